@@ -1,0 +1,37 @@
+# Helpers shared by every layer.
+#
+# kestrel_library(<name> DIR <folder> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+#   One shared library per layer or platform module, built once from every
+#   .cpp below <folder>. Shared so that a dynamic call by name can reach the
+#   exported API functions.
+function(kestrel_library name)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.c)
+  if(NOT sources)
+    set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${name} SHARED ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/platform/include
+                                            ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# kestrel_test(<name> DIR <folder> LIBS <targets...> LABELS <labels...>)
+#   One test program per folder of tests; every case becomes a CTest test
+#   carrying the given labels.
+function(kestrel_test name)
+  cmake_parse_arguments(ARG "" "DIR" "LIBS;LABELS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main
+                                        GTest::gmock)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES LABELS "${ARG_LABELS}"
+               ENVIRONMENT "KESTREL_DISPLAY=headless;KESTREL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;KESTREL_SHARED=${PROJECT_SOURCE_DIR}/../shared")
+endfunction()

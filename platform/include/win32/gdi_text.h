@@ -1,0 +1,4 @@
+// Declarations land here with the module that implements them.
+#pragma once
+
+#include <win32/windef.h>

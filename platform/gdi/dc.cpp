@@ -1,0 +1,226 @@
+#include "platform/gdi/dc.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+
+namespace kestrel::gdi {
+
+using kernel::HandleKind;
+using kernel::to_handle;
+using kernel::to_value;
+
+namespace {
+thread_local DWORD t_last_error = 0;
+constexpr DWORD kErrorInvalidHandle = 6;
+
+// a * b / c rounded half away from zero, in 64 bits.
+LONG mul_div(LONG a, LONG b, LONG c) {
+    if (c == 0)
+        return 0;
+    long long n = static_cast<long long>(a) * b;
+    long long q = (n >= 0) == (c > 0) ? (std::llabs(n) + std::llabs(c) / 2) / std::llabs(c)
+                                      : -((std::llabs(n) + std::llabs(c) / 2) / std::llabs(c));
+    return static_cast<LONG>(q);
+}
+} // namespace
+
+void set_last_error(DWORD code) {
+    t_last_error = code;
+}
+DWORD last_error() {
+    return t_last_error;
+}
+
+bool gui_thread_check(const char* api) {
+    // The first thread that calls into GDI is the GUI thread.
+    static const std::thread::id gui = std::this_thread::get_id();
+    if (std::this_thread::get_id() == gui)
+        return true;
+    std::fprintf(stderr, "kestrel: %s called outside the GUI thread; refused\n", api);
+    return false;
+}
+
+kernel::HandleTable<DC>& dc_table() {
+    static kernel::HandleTable<DC> t(HandleKind::DC);
+    return t;
+}
+
+DC* dc_from_handle(HDC h) {
+    DC* dc = dc_table().get(to_value(h));
+    if (!dc)
+        set_last_error(kErrorInvalidHandle);
+    return dc;
+}
+
+std::shared_ptr<Surface> DC::surface() const {
+    if (kind == DcKind::Memory)
+        return st.bitmap ? st.bitmap->surface : nullptr;
+    return bound_surface;
+}
+
+void DC::set_app_clip(std::optional<Region> clip) {
+    st.app_clip = std::move(clip);
+    clip_valid_ = false;
+}
+
+void DC::set_visible(std::optional<Region> vis) {
+    visible = std::move(vis);
+    clip_valid_ = false;
+}
+
+const std::vector<RECT>& DC::clip_rects() const {
+    auto s = surface();
+    if (clip_valid_ && clip_surface_ == s.get())
+        return clip_rects_;
+    clip_rects_.clear();
+    clip_bounds_ = RECT{0, 0, 0, 0};
+    clip_surface_ = s.get();
+    clip_valid_ = true;
+    if (!s)
+        return clip_rects_;
+    Region r(s->bounds());
+    if (visible)
+        r.intersect(*visible);
+    if (st.app_clip) {
+        Region app = *st.app_clip;
+        app.offset(origin.x, origin.y);
+        r.intersect(app);
+    }
+    clip_rects_ = r.rects();
+    clip_bounds_ = r.bounds();
+    return clip_rects_;
+}
+
+RECT DC::clip_bounds() const {
+    clip_rects();
+    return clip_bounds_;
+}
+
+POINT DC::lp_to_dp(POINT p) const {
+    if (st.map_mode == MM_TEXT)
+        return POINT{p.x - st.window_org.x + st.viewport_org.x,
+                     p.y - st.window_org.y + st.viewport_org.y};
+    return POINT{
+        mul_div(p.x - st.window_org.x, st.viewport_ext.cx, st.window_ext.cx) + st.viewport_org.x,
+        mul_div(p.y - st.window_org.y, st.viewport_ext.cy, st.window_ext.cy) + st.viewport_org.y};
+}
+
+POINT DC::dp_to_lp(POINT p) const {
+    if (st.map_mode == MM_TEXT)
+        return POINT{p.x - st.viewport_org.x + st.window_org.x,
+                     p.y - st.viewport_org.y + st.window_org.y};
+    return POINT{
+        mul_div(p.x - st.viewport_org.x, st.window_ext.cx, st.viewport_ext.cx) + st.window_org.x,
+        mul_div(p.y - st.viewport_org.y, st.window_ext.cy, st.viewport_ext.cy) + st.window_org.y};
+}
+
+RECT DC::lp_to_dp(const RECT& r) const {
+    POINT a = lp_to_dp(POINT{r.left, r.top});
+    POINT b = lp_to_dp(POINT{r.right, r.bottom});
+    return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+int DC::lx_to_dx(int len) const {
+    if (st.map_mode == MM_TEXT)
+        return len;
+    return std::abs(mul_div(len, st.viewport_ext.cx, st.window_ext.cx));
+}
+
+int DC::ly_to_dy(int len) const {
+    if (st.map_mode == MM_TEXT)
+        return len;
+    return std::abs(mul_div(len, st.viewport_ext.cy, st.window_ext.cy));
+}
+
+namespace {
+
+void select_defaults(DC& dc) {
+    dc.st.brush_handle = static_cast<HBRUSH>(stock_object(WHITE_BRUSH));
+    dc.st.brush = share_brush(dc.st.brush_handle);
+    dc.st.pen_handle = static_cast<HPEN>(stock_object(BLACK_PEN));
+    dc.st.pen = share_pen(dc.st.pen_handle);
+    dc.st.palette_handle = static_cast<HPALETTE>(stock_object(DEFAULT_PALETTE));
+    dc.st.palette = share_palette(dc.st.palette_handle);
+    dc.st.font_handle = stock_font(SYSTEM_FONT);
+    dc.st.font = share_font(dc.st.font_handle);
+}
+
+HDC enter(std::shared_ptr<DC> dc) {
+    DC* raw = dc.get();
+    HDC h = to_handle<HDC>(dc_table().add(std::move(dc)));
+    if (h)
+        raw->handle = h;
+    return h;
+}
+
+} // namespace
+
+HDC create_memory_dc() {
+    auto dc = std::make_shared<DC>();
+    dc->kind = DcKind::Memory;
+    select_defaults(*dc);
+    dc->st.bitmap_handle = default_bitmap();
+    dc->st.bitmap = share_bitmap(dc->st.bitmap_handle);
+    retain_state(dc->st);
+    return enter(std::move(dc));
+}
+
+HDC create_surface_dc(std::shared_ptr<Surface> surface, POINT origin,
+                      std::optional<Region> visible) {
+    auto dc = std::make_shared<DC>();
+    dc->kind = DcKind::Surface;
+    dc->bound_surface = std::move(surface);
+    dc->origin = origin;
+    dc->visible = std::move(visible);
+    select_defaults(*dc);
+    retain_state(dc->st);
+    return enter(std::move(dc));
+}
+
+HDC create_sink_dc(std::shared_ptr<DeviceSink> sink, std::shared_ptr<Surface> surface) {
+    auto dc = std::make_shared<DC>();
+    dc->kind = DcKind::Surface;
+    dc->bound_surface = std::move(surface);
+    dc->sink = std::move(sink);
+    select_defaults(*dc);
+    retain_state(dc->st);
+    return enter(std::move(dc));
+}
+
+namespace {
+template <class T>
+void release(std::shared_ptr<T>& obj) {
+    if (obj && obj->selected > 0)
+        --obj->selected;
+    obj.reset();
+}
+} // namespace
+
+void retain_state(DcState& st) {
+    for (int* n :
+         {st.bitmap ? &st.bitmap->selected : nullptr, st.brush ? &st.brush->selected : nullptr,
+          st.pen ? &st.pen->selected : nullptr, st.palette ? &st.palette->selected : nullptr})
+        if (n)
+            ++*n;
+}
+
+void release_state(DcState& st) {
+    release(st.bitmap);
+    release(st.brush);
+    release(st.pen);
+    release(st.palette);
+    st.font.reset();
+}
+
+bool destroy_dc(HDC h) {
+    auto dc = dc_table().remove(to_value(h));
+    if (!dc)
+        return false;
+    release_state(dc->st);
+    for (auto& s : dc->saved)
+        release_state(s);
+    return true;
+}
+
+} // namespace kestrel::gdi

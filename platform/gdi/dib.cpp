@@ -1,0 +1,405 @@
+#include "platform/gdi/dib.h"
+
+#include "platform/gdi/dc.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace kestrel::gdi {
+
+namespace {
+
+constexpr int kMaxDibDimension = 1 << 15;
+
+template <class T>
+T read_le(const void* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Extracts one channel of a bit-field pixel scaled to 8 bits.
+struct Channel {
+    DWORD mask = 0;
+    int shift = 0;
+    int bits = 0;
+
+    explicit Channel(DWORD m) : mask(m) {
+        if (!m)
+            return;
+        shift = std::countr_zero(m);
+        bits = std::popcount(m);
+    }
+    std::uint32_t get(std::uint32_t px) const {
+        if (!mask)
+            return 0;
+        std::uint32_t v = (px & mask) >> shift;
+        if (bits >= 8)
+            return v >> (bits - 8);
+        // Replicate the high bits into the low ones so full scale is 255.
+        std::uint32_t out = v << (8 - bits);
+        for (int have = bits; have < 8; have += bits)
+            out |= out >> bits;
+        return out & 0xff;
+    }
+    std::uint32_t put(std::uint32_t v8) const {
+        if (!mask)
+            return 0;
+        std::uint32_t v = bits >= 8 ? v8 << (bits - 8) : v8 >> (8 - bits);
+        return (v << shift) & mask;
+    }
+};
+
+void default_masks(DibFormat& f) {
+    if (f.bpp == 16) {
+        f.masks[0] = 0x7c00;
+        f.masks[1] = 0x03e0;
+        f.masks[2] = 0x001f;
+    } else if (f.bpp == 32 || f.bpp == 24) {
+        f.masks[0] = 0xff0000;
+        f.masks[1] = 0x00ff00;
+        f.masks[2] = 0x0000ff;
+    }
+}
+
+bool plain_rgb32(const DibFormat& f) {
+    return f.bpp == 32 && f.masks[0] == 0xff0000 && f.masks[1] == 0xff00 && f.masks[2] == 0xff;
+}
+
+std::uint32_t quad_to_pixel(const RGBQUAD& q) {
+    return (std::uint32_t(q.rgbRed) << 16) | (std::uint32_t(q.rgbGreen) << 8) | q.rgbBlue;
+}
+
+} // namespace
+
+int nearest_index(const std::vector<RGBQUAD>& table, COLORREF c) {
+    int best = 0;
+    long best_d = -1;
+    int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        long dr = table[i].rgbRed - r, dg = table[i].rgbGreen - g, db = table[i].rgbBlue - b;
+        long d = dr * dr + dg * dg + db * db;
+        if (best_d < 0 || d < best_d) {
+            best_d = d;
+            best = static_cast<int>(i);
+            if (d == 0)
+                break;
+        }
+    }
+    return best;
+}
+
+bool parse_dib_header(const void* info, std::size_t size, UINT usage, const DC* dc, DibFormat& out,
+                      std::size_t* header_bytes) {
+    if (!info || size < sizeof(BITMAPCOREHEADER))
+        return false;
+    auto* base = static_cast<const std::uint8_t*>(info);
+    DWORD hsize = read_le<DWORD>(base);
+    DibFormat f;
+    std::size_t entry_size = 4;
+    std::size_t pos = hsize;
+    DWORD clr_used = 0;
+    if (hsize == sizeof(BITMAPCOREHEADER)) {
+        auto h = read_le<BITMAPCOREHEADER>(base);
+        f.width = h.bcWidth;
+        f.height = h.bcHeight;
+        f.bpp = h.bcBitCount;
+        f.compression = BI_RGB;
+        entry_size = 3;
+        if (h.bcPlanes != 1)
+            return false;
+    } else if (hsize >= sizeof(BITMAPINFOHEADER) && hsize <= 124 && size >= hsize) {
+        auto h = read_le<BITMAPINFOHEADER>(base);
+        if (h.biHeight == std::numeric_limits<LONG>::min())
+            return false;
+        f.width = h.biWidth;
+        f.top_down = h.biHeight < 0;
+        f.height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+        f.bpp = h.biBitCount;
+        f.compression = h.biCompression;
+        clr_used = h.biClrUsed;
+        if (h.biPlanes != 1)
+            return false;
+        if (f.compression == BI_BITFIELDS) {
+            if (hsize >= 52) {
+                // V4 and V5 headers carry the masks inside.
+                for (int i = 0; i < 3; ++i)
+                    f.masks[i] = read_le<DWORD>(base + 40 + 4 * i);
+            } else {
+                if (size < pos + 12)
+                    return false;
+                for (int i = 0; i < 3; ++i)
+                    f.masks[i] = read_le<DWORD>(base + pos + 4 * i);
+                pos += 12;
+            }
+        }
+    } else {
+        return false;
+    }
+    if (f.width <= 0 || f.height <= 0 || f.width > kMaxDibDimension || f.height > kMaxDibDimension)
+        return false;
+    switch (f.bpp) {
+    case 1:
+    case 4:
+    case 8:
+    case 24:
+        if (f.compression == BI_BITFIELDS)
+            return false;
+        break;
+    case 16:
+    case 32:
+        break;
+    default:
+        return false;
+    }
+    if (f.compression == BI_RLE8 && f.bpp != 8)
+        return false;
+    if (f.compression == BI_RLE4 && f.bpp != 4)
+        return false;
+    if ((f.compression == BI_RLE8 || f.compression == BI_RLE4) && f.top_down)
+        return false;
+    if (f.compression > BI_BITFIELDS)
+        return false;
+    if (f.compression != BI_BITFIELDS)
+        default_masks(f);
+    else if (!f.masks[0] && !f.masks[1] && !f.masks[2])
+        return false;
+
+    if (f.bpp <= 8) {
+        std::size_t n = clr_used ? clr_used : (std::size_t{1} << f.bpp);
+        if (n > (std::size_t{1} << f.bpp))
+            n = std::size_t{1} << f.bpp;
+        if (usage == DIB_PAL_COLORS) {
+            if (size < pos + 2 * n)
+                return false;
+            const Palette* pal = dc && dc->st.palette ? dc->st.palette.get() : nullptr;
+            auto fallback = share_palette(static_cast<HPALETTE>(stock_object(DEFAULT_PALETTE)));
+            if (!pal)
+                pal = fallback.get();
+            for (std::size_t i = 0; i < n; ++i) {
+                WORD idx = read_le<WORD>(base + pos + 2 * i);
+                PALETTEENTRY e =
+                    pal && idx < pal->entries.size() ? pal->entries[idx] : PALETTEENTRY{0, 0, 0, 0};
+                f.colors.push_back(RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0});
+            }
+            pos += 2 * n;
+        } else {
+            if (size < pos + entry_size * n)
+                return false;
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::uint8_t* e = base + pos + entry_size * i;
+                f.colors.push_back(RGBQUAD{e[0], e[1], e[2], 0});
+            }
+            pos += entry_size * n;
+        }
+        // Indices past a short table read as its last colour rather than
+        // out of bounds.
+        if (f.colors.empty())
+            f.colors.push_back(RGBQUAD{0, 0, 0, 0});
+        while (f.colors.size() < (std::size_t{1} << f.bpp))
+            f.colors.push_back(f.colors.back());
+    }
+    out = std::move(f);
+    if (header_bytes)
+        *header_bytes = pos;
+    return true;
+}
+
+void dib_to_surface(const DibFormat& f, const std::uint8_t* bits, Surface& s, int first,
+                    int count) {
+    const std::ptrdiff_t stride = f.stride();
+    Channel cr(f.masks[0]), cg(f.masks[1]), cb(f.masks[2]);
+    std::vector<std::uint32_t> palette;
+    for (const auto& q : f.colors)
+        palette.push_back(quad_to_pixel(q));
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(f.width));
+    const int w = std::min(f.width, s.width());
+    for (int scan = first; scan < first + count; ++scan) {
+        if (scan < 0 || scan >= f.height)
+            continue;
+        int y = dib_scan_to_row(f, scan);
+        if (y < 0 || y >= s.height())
+            continue;
+        const std::uint8_t* src = bits + stride * (scan - first);
+        if (s.bpp() == 32 && plain_rgb32(f)) {
+            std::memcpy(s.row32(y), src, static_cast<std::size_t>(w) * 4);
+            continue;
+        }
+        if (s.bpp() == 1 && f.bpp == 1) {
+            // Keep the bits, but follow the table: an index is white when its
+            // colour is nearer white.
+            std::uint8_t map[2] = {
+                static_cast<std::uint8_t>(colorref_to_mono(pixel_to_colorref(palette[0]))),
+                static_cast<std::uint8_t>(colorref_to_mono(pixel_to_colorref(palette[1])))};
+            std::uint8_t* dst = s.row(y);
+            const int bytes = (w + 7) / 8;
+            for (int i = 0; i < bytes; ++i) {
+                std::uint8_t b = src[i];
+                dst[i] = map[0] == 0 && map[1] == 1   ? b
+                         : map[0] == 1 && map[1] == 0 ? static_cast<std::uint8_t>(~b)
+                         : map[0]                     ? 0xff
+                                                      : 0;
+            }
+            continue;
+        }
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t px;
+            switch (f.bpp) {
+            case 1:
+                px = palette[(src[x >> 3] >> (7 - (x & 7))) & 1];
+                break;
+            case 4:
+                px = palette[(src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xf];
+                break;
+            case 8:
+                px = palette[src[x]];
+                break;
+            case 24:
+                px = (std::uint32_t(src[3 * x + 2]) << 16) | (std::uint32_t(src[3 * x + 1]) << 8) |
+                     src[3 * x];
+                break;
+            case 16: {
+                std::uint32_t v = read_le<std::uint16_t>(src + 2 * x);
+                px = (cr.get(v) << 16) | (cg.get(v) << 8) | cb.get(v);
+                break;
+            }
+            default: {
+                std::uint32_t v = read_le<std::uint32_t>(src + 4 * x);
+                px = (cr.get(v) << 16) | (cg.get(v) << 8) | cb.get(v);
+                break;
+            }
+            }
+            row[x] = px;
+        }
+        if (s.bpp() == 32) {
+            std::memcpy(s.row32(y), row.data(), static_cast<std::size_t>(w) * 4);
+        } else {
+            for (int x = 0; x < w; ++x)
+                s.set_pixel(x, y, colorref_to_mono(pixel_to_colorref(row[x])));
+        }
+    }
+    s.touch();
+}
+
+void surface_to_dib(const Surface& s, const DibFormat& f, std::uint8_t* bits, int first,
+                    int count) {
+    const std::ptrdiff_t stride = f.stride();
+    Channel cr(f.masks[0]), cg(f.masks[1]), cb(f.masks[2]);
+    const int w = std::min(f.width, s.width());
+    // Nearest-colour lookups repeat a lot on real pictures; remember the last.
+    std::uint32_t last_px = 0xffffffff;
+    int last_idx = 0;
+    auto index_of = [&](std::uint32_t px) {
+        px &= 0xffffff;
+        if (px != last_px) {
+            last_px = px;
+            last_idx = nearest_index(f.colors, pixel_to_colorref(px));
+        }
+        return last_idx;
+    };
+    for (int scan = first; scan < first + count; ++scan) {
+        if (scan < 0 || scan >= f.height)
+            continue;
+        int y = dib_scan_to_row(f, scan);
+        if (y < 0 || y >= s.height())
+            continue;
+        std::uint8_t* dst = bits + stride * (scan - first);
+        std::memset(dst, 0, static_cast<std::size_t>(stride));
+        if (s.bpp() == 32 && plain_rgb32(f)) {
+            std::memcpy(dst, s.row32(y), static_cast<std::size_t>(w) * 4);
+            continue;
+        }
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t px = s.bpp() == 32 ? s.row32(y)[x] : (s.pixel(x, y) ? 0xffffff : 0);
+            std::uint32_t r = (px >> 16) & 0xff, g = (px >> 8) & 0xff, b = px & 0xff;
+            switch (f.bpp) {
+            case 1:
+                if (index_of(px))
+                    dst[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+                break;
+            case 4:
+                dst[x >> 1] |= static_cast<std::uint8_t>(index_of(px) << ((x & 1) ? 0 : 4));
+                break;
+            case 8:
+                dst[x] = static_cast<std::uint8_t>(index_of(px));
+                break;
+            case 24:
+                dst[3 * x] = static_cast<std::uint8_t>(b);
+                dst[3 * x + 1] = static_cast<std::uint8_t>(g);
+                dst[3 * x + 2] = static_cast<std::uint8_t>(r);
+                break;
+            case 16: {
+                auto v = static_cast<std::uint16_t>(cr.put(r) | cg.put(g) | cb.put(b));
+                std::memcpy(dst + 2 * x, &v, 2);
+                break;
+            }
+            default: {
+                std::uint32_t v = cr.put(r) | cg.put(g) | cb.put(b);
+                std::memcpy(dst + 4 * x, &v, 4);
+                break;
+            }
+            }
+        }
+    }
+}
+
+DibFormat unpacked_rle_format(const DibFormat& f) {
+    DibFormat u = f;
+    u.bpp = 8;
+    u.compression = BI_RGB;
+    return u;
+}
+
+bool decode_rle(const DibFormat& f, const std::uint8_t* data, std::size_t size,
+                std::vector<std::uint8_t>& out) {
+    const bool four = f.compression == BI_RLE4;
+    const std::size_t stride = static_cast<std::size_t>(unpacked_rle_format(f).stride());
+    out.assign(stride * f.height, 0);
+    int x = 0, y = 0; // y counts scan lines from the bottom, as stored
+    auto put = [&](int index) {
+        if (x < f.width && y < f.height)
+            out[static_cast<std::size_t>(y) * stride + x] = static_cast<std::uint8_t>(index);
+        ++x;
+    };
+    std::size_t i = 0;
+    while (i + 1 < size) {
+        std::uint8_t n = data[i], v = data[i + 1];
+        i += 2;
+        if (n > 0) { // encoded run
+            for (int k = 0; k < n; ++k)
+                put(four ? ((k & 1) ? (v & 0xf) : (v >> 4)) : v);
+            continue;
+        }
+        switch (v) {
+        case 0: // end of line
+            x = 0;
+            ++y;
+            break;
+        case 1: // end of bitmap
+            return true;
+        case 2: // delta
+            if (i + 1 >= size)
+                return false;
+            x += data[i];
+            y += data[i + 1];
+            i += 2;
+            break;
+        default: { // absolute run of v pixels, padded to 16 bits
+            std::size_t bytes = four ? (v + 1) / 2 : v;
+            if (i + bytes > size)
+                return false;
+            for (int k = 0; k < v; ++k)
+                put(four ? ((k & 1) ? (data[i + k / 2] & 0xf) : (data[i + k / 2] >> 4))
+                         : data[i + k]);
+            i += (bytes + 1) & ~std::size_t{1};
+            break;
+        }
+        }
+        if (y >= f.height)
+            return true;
+    }
+    return true;
+}
+
+} // namespace kestrel::gdi

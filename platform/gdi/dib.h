@@ -1,0 +1,55 @@
+// Device-independent bitmaps: reading BITMAPINFO headers and converting DIB
+// bits to and from surfaces at every depth.
+#pragma once
+
+#include "platform/gdi/objects.h"
+#include "platform/gdi/surface.h"
+
+#include <win32/gdi_core.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace kestrel::gdi {
+
+class DC;
+
+// Reads a BITMAPINFO or BITMAPCOREINFO (with its masks and colour table) of
+// at most `size` bytes. DIB_PAL_COLORS tables are resolved through the
+// palette selected into `dc` (the default palette when dc is null).
+// `header_bytes` receives the size of header + masks + colour table.
+// Answers false for anything malformed: unknown header size, bad depth or
+// compression, sizes out of range, a table that does not fit.
+bool parse_dib_header(const void* info, std::size_t size, UINT usage, const DC* dc, DibFormat& out,
+                      std::size_t* header_bytes = nullptr);
+
+// Scan line `scan` of a DIB is surface row `dib_row_to_surface(fmt, scan)`.
+inline int dib_scan_to_row(const DibFormat& f, int scan) {
+    return f.top_down ? scan : f.height - 1 - scan;
+}
+
+// Converts scan lines [first, first + count) of uncompressed DIB bits into
+// the rows of a surface of the same width and height (colours to the
+// surface's depth: monochrome takes each colour's nearest of black and
+// white). 32 bpp BI_RGB keeps the fourth byte.
+void dib_to_surface(const DibFormat& f, const std::uint8_t* bits, Surface& s, int first, int count);
+
+// The reverse: rows of a surface into DIB scan lines. Depths of 8 bits and
+// less pick the nearest colour of the table.
+void surface_to_dib(const Surface& s, const DibFormat& f, std::uint8_t* bits, int first, int count);
+
+// Expands BI_RLE8 / BI_RLE4 data into one byte per pixel (bottom-up scan
+// order, as the DIB stores it). Answers false when the data is malformed;
+// what was decoded up to the fault stays in `out`.
+bool decode_rle(const DibFormat& f, const std::uint8_t* data, std::size_t size,
+                std::vector<std::uint8_t>& out);
+
+// The format of `f` with 8 bits per pixel, uncompressed (for decoded RLE).
+DibFormat unpacked_rle_format(const DibFormat& f);
+
+// The nearest entry of a colour table (squared distance, first wins).
+int nearest_index(const std::vector<RGBQUAD>& table, COLORREF c);
+
+} // namespace kestrel::gdi

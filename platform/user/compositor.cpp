@@ -1,0 +1,238 @@
+#include "platform/user/compositor.h"
+
+#include "platform/user/sysparams.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kestrel::user {
+
+namespace {
+
+bool same_shape(const std::optional<gdi::Region>& a, const std::optional<gdi::Region>& b) {
+    if (a.has_value() != b.has_value())
+        return false;
+    return !a || *a == *b;
+}
+
+bool same_layer(const Layer& a, const Layer& b) {
+    return a.surface == b.surface && a.visible == b.visible && a.rect.left == b.rect.left &&
+           a.rect.top == b.rect.top && a.rect.right == b.rect.right &&
+           a.rect.bottom == b.rect.bottom && same_shape(a.shape, b.shape);
+}
+
+} // namespace
+
+Compositor::Compositor(SIZE screen)
+    : screen_(screen), frame_(gdi::Surface::create(screen.cx, screen.cy, 32)),
+      desktop_(gdi::colorref_to_pixel(sys_color(COLOR_DESKTOP))) {
+    damage_all();
+}
+
+std::vector<Layer>::iterator Compositor::locate(LayerKey key) {
+    return std::find_if(layers_.begin(), layers_.end(),
+                        [key](const Layer& l) { return l.key == key; });
+}
+
+const Layer* Compositor::find(LayerKey key) const {
+    auto it = std::find_if(layers_.begin(), layers_.end(),
+                           [key](const Layer& l) { return l.key == key; });
+    return it == layers_.end() ? nullptr : &*it;
+}
+
+gdi::Region Compositor::coverage(const Layer& layer) const {
+    // Backing stores are colour surfaces; anything else is not shown.
+    if (!layer.visible || !layer.surface || layer.surface->bpp() != 32)
+        return {};
+    RECT r = layer.rect;
+    r.right = std::min<LONG>(r.right, r.left + layer.surface->width());
+    r.bottom = std::min<LONG>(r.bottom, r.top + layer.surface->height());
+    gdi::Region cov(r);
+    if (layer.shape) {
+        gdi::Region shape = *layer.shape;
+        shape.offset(layer.rect.left, layer.rect.top);
+        cov.intersect(shape);
+    }
+    cov.intersect(RECT{0, 0, screen_.cx, screen_.cy});
+    return cov;
+}
+
+void Compositor::damage_region(const gdi::Region& r) {
+    damage_.unite(r);
+}
+
+void Compositor::damage_covered(const Layer& layer) {
+    damage_region(coverage(layer));
+}
+
+void Compositor::damage(const RECT& screen_rect) {
+    gdi::Region r(screen_rect);
+    r.intersect(RECT{0, 0, screen_.cx, screen_.cy});
+    damage_region(r);
+}
+
+void Compositor::damage_all() {
+    damage(RECT{0, 0, screen_.cx, screen_.cy});
+}
+
+void Compositor::damage_layer(LayerKey key, const RECT& window_rect) {
+    const Layer* l = find(key);
+    if (!l)
+        return;
+    gdi::Region part(window_rect);
+    part.offset(l->rect.left, l->rect.top);
+    part.intersect(coverage(*l));
+    damage_region(part);
+}
+
+void Compositor::damage_layer(LayerKey key) {
+    if (const Layer* l = find(key))
+        damage_covered(*l);
+}
+
+void Compositor::set_layers(std::span<const Layer> top_to_bottom) {
+    // A layer that kept its place and its looks needs no redraw; anything
+    // else damages where it was and where it is now. A change of order
+    // damages both layers involved, which is more than strictly needed only
+    // where they do not overlap.
+    std::vector<Layer> next(top_to_bottom.begin(), top_to_bottom.end());
+    for (const Layer& old : layers_) {
+        auto it = std::find_if(next.begin(), next.end(),
+                               [&](const Layer& l) { return l.key == old.key; });
+        if (it == next.end())
+            damage_covered(old);
+    }
+    for (std::size_t i = 0; i < next.size(); ++i) {
+        auto it = locate(next[i].key);
+        bool same_place =
+            it != layers_.end() && static_cast<std::size_t>(it - layers_.begin()) == i;
+        if (same_place && same_layer(*it, next[i]))
+            continue;
+        if (it != layers_.end())
+            damage_covered(*it);
+        damage_covered(next[i]);
+    }
+    layers_ = std::move(next);
+}
+
+void Compositor::add_layer(Layer layer, std::optional<LayerKey> above) {
+    remove_layer(layer.key);
+    auto pos = layers_.begin();
+    if (above) {
+        auto it = locate(*above);
+        if (it != layers_.end())
+            pos = it;
+    }
+    damage_covered(layer);
+    layers_.insert(pos, std::move(layer));
+}
+
+void Compositor::remove_layer(LayerKey key) {
+    auto it = locate(key);
+    if (it == layers_.end())
+        return;
+    damage_covered(*it);
+    layers_.erase(it);
+}
+
+void Compositor::move_layer(LayerKey key, const RECT& rect) {
+    auto it = locate(key);
+    if (it == layers_.end())
+        return;
+    damage_covered(*it);
+    it->rect = rect;
+    damage_covered(*it);
+}
+
+void Compositor::set_surface(LayerKey key, std::shared_ptr<gdi::Surface> surface,
+                             const RECT& rect) {
+    auto it = locate(key);
+    if (it == layers_.end())
+        return;
+    damage_covered(*it);
+    it->surface = std::move(surface);
+    it->rect = rect;
+    damage_covered(*it);
+}
+
+void Compositor::set_visible(LayerKey key, bool visible) {
+    auto it = locate(key);
+    if (it == layers_.end() || it->visible == visible)
+        return;
+    // Whichever state covers: the layer's pixels appear or disappear.
+    it->visible = true;
+    damage_covered(*it);
+    it->visible = visible;
+}
+
+void Compositor::set_shape(LayerKey key, std::optional<gdi::Region> shape) {
+    auto it = locate(key);
+    if (it == layers_.end())
+        return;
+    damage_covered(*it);
+    it->shape = std::move(shape);
+    damage_covered(*it);
+}
+
+void Compositor::restack(std::span<const LayerKey> top_to_bottom) {
+    std::vector<Layer> next;
+    next.reserve(layers_.size());
+    for (LayerKey k : top_to_bottom) {
+        auto it = locate(k);
+        if (it == layers_.end() || !it->surface)
+            continue;
+        if (std::any_of(next.begin(), next.end(), [k](const Layer& l) { return l.key == k; }))
+            continue;
+        next.push_back(*it);
+    }
+    for (const Layer& l : layers_)
+        if (std::none_of(next.begin(), next.end(), [&](const Layer& n) { return n.key == l.key; }))
+            next.push_back(l);
+    set_layers(next);
+}
+
+void Compositor::paint_area(const gdi::Region& area) {
+    gdi::Region remaining = area;
+    for (const Layer& layer : layers_) {
+        if (remaining.empty())
+            break;
+        gdi::Region part = coverage(layer);
+        part.intersect(remaining);
+        if (part.empty())
+            continue;
+        const gdi::Surface& src = *layer.surface;
+        const int dx = layer.rect.left;
+        const int dy = layer.rect.top;
+        part.for_each_rect([&](const RECT& r) {
+            const std::size_t bytes = static_cast<std::size_t>(r.right - r.left) * 4;
+            for (int y = r.top; y < r.bottom; ++y)
+                std::memcpy(frame_->row32(y) + r.left, src.row32(y - dy) + (r.left - dx), bytes);
+        });
+        remaining.subtract(part);
+    }
+    remaining.for_each_rect([&](const RECT& r) {
+        for (int y = r.top; y < r.bottom; ++y)
+            std::fill(frame_->row32(y) + r.left, frame_->row32(y) + r.right, desktop_);
+    });
+}
+
+bool Compositor::compose() {
+    if (damage_.empty() || !frame_)
+        return false;
+    paint_area(damage_);
+    frame_->touch();
+    unsent_.unite(damage_);
+    damage_.clear();
+    return true;
+}
+
+void Compositor::present(DisplayDriver& driver) {
+    compose();
+    if (unsent_.empty() || !frame_)
+        return;
+    std::vector<RECT> rects = unsent_.rects();
+    unsent_.clear();
+    driver.present(*frame_, rects);
+}
+
+} // namespace kestrel::user

@@ -1,0 +1,139 @@
+#include "platform/user/display/driver.h"
+
+#include "platform/user/display/headless.h"
+
+#include <dlfcn.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace kestrel::user {
+
+DWORD DisplayDriver::now() const {
+    if (clock_)
+        return clock_();
+    // Without USER's clock (a driver used on its own) the stamps are
+    // milliseconds of the monotonic clock, which is what GetTickCount is too.
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    return static_cast<DWORD>(ms.count());
+}
+
+namespace {
+
+std::optional<int> parse_side(std::string_view s) {
+    if (s.empty() || s.size() > 5)
+        return std::nullopt;
+    int v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size())
+        return std::nullopt;
+    if (v < kMinScreenSide || v > kMaxScreenSide)
+        return std::nullopt;
+    return v;
+}
+
+std::string_view env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string_view(v) : std::string_view();
+}
+
+bool display_present() {
+    return !env("DISPLAY").empty() || !env("WAYLAND_DISPLAY").empty();
+}
+
+// The folder this library was loaded from: the sdl plug-in is installed
+// beside it, and looking there (not along the loader's search path) means a
+// stray library of the same name elsewhere is never picked up.
+std::string own_folder() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&own_folder), &info) || !info.dli_fname)
+        return {};
+    std::string path = info.dli_fname;
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return path.substr(0, slash);
+}
+
+std::unique_ptr<DisplayDriver> load_sdl_driver(SIZE screen, std::string& why) {
+    std::string folder = own_folder();
+    if (folder.empty()) {
+        why = "cannot locate the USER library";
+        return nullptr;
+    }
+    std::string path = folder + "/" + kSdlDriverLibrary;
+    // The plug-in stays loaded for the life of the process: driver objects
+    // and their vtables live in it, and SDL does not like being unloaded.
+    void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+        const char* err = dlerror();
+        why = err ? err : "dlopen failed";
+        return nullptr;
+    }
+    auto factory = reinterpret_cast<SdlDriverFactory>(dlsym(lib, kSdlDriverFactory));
+    if (!factory) {
+        why = std::string("no ") + kSdlDriverFactory + " in " + path;
+        return nullptr;
+    }
+    std::unique_ptr<DisplayDriver> out;
+    if (!factory(screen.cx, screen.cy, &out) || !out) {
+        why = "SDL could not open the host window";
+        return nullptr;
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<SIZE> parse_screen_size(std::string_view text) {
+    auto x = text.find_first_of("xX");
+    if (x == std::string_view::npos)
+        return std::nullopt;
+    auto w = parse_side(text.substr(0, x));
+    auto h = parse_side(text.substr(x + 1));
+    if (!w || !h)
+        return std::nullopt;
+    return SIZE{*w, *h};
+}
+
+SIZE screen_size_from_env() {
+    std::string_view v = env("KESTREL_SCREEN");
+    if (v.empty())
+        return kDefaultScreen;
+    if (auto s = parse_screen_size(v))
+        return *s;
+    std::fprintf(stderr, "kestrel: KESTREL_SCREEN=\"%.*s\" is not WxH; using %dx%d\n",
+                 static_cast<int>(v.size()), v.data(), static_cast<int>(kDefaultScreen.cx),
+                 static_cast<int>(kDefaultScreen.cy));
+    return kDefaultScreen;
+}
+
+std::unique_ptr<DisplayDriver> create_display_driver(std::string_view kind, SIZE screen) {
+    bool want_sdl = false;
+    if (kind == "sdl") {
+        want_sdl = true;
+    } else if (kind.empty() || kind == "auto") {
+        want_sdl = display_present();
+    } else if (kind != "headless") {
+        std::fprintf(stderr, "kestrel: unknown KESTREL_DISPLAY \"%.*s\"; using headless\n",
+                     static_cast<int>(kind.size()), kind.data());
+    }
+    if (want_sdl) {
+        std::string why;
+        if (auto d = load_sdl_driver(screen, why))
+            return d;
+        std::fprintf(stderr, "kestrel: sdl display unavailable (%s); using headless\n",
+                     why.c_str());
+    }
+    return std::make_unique<HeadlessDriver>(screen);
+}
+
+std::unique_ptr<DisplayDriver> create_display_driver() {
+    return create_display_driver(env("KESTREL_DISPLAY"), screen_size_from_env());
+}
+
+} // namespace kestrel::user

@@ -128,10 +128,10 @@ public:
         std::uint32_t i = sym.id() & mask_;
         for (;;) {
             const Message& m = table_[i];
-            if (m.sym == sym.id())
-                return &m;
             if (m.sym == 0)
                 return nullptr;
+            if (m.sym == sym.id())
+                return &m;
             i = (i + 1) & mask_;
         }
     }

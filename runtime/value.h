@@ -570,8 +570,9 @@ void register_function(std::string_view name, NativeFunction fn);
 // nullptr when unknown. Lookup ignores case.
 NativeFunction find_function(std::string_view name) noexcept;
 NativeFunction find_function(Symbol sym) noexcept;
-// Calls a function in its own frame. An unknown name raises "undefined
-// function" (EG_NOFUNC) and answers the error block's substitute.
+// Calls a function in its own frame. A class name with no function of that
+// name calls the class function (a new instance). An unknown name raises
+// "undefined function" (EG_NOFUNC) and answers the error block's substitute.
 Value call_function(std::string_view name, Args args = {});
 Value call_function(Symbol sym, Args args = {});
 

@@ -1,0 +1,67 @@
+// Runs of text on one baseline: measuring them with a realised font and
+// painting them into a DC. Everything here is in device pixels; the entry
+// points convert from and to logical units.
+#pragma once
+
+#include "platform/gdi/dc.h"
+#include "platform/gdi/text/face.h"
+
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace kestrel::gdi {
+
+// The font selected into a DC, realised at the DC's scale.
+struct DcFont {
+    std::shared_ptr<RealizedFont> font;
+    // The LOGFONT it came from (GetObject of the selected font).
+    LOGFONTW logfont{};
+};
+DcFont dc_font(const DC& dc);
+
+// Device lengths back to logical ones (the inverse of lx_to_dx / ly_to_dy).
+int dx_to_lx(const DC& dc, int len);
+int dy_to_ly(const DC& dc, int len);
+
+// Tab stops for a run: explicit positions (relative to `origin`, which is
+// itself relative to the run's start) and, past them or when there are none,
+// a fixed interval.
+struct TabStops {
+    int origin = 0;
+    std::vector<int> stops;
+    int interval = 0; // 0: tabs are ordinary characters
+    int next(int x) const;
+};
+
+// Pen offsets along the baseline: offsets[i] is where character i starts,
+// offsets[n] the run's total advance. `extra` is added after every
+// character; `dx`, when not empty, replaces the font's advances.
+std::vector<int> layout_run(RealizedFont& font, std::u16string_view s, int extra,
+                            std::span<const int> dx = {}, const TabStops* tabs = nullptr);
+
+struct RunPaint {
+    COLORREF text = RGB(0, 0, 0);
+    bool opaque = false; // fill the text cell with `back`
+    COLORREF back = RGB(255, 255, 255);
+    const RECT* clip = nullptr; // device rectangle the run is clipped to
+    bool skip_tabs = false;     // tabs were expanded: draw nothing for them
+    // Underlined stretches along the baseline [from, to), as the "&" prefix
+    // of DrawText asks.
+    std::span<const std::pair<int, int>> marks;
+};
+
+// Paints a run whose pen starts at (x, y) on the baseline, in device pixels;
+// a rotated font runs along its escapement from there.
+void paint_run(DC& dc, RealizedFont& font, int x, int y, std::u16string_view s,
+               std::span<const int> offsets, const RunPaint& paint);
+
+// TextOut with tabs expanded to `tabs` (device pixels from the run's start),
+// under the DC's alignment and colours.
+BOOL tabbed_text_out(DC& dc, int x, int y, std::u16string_view s, const TabStops& tabs);
+
+// Fills a device rectangle with a colour, under the clip, ROP2 aside.
+void fill_solid(DC& dc, const RECT& r, COLORREF color, const RECT* clip);
+
+} // namespace kestrel::gdi

@@ -1,0 +1,8 @@
+// The one header Win32 code includes. Each platform module adds its own
+// header here as it arrives.
+#pragma once
+
+#include <win32/winbase.h>
+#include <win32/windef.h>
+#include <win32/winerror.h>
+#include <win32/winnls.h>

@@ -64,6 +64,12 @@ int proc_line(int level = 0);
 std::string proc_file(int level = 0);
 int frame_depth() noexcept;
 
+// Sets the line of the innermost frame (the running function or method).
+inline void set_proc_line(int line) noexcept {
+    if (detail::top_frame)
+        detail::top_frame->set_line(line);
+}
+
 // Pushes a frame for the enclosing C++ function under a runtime name, with
 // this file and line: KESTREL_FRAME("MYFUNC");
 #define KESTREL_FRAME(name) ::kestrel::rt::Frame kestrel_frame_(name, __FILE__, __LINE__)

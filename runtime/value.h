@@ -306,6 +306,10 @@ public:
     Value(Ref<Block> b) noexcept : Value(Type::Block, b.leak()) {}
     Value(Ref<Hash> h) noexcept : Value(Type::Hash, h.leak()) {}
     Value(Ref<Object> o) noexcept;
+    // Any C++ subclass of Object (Ref<Error>, Ref<TWindow>, ...).
+    template <class T,
+              class = std::enable_if_t<!std::is_same_v<T, Object> && std::is_base_of_v<Object, T>>>
+    Value(const Ref<T>& o) noexcept : Value(Ref<Object>(o)) {}
     // Guard against a stray pointer silently becoming a logical.
     template <class T>
     Value(T*) = delete;

@@ -1,0 +1,193 @@
+#include "fixture.h"
+
+#include "runtime/frame.h"
+
+#include <stdexcept>
+#include <string_view>
+
+using namespace kestrel::rt;
+
+namespace {
+
+class ErrorTest : public RuntimeTest {};
+
+// An operation that can be retried: it fails until `fails` reaches zero.
+struct Flaky {
+    int fails;
+    int attempts = 0;
+    bool can_retry = true;
+    // What the operation produced: "done", "default" or the substitute.
+    Value run(ErrorSpec spec) {
+        for (;;) {
+            ++attempts;
+            if (fails-- <= 0)
+                return "done";
+            spec.can_retry = can_retry;
+            Ref<Error> err = make_error(spec);
+            RecoveryResult r = launch_error(*err);
+            if (r.action == Recovery::Default)
+                return "default";
+            if (r.action == Recovery::Substitute)
+                return r.value;
+        }
+    }
+};
+
+TEST_F(ErrorTest, BlockAnswersFollowTheProtocol) {
+    struct Case {
+        std::string_view what;
+        Value answer;
+        bool can_default, can_substitute;
+        Value outcome; // NIL: the operation is abandoned with a BREAK
+    };
+    const Case cases[] = {
+        {".T. retries", true, true, true, "done"},
+        {".F. defaults", false, true, false, "default"},
+        {"a value substitutes", "sub", false, true, "sub"},
+        {".F. without CanDefault is a substitute", false, false, true, false},
+        {".F. with nothing allowed fails", false, false, false, Value()},
+        {"a value without CanSubstitute fails", "sub", true, false, Value()},
+        {".T. without CanRetry fails", true, true, false, Value()},
+    };
+    for (const Case& c : cases) {
+        set_error_block(make_block([answer = c.answer](Args) { return answer; }));
+        Flaky op{1, 0, c.what.starts_with(".T. without") ? false : true};
+        ErrorSpec spec{
+            .gencode = EG_OPEN, .can_default = c.can_default, .can_substitute = c.can_substitute};
+        testing::internal::CaptureStderr();
+        if (c.outcome.is_nil())
+            EXPECT_THROW(op.run(spec), Break) << c.what;
+        else
+            EXPECT_TRUE(exact_equal(op.run(spec), c.outcome)) << c.what;
+        testing::internal::GetCapturedStderr();
+    }
+}
+
+TEST_F(ErrorTest, RetryCountsTries) {
+    Value tries = Value::array();
+    set_error_block(make_block([tries](Args a) {
+        tries.array_ptr()->push_back(object_cast<Error>(a[0])->tries());
+        return true;
+    }));
+    Flaky op{3};
+    EXPECT_EQ(op.run({.gencode = EG_LOCK}).str(), "done");
+    EXPECT_EQ(op.attempts, 4);
+    ASSERT_EQ(tries.len(), 3u);
+    // One error object per attempt here, so each is seen once.
+    EXPECT_EQ(tries.array_ptr()->at1(3).as_int(), 1);
+
+    Ref<Error> err = make_error({.gencode = EG_LOCK, .can_retry = true});
+    launch_error(*err);
+    launch_error(*err);
+    EXPECT_EQ(err->tries(), 2);
+}
+
+TEST_F(ErrorTest, ErrorObjectIsARuntimeObject) {
+    Ref<Error> e = error_new();
+    Value ev(e);
+    EXPECT_EQ(class_name(ev), "ERROR");
+    EXPECT_EQ(send(ev, "GenCode").as_int(), 0);
+    EXPECT_EQ(send(ev, "Severity").as_int(), ES_ERROR);
+    EXPECT_TRUE(send(ev, "Description").is_string());
+    EXPECT_FALSE(send(ev, "CanRetry").logical());
+    send(ev, "_Cargo", {Value("note")});
+    send(ev, "_SubSystem", {Value("KESTREL")});
+    EXPECT_EQ(e->cargo().str(), "note");
+    EXPECT_EQ(e->subsystem(), "KESTREL");
+    EXPECT_TRUE(obj_has_msg(ev, "OSCODE"));
+    EXPECT_TRUE(obj_has_msg(ev, "FileName"));
+
+    EXPECT_TRUE(call_function("ERRORNEW").is_object());
+    Value blk = make_block([] { return 1; });
+    EXPECT_TRUE(call_function("ERRORBLOCK", {blk}).is_nil()); // answers the old one
+    EXPECT_EQ(call_function("ERRORBLOCK").block_ptr(), blk.block_ptr());
+}
+
+TEST_F(ErrorTest, StandardDescriptionsFillAnEmptyOne) {
+    EXPECT_EQ(make_error({.gencode = EG_ZERODIV})->description(), "Zero divisor");
+    EXPECT_EQ(make_error({.gencode = EG_ARG, .description = "mine"})->description(), "mine");
+    EXPECT_EQ(make_error({.gencode = EG_NOMETHOD})->subsystem(), "BASE");
+}
+
+TEST_F(ErrorTest, BreakIsRecoveredWithItsValue) {
+    int after_break = 0;
+    Value r = sequence(
+        [&] {
+            do_break("why");
+            ++after_break;
+            return Value(1);
+        },
+        [](const Value& v) { return v + Value("!"); });
+    EXPECT_EQ(r.str(), "why!");
+    EXPECT_EQ(after_break, 0);
+
+    // BREAK() as a runtime function, and a body that finishes normally.
+    r = sequence([] { return call_function("BREAK", {Value(7)}); },
+                 [](const Value& v) { return v; });
+    EXPECT_EQ(r.as_int(), 7);
+    r = sequence([] { return 3; }, [](const Value&) { return 4; });
+    EXPECT_EQ(r.as_int(), 3);
+}
+
+TEST_F(ErrorTest, SequenceUnwindsFrames) {
+    Frame outer("OUTER");
+    sequence(
+        [] {
+            Frame inner("INNER");
+            Frame deeper("DEEPER");
+            do_break();
+        },
+        [](const Value&) { EXPECT_EQ(proc_name(0), "OUTER"); });
+    EXPECT_EQ(proc_name(0), "OUTER");
+}
+
+TEST_F(ErrorTest, ErrorBlockThatBreaksReachesTheRecover) {
+    // The usual idiom: ErrorBlock({|e| Break(e)}) inside BEGIN SEQUENCE.
+    set_error_block(make_block([](Args a) -> Value { do_break(a[0]); }));
+    Value r = sequence([] { return Value(1) / Value(0); },
+                       [](const Value& e) { return Value(object_cast<Error>(e)->gencode()); });
+    EXPECT_EQ(r.as_int(), EG_ZERODIV);
+}
+
+TEST_F(ErrorTest, WithoutABlockTheOperationIsAbandoned) {
+    testing::internal::CaptureStderr();
+    Value r = sequence([] { return Value(1) + Value("x"); }, [](const Value& e) { return e; });
+    std::string printed = testing::internal::GetCapturedStderr();
+    ASSERT_NE(object_cast<Error>(r), nullptr);
+    EXPECT_EQ(object_cast<Error>(r)->subcode(), 1081);
+    EXPECT_NE(printed.find("BASE/1081"), std::string::npos) << printed;
+}
+
+TEST_F(ErrorTest, CallbackGuardKeepsBreaksOutOfPlatformCode) {
+    answer_errors_with(false);
+    long r = guard_callback(
+        []() -> long {
+            do_break("escaped");
+            return 1;
+        },
+        -1L);
+    EXPECT_EQ(r, -1);
+    ASSERT_EQ(error_count(), 1u);
+    EXPECT_EQ(last_error()->operation(), "BREAK");
+    EXPECT_TRUE(last_error()->args().array_ptr()->at1(1).str() == "escaped");
+
+    // An error block that itself breaks is stopped by the guard as well.
+    set_error_block(make_block([](Args a) -> Value { do_break(a[0]); }));
+    EXPECT_EQ(guard_callback([] { return (Value(1) / Value(0)).as_int(); }, std::int64_t(-2)), -2);
+
+    // No block at all: reported once on stderr, nothing thrown.
+    set_error_block(Value());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(guard_callback([] { return (Value("a") * Value(1)).as_int(); }, std::int64_t(-3)),
+              -3);
+    std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_NE(printed.find("BASE/1083"), std::string::npos);
+
+    // Ordinary C++ exceptions are routed too.
+    answer_errors_with(false);
+    EXPECT_EQ(guard_callback([]() -> int { throw std::runtime_error("boom"); }, 5), 5);
+    ASSERT_NE(last_error(), nullptr);
+    EXPECT_EQ(last_error()->description(), "boom");
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <numbers>
 #include <string_view>
 #include <unordered_map>
@@ -168,8 +169,18 @@ private:
     Engine() {
         FT_Init_FreeType(&library_);
         config_ = FcConfigCreate();
-        for (const char* dir : kFontDirs)
-            FcConfigAppFontAddDir(config_, reinterpret_cast<const FcChar8*>(dir));
+        // File by file, in name order: adding whole directories would make
+        // fontconfig try to write cache files.
+        std::vector<std::string> files;
+        for (const char* dir : kFontDirs) {
+            std::error_code ec;
+            for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+                if (entry.path().extension() == ".ttf")
+                    files.push_back(entry.path().string());
+        }
+        std::sort(files.begin(), files.end());
+        for (const std::string& f : files)
+            FcConfigAppFontAddFile(config_, reinterpret_cast<const FcChar8*>(f.c_str()));
     }
 
     const FaceFile& open(const std::string& path, int index);
@@ -417,14 +428,6 @@ const Glyph& RealizedFont::lookup(char16_t c, bool rotated) {
     GlyphKey key{face_.id, ppem_x_, ppem_y_, rotated ? escapement_ : 0, mono_, index};
     auto it = e.glyphs_.find(key);
     if (it == e.glyphs_.end()) {
-        if (e.glyph_bytes_ > kGlyphCacheBytes) {
-            e.glyphs_.clear();
-            e.glyph_bytes_ = 0;
-            ++e.epoch_;
-            fast_upright_.assign(256, nullptr);
-            fast_drawn_.assign(256, nullptr);
-            epoch_ = e.epoch_;
-        }
         std::unique_ptr<Glyph> g = render(face_, key);
         ++e.renders_;
         e.glyph_bytes_ += g->coverage.size() + sizeof(Glyph);
@@ -488,6 +491,15 @@ std::shared_ptr<RealizedFont> realize_font(const LOGFONTW& lf, int device_height
         e.realized_.clear();
     e.realized_.emplace(std::move(key), font);
     return font;
+}
+
+void trim_glyph_cache() {
+    Engine& e = Engine::get();
+    if (e.glyph_bytes_ <= kGlyphCacheBytes)
+        return;
+    e.glyphs_.clear();
+    e.glyph_bytes_ = 0;
+    ++e.epoch_;
 }
 
 std::uint64_t glyph_renders() {

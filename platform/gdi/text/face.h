@@ -110,6 +110,11 @@ std::shared_ptr<RealizedFont> realize_font(const LOGFONTW& lf, int device_height
 // The pinned face a LOGFONT resolves to, without realising a size.
 const FaceFile& match_face(const LOGFONTW& lf);
 
+// Flushes the glyph cache when it has grown past its budget. Glyph
+// references die with it, so this runs only at the start of a text call,
+// never while a run holds glyphs.
+void trim_glyph_cache();
+
 // Counters for tests and the benchmark: how many glyphs FreeType rendered.
 std::uint64_t glyph_renders();
 

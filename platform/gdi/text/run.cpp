@@ -256,6 +256,7 @@ int TabStops::next(int x) const {
 
 std::vector<int> layout_run(RealizedFont& font, std::u16string_view s, int extra,
                             std::span<const int> dx, const TabStops* tabs) {
+    trim_glyph_cache();
     std::vector<int> offsets(s.size() + 1, 0);
     int pen = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -276,6 +277,7 @@ std::vector<int> layout_run(RealizedFont& font, std::u16string_view s, int extra
 
 void paint_run(DC& dc, RealizedFont& font, int x, int y, std::u16string_view s,
                std::span<const int> offsets, const RunPaint& paint) {
+    trim_glyph_cache();
     if (font.rotated()) {
         paint_rotated(dc, font, x, y, s, offsets, paint);
         return;

@@ -1,8 +1,14 @@
 #include "platform/gdi/dc.h"
 
+#include <win32/winerror.h>
+
 #include <algorithm>
-#include <cstdio>
-#include <thread>
+#include <cstdlib>
+
+#if __has_include(<win32/winbase.h>)
+#include <win32/winbase.h>
+#define KESTREL_HAVE_WINBASE 1
+#endif
 
 namespace kestrel::gdi {
 
@@ -11,8 +17,9 @@ using kernel::to_handle;
 using kernel::to_value;
 
 namespace {
+#ifndef KESTREL_HAVE_WINBASE
 thread_local DWORD t_last_error = 0;
-constexpr DWORD kErrorInvalidHandle = 6;
+#endif
 
 // a * b / c rounded half away from zero, in 64 bits.
 LONG mul_div(LONG a, LONG b, LONG c) {
@@ -25,21 +32,21 @@ LONG mul_div(LONG a, LONG b, LONG c) {
 }
 } // namespace
 
+#ifdef KESTREL_HAVE_WINBASE
+void set_last_error(DWORD code) {
+    SetLastError(code);
+}
+DWORD last_error() {
+    return GetLastError();
+}
+#else
 void set_last_error(DWORD code) {
     t_last_error = code;
 }
 DWORD last_error() {
     return t_last_error;
 }
-
-bool gui_thread_check(const char* api) {
-    // The first thread that calls into GDI is the GUI thread.
-    static const std::thread::id gui = std::this_thread::get_id();
-    if (std::this_thread::get_id() == gui)
-        return true;
-    std::fprintf(stderr, "kestrel: %s called outside the GUI thread; refused\n", api);
-    return false;
-}
+#endif
 
 kernel::HandleTable<DC>& dc_table() {
     static kernel::HandleTable<DC> t(HandleKind::DC);
@@ -49,7 +56,7 @@ kernel::HandleTable<DC>& dc_table() {
 DC* dc_from_handle(HDC h) {
     DC* dc = dc_table().get(to_value(h));
     if (!dc)
-        set_last_error(kErrorInvalidHandle);
+        set_last_error(ERROR_INVALID_HANDLE);
     return dc;
 }
 

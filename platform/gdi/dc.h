@@ -153,18 +153,18 @@ HDC create_memory_dc();
 // Frees a DC made by any of the above (DeleteDC and ReleaseDC use it).
 bool destroy_dc(HDC h);
 
+// The screen GDI describes in GetDeviceCaps: KESTREL_SCREEN (WxH) or
+// 1024 x 768 until USER's display driver says otherwise.
+SIZE screen_size();
+void set_screen_size(SIZE size);
+
 // Selection counts: every DcState (current or saved) that holds an object
 // counts once, so an object in use cannot be deleted.
 void retain_state(DcState& st);
 void release_state(DcState& st);
 
-// The error code of the last failed call on this thread, until the
-// kernel's SetLastError takes over.
+// The thread's last error (SetLastError / GetLastError).
 void set_last_error(DWORD code);
 DWORD last_error();
-
-// Refuses calls from threads other than the GUI thread. Answers false (and
-// says so on stderr) when the caller is on the wrong thread.
-bool gui_thread_check(const char* api);
 
 } // namespace kestrel::gdi

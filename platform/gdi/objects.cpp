@@ -147,6 +147,18 @@ HGDIOBJ stock_object(int index) {
     return stock().objects[index];
 }
 
+namespace {
+SysColorBrushProvider g_sys_color_brushes = nullptr;
+}
+
+void set_sys_color_brush_provider(SysColorBrushProvider provider) {
+    g_sys_color_brushes = provider;
+}
+
+HBRUSH sys_color_brush(int index) {
+    return g_sys_color_brushes ? g_sys_color_brushes(index) : nullptr;
+}
+
 HBITMAP default_bitmap() {
     return stock().bitmap;
 }

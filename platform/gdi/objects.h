@@ -114,6 +114,12 @@ HBITMAP default_bitmap(); // the 1 x 1 monochrome bitmap new memory DCs start wi
 // (0, 0); a set bit is a line pixel. Answers nullptr for an unknown style.
 const std::uint8_t* hatch_cell(int style);
 
+// FillRect and FrameRect accept a system colour index + 1 in place of a
+// brush; USER, which owns the system colours, registers how to resolve it.
+using SysColorBrushProvider = HBRUSH (*)(int index);
+void set_sys_color_brush_provider(SysColorBrushProvider provider);
+HBRUSH sys_color_brush(int index); // nullptr when nobody provides one
+
 // For DIB sections whose depth is not 1 or 32: bring the surface up to
 // date with the application's bits before GDI reads it, and write GDI's
 // changes back after it drew.

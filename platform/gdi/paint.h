@@ -40,7 +40,7 @@ bool effective_clip(const DC& dc, Region& out);
 struct PatternTile {
     int width = 1;
     int height = 1;
-    std::vector<std::uint32_t> pixels;
+    std::vector<std::uint32_t> pixels{0};
     std::vector<std::uint8_t> mask; // 1 = paint; empty = paint everywhere
     bool solid() const { return width == 1 && height == 1 && mask.empty(); }
     bool null = false; // BS_NULL: paint nothing

@@ -1,0 +1,29 @@
+// Shared by the API entry points of this module.
+#pragma once
+
+#include "platform/gdi/dc.h"
+#include "platform/kernel/thread.h"
+
+#include <win32/winerror.h>
+
+// Every entry point starts here: refuses other threads, and for DC-taking
+// calls resolves the handle (failing with ERROR_INVALID_HANDLE).
+#define GDI_ENTRY(name, fail)                                                                      \
+    do {                                                                                           \
+        if (!::kestrel::kernel::gui_thread_check(name))                                            \
+            return fail;                                                                           \
+    } while (0)
+
+#define GDI_DC(var, hdc, name, fail)                                                               \
+    GDI_ENTRY(name, fail);                                                                         \
+    ::kestrel::gdi::DC* var = ::kestrel::gdi::dc_from_handle(hdc);                                 \
+    if (!var)                                                                                      \
+        return fail;
+
+// A drawing call on a DC with a recording sink: the sink sees it first and
+// may take it over.
+#define GDI_SINK(dc, name, done)                                                                   \
+    do {                                                                                           \
+        if ((dc)->sink && !(dc)->sink->before_draw(name))                                          \
+            return done;                                                                           \
+    } while (0)

@@ -1,0 +1,502 @@
+// Bitmaps, DIB sections and the DIB transfer functions.
+#include "platform/gdi/api.h"
+#include "platform/gdi/blit.h"
+#include "platform/gdi/dib.h"
+#include "platform/gdi/rop.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace kestrel::gdi;
+
+namespace {
+
+constexpr int kMaxBitmapDimension = 1 << 15;
+
+HBITMAP enter_bitmap(std::shared_ptr<Bitmap> b) {
+    HBITMAP h = add_bitmap(std::move(b));
+    if (!h)
+        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+    return h;
+}
+
+HBITMAP new_bitmap(int w, int h, int bpp) {
+    if (w == 0 || h == 0)
+        return default_bitmap(); // documented: a zero size gives the stock 1 x 1 bitmap
+    if (w < 0 || h < 0 || w > kMaxBitmapDimension || h > kMaxBitmapDimension) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto b = std::make_shared<Bitmap>();
+    b->surface = Surface::create(w, h, bpp);
+    if (!b->surface) {
+        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    return enter_bitmap(std::move(b));
+}
+
+// The colour tables GetDIBits reports when it converts to a palette depth.
+std::vector<RGBQUAD> standard_table(int bpp, bool mono) {
+    std::vector<RGBQUAD> t;
+    if (bpp == 1) {
+        t = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
+    } else if (bpp == 4 || mono) {
+        static const BYTE vga[16][3] = {
+            {0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+            {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
+            {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+            {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+        for (const auto& c : vga)
+            t.push_back(RGBQUAD{c[2], c[1], c[0], 0});
+        if (bpp == 4)
+            return t;
+        t.resize(static_cast<std::size_t>(1) << bpp, RGBQUAD{0, 0, 0, 0});
+    } else {
+        // 8 bpp: a 6 x 6 x 6 colour cube, then a ramp of greys.
+        for (int r = 0; r < 6; ++r)
+            for (int g = 0; g < 6; ++g)
+                for (int b = 0; b < 6; ++b)
+                    t.push_back(RGBQUAD{static_cast<BYTE>(b * 51), static_cast<BYTE>(g * 51),
+                                        static_cast<BYTE>(r * 51), 0});
+        for (int i = 0; i < 40; ++i) {
+            BYTE v = static_cast<BYTE>(i * 255 / 39);
+            t.push_back(RGBQUAD{v, v, v, 0});
+        }
+    }
+    return t;
+}
+
+// A whole DIB (any depth, RLE too) as a 32 bpp surface, scan lines
+// [first, first + count) filled from `bits`.
+std::shared_ptr<Surface> dib_surface(const DibFormat& f, const BITMAPINFO* bmi, const void* bits,
+                                     int first, int count) {
+    auto s = Surface::create(f.width, f.height, 32);
+    if (!s)
+        return nullptr;
+    if (f.compression == BI_RLE4 || f.compression == BI_RLE8) {
+        std::vector<std::uint8_t> unpacked;
+        decode_rle(f, static_cast<const std::uint8_t*>(bits), bmi->bmiHeader.biSizeImage, unpacked);
+        dib_to_surface(unpacked_rle_format(f), unpacked.data(), *s, 0, f.height);
+    } else {
+        dib_to_surface(f, static_cast<const std::uint8_t*>(bits), *s, first, count);
+    }
+    return s;
+}
+
+bool read_format(const BITMAPINFO* bmi, UINT usage, const DC* dc, DibFormat& f) {
+    if (!bmi || !parse_dib_header(bmi, SIZE_MAX, usage, dc, f)) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+HBITMAP WINAPI CreateBitmap(int w, int h, UINT planes, UINT bpp, const VOID* bits) {
+    GDI_ENTRY("CreateBitmap", nullptr);
+    if (planes != 1 || (bpp != 1 && bpp != 32)) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    HBITMAP hb = new_bitmap(w, h, static_cast<int>(bpp));
+    if (!hb || !bits || hb == default_bitmap())
+        return hb;
+    Surface& s = *bitmap_from_handle(hb)->surface;
+    const std::ptrdiff_t stride = Surface::bitmap_stride(w, static_cast<int>(bpp));
+    for (int y = 0; y < h; ++y)
+        std::memcpy(s.row(y), static_cast<const std::uint8_t*>(bits) + stride * y,
+                    static_cast<std::size_t>(stride));
+    return hb;
+}
+
+HBITMAP WINAPI CreateBitmapIndirect(const BITMAP* bm) {
+    GDI_ENTRY("CreateBitmapIndirect", nullptr);
+    if (!bm) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return CreateBitmap(bm->bmWidth, bm->bmHeight, bm->bmPlanes, bm->bmBitsPixel, bm->bmBits);
+}
+
+HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
+    GDI_DC(dc, hdc, "CreateCompatibleBitmap", nullptr);
+    return new_bitmap(cx, cy, dc->mono() ? 1 : 32);
+}
+
+HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, VOID** bits_out,
+                                HANDLE section, DWORD) {
+    GDI_ENTRY("CreateDIBSection", nullptr);
+    DC* dc = hdc ? dc_from_handle(hdc) : nullptr;
+    if (hdc && !dc)
+        return nullptr;
+    if (bits_out)
+        *bits_out = nullptr;
+    DibFormat f;
+    if (!read_format(bmi, usage, dc, f))
+        return nullptr;
+    if (section || f.compression == BI_RLE4 || f.compression == BI_RLE8) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::size_t size = f.image_size();
+    std::shared_ptr<std::uint8_t[]> mem(new (std::nothrow) std::uint8_t[size]());
+    if (!mem) {
+        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    auto b = std::make_shared<Bitmap>();
+    b->dib_section = true;
+    const std::ptrdiff_t stride = f.stride();
+    std::uint8_t* first_row = f.top_down ? mem.get() : mem.get() + stride * (f.height - 1);
+    const std::ptrdiff_t row_step = f.top_down ? stride : -stride;
+    const bool direct32 =
+        f.bpp == 32 && f.masks[0] == 0xff0000 && f.masks[1] == 0xff00 && f.masks[2] == 0xff;
+    const bool direct1 = f.bpp == 1 && f.colors.size() >= 2 && f.colors[0].rgbRed == 0 &&
+                         f.colors[0].rgbGreen == 0 && f.colors[0].rgbBlue == 0 &&
+                         f.colors[1].rgbRed == 255 && f.colors[1].rgbGreen == 255 &&
+                         f.colors[1].rgbBlue == 255;
+    if (direct32 || direct1) {
+        // The application's bits are the surface.
+        b->surface = Surface::wrap(f.width, f.height, f.bpp, first_row, row_step, mem);
+    } else {
+        b->surface = Surface::create(f.width, f.height, 32);
+        b->dib_bits = mem;
+    }
+    if (!b->surface) {
+        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    void* bits = mem.get();
+    b->dib = std::move(f);
+    HBITMAP h = enter_bitmap(std::move(b));
+    if (h && bits_out)
+        *bits_out = bits;
+    return h;
+}
+
+namespace {
+
+int set_dib_bits(DC* dc, Bitmap& b, UINT start, UINT lines, const void* bits, const BITMAPINFO* bmi,
+                 UINT usage) {
+    DibFormat f;
+    if (!bits || !read_format(bmi, usage, dc, f))
+        return 0;
+    Surface& s = *b.surface;
+    b.guard_depth++;
+    if (b.guard_depth == 1)
+        dib_pull(b);
+    int done;
+    if (f.compression == BI_RLE4 || f.compression == BI_RLE8) {
+        std::vector<std::uint8_t> unpacked;
+        decode_rle(f, static_cast<const std::uint8_t*>(bits), bmi->bmiHeader.biSizeImage, unpacked);
+        dib_to_surface(unpacked_rle_format(f), unpacked.data(), s, 0, f.height);
+        done = f.height;
+    } else {
+        int first = static_cast<int>(std::min<UINT>(start, static_cast<UINT>(f.height)));
+        int count = static_cast<int>(std::min<UINT>(lines, static_cast<UINT>(f.height - first)));
+        dib_to_surface(f, static_cast<const std::uint8_t*>(bits), s, first, count);
+        done = count;
+    }
+    if (--b.guard_depth == 0)
+        dib_push(b);
+    return done;
+}
+
+} // namespace
+
+HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* bmih, DWORD init, const VOID* bits,
+                              const BITMAPINFO* bmi, UINT usage) {
+    GDI_ENTRY("CreateDIBitmap", nullptr);
+    DC* dc = hdc ? dc_from_handle(hdc) : nullptr;
+    if (hdc && !dc)
+        return nullptr;
+    if (!bmih) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    int w, h;
+    if (bmih->biSize == sizeof(BITMAPCOREHEADER)) {
+        auto* core = reinterpret_cast<const BITMAPCOREHEADER*>(bmih);
+        w = core->bcWidth;
+        h = core->bcHeight;
+    } else {
+        w = bmih->biWidth;
+        h = bmih->biHeight < 0 ? -bmih->biHeight : bmih->biHeight;
+    }
+    // Like CreateCompatibleBitmap: a memory DC holding a monochrome bitmap
+    // makes a monochrome one.
+    HBITMAP hb = new_bitmap(w, h, dc && dc->mono() ? 1 : 32);
+    if (!hb || !(init & CBM_INIT) || hb == default_bitmap())
+        return hb;
+    Bitmap* b = bitmap_from_handle(hb);
+    if (!set_dib_bits(dc, *b, 0, static_cast<UINT>(h), bits, bmi, usage) && bits) {
+        DeleteObject(hb);
+        return nullptr;
+    }
+    return hb;
+}
+
+int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, const VOID* bits,
+                     const BITMAPINFO* bmi, UINT usage) {
+    GDI_ENTRY("SetDIBits", 0);
+    DC* dc = hdc ? dc_from_handle(hdc) : nullptr;
+    Bitmap* b = bitmap_from_handle(hbm);
+    if (!b || (hdc && !dc)) {
+        set_last_error(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    return set_dib_bits(dc, *b, start, lines, bits, bmi, usage);
+}
+
+int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO bmi,
+                     UINT usage) {
+    GDI_ENTRY("GetDIBits", 0);
+    DC* dc = hdc ? dc_from_handle(hdc) : nullptr;
+    Bitmap* b = bitmap_from_handle(hbm);
+    if (!b || (hdc && !dc)) {
+        set_last_error(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    if (!bmi || bmi->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    Surface& s = *b->surface;
+    BITMAPINFOHEADER& h = bmi->bmiHeader;
+    if (h.biBitCount == 0) {
+        // Describe the bitmap.
+        h.biWidth = s.width();
+        h.biHeight = s.height();
+        h.biPlanes = 1;
+        h.biBitCount = static_cast<WORD>(b->dib_section ? b->dib.bpp : s.bpp());
+        h.biCompression = BI_RGB;
+        h.biClrUsed = 0;
+        h.biClrImportant = 0;
+        h.biXPelsPerMeter = h.biYPelsPerMeter = 0;
+        h.biSizeImage = static_cast<DWORD>(
+            ((static_cast<std::size_t>(s.width()) * h.biBitCount + 31) / 32) * 4 * s.height());
+        if (!bits)
+            return 1;
+    }
+    DibFormat f;
+    f.width = s.width();
+    f.height = s.height();
+    f.top_down = h.biHeight < 0;
+    f.bpp = h.biBitCount;
+    f.compression = h.biCompression;
+    switch (f.bpp) {
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+        break;
+    default:
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (f.compression == BI_BITFIELDS && (f.bpp == 16 || f.bpp == 32)) {
+        auto* masks = reinterpret_cast<DWORD*>(bmi->bmiColors);
+        for (int i = 0; i < 3; ++i)
+            f.masks[i] = masks[i];
+        if (!f.masks[0] && !f.masks[1] && !f.masks[2]) {
+            // Asked for the masks: 5-6-5 for 16 bits, 8-8-8 for 32.
+            const DWORD m16[3] = {0xf800, 0x07e0, 0x001f}, m32[3] = {0xff0000, 0xff00, 0xff};
+            for (int i = 0; i < 3; ++i)
+                masks[i] = f.masks[i] = f.bpp == 16 ? m16[i] : m32[i];
+        }
+    } else if (f.compression == BI_RGB) {
+        if (f.bpp == 16) {
+            f.masks[0] = 0x7c00;
+            f.masks[1] = 0x03e0;
+            f.masks[2] = 0x001f;
+        } else {
+            f.masks[0] = 0xff0000;
+            f.masks[1] = 0xff00;
+            f.masks[2] = 0xff;
+        }
+    } else {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (f.bpp <= 8) {
+        if (b->dib_section && b->dib.bpp == f.bpp && !b->dib.colors.empty())
+            f.colors = b->dib.colors;
+        else
+            f.colors = standard_table(f.bpp, s.mono());
+        if (usage == DIB_RGB_COLORS)
+            std::copy(f.colors.begin(), f.colors.end(), bmi->bmiColors);
+        else
+            for (std::size_t i = 0; i < f.colors.size(); ++i)
+                reinterpret_cast<WORD*>(bmi->bmiColors)[i] = static_cast<WORD>(i);
+    }
+    h.biSizeImage = static_cast<DWORD>(f.image_size());
+    if (!bits)
+        return 1;
+    dib_pull(*b);
+    int first = static_cast<int>(std::min<UINT>(start, static_cast<UINT>(f.height)));
+    int count = static_cast<int>(std::min<UINT>(lines, static_cast<UINT>(f.height - first)));
+    surface_to_dib(s, f, static_cast<std::uint8_t*>(bits), first, count);
+    return count;
+}
+
+int WINAPI SetDIBitsToDevice(HDC hdc, int x, int y, DWORD w, DWORD h, int xs, int ys, UINT start,
+                             UINT lines, const VOID* bits, const BITMAPINFO* bmi, UINT usage) {
+    GDI_DC(dc, hdc, "SetDIBitsToDevice", 0);
+    GDI_SINK(dc, "SetDIBitsToDevice", static_cast<int>(lines));
+    DibFormat f;
+    if (!bits || !read_format(bmi, usage, dc, f))
+        return 0;
+    int first = static_cast<int>(std::min<UINT>(start, static_cast<UINT>(f.height)));
+    int count = static_cast<int>(std::min<UINT>(lines, static_cast<UINT>(f.height - first)));
+    auto src = dib_surface(f, bmi, bits, first, count);
+    if (!src)
+        return 0;
+    // Source y counts from the bottom of a bottom-up DIB.
+    const int iw = static_cast<int>(std::min<DWORD>(w, kMaxBitmapDimension));
+    const int ih = static_cast<int>(std::min<DWORD>(h, kMaxBitmapDimension));
+    int top = f.top_down ? ys : f.height - (ys + ih);
+    POINT d = dc->lp_to_dp(POINT{x, y});
+    BlitSource bs{src.get(), POINT{xs, top}, RGB(255, 255, 255)};
+    blit(*dc, RECT{d.x, d.y, d.x + iw, d.y + ih}, bs, nullptr, rop_table(SRCCOPY));
+    return count;
+}
+
+int WINAPI StretchDIBits(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys, int ws, int hs,
+                         const VOID* bits, const BITMAPINFO* bmi, UINT usage, DWORD rop) {
+    GDI_DC(dc, hdc, "StretchDIBits", 0);
+    DibFormat f;
+    if (!read_format(bmi, usage, dc, f))
+        return 0;
+    GDI_SINK(dc, "StretchDIBits", f.height);
+    const std::uint8_t code = rop_table(rop);
+    if (!bits && rop_uses_src(code))
+        return 0;
+    std::shared_ptr<Surface> src;
+    if (rop_uses_src(code)) {
+        src = dib_surface(f, bmi, bits, 0, f.height);
+        if (!src)
+            return 0;
+    }
+    POINT a = dc->lp_to_dp(POINT{xd, yd});
+    POINT b = dc->lp_to_dp(POINT{xd + wd, yd + hd});
+    int top = f.top_down ? ys : f.height - (ys + hs);
+    PatternTile pat;
+    if (dc->st.brush)
+        pat = realize_brush(*dc, *dc->st.brush);
+    if (!src) {
+        blit(*dc,
+             RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)},
+             BlitSource{}, &pat, code);
+        return f.height;
+    }
+    stretch_blit(*dc, a.x, a.y, b.x - a.x, b.y - a.y, *src, xs, top, ws, hs, RGB(255, 255, 255),
+                 &pat, code);
+    return f.height;
+}
+
+LONG WINAPI GetBitmapBits(HBITMAP hbm, LONG cb, LPVOID out) {
+    GDI_ENTRY("GetBitmapBits", 0);
+    Bitmap* b = bitmap_from_handle(hbm);
+    if (!b) {
+        set_last_error(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    dib_pull(*b);
+    const Surface& s = *b->surface;
+    const std::ptrdiff_t stride = Surface::bitmap_stride(s.width(), s.bpp());
+    const LONG total = static_cast<LONG>(stride * s.height());
+    if (!out)
+        return total;
+    LONG n = std::clamp<LONG>(cb, 0, total);
+    auto* dst = static_cast<std::uint8_t*>(out);
+    for (LONG done = 0, y = 0; done < n; ++y) {
+        LONG c = std::min<LONG>(static_cast<LONG>(stride), n - done);
+        std::memcpy(dst + done, s.row(y), static_cast<std::size_t>(c));
+        done += c;
+    }
+    return n;
+}
+
+LONG WINAPI SetBitmapBits(HBITMAP hbm, DWORD cb, const VOID* in) {
+    GDI_ENTRY("SetBitmapBits", 0);
+    Bitmap* b = bitmap_from_handle(hbm);
+    if (!b || b->stock) {
+        set_last_error(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    if (!in)
+        return 0;
+    Surface& s = *b->surface;
+    const std::ptrdiff_t stride = Surface::bitmap_stride(s.width(), s.bpp());
+    const LONG total = static_cast<LONG>(stride * s.height());
+    LONG n = std::min<LONG>(static_cast<LONG>(std::min<DWORD>(cb, 0x7fffffff)), total);
+    auto* src = static_cast<const std::uint8_t*>(in);
+    for (LONG done = 0, y = 0; done < n; ++y) {
+        LONG c = std::min<LONG>(static_cast<LONG>(stride), n - done);
+        std::memcpy(s.row(y), src + done, static_cast<std::size_t>(c));
+        done += c;
+    }
+    s.touch();
+    dib_push(*b);
+    return n;
+}
+
+BOOL WINAPI GetBitmapDimensionEx(HBITMAP hbm, LPSIZE size) {
+    GDI_ENTRY("GetBitmapDimensionEx", FALSE);
+    Bitmap* b = bitmap_from_handle(hbm);
+    if (!b || !size) {
+        set_last_error(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    *size = b->dimension;
+    return TRUE;
+}
+
+BOOL WINAPI SetBitmapDimensionEx(HBITMAP hbm, int w, int h, LPSIZE old) {
+    GDI_ENTRY("SetBitmapDimensionEx", FALSE);
+    Bitmap* b = bitmap_from_handle(hbm);
+    if (!b || b->stock) {
+        set_last_error(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (old)
+        *old = b->dimension;
+    b->dimension = SIZE{w, h};
+    return TRUE;
+}
+
+UINT WINAPI GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD* out) {
+    GDI_DC(dc, hdc, "GetDIBColorTable", 0);
+    Bitmap* b = dc->st.bitmap.get();
+    if (!b || !b->dib_section || b->dib.colors.empty() || !out)
+        return 0;
+    const UINT n = static_cast<UINT>(b->dib.colors.size());
+    if (start >= n)
+        return 0;
+    UINT c = std::min(count, n - start);
+    std::copy_n(b->dib.colors.begin() + start, c, out);
+    return c;
+}
+
+UINT WINAPI SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* in) {
+    GDI_DC(dc, hdc, "SetDIBColorTable", 0);
+    Bitmap* b = dc->st.bitmap.get();
+    if (!b || !b->dib_section || b->dib.colors.empty() || !in)
+        return 0;
+    const UINT n = static_cast<UINT>(b->dib.colors.size());
+    if (start >= n)
+        return 0;
+    UINT c = std::min(count, n - start);
+    std::copy_n(in, c, b->dib.colors.begin() + start);
+    dib_pull(*b); // the same indices now show other colours
+    return c;
+}
+
+BOOL WINAPI GdiFlush(void) {
+    GDI_ENTRY("GdiFlush", FALSE);
+    return TRUE;
+}

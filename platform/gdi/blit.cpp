@@ -1,0 +1,340 @@
+#include "platform/gdi/blit.h"
+
+#include "platform/gdi/rop.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace kestrel::gdi {
+
+namespace {
+
+constexpr std::uint32_t kAllOnes = 0xffffffffu;
+constexpr std::uint32_t kColorBits = 0x00ffffffu;
+
+bool intersect(RECT& a, const RECT& b) {
+    a.left = std::max(a.left, b.left);
+    a.top = std::max(a.top, b.top);
+    a.right = std::min(a.right, b.right);
+    a.bottom = std::min(a.bottom, b.bottom);
+    return a.left < a.right && a.top < a.bottom;
+}
+
+void expand_bits(const std::uint8_t* row, int x, int n, std::uint32_t* out) {
+    for (int i = 0; i < n; ++i, ++x)
+        out[i] = ((row[x >> 3] >> (7 - (x & 7))) & 1) ? kAllOnes : 0;
+}
+
+void pack_bits(const std::uint32_t* in, int n, std::uint8_t* row, int x) {
+    for (int i = 0; i < n; ++i, ++x) {
+        std::uint8_t bit = static_cast<std::uint8_t>(0x80u >> (x & 7));
+        row[x >> 3] = (in[i] & 1) ? (row[x >> 3] | bit) : (row[x >> 3] & ~bit);
+    }
+}
+
+// Per-transfer state; the row buffers are reused for every row.
+struct Transfer {
+    Surface& dst;
+    const BlitSource& src;
+    const PatternTile* pat;
+    const BlitMask* mask;
+    std::uint8_t code;
+    POINT pat_org;             // brush origin in surface coordinates
+    POINT src_delta;           // source surface = destination surface + delta
+    std::uint32_t text_word;   // mono source 0 bits on a colour destination
+    std::uint32_t bk_word;     // mono source 1 bits on a colour destination
+    std::uint32_t src_bk_word; // colour source pixels that become white on mono
+    bool uses_src, uses_pat;
+    std::vector<std::uint32_t> sbuf, pbuf, dbuf, tbuf;
+
+    const std::uint32_t* source_row(int y, int x0, int n) {
+        if (!uses_src || !src.surface)
+            return nullptr;
+        const Surface& s = *src.surface;
+        int sy = y + src_delta.y, sx = x0 + src_delta.x;
+        if (s.bpp() == 32 && dst.bpp() == 32)
+            return s.row32(sy) + sx;
+        sbuf.resize(static_cast<std::size_t>(n));
+        if (s.bpp() == 1) {
+            expand_bits(s.row(sy), sx, n, sbuf.data());
+            if (dst.bpp() == 32)
+                for (auto& w : sbuf)
+                    w = w ? bk_word : text_word;
+            return sbuf.data();
+        }
+        const std::uint32_t* r = s.row32(sy) + sx;
+        for (int i = 0; i < n; ++i)
+            sbuf[i] = (r[i] & kColorBits) == src_bk_word ? kAllOnes : 0;
+        return sbuf.data();
+    }
+
+    // Answers the pattern row, or null with `*constant` set for a solid one.
+    const std::uint32_t* pattern_row(int y, int x0, int n, std::uint32_t* constant) {
+        *constant = 0;
+        if (!uses_pat || !pat)
+            return nullptr;
+        if (pat->solid()) {
+            *constant = pat->pixels[0];
+            return nullptr;
+        }
+        pbuf.resize(static_cast<std::size_t>(n));
+        int ty = floor_mod(y - pat_org.y, pat->height);
+        int tx = floor_mod(x0 - pat_org.x, pat->width);
+        const std::uint32_t* tr = &pat->pixels[static_cast<std::size_t>(ty) * pat->width];
+        for (int i = 0; i < n; ++i) {
+            pbuf[i] = tr[tx];
+            if (++tx == pat->width)
+                tx = 0;
+        }
+        return pbuf.data();
+    }
+
+    void apply(std::uint8_t c, std::uint32_t* d, const std::uint32_t* s, const std::uint32_t* p,
+               std::uint32_t pc, int n) {
+        rop_row(c)(d, s, p, pc, n);
+        // Fills write the fourth byte of colour pixels as 0; only codes that
+        // read the source carry bytes through.
+        if (dst.bpp() == 32 && !rop_uses_src(c))
+            for (int i = 0; i < n; ++i)
+                d[i] &= kColorBits;
+    }
+
+    void run_row(int y, int x0, int x1) {
+        const int n = x1 - x0;
+        const std::uint32_t* s = source_row(y, x0, n);
+        std::uint32_t pc;
+        const std::uint32_t* p = pattern_row(y, x0, n, &pc);
+        std::uint32_t* d;
+        if (dst.bpp() == 32) {
+            d = dst.row32(y) + x0;
+        } else {
+            dbuf.resize(static_cast<std::size_t>(n));
+            expand_bits(dst.row(y), x0, n, dbuf.data());
+            d = dbuf.data();
+        }
+        const bool masked_pat = pat && !pat->mask.empty() && uses_pat;
+        if (mask || masked_pat) {
+            tbuf.assign(d, d + n); // the untouched destination
+            std::vector<std::uint32_t> back;
+            if (mask && mask->background != 0xaa) {
+                back = tbuf;
+                apply(mask->background, back.data(), s, p, pc, n);
+            }
+            apply(code, d, s, p, pc, n);
+            int ty = pat ? floor_mod(y - pat_org.y, pat->height) : 0;
+            int tx = pat ? floor_mod(x0 - pat_org.x, pat->width) : 0;
+            for (int i = 0; i < n; ++i) {
+                if (mask) {
+                    const Surface& m = *mask->surface;
+                    bool fore = m.pixel(x0 + i - (dst_rect_left - mask->at.x),
+                                        y - (dst_rect_top - mask->at.y));
+                    if (!fore)
+                        d[i] = back.empty() ? tbuf[i] : back[i];
+                }
+                if (masked_pat && !pat->mask[static_cast<std::size_t>(ty) * pat->width + tx])
+                    d[i] = tbuf[i];
+                if (pat && ++tx == pat->width)
+                    tx = 0;
+            }
+        } else {
+            apply(code, d, s, p, pc, n);
+        }
+        if (dst.bpp() == 1)
+            pack_bits(d, n, dst.row(y), x0);
+    }
+
+    int dst_rect_left = 0, dst_rect_top = 0;
+};
+
+} // namespace
+
+void blit(DC& dc, const RECT& rect, const BlitSource& src_in, const PatternTile* pattern,
+          std::uint8_t code, const BlitMask* mask) {
+    auto surf = dc.surface();
+    if (!surf || (pattern && pattern->null && rop_uses_pat(code) && !rop_uses_src(code)))
+        return;
+    RECT r{rect.left + dc.origin.x, rect.top + dc.origin.y, rect.right + dc.origin.x,
+           rect.bottom + dc.origin.y};
+    const RECT full = r;
+    if (!intersect(r, dc.clip_bounds()))
+        return;
+
+    BlitSource src = src_in;
+    const bool uses_src = rop_uses_src(code) || (mask && rop_uses_src(mask->background));
+    // The source must cover what is read: shrink the rectangle to the part
+    // whose source pixels exist.
+    std::shared_ptr<Surface> snapshot;
+    if (uses_src) {
+        if (!src.surface)
+            return;
+        const int dx = src.at.x - full.left, dy = src.at.y - full.top;
+        RECT sr{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+        if (!intersect(sr, src.surface->bounds()))
+            return;
+        r = RECT{sr.left - dx, sr.top - dy, sr.right - dx, sr.bottom - dy};
+        // Reading and writing the same pixels: work from a copy so the
+        // order of rows and clip rectangles cannot matter.
+        if (src.surface == surf.get()) {
+            snapshot = Surface::create(sr.right - sr.left, sr.bottom - sr.top, surf->bpp());
+            if (!snapshot)
+                return;
+            for (int y = sr.top; y < sr.bottom; ++y)
+                for (int x = sr.left; x < sr.right; ++x)
+                    snapshot->set_pixel(x - sr.left, y - sr.top, surf->pixel(x, y));
+            src.surface = snapshot.get();
+            src.at = POINT{src.at.x - sr.left, src.at.y - sr.top};
+        }
+    }
+    if (mask) {
+        const int dx = mask->at.x - full.left, dy = mask->at.y - full.top;
+        RECT mr{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+        if (!intersect(mr, mask->surface->bounds()))
+            return;
+        r = RECT{mr.left - dx, mr.top - dy, mr.right - dx, mr.bottom - dy};
+    }
+
+    SurfaceGuard guard(dc);
+    Transfer t{*surf,
+               src,
+               pattern,
+               mask,
+               code,
+               POINT{dc.st.brush_org.x + dc.origin.x, dc.st.brush_org.y + dc.origin.y},
+               POINT{src.at.x - full.left, src.at.y - full.top},
+               color_to_word(dc, dc.st.text_color),
+               color_to_word(dc, dc.st.bk_color),
+               colorref_to_pixel(src.bk_color & kColorBits),
+               uses_src,
+               rop_uses_pat(code) || (mask && rop_uses_pat(mask->background)),
+               {},
+               {},
+               {},
+               {}};
+    t.dst_rect_left = full.left;
+    t.dst_rect_top = full.top;
+
+    for (const RECT& c : dc.clip_rects()) {
+        RECT part = r;
+        if (!intersect(part, c))
+            continue;
+        for (int y = part.top; y < part.bottom; ++y)
+            t.run_row(y, part.left, part.right);
+    }
+    surf->touch();
+}
+
+namespace {
+
+// The source columns dest column i covers when shrinking: [first, last).
+void cover(int i, int src, int dst, int& first, int& last) {
+    first = static_cast<int>(static_cast<long long>(i) * src / dst);
+    last = static_cast<int>(static_cast<long long>(i + 1) * src / dst);
+    if (last <= first)
+        last = first + 1;
+}
+
+std::uint32_t average(const Surface& s, int x0, int x1, int y0, int y1) {
+    std::uint64_t a = 0, r = 0, g = 0, b = 0, n = 0;
+    for (int y = y0; y < y1; ++y) {
+        const std::uint32_t* row = s.row32(y);
+        for (int x = x0; x < x1; ++x) {
+            std::uint32_t p = row[x];
+            a += p >> 24;
+            r += (p >> 16) & 0xff;
+            g += (p >> 8) & 0xff;
+            b += p & 0xff;
+            ++n;
+        }
+    }
+    auto avg = [n](std::uint64_t v) { return static_cast<std::uint32_t>((v + n / 2) / n); };
+    return (avg(a) << 24) | (avg(r) << 16) | (avg(g) << 8) | avg(b);
+}
+
+} // namespace
+
+void stretch_blit(DC& dc, int dx, int dy, int dw, int dh, const Surface& src, int sx, int sy,
+                  int sw, int sh, COLORREF src_bk, const PatternTile* pattern, std::uint8_t code) {
+    if (!dw || !dh || !sw || !sh)
+        return;
+    // Negative extents mirror; normalise both rectangles and keep the flips.
+    const bool flip_x = (dw < 0) != (sw < 0), flip_y = (dh < 0) != (sh < 0);
+    if (dw < 0) {
+        dx += dw;
+        dw = -dw;
+    }
+    if (dh < 0) {
+        dy += dh;
+        dh = -dh;
+    }
+    if (sw < 0) {
+        sx += sw;
+        sw = -sw;
+    }
+    if (sh < 0) {
+        sy += sh;
+        sh = -sh;
+    }
+    // Only the visible part of the destination is resampled.
+    RECT vis{dx + dc.origin.x, dy + dc.origin.y, dx + dw + dc.origin.x, dy + dh + dc.origin.y};
+    if (!intersect(vis, dc.clip_bounds()))
+        return;
+    const int vx = vis.left - dc.origin.x - dx, vy = vis.top - dc.origin.y - dy;
+    const int vw = vis.right - vis.left, vh = vis.bottom - vis.top;
+
+    auto tmp = Surface::create(vw, vh, src.bpp());
+    if (!tmp)
+        return;
+    int mode = dc.st.stretch_mode;
+    const bool shrink_x = sw > dw, shrink_y = sh > dh;
+    if (mode == HALFTONE && src.mono())
+        mode = COLORONCOLOR;
+    auto clamp_x = [&](int x) { return std::clamp(x, 0, src.width() - 1); };
+    auto clamp_y = [&](int y) { return std::clamp(y, 0, src.height() - 1); };
+    for (int j = 0; j < vh; ++j) {
+        int oj = vy + j;
+        int dj = flip_y ? dh - 1 - oj : oj;
+        int r0, r1;
+        if (mode == COLORONCOLOR || !shrink_y) {
+            r0 = stretch_sample(dj, sh, dh);
+            r1 = r0 + 1;
+        } else {
+            cover(dj, sh, dh, r0, r1);
+        }
+        for (int i = 0; i < vw; ++i) {
+            int oi = vx + i;
+            int di = flip_x ? dw - 1 - oi : oi;
+            int c0, c1;
+            if (mode == COLORONCOLOR || !shrink_x) {
+                c0 = stretch_sample(di, sw, dw);
+                c1 = c0 + 1;
+            } else {
+                cover(di, sw, dw, c0, c1);
+            }
+            std::uint32_t v;
+            if (mode == HALFTONE) {
+                v = average(src, clamp_x(sx + c0), clamp_x(sx + c1 - 1) + 1, clamp_y(sy + r0),
+                            clamp_y(sy + r1 - 1) + 1);
+            } else {
+                // BLACKONWHITE keeps black (AND of what is dropped),
+                // WHITEONBLACK keeps white (OR).
+                const bool and_mode = mode != WHITEONBLACK;
+                v = and_mode ? kAllOnes : 0;
+                for (int y = r0; y < r1; ++y)
+                    for (int x = c0; x < c1; ++x) {
+                        std::uint32_t p = src.pixel(clamp_x(sx + x), clamp_y(sy + y));
+                        if (src.mono())
+                            p = p ? kAllOnes : 0;
+                        v = and_mode ? (v & p) : (v | p);
+                    }
+                if (src.mono())
+                    v &= 1;
+            }
+            tmp->set_pixel(i, j, v);
+        }
+    }
+    BlitSource bs{tmp.get(), POINT{0, 0}, src_bk};
+    blit(dc, RECT{dx + vx, dy + vy, dx + vx + vw, dy + vy + vh}, bs, pattern, code);
+}
+
+} // namespace kestrel::gdi

@@ -1,0 +1,484 @@
+// DC lifetime, SaveDC/RestoreDC, attributes, mapping modes and capabilities.
+#include "platform/gdi/api.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace kestrel::gdi;
+
+namespace kestrel::gdi {
+
+namespace {
+SIZE g_screen{0, 0};
+} // namespace
+
+SIZE screen_size() {
+    if (g_screen.cx > 0)
+        return g_screen;
+    SIZE s{1024, 768};
+    if (const char* env = std::getenv("KESTREL_SCREEN")) {
+        int w = 0, h = 0;
+        if (std::sscanf(env, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 16384 && h <= 16384)
+            s = SIZE{w, h};
+    }
+    g_screen = s;
+    return s;
+}
+
+void set_screen_size(SIZE size) {
+    if (size.cx > 0 && size.cy > 0)
+        g_screen = size;
+}
+
+} // namespace kestrel::gdi
+
+HDC WINAPI CreateCompatibleDC(HDC hdc) {
+    GDI_ENTRY("CreateCompatibleDC", nullptr);
+    if (hdc && !dc_from_handle(hdc))
+        return nullptr;
+    HDC h = create_memory_dc();
+    if (!h)
+        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+    return h;
+}
+
+BOOL WINAPI DeleteDC(HDC hdc) {
+    GDI_ENTRY("DeleteDC", FALSE);
+    if (!destroy_dc(hdc)) {
+        set_last_error(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+int WINAPI SaveDC(HDC hdc) {
+    GDI_DC(dc, hdc, "SaveDC", 0);
+    dc->saved.push_back(dc->st);
+    retain_state(dc->saved.back());
+    return static_cast<int>(dc->saved.size());
+}
+
+BOOL WINAPI RestoreDC(HDC hdc, int n) {
+    GDI_DC(dc, hdc, "RestoreDC", FALSE);
+    const int depth = static_cast<int>(dc->saved.size());
+    // A negative number counts back from the newest saved state.
+    int target = n < 0 ? depth + n + 1 : n;
+    if (target < 1 || target > depth) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    release_state(dc->st);
+    dc->st = std::move(dc->saved[target - 1]);
+    for (int i = target; i < depth; ++i)
+        release_state(dc->saved[i]);
+    dc->saved.resize(target - 1);
+    dc->clip_changed();
+    return TRUE;
+}
+
+int WINAPI GetDeviceCaps(HDC hdc, int index) {
+    GDI_DC(dc, hdc, "GetDeviceCaps", 0);
+    const SIZE scr = screen_size();
+    auto mm = [](int px) { return (px * 254 + 480) / 960; }; // pixels at 96 dpi -> mm
+    switch (index) {
+    case DRIVERVERSION:
+        return 0x4000;
+    case TECHNOLOGY:
+        return DT_RASDISPLAY;
+    case HORZSIZE:
+        return mm(scr.cx);
+    case VERTSIZE:
+        return mm(scr.cy);
+    case HORZRES:
+    case DESKTOPHORZRES:
+        return scr.cx;
+    case VERTRES:
+    case DESKTOPVERTRES:
+        return scr.cy;
+    case BITSPIXEL:
+        return dc->mono() ? 1 : 32;
+    case PLANES:
+        return 1;
+    case NUMBRUSHES:
+    case NUMPENS:
+    case NUMCOLORS:
+        return -1;
+    case NUMMARKERS:
+    case NUMFONTS:
+        return 0;
+    case CURVECAPS:
+        return 0xff;
+    case LINECAPS:
+        return 0xfe;
+    case POLYGONALCAPS:
+        return 0xff;
+    case TEXTCAPS:
+        return 0x7807;
+    case CLIPCAPS:
+        return CP_RECTANGLE;
+    case RASTERCAPS:
+        return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_FLOODFILL |
+               RC_STRETCHDIB;
+    case ASPECTX:
+    case ASPECTY:
+        return 36;
+    case ASPECTXY:
+        return 51;
+    case LOGPIXELSX:
+    case LOGPIXELSY:
+        return 96;
+    case SIZEPALETTE:
+    case NUMRESERVED:
+        return 0;
+    case COLORRES:
+        return 24;
+    case VREFRESH:
+        return 60;
+    case BLTALIGNMENT:
+        return 0;
+    case SHADEBLENDCAPS:
+        return SB_CONST_ALPHA | SB_PIXEL_ALPHA | SB_PREMULT_ALPHA;
+    default:
+        return 0;
+    }
+}
+
+// ---- Attributes --------------------------------------------------------------
+
+COLORREF WINAPI SetTextColor(HDC hdc, COLORREF c) {
+    GDI_DC(dc, hdc, "SetTextColor", CLR_INVALID);
+    return std::exchange(dc->st.text_color, c);
+}
+COLORREF WINAPI GetTextColor(HDC hdc) {
+    GDI_DC(dc, hdc, "GetTextColor", CLR_INVALID);
+    return dc->st.text_color;
+}
+COLORREF WINAPI SetBkColor(HDC hdc, COLORREF c) {
+    GDI_DC(dc, hdc, "SetBkColor", CLR_INVALID);
+    return std::exchange(dc->st.bk_color, c);
+}
+COLORREF WINAPI GetBkColor(HDC hdc) {
+    GDI_DC(dc, hdc, "GetBkColor", CLR_INVALID);
+    return dc->st.bk_color;
+}
+int WINAPI SetBkMode(HDC hdc, int mode) {
+    GDI_DC(dc, hdc, "SetBkMode", 0);
+    if (mode != TRANSPARENT && mode != OPAQUE) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return std::exchange(dc->st.bk_mode, mode);
+}
+int WINAPI GetBkMode(HDC hdc) {
+    GDI_DC(dc, hdc, "GetBkMode", 0);
+    return dc->st.bk_mode;
+}
+int WINAPI SetROP2(HDC hdc, int rop2) {
+    GDI_DC(dc, hdc, "SetROP2", 0);
+    if (rop2 < R2_BLACK || rop2 > R2_WHITE) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return std::exchange(dc->st.rop2, rop2);
+}
+int WINAPI GetROP2(HDC hdc) {
+    GDI_DC(dc, hdc, "GetROP2", 0);
+    return dc->st.rop2;
+}
+int WINAPI SetStretchBltMode(HDC hdc, int mode) {
+    GDI_DC(dc, hdc, "SetStretchBltMode", 0);
+    if (mode < BLACKONWHITE || mode > HALFTONE) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return std::exchange(dc->st.stretch_mode, mode);
+}
+int WINAPI GetStretchBltMode(HDC hdc) {
+    GDI_DC(dc, hdc, "GetStretchBltMode", 0);
+    return dc->st.stretch_mode;
+}
+BOOL WINAPI SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT old) {
+    GDI_DC(dc, hdc, "SetBrushOrgEx", FALSE);
+    if (old)
+        *old = dc->st.brush_org;
+    dc->st.brush_org = POINT{x, y};
+    return TRUE;
+}
+BOOL WINAPI GetBrushOrgEx(HDC hdc, LPPOINT pt) {
+    GDI_DC(dc, hdc, "GetBrushOrgEx", FALSE);
+    if (!pt)
+        return FALSE;
+    *pt = dc->st.brush_org;
+    return TRUE;
+}
+COLORREF WINAPI SetDCBrushColor(HDC hdc, COLORREF c) {
+    GDI_DC(dc, hdc, "SetDCBrushColor", CLR_INVALID);
+    return std::exchange(dc->st.dc_brush_color, c);
+}
+COLORREF WINAPI GetDCBrushColor(HDC hdc) {
+    GDI_DC(dc, hdc, "GetDCBrushColor", CLR_INVALID);
+    return dc->st.dc_brush_color;
+}
+COLORREF WINAPI SetDCPenColor(HDC hdc, COLORREF c) {
+    GDI_DC(dc, hdc, "SetDCPenColor", CLR_INVALID);
+    return std::exchange(dc->st.dc_pen_color, c);
+}
+COLORREF WINAPI GetDCPenColor(HDC hdc) {
+    GDI_DC(dc, hdc, "GetDCPenColor", CLR_INVALID);
+    return dc->st.dc_pen_color;
+}
+BOOL WINAPI GetCurrentPositionEx(HDC hdc, LPPOINT pt) {
+    GDI_DC(dc, hdc, "GetCurrentPositionEx", FALSE);
+    if (!pt)
+        return FALSE;
+    *pt = dc->st.cur_pos;
+    return TRUE;
+}
+BOOL WINAPI GetDCOrgEx(HDC hdc, LPPOINT pt) {
+    GDI_DC(dc, hdc, "GetDCOrgEx", FALSE);
+    if (!pt)
+        return FALSE;
+    *pt = dc->origin;
+    return TRUE;
+}
+
+// ---- Mapping modes ---------------------------------------------------------------
+
+namespace {
+
+// Fixed modes: logical units per inch against 96 pixels per inch, y up.
+bool fixed_extents(int mode, SIZE& win, SIZE& vp) {
+    int units;
+    switch (mode) {
+    case MM_LOMETRIC:
+        units = 254;
+        break;
+    case MM_HIMETRIC:
+        units = 2540;
+        break;
+    case MM_LOENGLISH:
+        units = 100;
+        break;
+    case MM_HIENGLISH:
+        units = 1000;
+        break;
+    case MM_TWIPS:
+        units = 1440;
+        break;
+    default:
+        return false;
+    }
+    win = SIZE{units, units};
+    vp = SIZE{96, -96};
+    return true;
+}
+
+// MM_ISOTROPIC keeps one unit the same size on both axes: the viewport
+// extent on the axis that would stretch more is shrunk.
+void fix_isotropic(DcState& st) {
+    if (st.map_mode != MM_ISOTROPIC || !st.window_ext.cx || !st.window_ext.cy)
+        return;
+    long long xs =
+        std::llabs(static_cast<long long>(st.viewport_ext.cx)) * std::abs(st.window_ext.cy);
+    long long ys =
+        std::llabs(static_cast<long long>(st.viewport_ext.cy)) * std::abs(st.window_ext.cx);
+    if (xs > ys) {
+        long long v = std::llabs(static_cast<long long>(st.window_ext.cx)) *
+                      std::abs(st.viewport_ext.cy) / std::abs(st.window_ext.cy);
+        st.viewport_ext.cx = static_cast<LONG>(st.viewport_ext.cx < 0 ? -v : v);
+    } else if (ys > xs) {
+        long long v = std::llabs(static_cast<long long>(st.window_ext.cy)) *
+                      std::abs(st.viewport_ext.cx) / std::abs(st.window_ext.cx);
+        st.viewport_ext.cy = static_cast<LONG>(st.viewport_ext.cy < 0 ? -v : v);
+    }
+}
+
+bool scalable(const DcState& st) {
+    return st.map_mode == MM_ISOTROPIC || st.map_mode == MM_ANISOTROPIC;
+}
+
+} // namespace
+
+int WINAPI SetMapMode(HDC hdc, int mode) {
+    GDI_DC(dc, hdc, "SetMapMode", 0);
+    if (mode < MM_TEXT || mode > MM_ANISOTROPIC) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    int old = dc->st.map_mode;
+    dc->st.map_mode = mode;
+    SIZE win, vp;
+    if (mode == MM_TEXT) {
+        dc->st.window_ext = dc->st.viewport_ext = SIZE{1, 1};
+    } else if (fixed_extents(mode, win, vp)) {
+        dc->st.window_ext = win;
+        dc->st.viewport_ext = vp;
+    } else if (mode == MM_ISOTROPIC && old != MM_ANISOTROPIC) {
+        // Entering the scalable modes starts from the metric mapping.
+        fixed_extents(MM_LOMETRIC, win, vp);
+        dc->st.window_ext = win;
+        dc->st.viewport_ext = vp;
+    } else if (mode == MM_ANISOTROPIC && old != MM_ISOTROPIC) {
+        if (old == MM_TEXT) {
+            dc->st.window_ext = dc->st.viewport_ext = SIZE{1, 1};
+        }
+    }
+    fix_isotropic(dc->st);
+    return old;
+}
+
+int WINAPI GetMapMode(HDC hdc) {
+    GDI_DC(dc, hdc, "GetMapMode", 0);
+    return dc->st.map_mode;
+}
+
+BOOL WINAPI SetWindowExtEx(HDC hdc, int x, int y, LPSIZE old) {
+    GDI_DC(dc, hdc, "SetWindowExtEx", FALSE);
+    if (old)
+        *old = dc->st.window_ext;
+    if (!scalable(dc->st))
+        return TRUE; // ignored in the other modes, as documented
+    if (!x || !y) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    dc->st.window_ext = SIZE{x, y};
+    fix_isotropic(dc->st);
+    return TRUE;
+}
+
+BOOL WINAPI GetWindowExtEx(HDC hdc, LPSIZE sz) {
+    GDI_DC(dc, hdc, "GetWindowExtEx", FALSE);
+    if (!sz)
+        return FALSE;
+    *sz = dc->st.window_ext;
+    return TRUE;
+}
+
+BOOL WINAPI SetViewportExtEx(HDC hdc, int x, int y, LPSIZE old) {
+    GDI_DC(dc, hdc, "SetViewportExtEx", FALSE);
+    if (old)
+        *old = dc->st.viewport_ext;
+    if (!scalable(dc->st))
+        return TRUE;
+    if (!x || !y) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    dc->st.viewport_ext = SIZE{x, y};
+    fix_isotropic(dc->st);
+    return TRUE;
+}
+
+BOOL WINAPI GetViewportExtEx(HDC hdc, LPSIZE sz) {
+    GDI_DC(dc, hdc, "GetViewportExtEx", FALSE);
+    if (!sz)
+        return FALSE;
+    *sz = dc->st.viewport_ext;
+    return TRUE;
+}
+
+BOOL WINAPI SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT old) {
+    GDI_DC(dc, hdc, "SetWindowOrgEx", FALSE);
+    if (old)
+        *old = dc->st.window_org;
+    dc->st.window_org = POINT{x, y};
+    return TRUE;
+}
+
+BOOL WINAPI GetWindowOrgEx(HDC hdc, LPPOINT pt) {
+    GDI_DC(dc, hdc, "GetWindowOrgEx", FALSE);
+    if (!pt)
+        return FALSE;
+    *pt = dc->st.window_org;
+    return TRUE;
+}
+
+BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old) {
+    GDI_DC(dc, hdc, "SetViewportOrgEx", FALSE);
+    if (old)
+        *old = dc->st.viewport_org;
+    dc->st.viewport_org = POINT{x, y};
+    return TRUE;
+}
+
+BOOL WINAPI GetViewportOrgEx(HDC hdc, LPPOINT pt) {
+    GDI_DC(dc, hdc, "GetViewportOrgEx", FALSE);
+    if (!pt)
+        return FALSE;
+    *pt = dc->st.viewport_org;
+    return TRUE;
+}
+
+BOOL WINAPI OffsetWindowOrgEx(HDC hdc, int x, int y, LPPOINT old) {
+    GDI_DC(dc, hdc, "OffsetWindowOrgEx", FALSE);
+    if (old)
+        *old = dc->st.window_org;
+    dc->st.window_org.x += x;
+    dc->st.window_org.y += y;
+    return TRUE;
+}
+
+BOOL WINAPI OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old) {
+    GDI_DC(dc, hdc, "OffsetViewportOrgEx", FALSE);
+    if (old)
+        *old = dc->st.viewport_org;
+    dc->st.viewport_org.x += x;
+    dc->st.viewport_org.y += y;
+    return TRUE;
+}
+
+BOOL WINAPI ScaleWindowExtEx(HDC hdc, int xn, int xd, int yn, int yd, LPSIZE old) {
+    GDI_DC(dc, hdc, "ScaleWindowExtEx", FALSE);
+    if (old)
+        *old = dc->st.window_ext;
+    if (!scalable(dc->st))
+        return TRUE;
+    if (!xd || !yd || !xn || !yn) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    dc->st.window_ext = SIZE{dc->st.window_ext.cx * xn / xd, dc->st.window_ext.cy * yn / yd};
+    if (!dc->st.window_ext.cx || !dc->st.window_ext.cy)
+        dc->st.window_ext = SIZE{dc->st.window_ext.cx ? dc->st.window_ext.cx : 1,
+                                 dc->st.window_ext.cy ? dc->st.window_ext.cy : 1};
+    fix_isotropic(dc->st);
+    return TRUE;
+}
+
+BOOL WINAPI ScaleViewportExtEx(HDC hdc, int xn, int xd, int yn, int yd, LPSIZE old) {
+    GDI_DC(dc, hdc, "ScaleViewportExtEx", FALSE);
+    if (old)
+        *old = dc->st.viewport_ext;
+    if (!scalable(dc->st))
+        return TRUE;
+    if (!xd || !yd || !xn || !yn) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    dc->st.viewport_ext = SIZE{dc->st.viewport_ext.cx * xn / xd, dc->st.viewport_ext.cy * yn / yd};
+    if (!dc->st.viewport_ext.cx || !dc->st.viewport_ext.cy)
+        dc->st.viewport_ext = SIZE{dc->st.viewport_ext.cx ? dc->st.viewport_ext.cx : 1,
+                                   dc->st.viewport_ext.cy ? dc->st.viewport_ext.cy : 1};
+    fix_isotropic(dc->st);
+    return TRUE;
+}
+
+BOOL WINAPI DPtoLP(HDC hdc, LPPOINT pts, int c) {
+    GDI_DC(dc, hdc, "DPtoLP", FALSE);
+    if (!pts || c < 0)
+        return FALSE;
+    for (int i = 0; i < c; ++i)
+        pts[i] = dc->dp_to_lp(pts[i]);
+    return TRUE;
+}
+
+BOOL WINAPI LPtoDP(HDC hdc, LPPOINT pts, int c) {
+    GDI_DC(dc, hdc, "LPtoDP", FALSE);
+    if (!pts || c < 0)
+        return FALSE;
+    for (int i = 0; i < c; ++i)
+        pts[i] = dc->lp_to_dp(pts[i]);
+    return TRUE;
+}

@@ -1,0 +1,687 @@
+// SelectObject, DeleteObject, GetObject and friends for every object kind;
+// brushes, pens and palettes.
+#include "platform/gdi/api.h"
+#include "platform/gdi/dib.h"
+#include "platform/gdi/geom/region.h"
+#include "platform/gdi/paint.h"
+#include "platform/gdi/text/font.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace kestrel::gdi;
+using kestrel::kernel::handle_kind;
+using kestrel::kernel::HandleKind;
+using kestrel::kernel::to_value;
+
+namespace {
+
+constexpr int kNullRegion = 1;
+
+HandleKind kind_of(HGDIOBJ h) {
+    return handle_kind(to_value(h));
+}
+
+template <class T>
+void swap_selected(std::shared_ptr<T>& slot, std::shared_ptr<T> next) {
+    if (slot && slot->selected > 0)
+        --slot->selected;
+    slot = std::move(next);
+    if (slot)
+        ++slot->selected;
+}
+
+bool font_selected_anywhere(HFONT f) {
+    bool found = false;
+    dc_table().for_each([&](kestrel::kernel::HandleValue, const DC& dc) {
+        if (dc.st.font_handle == f)
+            found = true;
+        for (const auto& s : dc.saved)
+            if (s.font_handle == f)
+                found = true;
+    });
+    return found;
+}
+
+// Copies `size` bytes of `obj` into out, honouring GetObject's contract:
+// null out answers the size; otherwise at most cb bytes are copied.
+int copy_out(const void* obj, int size, int cb, void* out) {
+    if (!out)
+        return size;
+    if (cb <= 0)
+        return 0;
+    int n = std::min(cb, size);
+    std::memcpy(out, obj, static_cast<std::size_t>(n));
+    return n;
+}
+
+int get_object(HGDIOBJ h, int cb, void* out, bool wide) {
+    switch (kind_of(h)) {
+    case HandleKind::Bitmap: {
+        Bitmap* b = bitmap_from_handle(static_cast<HBITMAP>(h));
+        if (!b)
+            break;
+        const Surface& s = *b->surface;
+        DIBSECTION ds{};
+        ds.dsBm.bmType = 0;
+        ds.dsBm.bmWidth = s.width();
+        ds.dsBm.bmHeight = s.height();
+        ds.dsBm.bmPlanes = 1;
+        if (b->dib_section) {
+            ds.dsBm.bmBitsPixel = static_cast<WORD>(b->dib.bpp);
+            ds.dsBm.bmWidthBytes = static_cast<LONG>(b->dib.stride());
+            ds.dsBm.bmBits =
+                b->dib_bits
+                    ? static_cast<void*>(b->dib_bits.get())
+                    : static_cast<void*>(b->surface->row(b->dib.top_down ? 0 : s.height() - 1));
+            ds.dsBmih.biSize = sizeof(BITMAPINFOHEADER);
+            ds.dsBmih.biWidth = b->dib.width;
+            ds.dsBmih.biHeight = b->dib.top_down ? -b->dib.height : b->dib.height;
+            ds.dsBmih.biPlanes = 1;
+            ds.dsBmih.biBitCount = static_cast<WORD>(b->dib.bpp);
+            ds.dsBmih.biCompression = b->dib.compression;
+            ds.dsBmih.biSizeImage = static_cast<DWORD>(b->dib.image_size());
+            ds.dsBmih.biClrUsed = static_cast<DWORD>(b->dib.colors.size());
+            for (int i = 0; i < 3; ++i)
+                ds.dsBitfields[i] = b->dib.compression == BI_BITFIELDS ? b->dib.masks[i] : 0;
+            if (cb >= static_cast<int>(sizeof(DIBSECTION)) || !out)
+                return copy_out(&ds, out ? sizeof(DIBSECTION) : sizeof(BITMAP), cb, out);
+        } else {
+            ds.dsBm.bmBitsPixel = static_cast<WORD>(s.bpp());
+            ds.dsBm.bmWidthBytes = static_cast<LONG>(Surface::bitmap_stride(s.width(), s.bpp()));
+        }
+        return copy_out(&ds.dsBm, sizeof(BITMAP), cb, out);
+    }
+    case HandleKind::Brush: {
+        Brush* b = brush_from_handle(static_cast<HBRUSH>(h));
+        if (!b)
+            break;
+        LOGBRUSH lb{b->style, b->color, 0};
+        if (b->style == BS_HATCHED)
+            lb.lbHatch = static_cast<ULONG_PTR>(b->hatch);
+        else if (b->style == BS_PATTERN)
+            lb.lbHatch = reinterpret_cast<ULONG_PTR>(b->source_bitmap);
+        return copy_out(&lb, sizeof lb, cb, out);
+    }
+    case HandleKind::Pen: {
+        Pen* p = pen_from_handle(static_cast<HPEN>(h));
+        if (!p)
+            break;
+        if (!p->extended) {
+            LOGPEN lp{p->style, POINT{p->width, 0}, p->color};
+            return copy_out(&lp, sizeof lp, cb, out);
+        }
+        std::size_t n = p->user_style.size();
+        std::vector<std::uint8_t> buf(offsetof(EXTLOGPEN, elpStyleEntry) +
+                                      std::max<std::size_t>(n, 1) * sizeof(DWORD));
+        EXTLOGPEN elp{};
+        elp.elpPenStyle = p->style;
+        elp.elpWidth = static_cast<DWORD>(p->width);
+        elp.elpBrushStyle = p->brush_style;
+        elp.elpColor = p->color;
+        elp.elpHatch = p->hatch;
+        elp.elpNumEntries = static_cast<DWORD>(n);
+        std::memcpy(buf.data(), &elp, offsetof(EXTLOGPEN, elpStyleEntry));
+        if (n)
+            std::memcpy(buf.data() + offsetof(EXTLOGPEN, elpStyleEntry), p->user_style.data(),
+                        n * sizeof(DWORD));
+        int size = static_cast<int>(offsetof(EXTLOGPEN, elpStyleEntry) + n * sizeof(DWORD));
+        return copy_out(buf.data(), size, cb, out);
+    }
+    case HandleKind::Palette: {
+        Palette* p = palette_from_handle(static_cast<HPALETTE>(h));
+        if (!p)
+            break;
+        WORD n = static_cast<WORD>(p->entries.size());
+        return copy_out(&n, sizeof n, cb, out);
+    }
+    case HandleKind::Font: {
+        int n = get_font_object(static_cast<HFONT>(h), cb, out, wide);
+        if (n)
+            return n;
+        break;
+    }
+    default:
+        break;
+    }
+    set_last_error(ERROR_INVALID_HANDLE);
+    return 0;
+}
+
+} // namespace
+
+// ---- Selection and deletion ------------------------------------------------------
+
+HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
+    GDI_DC(dc, hdc, "SelectObject", nullptr);
+    switch (kind_of(h)) {
+    case HandleKind::Brush: {
+        auto b = share_brush(static_cast<HBRUSH>(h));
+        if (!b)
+            break;
+        HGDIOBJ old = dc->st.brush_handle;
+        swap_selected(dc->st.brush, std::move(b));
+        dc->st.brush_handle = static_cast<HBRUSH>(h);
+        return old;
+    }
+    case HandleKind::Pen: {
+        auto p = share_pen(static_cast<HPEN>(h));
+        if (!p)
+            break;
+        HGDIOBJ old = dc->st.pen_handle;
+        swap_selected(dc->st.pen, std::move(p));
+        dc->st.pen_handle = static_cast<HPEN>(h);
+        return old;
+    }
+    case HandleKind::Font: {
+        auto f = share_font(static_cast<HFONT>(h));
+        if (!f)
+            break;
+        HGDIOBJ old = dc->st.font_handle;
+        dc->st.font = std::move(f);
+        dc->st.font_handle = static_cast<HFONT>(h);
+        return old;
+    }
+    case HandleKind::Bitmap: {
+        auto b = share_bitmap(static_cast<HBITMAP>(h));
+        if (!b)
+            break;
+        if (dc->kind != DcKind::Memory) {
+            set_last_error(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        if (b == dc->st.bitmap)
+            return h;
+        // A bitmap lives in one DC at a time (the stock one excepted).
+        if (!b->stock && b->selected > 0) {
+            set_last_error(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        HGDIOBJ old = dc->st.bitmap_handle;
+        swap_selected(dc->st.bitmap, std::move(b));
+        dc->st.bitmap_handle = static_cast<HBITMAP>(h);
+        dc->clip_changed();
+        return old;
+    }
+    case HandleKind::Region: {
+        Region* r = region_from_handle(static_cast<HRGN>(h));
+        if (!r)
+            break;
+        dc->set_app_clip(*r);
+        Region eff;
+        if (!effective_clip(*dc, eff))
+            return reinterpret_cast<HGDIOBJ>(static_cast<LONG_PTR>(kNullRegion));
+        return reinterpret_cast<HGDIOBJ>(static_cast<LONG_PTR>(eff.complexity()));
+    }
+    default:
+        break;
+    }
+    set_last_error(ERROR_INVALID_HANDLE);
+    return kind_of(h) == HandleKind::Region ? HGDI_ERROR : nullptr;
+}
+
+BOOL WINAPI DeleteObject(HGDIOBJ h) {
+    GDI_ENTRY("DeleteObject", FALSE);
+    auto refuse_if_selected = [](int selected) {
+        if (selected > 0) {
+            set_last_error(ERROR_INVALID_PARAMETER);
+            return true;
+        }
+        return false;
+    };
+    switch (kind_of(h)) {
+    case HandleKind::Brush: {
+        Brush* b = brush_from_handle(static_cast<HBRUSH>(h));
+        if (!b)
+            break;
+        if (b->stock)
+            return TRUE;
+        if (refuse_if_selected(b->selected))
+            return FALSE;
+        brush_table().remove(to_value(h));
+        return TRUE;
+    }
+    case HandleKind::Pen: {
+        Pen* p = pen_from_handle(static_cast<HPEN>(h));
+        if (!p)
+            break;
+        if (p->stock)
+            return TRUE;
+        if (refuse_if_selected(p->selected))
+            return FALSE;
+        pen_table().remove(to_value(h));
+        return TRUE;
+    }
+    case HandleKind::Bitmap: {
+        Bitmap* b = bitmap_from_handle(static_cast<HBITMAP>(h));
+        if (!b)
+            break;
+        if (b->stock)
+            return TRUE;
+        if (refuse_if_selected(b->selected))
+            return FALSE;
+        bitmap_table().remove(to_value(h));
+        return TRUE;
+    }
+    case HandleKind::Palette: {
+        Palette* p = palette_from_handle(static_cast<HPALETTE>(h));
+        if (!p)
+            break;
+        if (p->stock)
+            return TRUE;
+        if (refuse_if_selected(p->selected))
+            return FALSE;
+        palette_table().remove(to_value(h));
+        return TRUE;
+    }
+    case HandleKind::Font: {
+        Font* f = font_from_handle(static_cast<HFONT>(h));
+        if (!f)
+            break;
+        if (!f->stock && font_selected_anywhere(static_cast<HFONT>(h))) {
+            set_last_error(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        return delete_font(static_cast<HFONT>(h)) ? TRUE : FALSE;
+    }
+    case HandleKind::Region:
+        if (delete_region_handle(static_cast<HRGN>(h)))
+            return TRUE;
+        break;
+    default:
+        break;
+    }
+    set_last_error(ERROR_INVALID_HANDLE);
+    return FALSE;
+}
+
+HGDIOBJ WINAPI GetStockObject(int i) {
+    GDI_ENTRY("GetStockObject", nullptr);
+    HGDIOBJ h = stock_object(i);
+    if (!h)
+        set_last_error(ERROR_INVALID_PARAMETER);
+    return h;
+}
+
+DWORD WINAPI GetObjectType(HGDIOBJ h) {
+    GDI_ENTRY("GetObjectType", 0);
+    switch (kind_of(h)) {
+    case HandleKind::Pen:
+        if (Pen* p = pen_from_handle(static_cast<HPEN>(h)))
+            return p->extended ? OBJ_EXTPEN : OBJ_PEN;
+        break;
+    case HandleKind::Brush:
+        if (brush_from_handle(static_cast<HBRUSH>(h)))
+            return OBJ_BRUSH;
+        break;
+    case HandleKind::DC:
+        if (DC* dc = dc_table().get(to_value(h)))
+            return dc->kind == DcKind::Memory ? OBJ_MEMDC : OBJ_DC;
+        break;
+    case HandleKind::Palette:
+        if (palette_from_handle(static_cast<HPALETTE>(h)))
+            return OBJ_PAL;
+        break;
+    case HandleKind::Font:
+        if (font_from_handle(static_cast<HFONT>(h)))
+            return OBJ_FONT;
+        break;
+    case HandleKind::Bitmap:
+        if (bitmap_from_handle(static_cast<HBITMAP>(h)))
+            return OBJ_BITMAP;
+        break;
+    case HandleKind::Region:
+        if (region_from_handle(static_cast<HRGN>(h)))
+            return OBJ_REGION;
+        break;
+    default:
+        break;
+    }
+    set_last_error(ERROR_INVALID_HANDLE);
+    return 0;
+}
+
+HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {
+    GDI_DC(dc, hdc, "GetCurrentObject", nullptr);
+    switch (type) {
+    case OBJ_PEN:
+    case OBJ_EXTPEN:
+        return dc->st.pen_handle;
+    case OBJ_BRUSH:
+        return dc->st.brush_handle;
+    case OBJ_PAL:
+        return dc->st.palette_handle;
+    case OBJ_FONT:
+        return dc->st.font_handle;
+    case OBJ_BITMAP:
+        return dc->st.bitmap_handle;
+    default:
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+}
+
+int WINAPI GetObjectA(HGDIOBJ h, int c, LPVOID pv) {
+    GDI_ENTRY("GetObjectA", 0);
+    return get_object(h, c, pv, false);
+}
+
+int WINAPI GetObjectW(HGDIOBJ h, int c, LPVOID pv) {
+    GDI_ENTRY("GetObjectW", 0);
+    return get_object(h, c, pv, true);
+}
+
+BOOL WINAPI UnrealizeObject(HGDIOBJ h) {
+    GDI_ENTRY("UnrealizeObject", FALSE);
+    // Brushes are realised at every use, so there is nothing to reset.
+    if (brush_from_handle(static_cast<HBRUSH>(h)) || palette_from_handle(static_cast<HPALETTE>(h)))
+        return TRUE;
+    set_last_error(ERROR_INVALID_HANDLE);
+    return FALSE;
+}
+
+// ---- Brushes ---------------------------------------------------------------------
+
+namespace {
+
+HBRUSH enter_brush(std::shared_ptr<Brush> b) {
+    HBRUSH h = add_brush(std::move(b));
+    if (!h)
+        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+    return h;
+}
+
+// The brush's own copy of a bitmap: monochrome stays 1 bpp (coloured at
+// use), anything else becomes 32 bpp.
+std::shared_ptr<Surface> copy_pattern(Bitmap& b) {
+    dib_pull(b);
+    const Surface& s = *b.surface;
+    auto copy = Surface::create(s.width(), s.height(), s.bpp());
+    if (!copy)
+        return nullptr;
+    for (int y = 0; y < s.height(); ++y)
+        std::memcpy(copy->row(y), s.row(y),
+                    static_cast<std::size_t>(Surface::bitmap_stride(s.width(), s.bpp())));
+    return copy;
+}
+
+HBRUSH dib_pattern_brush(const void* packed, UINT usage) {
+    DibFormat f;
+    std::size_t header = 0;
+    if (!parse_dib_header(packed, SIZE_MAX, usage, nullptr, f, &header)) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto s = Surface::create(f.width, f.height, 32);
+    if (!s) {
+        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    const auto* bits = static_cast<const std::uint8_t*>(packed) + header;
+    if (f.compression == BI_RLE4 || f.compression == BI_RLE8) {
+        DWORD size_image;
+        std::memcpy(&size_image, static_cast<const std::uint8_t*>(packed) + 20, 4);
+        std::vector<std::uint8_t> unpacked;
+        decode_rle(f, bits, size_image, unpacked);
+        dib_to_surface(unpacked_rle_format(f), unpacked.data(), *s, 0, f.height);
+    } else {
+        dib_to_surface(f, bits, *s, 0, f.height);
+    }
+    auto b = std::make_shared<Brush>();
+    b->style = BS_DIBPATTERN;
+    b->color = usage;
+    b->pattern = std::move(s);
+    return enter_brush(std::move(b));
+}
+
+} // namespace
+
+HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
+    GDI_ENTRY("CreateSolidBrush", nullptr);
+    auto b = std::make_shared<Brush>();
+    b->style = BS_SOLID;
+    b->color = color;
+    return enter_brush(std::move(b));
+}
+
+HBRUSH WINAPI CreateHatchBrush(int hatch, COLORREF color) {
+    GDI_ENTRY("CreateHatchBrush", nullptr);
+    if (!hatch_cell(hatch)) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto b = std::make_shared<Brush>();
+    b->style = BS_HATCHED;
+    b->color = color;
+    b->hatch = hatch;
+    return enter_brush(std::move(b));
+}
+
+HBRUSH WINAPI CreatePatternBrush(HBITMAP hbm) {
+    GDI_ENTRY("CreatePatternBrush", nullptr);
+    Bitmap* bm = bitmap_from_handle(hbm);
+    if (!bm) {
+        set_last_error(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    auto b = std::make_shared<Brush>();
+    b->style = BS_PATTERN;
+    b->pattern = copy_pattern(*bm);
+    b->source_bitmap = hbm;
+    if (!b->pattern) {
+        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    return enter_brush(std::move(b));
+}
+
+HBRUSH WINAPI CreateDIBPatternBrushPt(const VOID* packed, UINT usage) {
+    GDI_ENTRY("CreateDIBPatternBrushPt", nullptr);
+    return dib_pattern_brush(packed, usage);
+}
+
+HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* lb) {
+    GDI_ENTRY("CreateBrushIndirect", nullptr);
+    if (!lb) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    switch (lb->lbStyle) {
+    case BS_SOLID:
+        return CreateSolidBrush(lb->lbColor);
+    case BS_NULL: {
+        auto b = std::make_shared<Brush>();
+        b->style = BS_NULL;
+        return enter_brush(std::move(b));
+    }
+    case BS_HATCHED:
+        return CreateHatchBrush(static_cast<int>(lb->lbHatch), lb->lbColor);
+    case BS_PATTERN:
+    case BS_PATTERN8X8:
+        return CreatePatternBrush(reinterpret_cast<HBITMAP>(lb->lbHatch));
+    case BS_DIBPATTERNPT:
+        return dib_pattern_brush(reinterpret_cast<const void*>(lb->lbHatch), lb->lbColor);
+    default:
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+}
+
+// ---- Pens --------------------------------------------------------------------------
+
+namespace {
+HPEN enter_pen(std::shared_ptr<Pen> p) {
+    HPEN h = add_pen(std::move(p));
+    if (!h)
+        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+    return h;
+}
+} // namespace
+
+HPEN WINAPI CreatePen(int style, int width, COLORREF color) {
+    GDI_ENTRY("CreatePen", nullptr);
+    if (style < PS_SOLID || style > PS_INSIDEFRAME) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto p = std::make_shared<Pen>();
+    p->style = static_cast<DWORD>(style);
+    p->width = std::max(width, 0);
+    p->color = color;
+    // Styled lines exist only one pixel wide; wider ones draw solid.
+    if (p->width > 1 && style >= PS_DASH && style <= PS_DASHDOTDOT)
+        p->style = PS_SOLID;
+    return enter_pen(std::move(p));
+}
+
+HPEN WINAPI CreatePenIndirect(const LOGPEN* lp) {
+    GDI_ENTRY("CreatePenIndirect", nullptr);
+    if (!lp) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return CreatePen(static_cast<int>(lp->lopnStyle), lp->lopnWidth.x, lp->lopnColor);
+}
+
+HPEN WINAPI ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* lb, DWORD count,
+                         const DWORD* entries) {
+    GDI_ENTRY("ExtCreatePen", nullptr);
+    auto fail = [] {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    };
+    if (!lb)
+        return fail();
+    const DWORD line = style & PS_STYLE_MASK;
+    const bool geometric = (style & PS_TYPE_MASK) == PS_GEOMETRIC;
+    if (line > PS_ALTERNATE || (style & PS_TYPE_MASK) > PS_GEOMETRIC)
+        return fail();
+    if (!geometric && (width != 1 || line == PS_INSIDEFRAME))
+        return fail();
+    if (geometric && line == PS_ALTERNATE)
+        return fail();
+    if (line == PS_USERSTYLE) {
+        if (!count || count > 16 || !entries)
+            return fail();
+    } else if (count || entries) {
+        return fail();
+    }
+    if (!geometric && lb->lbStyle != BS_SOLID)
+        return fail();
+    if (width > 0x7fffffffu)
+        return fail();
+    auto p = std::make_shared<Pen>();
+    p->style = style;
+    p->width = static_cast<int>(width);
+    p->color = lb->lbColor;
+    p->extended = true;
+    p->brush_style = lb->lbStyle;
+    p->hatch = lb->lbHatch;
+    if (line == PS_USERSTYLE)
+        p->user_style.assign(entries, entries + count);
+    return enter_pen(std::move(p));
+}
+
+// ---- Palettes ------------------------------------------------------------------------
+
+HPALETTE WINAPI CreatePalette(const LOGPALETTE* lp) {
+    GDI_ENTRY("CreatePalette", nullptr);
+    if (!lp || lp->palVersion != 0x300 || lp->palNumEntries == 0) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto p = std::make_shared<Palette>();
+    p->entries.assign(lp->palPalEntry, lp->palPalEntry + lp->palNumEntries);
+    HPALETTE h = add_palette(std::move(p));
+    if (!h)
+        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+    return h;
+}
+
+HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hpal, BOOL) {
+    GDI_DC(dc, hdc, "SelectPalette", nullptr);
+    auto p = share_palette(hpal);
+    if (!p) {
+        set_last_error(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    HPALETTE old = dc->st.palette_handle;
+    swap_selected(dc->st.palette, std::move(p));
+    dc->st.palette_handle = hpal;
+    return old;
+}
+
+UINT WINAPI RealizePalette(HDC hdc) {
+    GDI_DC(dc, hdc, "RealizePalette", GDI_ERROR);
+    // The surface is true colour: nothing is mapped into a hardware
+    // palette. We answer how many logical entries the DC would realise:
+    // all of an application palette, none of the default one (its colours
+    // are the static ones).
+    const Palette* p = dc->st.palette.get();
+    if (!p || p->stock)
+        return 0;
+    return static_cast<UINT>(p->entries.size());
+}
+
+UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT start, UINT count, LPPALETTEENTRY out) {
+    GDI_ENTRY("GetPaletteEntries", 0);
+    Palette* p = palette_from_handle(hpal);
+    if (!p) {
+        set_last_error(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    const UINT n = static_cast<UINT>(p->entries.size());
+    if (!out)
+        return n;
+    if (start >= n)
+        return 0;
+    UINT c = std::min(count, n - start);
+    std::copy_n(p->entries.begin() + start, c, out);
+    return c;
+}
+
+UINT WINAPI SetPaletteEntries(HPALETTE hpal, UINT start, UINT count, const PALETTEENTRY* in) {
+    GDI_ENTRY("SetPaletteEntries", 0);
+    Palette* p = palette_from_handle(hpal);
+    if (!p) {
+        set_last_error(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    const UINT n = static_cast<UINT>(p->entries.size());
+    if (!in || p->stock || start >= n)
+        return 0;
+    UINT c = std::min(count, n - start);
+    std::copy_n(in, c, p->entries.begin() + start);
+    return c;
+}
+
+UINT WINAPI GetNearestPaletteIndex(HPALETTE hpal, COLORREF color) {
+    GDI_ENTRY("GetNearestPaletteIndex", CLR_INVALID);
+    Palette* p = palette_from_handle(hpal);
+    if (!p) {
+        set_last_error(ERROR_INVALID_HANDLE);
+        return CLR_INVALID;
+    }
+    std::vector<RGBQUAD> table;
+    for (const auto& e : p->entries)
+        table.push_back(RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0});
+    return static_cast<UINT>(nearest_index(table, color & 0xffffff));
+}
+
+COLORREF WINAPI GetNearestColor(HDC hdc, COLORREF color) {
+    GDI_DC(dc, hdc, "GetNearestColor", CLR_INVALID);
+    COLORREF c = resolve_color(*dc, color);
+    if (dc->mono())
+        return colorref_to_mono(c) ? RGB(255, 255, 255) : RGB(0, 0, 0);
+    return c;
+}
+
+UINT WINAPI GetSystemPaletteEntries(HDC hdc, UINT start, UINT count, LPPALETTEENTRY out) {
+    GDI_DC(dc, hdc, "GetSystemPaletteEntries", 0);
+    (void)dc;
+    // A true-colour screen has no system palette.
+    (void)start;
+    (void)count;
+    (void)out;
+    return 0;
+}

@@ -1,0 +1,85 @@
+#include "platform/gdi/png.h"
+
+#include "platform/gdi/objects.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace kestrel::gdi {
+
+namespace {
+
+void on_write(png_structp png, png_bytep data, png_size_t n) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + n);
+}
+
+void on_flush(png_structp) {}
+
+} // namespace
+
+bool encode_png(const Surface& s, std::vector<std::uint8_t>& out) {
+    out.clear();
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    std::vector<png_byte> row(static_cast<std::size_t>(s.width()) * 3);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        out.clear();
+        return false;
+    }
+    png_set_write_fn(png, &out, on_write, on_flush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(s.width()),
+                 static_cast<png_uint_32>(s.height()), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < s.height(); ++y) {
+        for (int x = 0; x < s.width(); ++x) {
+            std::uint32_t p = s.mono() ? (s.pixel(x, y) ? 0xffffffu : 0u) : s.row32(y)[x];
+            row[3 * x] = static_cast<png_byte>(p >> 16);
+            row[3 * x + 1] = static_cast<png_byte>(p >> 8);
+            row[3 * x + 2] = static_cast<png_byte>(p);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+bool write_png(const Surface& s, const std::string& path) {
+    std::vector<std::uint8_t> data;
+    if (path.empty() || !encode_png(s, data))
+        return false;
+    const std::string tmp = path + ".tmp" + std::to_string(::getpid());
+    std::FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    ok = (std::fflush(f) == 0) && ok;
+    ok = (::fsync(::fileno(f)) == 0) && ok;
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool write_png(HBITMAP bitmap, const std::string& path) {
+    Bitmap* b = bitmap_from_handle(bitmap);
+    if (!b || !b->surface)
+        return false;
+    dib_pull(*b);
+    return write_png(*b->surface, path);
+}
+
+} // namespace kestrel::gdi

@@ -6,6 +6,7 @@
 #include "runtime/lib/text.h"
 #include "runtime/set.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kestrel::rt {
@@ -41,8 +42,10 @@ Value fn_str(Args a) {
         return raise_arg_error(1099, "STR", a);
     }
     if (a[1].is_number()) {
-        return Value(str(a[0], static_cast<int>(a[1].as_int()),
-                         a[2].is_number() ? static_cast<int>(a[2].as_int()) : -1));
+        const auto clamp = [](std::int64_t n) {
+            return static_cast<int>(std::clamp<std::int64_t>(n, -1, 1 << 16));
+        };
+        return Value(str(a[0], clamp(a[1].as_int()), a[2].is_number() ? clamp(a[2].as_int()) : -1));
     }
     return Value(str(a[0]));
 }
@@ -79,7 +82,7 @@ Value fn_round(Args a) {
     if (!a[0].is_number() || !a[1].is_number()) {
         return raise_arg_error(1094, "ROUND", a);
     }
-    const int decimals = static_cast<int>(a[1].as_int());
+    const int decimals = static_cast<int>(std::clamp<std::int64_t>(a[1].as_int(), -1000, 1000));
     if (a[0].is_int() && decimals >= 0) {
         return a[0];
     }
@@ -174,6 +177,8 @@ std::string str(const Value& number, int width, int decimals) {
     if (width < 1) {
         return str(number);
     }
+    // Widths past what any number needs only pad; keep them to a sane size.
+    width = std::min(width, 1 << 16);
     return format_number(number, width, decimals < 0 ? 0 : decimals);
 }
 

@@ -6,10 +6,22 @@
 #include "runtime/lib/transform.h"
 #include "runtime/set.h"
 
+#include <algorithm>
+
 namespace kestrel::rt {
 namespace {
 
 using lib::Pad;
+
+// The longest string a count argument may ask for. Beyond it Space(),
+// Replicate() and the pads raise a string overflow instead of trying an
+// allocation that takes the process down.
+constexpr std::int64_t kLongestString = std::int64_t(1) << 30;
+
+Value string_overflow(std::string_view name, Args a) {
+    return raise_substitute(
+        {.gencode = EG_STROVERFLOW, .subcode = 1234, .operation = name, .args = a});
+}
 
 Value fn_trim(Args a) {
     if (!a[0].is_string()) {
@@ -109,12 +121,20 @@ Value fn_space(Args a) {
     if (!a[0].is_number()) {
         return raise_arg_error(1105, "SPACE", a);
     }
+    if (a[0].as_int() > kLongestString) {
+        return string_overflow("SPACE", a);
+    }
     return Value(lib::space(a[0].as_int()));
 }
 
 Value fn_replicate(Args a) {
     if (!a[0].is_string() || !a[1].is_number()) {
         return raise_arg_error(1106, "REPLICATE", a);
+    }
+    const std::int64_t times = a[1].as_int();
+    if (times > 0 && a[0].len() > 0 &&
+        times > kLongestString / static_cast<std::int64_t>(a[0].len())) {
+        return string_overflow("REPLICATE", a);
     }
     return Value(lib::replicate(a[0].str(), a[1].as_int()));
 }
@@ -133,22 +153,25 @@ std::string pad_source(const Value& v) {
     return {};
 }
 
-Value pad_with(Args a, Pad side) {
+Value pad_with(Args a, Pad side, std::string_view name) {
     if (!a[1].is_number()) {
         return Value("");
+    }
+    if (a[1].as_int() > kLongestString) {
+        return string_overflow(name, a);
     }
     const char fill = a[2].is_string() && !a[2].str().empty() ? a[2].str()[0] : ' ';
     return Value(lib::pad(pad_source(a[0]), a[1].as_int(), fill, side));
 }
 
 Value fn_padr(Args a) {
-    return pad_with(a, Pad::Right);
+    return pad_with(a, Pad::Right, "PADR");
 }
 Value fn_padl(Args a) {
-    return pad_with(a, Pad::Left);
+    return pad_with(a, Pad::Left, "PADL");
 }
 Value fn_padc(Args a) {
-    return pad_with(a, Pad::Centre);
+    return pad_with(a, Pad::Centre, "PADC");
 }
 
 Value fn_strtran(Args a) {
@@ -192,13 +215,18 @@ Value fn_transform(Args a) {
     return raise_arg_error(1122, "TRANSFORM", a);
 }
 
+// Lengths past any line a screen or a page can hold are cut down to one.
+int bounded(std::int64_t n) {
+    return static_cast<int>(std::clamp<std::int64_t>(n, -1, 1 << 16));
+}
+
 lib::MemoLayout layout_from(const Value& length, const Value& tab, const Value& wrap) {
     lib::MemoLayout layout;
     if (length.is_number()) {
-        layout.line_length = static_cast<int>(length.as_int());
+        layout.line_length = bounded(length.as_int());
     }
     if (tab.is_number()) {
-        layout.tab_size = static_cast<int>(tab.as_int());
+        layout.tab_size = bounded(tab.as_int());
     }
     if (wrap.is_logical()) {
         layout.word_wrap = wrap.logical();

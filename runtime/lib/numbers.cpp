@@ -95,9 +95,16 @@ FixedDigits layout(bool negative, const Significand& s, int decimals) {
     return out;
 }
 
+// Rounding places beyond these change nothing (a double has no digits
+// there) but would overflow the place arithmetic.
+int sane_decimals(int decimals) {
+    return std::clamp(decimals, -1000, 1 << 16);
+}
+
 } // namespace
 
 FixedDigits fixed_digits(double value, int decimals) {
+    decimals = sane_decimals(decimals);
     if (std::isnan(value)) {
         value = 0.0;
     }
@@ -106,6 +113,7 @@ FixedDigits fixed_digits(double value, int decimals) {
 }
 
 FixedDigits fixed_digits(std::int64_t value, int decimals) {
+    decimals = sane_decimals(decimals);
     const std::uint64_t magnitude =
         value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     const Significand rounded = round_significand(significand_of(magnitude), decimals);
@@ -134,6 +142,9 @@ std::string fit_width(const std::string& text, int width) {
 }
 
 std::string str_number(double value, int width, int decimals) {
+    if (!std::isfinite(value)) {
+        return std::string(static_cast<std::size_t>(std::max(width, 1)), '*');
+    }
     return fit_width(fixed_text(fixed_digits(value, decimals)), width);
 }
 

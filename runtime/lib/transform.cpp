@@ -3,6 +3,7 @@
 #include "runtime/lib/numbers.h"
 #include "runtime/lib/text.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace kestrel::rt::lib {
@@ -59,6 +60,9 @@ bool is_negative(const PictureNumber& n) {
 // Lays the digits into the template; empty when they do not fit.
 std::string lay_number(const PictureNumber& n, std::string_view tmpl, const Picture& pic,
                        bool show_sign) {
+    if (!n.is_integer && !std::isfinite(n.real)) {
+        return {};
+    }
     const std::size_t dot = tmpl.find('.');
     const std::string_view int_part = tmpl.substr(0, dot);
     const std::string_view frac_part =

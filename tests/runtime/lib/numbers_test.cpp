@@ -30,6 +30,8 @@ TEST_F(NumbersTest, StrWithWidthAndDecimals) {
         {Value(5), 6, 2, "  5.00"},
         {Value(5), 0, -1, "         5"}, // a width below 1 takes the default
         {Value::integer(INT64_MIN), 20, -1, "-9223372036854775808"},
+        {Value::number(HUGE_VAL, 10, 2), 6, 2, "******"},
+        {Value(1e300), 8, -1, "********"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(str(c.n, c.width, c.decimals), c.expected) << c.expected;

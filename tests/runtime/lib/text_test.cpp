@@ -95,6 +95,16 @@ TEST_F(TextTest, TrimsCaseAndSearch) {
     EXPECT_EQ(lib::space(-2), "");
 }
 
+TEST_F(TextTest, HugeCountsRaiseStringOverflow) {
+    answer_errors_with(Value(""));
+    const std::int64_t huge = std::int64_t(1) << 40;
+    EXPECT_EQ(call_function("REPLICATE", {Value("ab"), Value(huge)}).str(), "");
+    EXPECT_EQ(call_function("SPACE", {Value(huge)}).str(), "");
+    EXPECT_EQ(call_function("PADL", {Value("x"), Value(huge)}).str(), "");
+    ASSERT_EQ(error_count(), 3u);
+    EXPECT_EQ(last_error()->gencode(), EG_STROVERFLOW);
+}
+
 TEST_F(TextTest, BinaryFormsAreLittleEndian) {
     EXPECT_EQ(lib::i2bin(0x1234), std::string("\x34\x12", 2));
     EXPECT_EQ(lib::l2bin(-2), std::string("\xFE\xFF\xFF\xFF", 4));

@@ -1,6 +1,8 @@
 #include "runtime/core/fixture.h"
 #include "runtime/lib/functions.h"
 
+#include <cmath>
+
 using namespace kestrel::rt;
 
 namespace {
@@ -38,6 +40,7 @@ TEST_F(TransformTest, NumberTemplates) {
         {Value(7), "99 units", " 7 units"}, // other characters are shown as they are
         {Value(1234.5), "99.99", "**.**"},  // overflow keeps only the point
         {Value(-123), "999", "***"},
+        {Value::number(HUGE_VAL, 10, 0), "99.9", "**.*"},
         {Value(5), "", "         5"}, // no template: the number's own width
         {Value::number(2.5, 1), "", "         2.5"},
     };

@@ -286,8 +286,8 @@ std::u16string_view counted(LPCWSTR s, int c) {
     return std::u16string_view(s, static_cast<std::size_t>(c));
 }
 
-std::u16string counted_ansi(LPCSTR s, int c) {
-    return ansi_to_wide(s, c < 0 ? -1 : c);
+std::u16string counted_ansi(HDC hdc, LPCSTR s, int c) {
+    return ansi_to_wide(s, c < 0 ? -1 : c, dc_code_page(hdc));
 }
 
 // Tab stops given in logical units, as device offsets from the run's start.
@@ -345,7 +345,7 @@ WINGDIAPI int WINAPI DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lpr
         set_last_error(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    std::u16string s = counted_ansi(lpchText, cchText);
+    std::u16string s = counted_ansi(hdc, lpchText, cchText);
     Options opt;
     opt.format = format;
     return draw_text(hdc, s, lprc, opt);
@@ -389,7 +389,7 @@ WINGDIAPI int WINAPI DrawTextExA(HDC hdc, LPSTR lpchText, int cchText, LPRECT lp
         set_last_error(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    std::u16string s = counted_ansi(lpchText, cchText);
+    std::u16string s = counted_ansi(hdc, lpchText, cchText);
     return draw_text_ex(hdc, s, lprc, format, lpdtp);
 }
 
@@ -411,7 +411,7 @@ WINGDIAPI LONG WINAPI TabbedTextOutA(HDC hdc, int x, int y, LPCSTR lpString, int
         set_last_error(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    std::u16string s = counted_ansi(lpString, chCount);
+    std::u16string s = counted_ansi(hdc, lpString, chCount);
     return tabbed_out(hdc, x, y, s, nTabPositions, lpnTabStopPositions, nTabOrigin, true);
 }
 
@@ -431,7 +431,7 @@ WINGDIAPI DWORD WINAPI GetTabbedTextExtentA(HDC hdc, LPCSTR lpString, int chCoun
         set_last_error(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    std::u16string s = counted_ansi(lpString, chCount);
+    std::u16string s = counted_ansi(hdc, lpString, chCount);
     return static_cast<DWORD>(
         tabbed_out(hdc, 0, 0, s, nTabPositions, lpnTabStopPositions, 0, false));
 }

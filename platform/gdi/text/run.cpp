@@ -2,6 +2,8 @@
 
 #include "platform/gdi/paint.h"
 
+#include <win32/winnls.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -228,6 +230,14 @@ DcFont dc_font(const DC& dc) {
         h = 1;
     out.font = realize_font(lf, lf.lfHeight < 0 ? -h : h, w);
     return out;
+}
+
+UINT dc_code_page(HDC hdc) {
+    const DC* dc = dc_table().get(kernel::to_value(hdc));
+    if (!dc)
+        return CP_ACP;
+    std::shared_ptr<Font> f = dc->st.font;
+    return f && f->logfont.lfCharSet == OEM_CHARSET ? CP_OEMCP : CP_ACP;
 }
 
 int dx_to_lx(const DC& dc, int len) {

@@ -21,6 +21,10 @@ struct DcFont {
 };
 DcFont dc_font(const DC& dc);
 
+// The code page "A" strings drawn on a DC are in: the OEM one when its
+// font has the OEM character set, else the ANSI one. Any HDC will do.
+UINT dc_code_page(HDC hdc);
+
 // Device lengths back to logical ones (the inverse of lx_to_dx / ly_to_dy).
 int dx_to_lx(const DC& dc, int len);
 int dy_to_ly(const DC& dc, int len);

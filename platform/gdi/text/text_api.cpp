@@ -207,6 +207,11 @@ BOOL text_out(DC& dc, const char* api, int x, int y, UINT options, const RECT* r
     return TRUE;
 }
 
+char16_t decode_byte(char byte, HDC hdc) {
+    std::u16string w = ansi_to_wide(&byte, 1, dc_code_page(hdc));
+    return w.empty() ? u'?' : w[0];
+}
+
 BOOL char_widths(HDC hdc, UINT first, UINT last, LPINT out, bool ansi) {
     DC* dc = text_dc(hdc, "GetCharWidth32");
     if (!dc)
@@ -218,7 +223,7 @@ BOOL char_widths(HDC hdc, UINT first, UINT last, LPINT out, bool ansi) {
     DcFont f = dc_font(*dc);
     for (UINT c = first; c <= last; ++c) {
         char byte = static_cast<char>(c);
-        char16_t ch = ansi ? ansi_to_wide(&byte, 1)[0] : static_cast<char16_t>(c);
+        char16_t ch = ansi ? decode_byte(byte, hdc) : static_cast<char16_t>(c);
         *out++ = dx_to_lx(*dc, f.font->advance(ch));
     }
     return TRUE;
@@ -235,7 +240,7 @@ BOOL abc_widths(HDC hdc, UINT first, UINT last, LPABC out, bool ansi) {
     DcFont f = dc_font(*dc);
     for (UINT c = first; c <= last; ++c) {
         char byte = static_cast<char>(c);
-        char16_t ch = ansi ? ansi_to_wide(&byte, 1)[0] : static_cast<char16_t>(c);
+        char16_t ch = ansi ? decode_byte(byte, hdc) : static_cast<char16_t>(c);
         const Glyph& g = f.font->upright(ch);
         ABC abc;
         abc.abcA = g.abc_a;
@@ -384,7 +389,7 @@ WINGDIAPI BOOL WINAPI GetTextExtentPoint32A(HDC hdc, LPCSTR lpString, int c, LPS
         set_last_error(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::u16string s = ansi_to_wide(lpString, c);
+    std::u16string s = ansi_to_wide(lpString, c, dc_code_page(hdc));
     return GetTextExtentPoint32W(hdc, s.c_str(), static_cast<int>(s.size()), psizl);
 }
 
@@ -415,7 +420,7 @@ WINGDIAPI BOOL WINAPI GetTextExtentExPointA(HDC hdc, LPCSTR lpszString, int cchS
         set_last_error(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::u16string s = ansi_to_wide(lpszString, cchString);
+    std::u16string s = ansi_to_wide(lpszString, cchString, dc_code_page(hdc));
     return extent_ex(hdc, s, nMaxExtent, nMaxExtent < 0 ? nullptr : lpnFit, lpnDx, lpSize);
 }
 
@@ -494,7 +499,7 @@ WINGDIAPI BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const REC
         set_last_error(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::u16string s = ansi_to_wide(lpString, static_cast<int>(c));
+    std::u16string s = ansi_to_wide(lpString, static_cast<int>(c), dc_code_page(hdc));
     return ExtTextOutW(hdc, x, y, options, lprect, s.c_str(), static_cast<UINT>(s.size()), lpDx);
 }
 
@@ -514,7 +519,7 @@ WINGDIAPI BOOL WINAPI TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c) {
         set_last_error(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::u16string s = ansi_to_wide(lpString, c);
+    std::u16string s = ansi_to_wide(lpString, c, dc_code_page(hdc));
     return TextOutW(hdc, x, y, s.c_str(), static_cast<int>(s.size()));
 }
 

@@ -207,6 +207,19 @@ TEST_F(TextOutTest, AnsiTextDrawsAsItsUnicodeText) {
     for (int y = 0; y < c.height(); ++y)
         for (int x = 0; x < c.width(); ++x)
             ASSERT_EQ(c.px(x, y), w.px(x, y)) << x << "," << y;
+
+    // A font with the OEM character set reads its bytes in the OEM code
+    // page: 0xC4 0xB3 are box-drawing lines there.
+    c.clear();
+    w.clear();
+    SelectObject(c.dc(), GetStockObject(OEM_FIXED_FONT));
+    SelectObject(w.dc(), GetStockObject(OEM_FIXED_FONT));
+    TextOutA(c.dc(), 5, 5, "\xC4\xB3", 2);
+    TextOutW(w.dc(), 5, 5, u"\u2500\u2502", 2);
+    EXPECT_GT(c.count(kBlack), 0);
+    for (int y = 0; y < c.height(); ++y)
+        for (int x = 0; x < c.width(); ++x)
+            ASSERT_EQ(c.px(x, y), w.px(x, y)) << x << "," << y;
 }
 
 TEST_F(TextOutTest, ClippedToTheSurfaceAndBadCallsFail) {

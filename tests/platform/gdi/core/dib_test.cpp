@@ -1,0 +1,245 @@
+// DIBs: round trips at every depth and orientation, RLE, core headers,
+// DIB sections sharing their bits, and malformed headers.
+#include "canvas.h"
+
+#include "platform/gdi/dib.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace kestrel::gdi::testing {
+namespace {
+
+struct Info {
+    BITMAPINFOHEADER h{};
+    RGBQUAD colors[256]{};
+};
+
+Info make_info(int w, int h, int bpp, DWORD compression = BI_RGB) {
+    Info i;
+    i.h.biSize = sizeof(BITMAPINFOHEADER);
+    i.h.biWidth = w;
+    i.h.biHeight = h;
+    i.h.biPlanes = 1;
+    i.h.biBitCount = static_cast<WORD>(bpp);
+    i.h.biCompression = compression;
+    return i;
+}
+
+struct DepthCase {
+    int bpp;
+    bool top_down;
+};
+
+class DibRoundTrip : public ::testing::TestWithParam<DepthCase> {};
+
+// Colours each depth can hold exactly: palette entries for <= 8 bpp,
+// multiples of 8 for 5-5-5, anything for 24 and 32.
+TEST_P(DibRoundTrip, SetThenGetGivesTheSameBits) {
+    const auto [bpp, top_down] = GetParam();
+    const int W = 11, H = 5;
+    Info info = make_info(W, top_down ? -H : H, bpp);
+    const int ncolors = bpp <= 8 ? (1 << bpp) : 0;
+    for (int i = 0; i < ncolors; ++i)
+        info.colors[i] = RGBQUAD{static_cast<BYTE>(i * 7), static_cast<BYTE>(255 - i),
+                                 static_cast<BYTE>(i * 3), 0};
+    if (bpp == 1)
+        info.colors[0] = RGBQUAD{0, 0, 0, 0}, info.colors[1] = RGBQUAD{255, 255, 255, 0};
+    const std::size_t stride = ((W * bpp + 31) / 32) * 4;
+    std::vector<std::uint8_t> bits(stride * H);
+    std::mt19937 rng(bpp * 2 + top_down);
+    for (int y = 0; y < H; ++y)
+        for (std::size_t i = 0; i < stride; ++i) {
+            // Only the pixels' own bits: row padding is not preserved.
+            std::size_t used = (static_cast<std::size_t>(W) * bpp + 7) / 8;
+            bits[y * stride + i] = i < used ? static_cast<std::uint8_t>(rng()) : 0;
+        }
+    if (bpp == 16)
+        for (std::size_t i = 1; i < bits.size(); i += 2)
+            bits[i] &= 0x7f; // the top bit of 5-5-5 is unused
+    if (bpp * W % 8)
+        for (int y = 0; y < H; ++y) {
+            std::size_t last = (static_cast<std::size_t>(W) * bpp) / 8;
+            int keep = (W * bpp) % 8;
+            bits[y * stride + last] &= static_cast<std::uint8_t>(0xff << (8 - keep));
+        }
+
+    Canvas c(W, H);
+    HBITMAP hbm = c.bitmap;
+    SelectObject(c.dc, c.old); // GetDIBits wants the bitmap free
+    ASSERT_EQ(SetDIBits(c.dc, hbm, 0, H, bits.data(), reinterpret_cast<BITMAPINFO*>(&info),
+                        DIB_RGB_COLORS),
+              H);
+    Info out = make_info(W, top_down ? -H : H, bpp);
+    std::vector<std::uint8_t> back(stride * H, 0xcd);
+    if (bpp <= 8) {
+        // Read back against the same table.
+        std::memcpy(out.colors, info.colors, sizeof out.colors);
+    }
+    HBITMAP section = nullptr;
+    if (bpp <= 8) {
+        // A DIB section with the table keeps indices exact.
+        void* sbits = nullptr;
+        section = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                                   &sbits, nullptr, 0);
+        ASSERT_TRUE(section && sbits);
+        std::memcpy(sbits, bits.data(), bits.size());
+        ASSERT_EQ(GetDIBits(c.dc, section, 0, H, back.data(), reinterpret_cast<BITMAPINFO*>(&out),
+                            DIB_RGB_COLORS),
+                  H);
+    } else {
+        ASSERT_EQ(GetDIBits(c.dc, hbm, 0, H, back.data(), reinterpret_cast<BITMAPINFO*>(&out),
+                            DIB_RGB_COLORS),
+                  H);
+    }
+    EXPECT_EQ(back, bits);
+    if (section)
+        DeleteObject(section);
+    SelectObject(c.dc, hbm);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, DibRoundTrip,
+                         ::testing::Values(DepthCase{1, false}, DepthCase{4, false},
+                                           DepthCase{8, false}, DepthCase{16, false},
+                                           DepthCase{24, false}, DepthCase{32, false},
+                                           DepthCase{8, true}, DepthCase{24, true},
+                                           DepthCase{32, true}));
+
+TEST(Dib, BottomUpScanZeroIsTheBottomRow) {
+    Info info = make_info(1, 2, 24);
+    std::uint8_t bits[8] = {0, 0, 255, 0, 255, 0, 0, 0}; // scan 0 red, scan 1 blue
+    Canvas c(1, 2);
+    ASSERT_EQ(SetDIBitsToDevice(c.dc, 0, 0, 1, 2, 0, 0, 0, 2, bits,
+                                reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS),
+              2);
+    EXPECT_EQ(c.at(0, 0), 0x000000ffu); // top row: blue
+    EXPECT_EQ(c.at(0, 1), 0x00ff0000u); // bottom row: red
+}
+
+TEST(Dib, Rle8AndRle4Decode) {
+    // RLE8: a run of 3 x index 1, an absolute run of 3 (1, 2, 1), end of
+    // line, a delta of (2, 0), a run of 2 x index 2, end of bitmap.
+    Info i8 = make_info(6, 2, 8, BI_RLE8);
+    i8.h.biClrUsed = 3;
+    i8.colors[0] = RGBQUAD{0, 0, 0, 0};
+    i8.colors[1] = RGBQUAD{0, 0, 255, 0};
+    i8.colors[2] = RGBQUAD{0, 255, 0, 0};
+    const std::uint8_t rle8[] = {3, 1, 0, 3, 1, 2, 1, 0, 0, 0, 0, 2, 2, 0, 2, 2, 0, 1};
+    i8.h.biSizeImage = sizeof rle8;
+    Canvas c(6, 2);
+    ASSERT_EQ(StretchDIBits(c.dc, 0, 0, 6, 2, 0, 0, 6, 2, rle8, reinterpret_cast<BITMAPINFO*>(&i8),
+                            DIB_RGB_COLORS, SRCCOPY),
+              2);
+    const std::uint32_t red = 0x00ff0000, green = 0x0000ff00;
+    // Scan 0 is the bottom row.
+    const std::uint32_t bottom[6] = {red, red, red, red, green, red};
+    for (int x = 0; x < 6; ++x)
+        EXPECT_EQ(c.at(x, 1), bottom[x]) << x;
+    EXPECT_EQ(c.at(0, 0), 0u);
+    EXPECT_EQ(c.at(1, 0), 0u);
+    EXPECT_EQ(c.at(2, 0), green);
+    EXPECT_EQ(c.at(3, 0), green);
+
+    Info i4 = make_info(4, 1, 4, BI_RLE4);
+    i4.h.biClrUsed = 3;
+    i4.colors[1] = RGBQUAD{0, 0, 255, 0};
+    i4.colors[2] = RGBQUAD{0, 255, 0, 0};
+    const std::uint8_t rle4[] = {4, 0x12, 0, 1};
+    i4.h.biSizeImage = sizeof rle4;
+    Canvas d(4, 1);
+    StretchDIBits(d.dc, 0, 0, 4, 1, 0, 0, 4, 1, rle4, reinterpret_cast<BITMAPINFO*>(&i4),
+                  DIB_RGB_COLORS, SRCCOPY);
+    EXPECT_EQ(d.at(0, 0), red);
+    EXPECT_EQ(d.at(1, 0), green);
+    EXPECT_EQ(d.at(2, 0), red);
+    EXPECT_EQ(d.at(3, 0), green);
+}
+
+TEST(Dib, CoreHeaderWithTripleColourTable) {
+    struct {
+        BITMAPCOREHEADER h;
+        RGBTRIPLE colors[2];
+    } core{{sizeof(BITMAPCOREHEADER), 2, 1, 1, 1}, {{0, 0, 255}, {255, 0, 0}}};
+    std::uint8_t bits[4] = {0x40, 0, 0, 0}; // pixel 0 index 0, pixel 1 index 1
+    Canvas c(2, 1);
+    ASSERT_EQ(SetDIBitsToDevice(c.dc, 0, 0, 2, 1, 0, 0, 0, 1, bits,
+                                reinterpret_cast<BITMAPINFO*>(&core), DIB_RGB_COLORS),
+              1);
+    EXPECT_EQ(c.at(0, 0), 0x00ff0000u);
+    EXPECT_EQ(c.at(1, 0), 0x000000ffu);
+}
+
+TEST(Dib, MalformedHeadersAreRejected) {
+    struct Case {
+        const char* what;
+        void (*spoil)(Info&);
+    } cases[] = {
+        {"header size", [](Info& i) { i.h.biSize = 20; }},
+        {"depth", [](Info& i) { i.h.biBitCount = 7; }},
+        {"planes", [](Info& i) { i.h.biPlanes = 2; }},
+        {"width", [](Info& i) { i.h.biWidth = -4; }},
+        {"huge", [](Info& i) { i.h.biWidth = 1 << 30; }},
+        {"rle depth", [](Info& i) { i.h.biCompression = BI_RLE8; }},
+        {"compression", [](Info& i) { i.h.biCompression = 9; }},
+        {"bitfields on 24", [](Info& i) { i.h.biCompression = BI_BITFIELDS; }},
+    };
+    for (const auto& c : cases) {
+        Info info = make_info(4, 4, 24);
+        c.spoil(info);
+        DibFormat f;
+        EXPECT_FALSE(parse_dib_header(&info, sizeof info, DIB_RGB_COLORS, nullptr, f)) << c.what;
+        void* bits = nullptr;
+        EXPECT_EQ(CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                                   &bits, nullptr, 0),
+                  nullptr)
+            << c.what;
+        EXPECT_EQ(bits, nullptr);
+    }
+    // A colour table that does not fit in the given size.
+    Info info = make_info(4, 4, 8);
+    DibFormat f;
+    EXPECT_FALSE(
+        parse_dib_header(&info, sizeof(BITMAPINFOHEADER) + 16, DIB_RGB_COLORS, nullptr, f));
+}
+
+TEST(DibSection, GdiDrawsIntoTheApplicationsBitsAtEveryDepth) {
+    for (int bpp : {32, 24, 8}) {
+        Info info = make_info(4, -2, bpp); // top-down
+        for (int i = 0; i < 256; ++i)
+            info.colors[i] =
+                RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
+        void* bits = nullptr;
+        HBITMAP h = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                                     &bits, nullptr, 0);
+        ASSERT_TRUE(h && bits) << bpp;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, h);
+        HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        RECT r{1, 1, 3, 2};
+        FillRect(dc, &r, white);
+        auto* b = static_cast<std::uint8_t*>(bits);
+        const std::size_t stride = ((4 * bpp + 31) / 32) * 4, px = bpp / 8;
+        EXPECT_EQ(b[stride + 1 * px], 255) << bpp; // row 1, pixel 1
+        EXPECT_EQ(b[stride + 0 * px], 0) << bpp;
+        // And GDI sees what the application writes.
+        b[0] = 128;
+        if (bpp >= 24)
+            b[1] = b[2] = 128;
+        EXPECT_EQ(GetPixel(dc, 0, 0), RGB(128, 128, 128)) << bpp;
+        BITMAP bm{};
+        DIBSECTION ds{};
+        EXPECT_EQ(GetObject(h, sizeof bm, &bm), static_cast<int>(sizeof bm));
+        EXPECT_EQ(bm.bmBitsPixel, bpp);
+        EXPECT_EQ(bm.bmBits, bits);
+        EXPECT_EQ(GetObject(h, sizeof ds, &ds), static_cast<int>(sizeof ds));
+        EXPECT_EQ(ds.dsBmih.biHeight, -2);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(h);
+    }
+}
+
+} // namespace
+} // namespace kestrel::gdi::testing

@@ -1,8 +1,5 @@
 // DrawText of a 40-character label through the glyph cache, against
 // rendering the same string with FreeType into a buffer each time.
-#include "platform/gdi/dc.h"
-#include "platform/gdi/objects.h"
-
 #include <win32/wingdi.h>
 
 #include <benchmark/benchmark.h>
@@ -10,7 +7,6 @@
 #include FT_FREETYPE_H
 
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -23,11 +19,8 @@ constexpr int kWidth = 400;
 constexpr int kHeight = 24;
 
 void drawtext_kestrel(benchmark::State& state) {
-    using namespace kestrel::gdi;
     HDC dc = CreateCompatibleDC(nullptr);
-    auto bitmap = std::make_shared<Bitmap>();
-    bitmap->surface = Surface::create(kWidth, kHeight, 32);
-    HBITMAP bmp = add_bitmap(std::move(bitmap));
+    HBITMAP bmp = CreateBitmap(kWidth, kHeight, 1, 32, nullptr);
     HGDIOBJ old_bmp = SelectObject(dc, bmp);
     HFONT font = CreateFontW(-kPixels, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0,
                              DEFAULT_QUALITY, 0, u"Liberation Sans");

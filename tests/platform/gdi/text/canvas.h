@@ -23,9 +23,7 @@ class Canvas {
 public:
     Canvas(int w, int h) : w_(w), h_(h) {
         dc_ = CreateCompatibleDC(nullptr);
-        auto bitmap = std::make_shared<Bitmap>();
-        bitmap->surface = Surface::create(w, h, 32);
-        bmp_ = add_bitmap(std::move(bitmap));
+        bmp_ = CreateBitmap(w, h, 1, 32, nullptr);
         old_bmp_ = SelectObject(dc_, bmp_);
         surface_ = dc_from_handle(dc_)->surface();
         SetBkMode(dc_, TRANSPARENT);

@@ -1,0 +1,522 @@
+// Files through handles: CreateFile and friends, the old _l* family, and
+// CloseHandle for every kernel object.
+#include "platform/kernel/handle_table.h"
+#include "platform/kernel/objects.h"
+#include "platform/kernel/paths.h"
+#include "platform/kernel/strings.h"
+
+#include <win32/winbase.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kestrel::kernel {
+namespace {
+
+struct File {
+    int fd = -1;
+    bool can_read = false;
+    bool can_write = false;
+    bool delete_on_close = false;
+    std::string native;
+
+    ~File() {
+        if (fd >= 0)
+            ::close(fd);
+        if (delete_on_close)
+            ::unlink(native.c_str());
+    }
+};
+
+struct FileTable {
+    std::mutex mutex;
+    HandleTable<File> table{HandleKind::File};
+};
+
+FileTable& files() {
+    static auto* t = new FileTable;
+    return *t;
+}
+
+std::shared_ptr<File> file_of(HANDLE h) {
+    FileTable& t = files();
+    std::lock_guard lock(t.mutex);
+    auto f = t.table.share(to_value(h));
+    if (!f)
+        SetLastError(ERROR_INVALID_HANDLE);
+    return f;
+}
+
+HANDLE enter(std::shared_ptr<File> f) {
+    FileTable& t = files();
+    std::lock_guard lock(t.mutex);
+    HandleValue v = t.table.add(std::move(f));
+    if (!v) {
+        SetLastError(ERROR_TOO_MANY_OPEN_FILES);
+        return INVALID_HANDLE_VALUE;
+    }
+    return to_handle<HANDLE>(v);
+}
+
+bool read_only_mode(const struct stat& st) {
+    return !S_ISDIR(st.st_mode) && !(st.st_mode & S_IWUSR);
+}
+
+constexpr DWORD kReadAccess = GENERIC_READ | GENERIC_ALL | FILE_READ_DATA;
+constexpr DWORD kWriteAccess = GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA;
+
+HANDLE open_file(const std::string& path, DWORD access, DWORD disposition, DWORD flags) {
+    if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING || path.empty()) {
+        SetLastError(path.empty() ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    bool want_read = access & kReadAccess;
+    bool want_write = access & kWriteAccess;
+    if (disposition == TRUNCATE_EXISTING && !want_write) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    ResolvedPath r = resolve_path(path);
+    if (r.error) {
+        SetLastError(r.error);
+        return INVALID_HANDLE_VALUE;
+    }
+    struct stat st;
+    bool existed = r.exists && ::stat(r.native.c_str(), &st) == 0;
+    if (existed && disposition == CREATE_NEW) {
+        SetLastError(ERROR_FILE_EXISTS);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (!existed && (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING)) {
+        SetLastError(error_from_errno(ENOENT, r.native));
+        return INVALID_HANDLE_VALUE;
+    }
+    bool dir = existed && S_ISDIR(st.st_mode);
+    if (dir && (!(flags & FILE_FLAG_BACKUP_SEMANTICS) || want_write)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    // The read-only attribute is the owner's write bit; it holds even for a
+    // process that could write regardless.
+    bool truncates = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
+    if (existed && read_only_mode(st) && (want_write || truncates)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    int oflags = O_CLOEXEC;
+    if (want_read && want_write)
+        oflags |= O_RDWR;
+    else if (want_write)
+        oflags |= O_WRONLY;
+    else
+        oflags |= O_RDONLY;
+    if ((access & FILE_APPEND_DATA) && !(access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA)))
+        oflags |= O_APPEND;
+    switch (disposition) {
+    case CREATE_NEW:
+        oflags |= O_CREAT | O_EXCL;
+        break;
+    case CREATE_ALWAYS:
+        oflags |= O_CREAT | O_TRUNC;
+        break;
+    case OPEN_ALWAYS:
+        oflags |= O_CREAT;
+        break;
+    case TRUNCATE_EXISTING:
+        oflags |= O_TRUNC;
+        break;
+    default:
+        break;
+    }
+    // O_TRUNC with a read-only open is undefined; CREATE_ALWAYS without
+    // write access still empties the file, through a second descriptor.
+    bool truncate_separately = truncates && !want_write;
+    if (truncate_separately)
+        oflags &= ~O_TRUNC;
+    mode_t mode = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+    int fd = ::open(r.native.c_str(), oflags, mode);
+    if (fd < 0) {
+        int err = errno;
+        SetLastError(err == EEXIST ? ERROR_FILE_EXISTS : error_from_errno(err, r.native));
+        return INVALID_HANDLE_VALUE;
+    }
+    if (truncate_separately && ::truncate(r.native.c_str(), 0) != 0) {
+        int err = errno;
+        ::close(fd);
+        SetLastError(error_from_errno(err, r.native));
+        return INVALID_HANDLE_VALUE;
+    }
+    auto f = std::make_shared<File>();
+    f->fd = fd;
+    f->can_read = want_read;
+    f->can_write = want_write;
+    f->delete_on_close = (flags & FILE_FLAG_DELETE_ON_CLOSE) != 0;
+    f->native = r.native;
+    HANDLE h = enter(std::move(f));
+    if (h == INVALID_HANDLE_VALUE)
+        return h;
+    bool reports_existing = disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
+    SetLastError(existed && reports_existing ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return h;
+}
+
+bool read_all(int fd, void* buf, DWORD n, DWORD& done, const OVERLAPPED* ov) {
+    done = 0;
+    auto* p = static_cast<char*>(buf);
+    off_t offset = 0;
+    if (ov)
+        offset = static_cast<off_t>((static_cast<std::uint64_t>(ov->u.s.OffsetHigh) << 32) |
+                                    ov->u.s.Offset);
+    while (done < n) {
+        ssize_t got =
+            ov ? ::pread(fd, p + done, n - done, offset + done) : ::read(fd, p + done, n - done);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            SetLastError(error_from_errno(errno));
+            return false;
+        }
+        if (got == 0)
+            break;
+        done += static_cast<DWORD>(got);
+    }
+    return true;
+}
+
+bool write_all(int fd, const void* buf, DWORD n, DWORD& done, const OVERLAPPED* ov) {
+    done = 0;
+    auto* p = static_cast<const char*>(buf);
+    off_t offset = 0;
+    if (ov)
+        offset = static_cast<off_t>((static_cast<std::uint64_t>(ov->u.s.OffsetHigh) << 32) |
+                                    ov->u.s.Offset);
+    while (done < n) {
+        ssize_t put =
+            ov ? ::pwrite(fd, p + done, n - done, offset + done) : ::write(fd, p + done, n - done);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            SetLastError(error_from_errno(errno));
+            return false;
+        }
+        done += static_cast<DWORD>(put);
+    }
+    return true;
+}
+
+// Moves the file pointer; answers the new position or -1 with the last
+// error set.
+LONGLONG seek(HANDLE h, LONGLONG distance, DWORD method) {
+    auto f = file_of(h);
+    if (!f)
+        return -1;
+    int whence;
+    switch (method) {
+    case FILE_BEGIN:
+        whence = SEEK_SET;
+        break;
+    case FILE_CURRENT:
+        whence = SEEK_CUR;
+        break;
+    case FILE_END:
+        whence = SEEK_END;
+        break;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    off_t base = 0;
+    if (whence == SEEK_CUR)
+        base = ::lseek(f->fd, 0, SEEK_CUR);
+    if (whence == SEEK_END) {
+        struct stat st;
+        base = ::fstat(f->fd, &st) == 0 ? st.st_size : 0;
+    }
+    if (base + distance < 0) {
+        SetLastError(ERROR_NEGATIVE_SEEK);
+        return -1;
+    }
+    off_t pos = ::lseek(f->fd, static_cast<off_t>(base + distance), SEEK_SET);
+    if (pos < 0) {
+        SetLastError(error_from_errno(errno));
+        return -1;
+    }
+    return pos;
+}
+
+void to_filetime(const struct timespec& ts, FILETIME* out) {
+    if (!out)
+        return;
+    std::uint64_t v = static_cast<std::uint64_t>(ts.tv_sec) * 10000000ULL + ts.tv_nsec / 100 +
+                      116444736000000000ULL;
+    out->dwLowDateTime = static_cast<DWORD>(v);
+    out->dwHighDateTime = static_cast<DWORD>(v >> 32);
+}
+
+} // namespace
+
+void file_times(const std::string& native, FILETIME* created, FILETIME* accessed,
+                FILETIME* written) {
+    struct statx sx;
+    if (::statx(AT_FDCWD, native.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+        return;
+    auto conv = [](const struct statx_timestamp& t) {
+        return timespec{static_cast<time_t>(t.tv_sec), static_cast<long>(t.tv_nsec)};
+    };
+    to_filetime(conv((sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_mtime), created);
+    to_filetime(conv(sx.stx_atime), accessed);
+    to_filetime(conv(sx.stx_mtime), written);
+}
+
+} // namespace kestrel::kernel
+
+using namespace kestrel::kernel;
+
+WINBASEAPI HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD,
+                                     LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition,
+                                     DWORD dwFlagsAndAttributes, HANDLE) {
+    return open_file(utf8_arg(lpFileName), dwDesiredAccess, dwCreationDisposition,
+                     dwFlagsAndAttributes);
+}
+
+WINBASEAPI HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD,
+                                     LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition,
+                                     DWORD dwFlagsAndAttributes, HANDLE) {
+    return open_file(utf8_arg(lpFileName), dwDesiredAccess, dwCreationDisposition,
+                     dwFlagsAndAttributes);
+}
+
+WINBASEAPI BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+                                LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped) {
+    if (lpNumberOfBytesRead)
+        *lpNumberOfBytesRead = 0;
+    auto f = file_of(hFile);
+    if (!f)
+        return FALSE;
+    if (!f->can_read) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (!lpBuffer && nNumberOfBytesToRead) {
+        SetLastError(ERROR_NOACCESS);
+        return FALSE;
+    }
+    DWORD done;
+    bool ok = read_all(f->fd, lpBuffer, nNumberOfBytesToRead, done, lpOverlapped);
+    if (lpNumberOfBytesRead)
+        *lpNumberOfBytesRead = done;
+    return ok ? TRUE : FALSE;
+}
+
+WINBASEAPI BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
+                                 LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped) {
+    if (lpNumberOfBytesWritten)
+        *lpNumberOfBytesWritten = 0;
+    auto f = file_of(hFile);
+    if (!f)
+        return FALSE;
+    if (!f->can_write) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (!lpBuffer && nNumberOfBytesToWrite) {
+        SetLastError(ERROR_NOACCESS);
+        return FALSE;
+    }
+    DWORD done;
+    bool ok = write_all(f->fd, lpBuffer, nNumberOfBytesToWrite, done, lpOverlapped);
+    if (lpNumberOfBytesWritten)
+        *lpNumberOfBytesWritten = done;
+    return ok ? TRUE : FALSE;
+}
+
+WINBASEAPI DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove,
+                                       LONG* lpDistanceToMoveHigh, DWORD dwMoveMethod) {
+    LONGLONG distance = lDistanceToMove;
+    if (lpDistanceToMoveHigh)
+        distance = static_cast<LONGLONG>(
+            (static_cast<ULONGLONG>(static_cast<DWORD>(*lpDistanceToMoveHigh)) << 32) |
+            static_cast<DWORD>(lDistanceToMove));
+    LONGLONG pos = seek(hFile, distance, dwMoveMethod);
+    if (pos < 0)
+        return INVALID_SET_FILE_POINTER;
+    if (lpDistanceToMoveHigh)
+        *lpDistanceToMoveHigh = static_cast<LONG>(pos >> 32);
+    SetLastError(NO_ERROR); // tells a position of 0xFFFFFFFF from a failure
+    return static_cast<DWORD>(pos);
+}
+
+WINBASEAPI BOOL WINAPI SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceToMove,
+                                        LARGE_INTEGER* lpNewFilePointer, DWORD dwMoveMethod) {
+    LONGLONG pos = seek(hFile, liDistanceToMove.QuadPart, dwMoveMethod);
+    if (pos < 0)
+        return FALSE;
+    if (lpNewFilePointer)
+        lpNewFilePointer->QuadPart = pos;
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI SetEndOfFile(HANDLE hFile) {
+    auto f = file_of(hFile);
+    if (!f)
+        return FALSE;
+    if (!f->can_write) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    off_t pos = ::lseek(f->fd, 0, SEEK_CUR);
+    if (pos < 0 || ::ftruncate(f->fd, pos) != 0) {
+        SetLastError(error_from_errno(errno));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI GetFileSizeEx(HANDLE hFile, LARGE_INTEGER* lpFileSize) {
+    auto f = file_of(hFile);
+    if (!f)
+        return FALSE;
+    struct stat st;
+    if (::fstat(f->fd, &st) != 0) {
+        SetLastError(error_from_errno(errno));
+        return FALSE;
+    }
+    if (lpFileSize)
+        lpFileSize->QuadPart = st.st_size;
+    return TRUE;
+}
+
+WINBASEAPI DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(hFile, &size))
+        return INVALID_FILE_SIZE;
+    if (lpFileSizeHigh)
+        *lpFileSizeHigh = static_cast<DWORD>(static_cast<ULONGLONG>(size.QuadPart) >> 32);
+    SetLastError(NO_ERROR);
+    return static_cast<DWORD>(size.QuadPart);
+}
+
+WINBASEAPI BOOL WINAPI FlushFileBuffers(HANDLE hFile) {
+    auto f = file_of(hFile);
+    if (!f)
+        return FALSE;
+    if (!f->can_write) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (::fsync(f->fd) != 0) {
+        SetLastError(error_from_errno(errno));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI GetFileTime(HANDLE hFile, LPFILETIME lpCreationTime,
+                                   LPFILETIME lpLastAccessTime, LPFILETIME lpLastWriteTime) {
+    auto f = file_of(hFile);
+    if (!f)
+        return FALSE;
+    struct stat st;
+    if (::fstat(f->fd, &st) != 0) {
+        SetLastError(error_from_errno(errno));
+        return FALSE;
+    }
+    to_filetime(st.st_mtim, lpCreationTime);
+    file_times(f->native, lpCreationTime, nullptr, nullptr);
+    to_filetime(st.st_atim, lpLastAccessTime);
+    to_filetime(st.st_mtim, lpLastWriteTime);
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI CloseHandle(HANDLE hObject) {
+    HandleValue v = to_value(hObject);
+    switch (handle_kind(v)) {
+    case HandleKind::File: {
+        std::shared_ptr<File> f;
+        {
+            FileTable& t = files();
+            std::lock_guard lock(t.mutex);
+            f = t.table.remove(v);
+        }
+        if (f)
+            return TRUE;
+        break;
+    }
+    case HandleKind::Find:
+        if (close_find_handle(v))
+            return TRUE;
+        break;
+    default:
+        break;
+    }
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+}
+
+// --- the _l* family: HFILE is the handle value itself --------------------
+
+namespace {
+
+HANDLE from_hfile(HFILE h) {
+    return h > 0 ? to_handle<HANDLE>(static_cast<HandleValue>(h)) : nullptr;
+}
+
+HFILE to_hfile(HANDLE h) {
+    if (h == INVALID_HANDLE_VALUE)
+        return HFILE_ERROR;
+    return static_cast<HFILE>(to_value(h));
+}
+
+} // namespace
+
+WINBASEAPI HFILE WINAPI _lopen(LPCSTR lpPathName, int iReadWrite) {
+    DWORD access = GENERIC_READ;
+    switch (iReadWrite & 3) {
+    case OF_WRITE:
+        access = GENERIC_WRITE;
+        break;
+    case OF_READWRITE:
+        access = GENERIC_READ | GENERIC_WRITE;
+        break;
+    default:
+        break;
+    }
+    return to_hfile(CreateFileA(lpPathName, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+WINBASEAPI HFILE WINAPI _lcreat(LPCSTR lpPathName, int iAttribute) {
+    DWORD attrs = (iAttribute & 1) ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
+    return to_hfile(CreateFileA(lpPathName, GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, attrs,
+                                nullptr));
+}
+
+WINBASEAPI UINT WINAPI _lread(HFILE hFile, LPVOID lpBuffer, UINT uBytes) {
+    DWORD done = 0;
+    if (!ReadFile(from_hfile(hFile), lpBuffer, uBytes, &done, nullptr))
+        return static_cast<UINT>(HFILE_ERROR);
+    return done;
+}
+
+WINBASEAPI UINT WINAPI _lwrite(HFILE hFile, LPCSTR lpBuffer, UINT uBytes) {
+    DWORD done = 0;
+    if (!WriteFile(from_hfile(hFile), lpBuffer, uBytes, &done, nullptr))
+        return static_cast<UINT>(HFILE_ERROR);
+    return done;
+}
+
+WINBASEAPI LONG WINAPI _llseek(HFILE hFile, LONG lOffset, int iOrigin) {
+    LONGLONG pos = seek(from_hfile(hFile), lOffset, static_cast<DWORD>(iOrigin));
+    if (pos < 0 || pos > 0x7FFFFFFF)
+        return HFILE_ERROR;
+    return static_cast<LONG>(pos);
+}
+
+WINBASEAPI HFILE WINAPI _lclose(HFILE hFile) {
+    return CloseHandle(from_hfile(hFile)) ? 0 : HFILE_ERROR;
+}

@@ -1,5 +1,6 @@
 #include "platform/user/compositor.h"
 
+#include "platform/gdi/png.h"
 #include "platform/user/sysparams.h"
 
 #include <algorithm>
@@ -233,6 +234,11 @@ void Compositor::present(DisplayDriver& driver) {
     std::vector<RECT> rects = unsent_.rects();
     unsent_.clear();
     driver.present(*frame_, rects);
+}
+
+bool Compositor::write_png(const std::string& path) {
+    compose();
+    return frame_ && gdi::write_png(*frame_, path);
 }
 
 } // namespace kestrel::user

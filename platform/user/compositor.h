@@ -90,8 +90,8 @@ public:
 
     const gdi::Surface& frame() const { return *frame_; }
     std::shared_ptr<const gdi::Surface> frame_surface() const { return frame_; }
-    // Composes what is pending and writes the frame as PNG. False (with the
-    // reason left in errno by the writer) when the file cannot be written.
+    // Composes what is pending and writes the frame as PNG (written beside
+    // its name and renamed into place). False when it cannot be written.
     bool write_png(const std::string& path);
 
     // The screen colour under no window (COLOR_DESKTOP), as a frame pixel.

@@ -2,10 +2,10 @@
 
 #include "runtime/lib/text.h"
 
+#include <win32/winbase.h>
+
 #include <array>
 #include <cstdio>
-#include <ctime>
-#include <sys/time.h>
 #include <vector>
 
 namespace kestrel::rt::lib {
@@ -262,31 +262,26 @@ std::string date_format_named(std::string_view name, bool century) {
     return {};
 }
 
+// The clock is the kernel's local time, so these agree with what the rest
+// of the system shows.
 JulianDay today() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return julian_from_civil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    return julian_from_civil(now.wYear, now.wMonth, now.wDay);
 }
 
 std::string time_text() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", local.tm_hour, local.tm_min,
-                  local.tm_sec);
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%02u:%02u:%02u", now.wHour, now.wMinute, now.wSecond);
     return buffer;
 }
 
 double seconds_since_midnight() {
-    timeval tv{};
-    gettimeofday(&tv, nullptr);
-    std::tm local{};
-    const std::time_t now = tv.tv_sec;
-    localtime_r(&now, &local);
-    const long hundredths = tv.tv_usec / 10000;
-    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + hundredths / 100.0;
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    return now.wHour * 3600.0 + now.wMinute * 60.0 + now.wSecond + (now.wMilliseconds / 10) / 100.0;
 }
 
 } // namespace kestrel::rt::lib

@@ -283,22 +283,19 @@ unsigned last_file_error() {
 }
 
 std::string curdir() {
-    std::string buffer(4096, '\0');
-    if (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    std::string native(4096, '\0');
+    if (::getcwd(native.data(), native.size()) == nullptr) {
         return {};
     }
-    buffer.resize(buffer.find('\0'));
-    std::size_t start = 0;
-    while (start < buffer.size() && buffer[start] == '/') {
-        ++start;
+    native.resize(native.find('\0'));
+    // The folder as the program knows it, without its drive and root:
+    // C:\work\app reads "work\app".
+    std::string out = kernel::windows_path(native);
+    if (out.size() >= 2 && out[1] == ':') {
+        out.erase(0, 2);
     }
-    std::string out = buffer.substr(start);
-    for (char& c : out) {
-        if (c == '/') {
-            c = '\\';
-        }
-    }
-    return out;
+    const std::size_t start = out.find_first_not_of('\\');
+    return start == std::string::npos ? std::string() : out.substr(start);
 }
 
 std::string getenv_text(std::string_view name) {

@@ -256,14 +256,19 @@ std::string transform_number(const PictureNumber& n, std::string_view picture) {
     if (pic.european) {
         out = swap_separators(out);
     }
+    if (parens) {
+        // The opening parenthesis takes a leading blank: the first one with
+        // @(, the one next to the digits with @); the closing one follows.
+        const std::size_t first = out.find_first_not_of(' ');
+        const std::size_t at = pic.paren_tight && first != std::string::npos ? first : 1;
+        if (at == 0 || first == 0) {
+            return overflow_of(tmpl, pic.european ? ',' : '.');
+        }
+        out[at - 1] = '(';
+        out += ')';
+    }
     if (pic.left_justify) {
         out = pad(ltrim(out), static_cast<std::int64_t>(out.size()), ' ', Pad::Right);
-    }
-    if (parens && pic.paren_tight) {
-        const std::size_t first = out.find_first_not_of(' ');
-        out = out.substr(0, first) + "(" + out.substr(first) + ")";
-    } else if (parens) {
-        out = "(" + out + ")";
     }
     if (debit) {
         out += " DB";

@@ -54,8 +54,10 @@ TEST_F(TransformTest, NumberFunctions) {
         {Value(1234.56), "@E 9,999.99", "1.234,56"},
         {Value(5), "@B 999", "5  "},
         {Value(5), "@B", "5         "},
-        {Value(-5), "@( 999", "(  5)"},
-        {Value(-5), "@) 999", "  (5)"},
+        {Value(-5), "@( 999", "( 5)"},
+        {Value(-123), "@( 999", "***"}, // no blank left for the parenthesis
+        {Value(-5), "@) 999", " (5)"},
+        {Value(-5), "@(B 9999", "(  5)"},
         {Value(5), "@( 999", "  5"},
         {Value(-5), "@X 999", "  5 DB"},
         {Value(5), "@C 999", "  5 CR"},

@@ -412,7 +412,7 @@ RealizedFont::RealizedFont(const FaceFile& face, const LOGFONTW& lf, int ppem_x,
       ppem_y_(ppem_y), escapement_(((lf.lfEscapement % 3600) + 3600) % 3600),
       mono_(monochrome_quality(lf.lfQuality)) {}
 
-const Glyph& RealizedFont::lookup(char16_t c, bool rotated) {
+const Glyph& RealizedFont::lookup(char16_t c, bool rotated, bool by_index) {
     Engine& e = Engine::get();
     std::vector<const Glyph*>& fast = rotated ? fast_drawn_ : fast_upright_;
     if (epoch_ != e.epoch_) {
@@ -420,11 +420,14 @@ const Glyph& RealizedFont::lookup(char16_t c, bool rotated) {
         fast_drawn_.assign(256, nullptr);
         epoch_ = e.epoch_;
     }
-    if (c < 256 && fast[c])
+    bool fast_slot = c < 256 && !by_index;
+    if (fast_slot && fast[c])
         return *fast[c];
     // Control characters have no glyph of their own; they show the font's
     // missing-glyph box, as in the original system's outline fonts.
-    FT_UInt index = face_.ft && c >= 0x20 ? FT_Get_Char_Index(face_.ft, c) : 0;
+    FT_UInt index = by_index ? c : face_.ft && c >= 0x20 ? FT_Get_Char_Index(face_.ft, c) : 0;
+    if (face_.ft && index >= static_cast<FT_UInt>(face_.ft->num_glyphs))
+        index = 0;
     GlyphKey key{face_.id, ppem_x_, ppem_y_, rotated ? escapement_ : 0, mono_, index};
     auto it = e.glyphs_.find(key);
     if (it == e.glyphs_.end()) {
@@ -434,17 +437,21 @@ const Glyph& RealizedFont::lookup(char16_t c, bool rotated) {
         it = e.glyphs_.emplace(key, std::move(g)).first;
     }
     const Glyph* g = it->second.get();
-    if (c < 256)
+    if (fast_slot)
         fast[c] = g;
     return *g;
 }
 
-const Glyph& RealizedFont::upright(char16_t c) {
-    return lookup(c, false);
+unsigned RealizedFont::glyph_index(char16_t c) const {
+    return face_.ft ? FT_Get_Char_Index(face_.ft, c) : 0;
 }
 
-const Glyph& RealizedFont::drawn(char16_t c) {
-    return lookup(c, escapement_ != 0);
+const Glyph& RealizedFont::upright(char16_t c, bool by_index) {
+    return lookup(c, false, by_index);
+}
+
+const Glyph& RealizedFont::drawn(char16_t c, bool by_index) {
+    return lookup(c, escapement_ != 0, by_index);
 }
 
 const FaceFile& match_face(const LOGFONTW& lf) {

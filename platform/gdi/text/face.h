@@ -80,14 +80,18 @@ public:
     int escapement() const { return escapement_; }
     bool rotated() const { return escapement_ != 0; }
 
-    // The upright glyph of a character (for advances and ABC widths).
-    const Glyph& upright(char16_t c);
+    // The upright glyph of a character (for advances and ABC widths). With
+    // `by_index`, `c` is a glyph index of the face (ETO_GLYPH_INDEX).
+    const Glyph& upright(char16_t c, bool by_index = false);
     // The glyph as drawn: rotated by the escapement when there is one.
-    const Glyph& drawn(char16_t c);
-    int advance(char16_t c) { return upright(c).advance; }
+    const Glyph& drawn(char16_t c, bool by_index = false);
+    int advance(char16_t c, bool by_index = false) { return upright(c, by_index).advance; }
+    // The face's glyph for a character; 0 (the missing-glyph box) when it
+    // has none.
+    unsigned glyph_index(char16_t c) const;
 
 private:
-    const Glyph& lookup(char16_t c, bool rotated);
+    const Glyph& lookup(char16_t c, bool rotated, bool by_index);
 
     const FaceFile& face_;
     FontMetrics metrics_;

@@ -176,9 +176,9 @@ void paint_rotated(DC& dc, RealizedFont& font, int x, int y, std::u16string_view
     std::vector<Placed> placed;
     RECT box{0, 0, 0, 0};
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (paint.skip_tabs && s[i] == u'\t')
+        if (paint.skip_tabs && !paint.glyph_indices && s[i] == u'\t')
             continue;
-        const Glyph& g = font.drawn(s[i]);
+        const Glyph& g = font.drawn(s[i], paint.glyph_indices);
         int px = static_cast<int>(std::lround(origin.x + offsets[i] * dir.x));
         int py = static_cast<int>(std::lround(origin.y + offsets[i] * dir.y));
         Placed p{&g, px + g.left, py - g.top};
@@ -265,7 +265,7 @@ int TabStops::next(int x) const {
 }
 
 std::vector<int> layout_run(RealizedFont& font, std::u16string_view s, int extra,
-                            std::span<const int> dx, const TabStops* tabs) {
+                            std::span<const int> dx, const TabStops* tabs, bool glyph_indices) {
     trim_glyph_cache();
     std::vector<int> offsets(s.size() + 1, 0);
     int pen = 0;
@@ -275,11 +275,12 @@ std::vector<int> layout_run(RealizedFont& font, std::u16string_view s, int extra
             pen += dx[i];
             continue;
         }
-        if (tabs && s[i] == u'\t' && (tabs->interval > 0 || !tabs->stops.empty())) {
+        if (tabs && !glyph_indices && s[i] == u'\t' &&
+            (tabs->interval > 0 || !tabs->stops.empty())) {
             pen = std::max(tabs->next(pen), pen);
             continue;
         }
-        pen += font.advance(s[i]) + extra;
+        pen += font.advance(s[i], glyph_indices) + extra;
     }
     offsets[s.size()] = pen;
     return offsets;
@@ -304,9 +305,9 @@ void paint_run(DC& dc, RealizedFont& font, int x, int y, std::u16string_view s,
         return;
     RECT box{0, 0, 0, 0};
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (paint.skip_tabs && s[i] == u'\t')
+        if (paint.skip_tabs && !paint.glyph_indices && s[i] == u'\t')
             continue;
-        const Glyph& g = font.drawn(s[i]);
+        const Glyph& g = font.drawn(s[i], paint.glyph_indices);
         int gx = x + offsets[i] + g.left;
         int gy = y - g.top;
         unite(box, RECT{gx, gy, gx + g.width, gy + g.rows});
@@ -325,9 +326,9 @@ void paint_run(DC& dc, RealizedFont& font, int x, int y, std::u16string_view s,
         return;
     Mask mask(box);
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (paint.skip_tabs && s[i] == u'\t')
+        if (paint.skip_tabs && !paint.glyph_indices && s[i] == u'\t')
             continue;
-        const Glyph& g = font.drawn(s[i]);
+        const Glyph& g = font.drawn(s[i], paint.glyph_indices);
         if (g.width > 0)
             mask.glyph(g, x + offsets[i] + g.left, y - g.top);
     }

@@ -42,8 +42,11 @@ struct TabStops {
 // Pen offsets along the baseline: offsets[i] is where character i starts,
 // offsets[n] the run's total advance. `extra` is added after every
 // character; `dx`, when not empty, replaces the font's advances.
+// With `glyph_indices` the run holds glyph indices of the face, not
+// characters.
 std::vector<int> layout_run(RealizedFont& font, std::u16string_view s, int extra,
-                            std::span<const int> dx = {}, const TabStops* tabs = nullptr);
+                            std::span<const int> dx = {}, const TabStops* tabs = nullptr,
+                            bool glyph_indices = false);
 
 struct RunPaint {
     COLORREF text = RGB(0, 0, 0);
@@ -51,6 +54,7 @@ struct RunPaint {
     COLORREF back = RGB(255, 255, 255);
     const RECT* clip = nullptr; // device rectangle the run is clipped to
     bool skip_tabs = false;     // tabs were expanded: draw nothing for them
+    bool glyph_indices = false; // the run holds glyph indices (ETO_GLYPH_INDEX)
     // Underlined stretches along the baseline [from, to), as the "&" prefix
     // of DrawText asks.
     std::span<const std::pair<int, int>> marks;

@@ -180,7 +180,8 @@ BOOL text_out(DC& dc, const char* api, int x, int y, UINT options, const RECT* r
         for (INT d : dx)
             device_dx.push_back(d < 0 ? -dc.lx_to_dx(-d) : dc.lx_to_dx(d));
     }
-    std::vector<int> offsets = layout_run(font, s, device_extra(dc), device_dx, tabs);
+    bool indices = (options & ETO_GLYPH_INDEX) != 0;
+    std::vector<int> offsets = layout_run(font, s, device_extra(dc), device_dx, tabs, indices);
     int total = offsets.back();
 
     UINT align = dc.st.text_align;
@@ -194,6 +195,7 @@ BOOL text_out(DC& dc, const char* api, int x, int y, UINT options, const RECT* r
     paint.opaque = dc.st.bk_mode == OPAQUE && !(rect && (options & ETO_OPAQUE));
     paint.clip = rect && (options & ETO_CLIPPED) ? &device_rect : nullptr;
     paint.skip_tabs = tabs != nullptr;
+    paint.glyph_indices = indices;
     if (!s.empty())
         paint_run(dc, font, start.x, start.y, s, offsets, paint);
 
@@ -499,7 +501,15 @@ WINGDIAPI BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const REC
         set_last_error(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::u16string s = ansi_to_wide(lpString, static_cast<int>(c), dc_code_page(hdc));
+    std::u16string s;
+    if (options & ETO_GLYPH_INDEX) {
+        // Glyph indices are 16-bit words whichever entry point they come
+        // through.
+        s.resize(c);
+        std::memcpy(s.data(), lpString, c * sizeof(char16_t));
+    } else {
+        s = ansi_to_wide(lpString, static_cast<int>(c), dc_code_page(hdc));
+    }
     return ExtTextOutW(hdc, x, y, options, lprect, s.c_str(), static_cast<UINT>(s.size()), lpDx);
 }
 
@@ -521,6 +531,33 @@ WINGDIAPI BOOL WINAPI TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c) {
     }
     std::u16string s = ansi_to_wide(lpString, c, dc_code_page(hdc));
     return TextOutW(hdc, x, y, s.c_str(), static_cast<int>(s.size()));
+}
+
+WINGDIAPI DWORD WINAPI GetGlyphIndicesW(HDC hdc, LPCWSTR lpstr, int c, LPWORD pgi, DWORD fl) {
+    DC* dc = text_dc(hdc, "GetGlyphIndicesW");
+    if (!dc)
+        return GDI_ERROR;
+    if (c < 0 || (c > 0 && (!lpstr || !pgi))) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return GDI_ERROR;
+    }
+    DcFont f = dc_font(*dc);
+    for (int i = 0; i < c; ++i) {
+        unsigned gi = f.font->glyph_index(lpstr[i]);
+        if (gi == 0 && (fl & GGI_MARK_NONEXISTING_GLYPHS))
+            gi = 0xFFFF;
+        pgi[i] = static_cast<WORD>(gi);
+    }
+    return static_cast<DWORD>(c);
+}
+
+WINGDIAPI DWORD WINAPI GetGlyphIndicesA(HDC hdc, LPCSTR lpstr, int c, LPWORD pgi, DWORD fl) {
+    if (c < 0 || (c > 0 && !lpstr)) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return GDI_ERROR;
+    }
+    std::u16string s = ansi_to_wide(lpstr, c, dc_code_page(hdc));
+    return GetGlyphIndicesW(hdc, s.c_str(), static_cast<int>(s.size()), pgi, fl);
 }
 
 namespace kestrel::gdi {

@@ -136,6 +136,9 @@
 #define ETO_IGNORELANGUAGE 0x1000
 #define ETO_PDY 0x2000
 
+// GetGlyphIndices flags.
+#define GGI_MARK_NONEXISTING_GLYPHS 0x0001
+
 // DrawText formats.
 #define DT_TOP 0x00000000
 #define DT_LEFT 0x00000000
@@ -290,6 +293,8 @@ WINGDIAPI BOOL WINAPI GetCharWidthA(HDC hdc, UINT iFirst, UINT iLast, LPINT lpBu
 WINGDIAPI BOOL WINAPI GetCharWidthW(HDC hdc, UINT iFirst, UINT iLast, LPINT lpBuffer);
 WINGDIAPI BOOL WINAPI GetCharABCWidthsA(HDC hdc, UINT wFirst, UINT wLast, LPABC lpABC);
 WINGDIAPI BOOL WINAPI GetCharABCWidthsW(HDC hdc, UINT wFirst, UINT wLast, LPABC lpABC);
+WINGDIAPI DWORD WINAPI GetGlyphIndicesA(HDC hdc, LPCSTR lpstr, int c, LPWORD pgi, DWORD fl);
+WINGDIAPI DWORD WINAPI GetGlyphIndicesW(HDC hdc, LPCWSTR lpstr, int c, LPWORD pgi, DWORD fl);
 
 // Text state of a DC.
 WINGDIAPI UINT WINAPI SetTextAlign(HDC hdc, UINT align);
@@ -337,6 +342,7 @@ typedef LPTEXTMETRICW LPTEXTMETRIC;
 #define GetCharWidth32 GetCharWidth32W
 #define GetCharWidth GetCharWidthW
 #define GetCharABCWidths GetCharABCWidthsW
+#define GetGlyphIndices GetGlyphIndicesW
 #define TextOut TextOutW
 #define ExtTextOut ExtTextOutW
 #define DrawText DrawTextW
@@ -359,6 +365,7 @@ typedef LPTEXTMETRICA LPTEXTMETRIC;
 #define GetCharWidth32 GetCharWidth32A
 #define GetCharWidth GetCharWidthA
 #define GetCharABCWidths GetCharABCWidthsA
+#define GetGlyphIndices GetGlyphIndicesA
 #define TextOut TextOutA
 #define ExtTextOut ExtTextOutA
 #define DrawText DrawTextA

@@ -116,6 +116,36 @@ TEST_F(TextOutTest, ExtTextOutOpaqueRectClippingAndSpacing) {
     EXPECT_EQ(second - first, 50);
 }
 
+TEST_F(TextOutTest, GlyphIndicesDrawLikeTheirCharacters) {
+    WORD indices[3] = {};
+    ASSERT_EQ(GetGlyphIndicesW(c.dc(), u"Ab\u4e00", 3, indices, GGI_MARK_NONEXISTING_GLYPHS), 3u);
+    EXPECT_NE(indices[0], 0);
+    EXPECT_EQ(indices[2], 0xFFFF); // no CJK in the pinned faces
+    ExtTextOutW(c.dc(), 5, 5, ETO_GLYPH_INDEX, nullptr, reinterpret_cast<LPCWSTR>(indices), 2,
+                nullptr);
+    Canvas chars(200, 80);
+    chars.use_font(u"Arial", -20);
+    TextOutW(chars.dc(), 5, 5, u"Ab", 2);
+    EXPECT_GT(c.count(kBlack), 0);
+    for (int y = 0; y < c.height(); ++y)
+        for (int x = 0; x < c.width(); ++x)
+            ASSERT_EQ(c.px(x, y), chars.px(x, y));
+    // An index past the face's glyphs draws the missing-glyph box.
+    const WORD bogus = 0xFFF0;
+    EXPECT_TRUE(ExtTextOutW(c.dc(), 5, 40, ETO_GLYPH_INDEX, nullptr,
+                            reinterpret_cast<LPCWSTR>(&bogus), 1, nullptr));
+}
+
+TEST_F(TextOutTest, TheClipRegionLimitsGlyphsAndBackground) {
+    IntersectClipRect(c.dc(), 0, 0, 50, 80);
+    SetBkMode(c.dc(), OPAQUE);
+    SetBkColor(c.dc(), RGB(0, 0, 255));
+    TextOutW(c.dc(), 10, 10, u"Wide enough to pass the clip", 28);
+    RECT ink = c.ink();
+    EXPECT_EQ(ink.left, 10);
+    EXPECT_EQ(ink.right, 50);
+}
+
 TEST_F(TextOutTest, UpdateCurrentPositionMovesAlongTheText) {
     SetTextAlign(c.dc(), TA_UPDATECP);
     SIZE ab = extent(c.dc(), u"ab");

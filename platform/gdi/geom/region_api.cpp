@@ -1,0 +1,360 @@
+// The HRGN entry points: creating, combining, querying and painting regions.
+#include "platform/gdi/api.h"
+#include "platform/gdi/geom/draw.h"
+#include "platform/gdi/geom/region.h"
+#include "platform/gdi/paint.h"
+
+#include <win32/wingdi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using namespace kestrel::gdi;
+
+namespace {
+
+RECT normalized(int x1, int y1, int x2, int y2) {
+    return RECT{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+}
+
+HRGN enter(Region r) {
+    HRGN h = new_region_handle(std::move(r));
+    if (!h)
+        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+    return h;
+}
+
+Region* region_or_fail(HRGN h) {
+    Region* r = region_from_handle(h);
+    if (!r)
+        set_last_error(ERROR_INVALID_HANDLE);
+    return r;
+}
+
+bool valid_fill_mode(int mode) {
+    return mode == ALTERNATE || mode == WINDING;
+}
+
+// A region given in logical units, in the DC's device coordinates.
+Region to_device_region(const DC& dc, const Region& r) {
+    if (dc.identity_mapping())
+        return r;
+    std::vector<RECT> rects;
+    rects.reserve(r.rect_count());
+    r.for_each_rect([&](const RECT& rc) { rects.push_back(to_device(dc, rc)); });
+    return Region::from_rects(rects);
+}
+
+// Shrinks a region by `dx` pixels from the left and right and `dy` from
+// the top and bottom of every part.
+Region erode(const Region& r, int dx, int dy) {
+    Region out = r;
+    for (int i = 1; i <= dx && !out.empty(); ++i) {
+        Region a = r, b = r;
+        a.offset(i, 0);
+        b.offset(-i, 0);
+        out.intersect(a).intersect(b);
+    }
+    Region rows = out;
+    for (int i = 1; i <= dy && !out.empty(); ++i) {
+        Region a = rows, b = rows;
+        a.offset(0, i);
+        b.offset(0, -i);
+        out.intersect(a).intersect(b);
+    }
+    return out;
+}
+
+// Paints a device region with a brush under the DC's ROP2.
+void fill_region(DC& dc, const Region& r, const Brush& brush) {
+    RECT limit = scan_limit(dc, 0);
+    if (empty_rect(limit))
+        return;
+    Region clipped = r;
+    clipped.intersect(limit);
+    fill_spans(dc, clipped.to_spans(), brush);
+}
+
+} // namespace
+
+HRGN WINAPI CreateRectRgn(int x1, int y1, int x2, int y2) {
+    GDI_ENTRY("CreateRectRgn", nullptr);
+    return enter(Region(normalized(x1, y1, x2, y2)));
+}
+
+HRGN WINAPI CreateRectRgnIndirect(const RECT* r) {
+    GDI_ENTRY("CreateRectRgnIndirect", nullptr);
+    if (!r) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return enter(Region(normalized(r->left, r->top, r->right, r->bottom)));
+}
+
+HRGN WINAPI CreateRoundRectRgn(int x1, int y1, int x2, int y2, int w, int h) {
+    GDI_ENTRY("CreateRoundRectRgn", nullptr);
+    RECT box = normalized(x1, y1, x2, y2);
+    return enter(Region::from_spans(scan_round_rect(box, std::abs(w), std::abs(h))));
+}
+
+HRGN WINAPI CreateEllipticRgn(int x1, int y1, int x2, int y2) {
+    GDI_ENTRY("CreateEllipticRgn", nullptr);
+    return enter(Region::from_spans(scan_ellipse(normalized(x1, y1, x2, y2))));
+}
+
+HRGN WINAPI CreateEllipticRgnIndirect(const RECT* r) {
+    GDI_ENTRY("CreateEllipticRgnIndirect", nullptr);
+    if (!r) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return enter(
+        Region::from_spans(scan_ellipse(normalized(r->left, r->top, r->right, r->bottom))));
+}
+
+HRGN WINAPI CreatePolygonRgn(const POINT* pts, int count, int mode) {
+    GDI_ENTRY("CreatePolygonRgn", nullptr);
+    if (!pts || count < 0 || !valid_fill_mode(mode)) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return enter(Region::from_spans(
+        scan_polygon(std::span<const POINT>(pts, static_cast<std::size_t>(count)), mode)));
+}
+
+HRGN WINAPI CreatePolyPolygonRgn(const POINT* pts, const INT* counts, int polys, int mode) {
+    GDI_ENTRY("CreatePolyPolygonRgn", nullptr);
+    if (!pts || !counts || polys <= 0 || !valid_fill_mode(mode)) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::size_t total = 0;
+    for (int i = 0; i < polys; ++i) {
+        if (counts[i] < 0) {
+            set_last_error(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        total += static_cast<std::size_t>(counts[i]);
+    }
+    return enter(Region::from_spans(
+        scan_polygons(std::span<const POINT>(pts, total),
+                      std::span<const int>(counts, static_cast<std::size_t>(polys)), mode)));
+}
+
+DWORD WINAPI GetRegionData(HRGN h, DWORD size, LPRGNDATA data) {
+    GDI_ENTRY("GetRegionData", 0);
+    Region* r = region_or_fail(h);
+    if (!r)
+        return 0;
+    std::size_t n = r->rect_count();
+    std::size_t need = sizeof(RGNDATAHEADER) + n * sizeof(RECT);
+    if (!data)
+        return static_cast<DWORD>(need);
+    if (size < need) {
+        set_last_error(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    data->rdh.dwSize = sizeof(RGNDATAHEADER);
+    data->rdh.iType = RDH_RECTANGLES;
+    data->rdh.nCount = static_cast<DWORD>(n);
+    data->rdh.nRgnSize = static_cast<DWORD>(n * sizeof(RECT));
+    data->rdh.rcBound = r->bounds();
+    auto* out = reinterpret_cast<unsigned char*>(data) + sizeof(RGNDATAHEADER);
+    std::size_t i = 0;
+    r->for_each_rect(
+        [&](const RECT& rc) { std::memcpy(out + sizeof(RECT) * i++, &rc, sizeof rc); });
+    return size;
+}
+
+HRGN WINAPI ExtCreateRegion(const XFORM* xf, DWORD size, const RGNDATA* data) {
+    GDI_ENTRY("ExtCreateRegion", nullptr);
+    // The rectangles are read only as far as both the header's count and the
+    // caller's byte count allow.
+    if (!data || size < sizeof(RGNDATAHEADER) || data->rdh.dwSize < sizeof(RGNDATAHEADER) ||
+        data->rdh.iType != RDH_RECTANGLES ||
+        (size - data->rdh.dwSize) / sizeof(RECT) < data->rdh.nCount || data->rdh.dwSize > size) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const auto* in = reinterpret_cast<const unsigned char*>(data) + data->rdh.dwSize;
+    std::vector<RECT> rects(data->rdh.nCount);
+    if (!rects.empty())
+        std::memcpy(rects.data(), in, rects.size() * sizeof(RECT));
+    for (RECT& rc : rects)
+        rc = normalized(rc.left, rc.top, rc.right, rc.bottom);
+    bool identity = !xf || (xf->eM11 == 1 && xf->eM12 == 0 && xf->eM21 == 0 && xf->eM22 == 1 &&
+                            xf->eDx == 0 && xf->eDy == 0);
+    if (identity)
+        return enter(Region::from_rects(rects));
+    // x' = x * eM11 + y * eM21 + eDx, y' = x * eM12 + y * eM22 + eDy; each
+    // rectangle becomes a (possibly turned) quadrilateral.
+    auto map = [xf](double x, double y) {
+        double nx = x * xf->eM11 + y * xf->eM21 + xf->eDx;
+        double ny = x * xf->eM12 + y * xf->eM22 + xf->eDy;
+        if (!std::isfinite(nx) || !std::isfinite(ny))
+            return POINT{0, 0};
+        return POINT{clamp_device(std::llround(std::clamp(nx, -1e12, 1e12))),
+                     clamp_device(std::llround(std::clamp(ny, -1e12, 1e12)))};
+    };
+    Region out;
+    for (const RECT& rc : rects) {
+        POINT quad[4] = {map(rc.left, rc.top), map(rc.right, rc.top), map(rc.right, rc.bottom),
+                         map(rc.left, rc.bottom)};
+        out.unite(Region::from_spans(scan_polygon(quad, WINDING)));
+    }
+    return enter(std::move(out));
+}
+
+int WINAPI CombineRgn(HRGN dst, HRGN src1, HRGN src2, int mode) {
+    GDI_ENTRY("CombineRgn", ERROR);
+    Region* d = region_or_fail(dst);
+    Region* a = region_or_fail(src1);
+    if (!d || !a)
+        return ERROR;
+    if (mode == RGN_COPY) {
+        *d = *a;
+        return d->complexity();
+    }
+    Region* b = region_or_fail(src2);
+    if (!b)
+        return ERROR;
+    Region result = *a;
+    switch (mode) {
+    case RGN_AND:
+        result.intersect(*b);
+        break;
+    case RGN_OR:
+        result.unite(*b);
+        break;
+    case RGN_XOR:
+        result.exclusive_or(*b);
+        break;
+    case RGN_DIFF:
+        result.subtract(*b);
+        break;
+    default:
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return ERROR;
+    }
+    *d = std::move(result);
+    return d->complexity();
+}
+
+int WINAPI OffsetRgn(HRGN h, int x, int y) {
+    GDI_ENTRY("OffsetRgn", ERROR);
+    Region* r = region_or_fail(h);
+    if (!r)
+        return ERROR;
+    r->offset(x, y);
+    return r->complexity();
+}
+
+BOOL WINAPI PtInRegion(HRGN h, int x, int y) {
+    GDI_ENTRY("PtInRegion", FALSE);
+    Region* r = region_or_fail(h);
+    return r && r->contains(x, y);
+}
+
+BOOL WINAPI RectInRegion(HRGN h, const RECT* rc) {
+    GDI_ENTRY("RectInRegion", FALSE);
+    Region* r = region_or_fail(h);
+    if (!r || !rc)
+        return FALSE;
+    return r->intersects(normalized(rc->left, rc->top, rc->right, rc->bottom));
+}
+
+int WINAPI GetRgnBox(HRGN h, LPRECT rc) {
+    GDI_ENTRY("GetRgnBox", ERROR);
+    Region* r = region_or_fail(h);
+    if (!r || !rc)
+        return ERROR;
+    *rc = r->bounds();
+    return r->complexity();
+}
+
+BOOL WINAPI EqualRgn(HRGN h1, HRGN h2) {
+    GDI_ENTRY("EqualRgn", ERROR);
+    Region* a = region_or_fail(h1);
+    Region* b = region_or_fail(h2);
+    if (!a || !b)
+        return ERROR;
+    return *a == *b;
+}
+
+BOOL WINAPI SetRectRgn(HRGN h, int left, int top, int right, int bottom) {
+    GDI_ENTRY("SetRectRgn", FALSE);
+    Region* r = region_or_fail(h);
+    if (!r)
+        return FALSE;
+    r->set_rect(normalized(left, top, right, bottom));
+    return TRUE;
+}
+
+BOOL WINAPI FillRgn(HDC hdc, HRGN h, HBRUSH hbr) {
+    GDI_DC(dc, hdc, "FillRgn", FALSE);
+    Region* r = region_or_fail(h);
+    Brush* brush = brush_from_handle(hbr);
+    if (!r)
+        return FALSE;
+    if (!brush) {
+        set_last_error(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    GDI_SINK(dc, "FillRgn", TRUE);
+    fill_region(*dc, to_device_region(*dc, *r), *brush);
+    return TRUE;
+}
+
+BOOL WINAPI PaintRgn(HDC hdc, HRGN h) {
+    GDI_DC(dc, hdc, "PaintRgn", FALSE);
+    Region* r = region_or_fail(h);
+    if (!r)
+        return FALSE;
+    GDI_SINK(dc, "PaintRgn", TRUE);
+    if (dc->st.brush)
+        fill_region(*dc, to_device_region(*dc, *r), *dc->st.brush);
+    return TRUE;
+}
+
+BOOL WINAPI FrameRgn(HDC hdc, HRGN h, HBRUSH hbr, int w, int hgt) {
+    GDI_DC(dc, hdc, "FrameRgn", FALSE);
+    Region* r = region_or_fail(h);
+    Brush* brush = brush_from_handle(hbr);
+    if (!r)
+        return FALSE;
+    if (!brush) {
+        set_last_error(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    GDI_SINK(dc, "FrameRgn", TRUE);
+    Region dev = to_device_region(*dc, *r);
+    // Frame strokes are at least a pixel, and no wider than the region
+    // could need, so a huge width costs no more than the region is wide.
+    RECT b = dev.bounds();
+    int dx = std::clamp(to_device_dx(*dc, w), 1, std::max<int>(1, b.right - b.left));
+    int dy = std::clamp(to_device_dy(*dc, hgt), 1, std::max<int>(1, b.bottom - b.top));
+    Region frame = dev;
+    frame.subtract(erode(dev, dx, dy));
+    fill_region(*dc, frame, *brush);
+    return TRUE;
+}
+
+BOOL WINAPI InvertRgn(HDC hdc, HRGN h) {
+    GDI_DC(dc, hdc, "InvertRgn", FALSE);
+    Region* r = region_or_fail(h);
+    if (!r)
+        return FALSE;
+    GDI_SINK(dc, "InvertRgn", TRUE);
+    RECT limit = scan_limit(*dc, 0);
+    if (empty_rect(limit))
+        return TRUE;
+    Region dev = to_device_region(*dc, *r);
+    dev.intersect(limit);
+    // Inverting is the destination's NOT, whatever the DC's ROP2.
+    int saved = dc->st.rop2;
+    dc->st.rop2 = R2_NOT;
+    pen_spans(*dc, dev.to_spans(), 0);
+    dc->st.rop2 = saved;
+    return TRUE;
+}

@@ -13,8 +13,13 @@ bool is_digit_slot(char c) {
     return c == '9' || c == '#' || c == '*' || c == '$';
 }
 
+// Template letters are read without regard to case: "xx" is "XX".
+char template_letter(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 bool is_string_slot(char c) {
-    switch (c) {
+    switch (template_letter(c)) {
     case '!':
     case 'A':
     case 'N':
@@ -326,13 +331,14 @@ std::string transform_logical(bool value, std::string_view picture) {
     }
     std::string out;
     bool shown = false;
-    for (char c : pic.template_text) {
+    for (char raw : pic.template_text) {
+        const char c = template_letter(raw);
         if (c == 'Y' || c == 'L' || c == '#') {
             out += shown ? ' ' : (c == 'Y' ? (value ? 'Y' : 'N') : (value ? 'T' : 'F'));
             shown = true;
             continue;
         }
-        out += c;
+        out += raw;
     }
     return out;
 }

@@ -84,6 +84,7 @@ TEST_F(TextTest, TrimsCaseAndSearch) {
     EXPECT_EQ(lib::alltrim("  x  "), "x");
     EXPECT_EQ(lib::upper("abc\xE9\xFF\x9A\xDF"), "ABC\xC9\x9F\x8A\xDF"); // 1252 letters
     EXPECT_EQ(lib::lower("ABC\xC9\xD7"), "abc\xE9\xD7");                 // x sign stays
+    EXPECT_EQ(lib::upper(std::string("a\0b", 3)), std::string("A\0B", 3));
     EXPECT_EQ(lib::at("lo", "hello"), 4u);
     EXPECT_EQ(lib::at("", "hello"), 0u);
     EXPECT_EQ(lib::rat("l", "hello"), 4u);

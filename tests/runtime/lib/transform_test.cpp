@@ -37,6 +37,8 @@ TEST_F(TransformTest, NumberTemplates) {
         {Value(0.5), ".99", ".50"},
         {Value(-0.5), "9.99", "-.50"}, // the zero gives way to the sign
         {Value(12.5), "***9.99", "**12.50"},
+        {Value(1234.5), "***,***.99", "**1,234.50"},
+        {Value(12), "$$$$", "$$12"},
         {Value(7), "99 units", " 7 units"}, // other characters are shown as they are
         {Value(1234.5), "99.99", "**.**"},  // overflow keeps only the point
         {Value(-123), "999", "***"},
@@ -78,6 +80,7 @@ TEST_F(TransformTest, StringsDatesLogicals) {
         {Value("5551234"), "@R 999-9999", "555-1234"},
         {Value("555x1234"), "999-9999", "555-1234"}, // without @R a literal covers a character
         {Value("ab"), "XXXX", "ab  "},
+        {Value("abc"), "@! xx", "AB"},
         {Value("12"), "@R 99-99", "12-  "},
         {Value("abc"), "@R! X.X.X", "A.B.C"},
         {Value("hello"), "@S3", "hel"},

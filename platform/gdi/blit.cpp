@@ -258,21 +258,23 @@ void stretch_blit(DC& dc, int dx, int dy, int dw, int dh, const Surface& src, in
     if (!dw || !dh || !sw || !sh)
         return;
     // Negative extents mirror; normalise both rectangles and keep the flips.
+    // A mirrored rectangle runs from its origin pixel backwards, so
+    // (w - 1, -w) covers the same pixels as (0, w).
     const bool flip_x = (dw < 0) != (sw < 0), flip_y = (dh < 0) != (sh < 0);
     if (dw < 0) {
-        dx += dw;
+        dx += dw + 1;
         dw = -dw;
     }
     if (dh < 0) {
-        dy += dh;
+        dy += dh + 1;
         dh = -dh;
     }
     if (sw < 0) {
-        sx += sw;
+        sx += sw + 1;
         sw = -sw;
     }
     if (sh < 0) {
-        sy += sh;
+        sy += sh + 1;
         sh = -sh;
     }
     // Only the visible part of the destination is resampled.

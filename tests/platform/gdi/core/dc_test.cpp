@@ -1,0 +1,348 @@
+// Device contexts and objects: lifetime, handle validation, selection,
+// SaveDC/RestoreDC, mapping modes, surface DCs with origin and visible
+// region, the recording seam, palettes, capabilities and PNG output.
+#include "canvas.h"
+
+#include "platform/gdi/paint.h"
+#include "platform/gdi/png.h"
+
+#include <win32/winerror.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace kestrel::gdi::testing {
+namespace {
+
+TEST(Handles, StaleForeignAndGarbageFailWithInvalidHandle) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    ASSERT_TRUE(DeleteObject(brush));
+    ASSERT_TRUE(DeleteDC(dc));
+    Canvas live(2, 2);
+    HDC bad_dcs[] = {dc, reinterpret_cast<HDC>(brush), reinterpret_cast<HDC>(0x12345),
+                     reinterpret_cast<HDC>(~std::uintptr_t{0}), nullptr};
+    for (HDC h : bad_dcs) {
+        set_last_error(0);
+        EXPECT_FALSE(PatBlt(h, 0, 0, 1, 1, BLACKNESS));
+        EXPECT_EQ(last_error(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+        EXPECT_EQ(SelectObject(h, GetStockObject(BLACK_BRUSH)), nullptr);
+        EXPECT_EQ(GetPixel(h, 0, 0), CLR_INVALID);
+        EXPECT_FALSE(BitBlt(live.dc, 0, 0, 1, 1, h, 0, 0, SRCCOPY));
+        EXPECT_EQ(SaveDC(h), 0);
+    }
+    HGDIOBJ bad_objects[] = {brush, reinterpret_cast<HGDIOBJ>(0x7), live.dc,
+                             reinterpret_cast<HGDIOBJ>(0x7fffffff)};
+    for (HGDIOBJ h : bad_objects) {
+        set_last_error(0);
+        EXPECT_EQ(SelectObject(live.dc, h), nullptr);
+        EXPECT_EQ(GetObject(h, 0, nullptr), 0);
+        EXPECT_EQ(last_error(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    }
+    EXPECT_EQ(GetObjectType(brush), 0u);
+    EXPECT_FALSE(DeleteObject(brush));
+    EXPECT_FALSE(DeleteDC(dc));
+    RECT r{0, 0, 1, 1};
+    EXPECT_EQ(FillRect(live.dc, &r, brush), 0);
+}
+
+TEST(MemoryDc, StartsWithTheMonochromeBitmapAndMakesCompatibleBitmaps) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ bm = GetCurrentObject(dc, OBJ_BITMAP);
+    BITMAP info{};
+    ASSERT_EQ(GetObject(bm, sizeof info, &info), static_cast<int>(sizeof info));
+    EXPECT_EQ(info.bmWidth, 1);
+    EXPECT_EQ(info.bmHeight, 1);
+    EXPECT_EQ(info.bmBitsPixel, 1);
+    EXPECT_EQ(GetObjectType(dc), static_cast<DWORD>(OBJ_MEMDC));
+    EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 1);
+
+    HBITMAP mono = CreateCompatibleBitmap(dc, 9, 2);
+    GetObject(mono, sizeof info, &info);
+    EXPECT_EQ(info.bmBitsPixel, 1);
+    EXPECT_EQ(info.bmWidthBytes, 2); // rows are whole 16-bit words
+    HBITMAP color = CreateBitmap(3, 3, 1, 32, nullptr);
+    SelectObject(dc, color);
+    HBITMAP compat = CreateCompatibleBitmap(dc, 3, 3);
+    GetObject(compat, sizeof info, &info);
+    EXPECT_EQ(info.bmBitsPixel, 32);
+    EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 32);
+
+    // Selected bitmaps cannot be deleted or selected elsewhere.
+    EXPECT_FALSE(DeleteObject(color));
+    HDC other = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(SelectObject(other, color), nullptr);
+    SelectObject(dc, bm);
+    EXPECT_TRUE(DeleteObject(color));
+    for (HGDIOBJ h : {static_cast<HGDIOBJ>(mono), static_cast<HGDIOBJ>(compat)})
+        DeleteObject(h);
+    DeleteDC(other);
+    DeleteDC(dc);
+    // A zero size answers the stock 1 x 1 bitmap, and new bitmaps are zero-filled.
+    EXPECT_EQ(CreateBitmap(0, 5, 1, 1, nullptr), default_bitmap());
+    HBITMAP fresh = CreateBitmap(4, 4, 1, 32, nullptr);
+    std::uint32_t bits[16];
+    std::memset(bits, 0xcd, sizeof bits);
+    EXPECT_EQ(GetBitmapBits(fresh, sizeof bits, bits), static_cast<LONG>(sizeof bits));
+    for (auto b : bits)
+        EXPECT_EQ(b, 0u);
+    DeleteObject(fresh);
+}
+
+TEST(Objects, GetObjectAndTypesForEveryKind) {
+    HBRUSH hatch = CreateHatchBrush(HS_CROSS, RGB(1, 2, 3));
+    LOGBRUSH lb{};
+    EXPECT_EQ(GetObject(hatch, sizeof lb, &lb), static_cast<int>(sizeof lb));
+    EXPECT_EQ(lb.lbStyle, static_cast<UINT>(BS_HATCHED));
+    EXPECT_EQ(lb.lbHatch, static_cast<ULONG_PTR>(HS_CROSS));
+    HPEN pen = CreatePen(PS_DASH, 1, RGB(4, 5, 6));
+    LOGPEN lp{};
+    EXPECT_EQ(GetObject(pen, sizeof lp, &lp), static_cast<int>(sizeof lp));
+    EXPECT_EQ(lp.lopnStyle, static_cast<UINT>(PS_DASH));
+    EXPECT_EQ(lp.lopnColor, RGB(4, 5, 6));
+    LOGBRUSH plb{BS_SOLID, RGB(7, 8, 9), 0};
+    DWORD dashes[2] = {3, 1};
+    HPEN ext = ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT, 5, &plb, 2, dashes);
+    ASSERT_TRUE(ext);
+    EXPECT_EQ(GetObjectType(ext), static_cast<DWORD>(OBJ_EXTPEN));
+    int need = GetObject(ext, 0, nullptr);
+    std::vector<std::uint8_t> buf(need);
+    ASSERT_EQ(GetObject(ext, need, buf.data()), need);
+    auto* elp = reinterpret_cast<EXTLOGPEN*>(buf.data());
+    EXPECT_EQ(elp->elpWidth, 5u);
+    EXPECT_EQ(elp->elpNumEntries, 2u);
+    EXPECT_EQ(elp->elpStyleEntry[1], 1u);
+    EXPECT_EQ(ExtCreatePen(PS_COSMETIC | PS_SOLID, 3, &plb, 0, nullptr), nullptr);
+    EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, 3, &plb, 0, nullptr), nullptr);
+    EXPECT_EQ(CreateHatchBrush(6, 0), nullptr);
+
+    struct {
+        HGDIOBJ h;
+        DWORD type;
+    } types[] = {{hatch, OBJ_BRUSH},
+                 {pen, OBJ_PEN},
+                 {GetStockObject(DEFAULT_PALETTE), OBJ_PAL},
+                 {GetStockObject(NULL_PEN), OBJ_PEN},
+                 {GetStockObject(SYSTEM_FONT), OBJ_FONT},
+                 {default_bitmap(), OBJ_BITMAP}};
+    for (const auto& t : types)
+        EXPECT_EQ(GetObjectType(t.h), t.type);
+    // GetObject copies no more than asked.
+    LOGBRUSH partial{};
+    EXPECT_EQ(GetObject(hatch, 4, &partial), 4);
+    EXPECT_EQ(partial.lbStyle, static_cast<UINT>(BS_HATCHED));
+    EXPECT_EQ(partial.lbColor, 0u);
+
+    // Stock objects survive DeleteObject; selected objects are kept.
+    EXPECT_TRUE(DeleteObject(GetStockObject(WHITE_BRUSH)));
+    EXPECT_EQ(GetObjectType(GetStockObject(WHITE_BRUSH)), static_cast<DWORD>(OBJ_BRUSH));
+    Canvas c(1, 1);
+    HGDIOBJ old = SelectObject(c.dc, hatch);
+    EXPECT_EQ(old, GetStockObject(WHITE_BRUSH));
+    EXPECT_FALSE(DeleteObject(hatch));
+    EXPECT_EQ(GetCurrentObject(c.dc, OBJ_BRUSH), hatch);
+    SelectObject(c.dc, old);
+    for (HGDIOBJ h :
+         {static_cast<HGDIOBJ>(hatch), static_cast<HGDIOBJ>(pen), static_cast<HGDIOBJ>(ext)})
+        EXPECT_TRUE(DeleteObject(h));
+}
+
+TEST(SaveDc, RestoresAttributesObjectsAndClipByNumberOrOffset) {
+    Canvas c(4, 4);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    SetTextColor(c.dc, RGB(1, 1, 1));
+    int first = SaveDC(c.dc);
+    EXPECT_EQ(first, 1);
+    SelectObject(c.dc, red);
+    SetTextColor(c.dc, RGB(2, 2, 2));
+    SetMapMode(c.dc, MM_LOMETRIC);
+    dc_from_handle(c.dc)->set_app_clip(Region(0, 0, 1, 1));
+    EXPECT_EQ(SaveDC(c.dc), 2);
+    SetTextColor(c.dc, RGB(3, 3, 3));
+    EXPECT_FALSE(DeleteObject(red)); // held by the saved state too
+    ASSERT_TRUE(RestoreDC(c.dc, -1));
+    EXPECT_EQ(GetTextColor(c.dc), RGB(2, 2, 2));
+    ASSERT_TRUE(RestoreDC(c.dc, first));
+    EXPECT_EQ(GetTextColor(c.dc), RGB(1, 1, 1));
+    EXPECT_EQ(GetMapMode(c.dc), MM_TEXT);
+    EXPECT_EQ(GetCurrentObject(c.dc, OBJ_BRUSH), GetStockObject(WHITE_BRUSH));
+    EXPECT_EQ(SetPixel(c.dc, 3, 3, 0), 0u); // clip gone
+    EXPECT_FALSE(RestoreDC(c.dc, 1));       // nothing left to restore
+    EXPECT_TRUE(DeleteObject(red));
+}
+
+TEST(MappingModes, LogicalToDeviceForEveryMode) {
+    Canvas c(1, 1);
+    struct {
+        int mode;
+        POINT in;
+        POINT want;
+    } cases[] = {
+        {MM_TEXT, {10, 20}, {10, 20}},      {MM_LOMETRIC, {254, -254}, {96, 96}},
+        {MM_HIMETRIC, {2540, 0}, {96, 0}},  {MM_LOENGLISH, {100, -50}, {96, 48}},
+        {MM_HIENGLISH, {1000, 0}, {96, 0}}, {MM_TWIPS, {1440, -720}, {96, 48}},
+    };
+    for (const auto& tc : cases) {
+        SetMapMode(c.dc, tc.mode);
+        POINT p = tc.in;
+        ASSERT_TRUE(LPtoDP(c.dc, &p, 1));
+        EXPECT_EQ(p.x, tc.want.x) << tc.mode;
+        EXPECT_EQ(p.y, tc.want.y) << tc.mode;
+        ASSERT_TRUE(DPtoLP(c.dc, &p, 1));
+        EXPECT_EQ(p.x, tc.in.x) << tc.mode;
+    }
+    SetMapMode(c.dc, MM_ANISOTROPIC);
+    SetWindowExtEx(c.dc, 100, 100, nullptr);
+    SetViewportExtEx(c.dc, 50, -200, nullptr);
+    SetWindowOrgEx(c.dc, 10, 10, nullptr);
+    SetViewportOrgEx(c.dc, 5, 300, nullptr);
+    POINT p{30, 20};
+    LPtoDP(c.dc, &p, 1);
+    EXPECT_EQ(p.x, 15);  // (30 - 10) * 50 / 100 + 5
+    EXPECT_EQ(p.y, 280); // (20 - 10) * -200 / 100 + 300
+    SetMapMode(c.dc, MM_ISOTROPIC);
+    SetWindowExtEx(c.dc, 100, 100, nullptr);
+    SetViewportExtEx(c.dc, 50, -200, nullptr);
+    SIZE vp;
+    GetViewportExtEx(c.dc, &vp);
+    EXPECT_EQ(vp.cx, 50);
+    EXPECT_EQ(vp.cy, -50); // one unit the same size on both axes
+    // The mapping applies to drawing: a rectangle in anisotropic units.
+    Canvas d(8, 8);
+    SetMapMode(d.dc, MM_ANISOTROPIC);
+    SetWindowExtEx(d.dc, 1, 1, nullptr);
+    SetViewportExtEx(d.dc, 2, 2, nullptr);
+    RECT r{1, 1, 3, 2};
+    FillRect(d.dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    EXPECT_EQ(d.at(2, 2), 0x00ffffffu);
+    EXPECT_EQ(d.at(5, 3), 0x00ffffffu);
+    EXPECT_EQ(d.at(6, 3), 0u);
+    EXPECT_EQ(d.at(2, 4), 0u);
+}
+
+TEST(SurfaceDc, DrawsAtItsOriginInsideItsVisibleRegion) {
+    auto s = Surface::create(10, 10, 32);
+    Region visible(2, 2, 6, 10);
+    HDC dc = create_surface_dc(s, POINT{2, 2}, visible);
+    ASSERT_TRUE(dc);
+    EXPECT_EQ(GetObjectType(dc), static_cast<DWORD>(OBJ_DC));
+    RECT r{0, 0, 10, 10};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    EXPECT_EQ(s->pixel(2, 2), 0x00ffffffu);
+    EXPECT_EQ(s->pixel(5, 9), 0x00ffffffu);
+    EXPECT_EQ(s->pixel(6, 5), 0u);
+    EXPECT_EQ(s->pixel(1, 5), 0u);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255)); // device (0, 0) is surface (2, 2)
+    EXPECT_EQ(GetPixel(dc, 4, 0), CLR_INVALID);
+    Region clip;
+    ASSERT_TRUE(effective_clip(*dc_from_handle(dc), clip));
+    EXPECT_EQ(clip.bounds().left, 0);
+    EXPECT_EQ(clip.bounds().right, 4);
+    EXPECT_EQ(clip.bounds().bottom, 8);
+    // A window DC can be read back as a blit source.
+    Canvas copy(2, 1);
+    ASSERT_TRUE(BitBlt(copy.dc, 0, 0, 2, 1, dc, 3, 0, SRCCOPY));
+    EXPECT_EQ(copy.at(0, 0), 0x00ffffffu);
+    EXPECT_EQ(copy.at(1, 0), 0u);
+    EXPECT_TRUE(DeleteDC(dc));
+}
+
+struct Recorder : DeviceSink {
+    std::vector<std::string> calls;
+    bool before_draw(std::string_view api) override {
+        calls.emplace_back(api);
+        return false;
+    }
+};
+
+TEST(SinkDc, SeesDrawingCallsAndMayTakeThemOver) {
+    auto rec = std::make_shared<Recorder>();
+    auto page = Surface::create(4, 4, 32);
+    HDC dc = create_sink_dc(rec, page);
+    RECT r{0, 0, 4, 4};
+    EXPECT_EQ(FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))), 1);
+    EXPECT_TRUE(PatBlt(dc, 0, 0, 2, 2, WHITENESS));
+    ASSERT_EQ(rec->calls.size(), 2u);
+    EXPECT_EQ(rec->calls[0], "FillRect");
+    EXPECT_EQ(page->pixel(0, 0), 0u); // the sink took it over
+    DeleteDC(dc);
+}
+
+TEST(Palettes, AsDataOnATrueColourSurface) {
+    struct {
+        WORD version, count;
+        PALETTEENTRY e[3];
+    } lp{0x300, 3, {{255, 0, 0, 0}, {0, 255, 0, 0}, {0, 0, 255, 0}}};
+    HPALETTE pal = CreatePalette(reinterpret_cast<LOGPALETTE*>(&lp));
+    ASSERT_TRUE(pal);
+    EXPECT_EQ(GetNearestPaletteIndex(pal, RGB(10, 200, 30)), 1u);
+    PALETTEENTRY e[3];
+    EXPECT_EQ(GetPaletteEntries(pal, 1, 5, e), 2u);
+    EXPECT_EQ(e[1].peBlue, 255);
+    PALETTEENTRY yellow{255, 255, 0, 0};
+    EXPECT_EQ(SetPaletteEntries(pal, 2, 1, &yellow), 1u);
+    Canvas c(1, 1);
+    HPALETTE old = SelectPalette(c.dc, pal, FALSE);
+    EXPECT_EQ(old, GetStockObject(DEFAULT_PALETTE));
+    EXPECT_EQ(RealizePalette(c.dc), 3u);
+    SetPixel(c.dc, 0, 0, PALETTEINDEX(2));
+    EXPECT_EQ(GetPixel(c.dc, 0, 0), RGB(255, 255, 0));
+    WORD n = 0;
+    EXPECT_EQ(GetObject(pal, sizeof n, &n), 2);
+    EXPECT_EQ(n, 3);
+    EXPECT_FALSE(DeleteObject(pal)); // selected
+    SelectPalette(c.dc, old, FALSE);
+    EXPECT_EQ(RealizePalette(c.dc), 0u);
+    EXPECT_TRUE(DeleteObject(pal));
+    EXPECT_EQ(GetNearestColor(c.dc, RGB(1, 2, 3)), RGB(1, 2, 3));
+}
+
+TEST(DeviceCaps, DescribeTheScreen) {
+    Canvas c(1, 1);
+    SIZE scr = screen_size();
+    struct {
+        int index, want;
+    } cases[] = {{BITSPIXEL, 32},
+                 {PLANES, 1},
+                 {LOGPIXELSX, 96},
+                 {LOGPIXELSY, 96},
+                 {HORZRES, scr.cx},
+                 {VERTRES, scr.cy},
+                 {TECHNOLOGY, DT_RASDISPLAY},
+                 {NUMCOLORS, -1},
+                 {SIZEPALETTE, 0}};
+    for (const auto& tc : cases)
+        EXPECT_EQ(GetDeviceCaps(c.dc, tc.index), tc.want) << tc.index;
+    EXPECT_EQ(GetDeviceCaps(c.dc, HORZSIZE), (scr.cx * 254 + 480) / 960);
+}
+
+TEST(Png, WritesAReadablePictureAtomically) {
+    Canvas c(3, 2);
+    SetPixel(c.dc, 2, 1, RGB(255, 0, 0));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("kestrel_png_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto path = (dir / "shot.png").string();
+    ASSERT_TRUE(write_png(c.bitmap, path));
+    std::ifstream f(path, std::ios::binary);
+    std::string head(8, '\0');
+    f.read(head.data(), 8);
+    EXPECT_EQ(head, std::string("\x89PNG\r\n\x1a\n", 8));
+    std::size_t files = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir)) {
+        (void)e;
+        ++files;
+    }
+    EXPECT_EQ(files, 1u); // no temporary left behind
+    EXPECT_FALSE(write_png(c.bitmap, (dir / "missing" / "x.png").string()));
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
+} // namespace kestrel::gdi::testing

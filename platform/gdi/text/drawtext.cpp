@@ -8,6 +8,8 @@
 #include <win32/winerror.h>
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,7 @@ struct Line {
     std::u16string text;
     std::vector<int> underlined; // indices into text
     std::vector<int> offsets;
+    bool shortened = false; // an ellipsis replaced part of it
     int width() const { return offsets.empty() ? 0 : offsets.back(); }
 };
 
@@ -176,6 +179,7 @@ private:
                 while (!head.empty() && width_of(head + kEllipsis + tail) > avail_)
                     head.pop_back();
                 l.text = head + kEllipsis + tail;
+                l.shortened = true;
                 l.underlined.clear();
                 measure(l);
                 if (l.width() <= avail_)
@@ -189,6 +193,7 @@ private:
             text.pop_back();
         std::erase_if(l.underlined, [&](int u) { return u >= static_cast<int>(text.size()); });
         l.text = text + kEllipsis;
+        l.shortened = true;
         measure(l);
     }
 
@@ -198,7 +203,10 @@ private:
     TabStops tabs_;
 };
 
-int draw_text(HDC hdc, std::u16string_view text, LPRECT rect, const Options& in) {
+// `shown`, when given, receives the text of a single line that an ellipsis
+// shortened (DT_MODIFYSTRING); it stays untouched otherwise.
+int draw_text(HDC hdc, std::u16string_view text, LPRECT rect, const Options& in,
+              std::optional<std::u16string>* shown = nullptr) {
     DC* dc = dc_from_handle(hdc);
     if (!dc)
         return 0;
@@ -223,6 +231,8 @@ int draw_text(HDC hdc, std::u16string_view text, LPRECT rect, const Options& in)
     int avail = std::max(0, static_cast<int>(r.right - r.left) - lm - rm);
     Layout layout(font, opt, avail);
     std::vector<Line> lines = layout.lines(text);
+    if (shown && (f & DT_MODIFYSTRING) && lines.size() == 1 && lines[0].shortened)
+        *shown = lines[0].text;
 
     int line_height = m.height + ((f & DT_EXTERNALLEADING) ? m.external_leading : 0);
     int total = line_height * static_cast<int>(lines.size());
@@ -353,7 +363,20 @@ WINGDIAPI int WINAPI DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lpr
 
 namespace {
 
-int draw_text_ex(HDC hdc, std::u16string_view s, LPRECT lprc, UINT format, LPDRAWTEXTPARAMS p) {
+// DT_MODIFYSTRING writes the shortened text back into the caller's buffer.
+// The documented form assumes room for up to four characters past the
+// caller's count; that is not ours to assume, so the text is cut to the
+// caller's own length (a NUL-terminated string keeps its terminator).
+template <class Char, class Text>
+void write_back(Char* buffer, std::size_t length, bool terminated, const Text& text) {
+    std::size_t n = std::min(length, text.size());
+    std::copy_n(text.data(), n, buffer);
+    if (terminated || n < length)
+        buffer[n] = 0;
+}
+
+int draw_text_ex(HDC hdc, std::u16string_view s, LPRECT lprc, UINT format, LPDRAWTEXTPARAMS p,
+                 std::optional<std::u16string>* shown) {
     Options opt;
     opt.format = format;
     if (p) {
@@ -366,7 +389,7 @@ int draw_text_ex(HDC hdc, std::u16string_view s, LPRECT lprc, UINT format, LPDRA
         opt.left_margin = p->iLeftMargin;
         opt.right_margin = p->iRightMargin;
     }
-    int h = draw_text(hdc, s, lprc, opt);
+    int h = draw_text(hdc, s, lprc, opt, shown);
     if (p && h != 0)
         p->uiLengthDrawn = static_cast<UINT>(s.size());
     return h;
@@ -380,7 +403,12 @@ WINGDIAPI int WINAPI DrawTextExW(HDC hdc, LPWSTR lpchText, int cchText, LPRECT l
         set_last_error(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    return draw_text_ex(hdc, counted(lpchText, cchText), lprc, format, lpdtp);
+    std::u16string_view text = counted(lpchText, cchText);
+    std::optional<std::u16string> shown;
+    int h = draw_text_ex(hdc, text, lprc, format, lpdtp, &shown);
+    if (shown)
+        write_back(lpchText, text.size(), cchText < 0, *shown);
+    return h;
 }
 
 WINGDIAPI int WINAPI DrawTextExA(HDC hdc, LPSTR lpchText, int cchText, LPRECT lprc, UINT format,
@@ -389,8 +417,15 @@ WINGDIAPI int WINAPI DrawTextExA(HDC hdc, LPSTR lpchText, int cchText, LPRECT lp
         set_last_error(ERROR_INVALID_PARAMETER);
         return 0;
     }
+    std::size_t bytes = cchText < 0 ? std::strlen(lpchText) : static_cast<std::size_t>(cchText);
     std::u16string s = counted_ansi(hdc, lpchText, cchText);
-    return draw_text_ex(hdc, s, lprc, format, lpdtp);
+    std::optional<std::u16string> shown;
+    int h = draw_text_ex(hdc, s, lprc, format, lpdtp, &shown);
+    if (shown) {
+        std::string narrow = wide_to_ansi(*shown);
+        write_back(lpchText, bytes, cchText < 0, narrow);
+    }
+    return h;
 }
 
 WINGDIAPI LONG WINAPI TabbedTextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int chCount,

@@ -146,6 +146,26 @@ TEST_F(DrawTextTest, EllipsisKeepsTheTextInsideTheRectangle) {
     EXPECT_EQ(a.right, b.right);
 }
 
+TEST_F(DrawTextTest, ModifyStringWritesTheShortenedTextWithinTheBuffer) {
+    WCHAR text[] = u"A long caption that cannot possibly fit\0GUARD";
+    RECT r{0, 0, 80, 20};
+    DrawTextExW(c.dc(), text, -1, &r, DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING, nullptr);
+    std::u16string shown(text);
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), u"...");
+    EXPECT_LE(ext(shown).cx, 80);
+    EXPECT_EQ(std::u16string(text + 40), u"GUARD");
+
+    // A counted string without a terminator is never written past its
+    // count.
+    char counted[] = "WWWWWWWWWWGUARD";
+    r = RECT{0, 0, 30, 20};
+    DrawTextExA(c.dc(), counted, 10, &r, DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING,
+                nullptr);
+    EXPECT_STREQ(counted + 10, "GUARD");
+    EXPECT_NE(std::string(counted, 10), "WWWWWWWWWW");
+}
+
 TEST_F(DrawTextTest, ClipsToTheRectangleUnlessNoClip) {
     const RECT box{10, 10, 40, 30};
     for (UINT noclip : {0u, static_cast<UINT>(DT_NOCLIP)}) {

@@ -1,0 +1,212 @@
+#include "platform/gdi/core/canvas.h"
+#include "platform/gdi/dc.h"
+
+#include <win32/winerror.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace kestrel::gdi {
+namespace {
+
+using testing::Canvas;
+
+std::vector<LONG> box_of(HRGN h, int* kind = nullptr) {
+    RECT r{-1, -1, -1, -1};
+    int k = GetRgnBox(h, &r);
+    if (kind)
+        *kind = k;
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+std::vector<LONG> v(const RECT& r) {
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+TEST(GdiRegions, CombineModes) {
+    struct Case {
+        int mode;
+        RECT b;
+        int want;
+        std::vector<LONG> box;
+    } cases[] = {
+        {RGN_AND, {5, 5, 15, 15}, SIMPLEREGION, {5, 5, 10, 10}},
+        {RGN_AND, {10, 0, 20, 10}, NULLREGION, {0, 0, 0, 0}}, // touching is not overlapping
+        {RGN_OR, {5, 5, 15, 15}, COMPLEXREGION, {0, 0, 15, 15}},
+        {RGN_OR, {10, 0, 20, 10}, SIMPLEREGION, {0, 0, 20, 10}},
+        {RGN_XOR, {0, 0, 10, 10}, NULLREGION, {0, 0, 0, 0}},
+        {RGN_DIFF, {5, 0, 10, 10}, SIMPLEREGION, {0, 0, 5, 10}},
+        {RGN_DIFF, {3, 3, 6, 6}, COMPLEXREGION, {0, 0, 10, 10}},
+        {RGN_COPY, {50, 50, 60, 60}, SIMPLEREGION, {0, 0, 10, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgnIndirect(&c.b);
+        HRGN d = CreateRectRgn(0, 0, 0, 0);
+        EXPECT_EQ(CombineRgn(d, a, b, c.mode), c.want);
+        EXPECT_EQ(box_of(d), c.box);
+        // The destination may be one of the sources.
+        EXPECT_EQ(CombineRgn(a, a, b, c.mode), c.want);
+        EXPECT_TRUE(EqualRgn(a, d));
+        DeleteObject(a);
+        DeleteObject(b);
+        DeleteObject(d);
+    }
+    HRGN a = CreateRectRgn(0, 0, 4, 4);
+    EXPECT_EQ(CombineRgn(a, a, a, 9), ERROR);
+    HRGN gone = CreateRectRgn(0, 0, 1, 1);
+    DeleteObject(gone);
+    set_last_error(0);
+    EXPECT_EQ(CombineRgn(a, a, gone, RGN_OR), ERROR);
+    EXPECT_EQ(last_error(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(box_of(a), (std::vector<LONG>{0, 0, 4, 4})); // untouched by the failed call
+    EXPECT_EQ(OffsetRgn(gone, 1, 1), ERROR);
+    EXPECT_FALSE(PtInRegion(gone, 0, 0));
+    DeleteObject(a);
+}
+
+TEST(GdiRegions, ShapesQueriesAndEdges) {
+    HRGN r = CreateRectRgn(10, 8, 2, 1); // corners in any order
+    int kind = 0;
+    EXPECT_EQ(box_of(r, &kind), (std::vector<LONG>{2, 1, 10, 8}));
+    EXPECT_EQ(kind, SIMPLEREGION);
+    EXPECT_TRUE(PtInRegion(r, 2, 1));
+    EXPECT_FALSE(PtInRegion(r, 10, 7)); // right and bottom are outside
+    EXPECT_FALSE(PtInRegion(r, 9, 8));
+    RECT touch{9, 7, 20, 20}, outside{10, 0, 20, 20}, reversed{20, 20, 9, 7};
+    EXPECT_TRUE(RectInRegion(r, &touch));
+    EXPECT_FALSE(RectInRegion(r, &outside));
+    EXPECT_TRUE(RectInRegion(r, &reversed));
+    EXPECT_EQ(OffsetRgn(r, -2, -1), SIMPLEREGION);
+    EXPECT_EQ(box_of(r), (std::vector<LONG>{0, 0, 8, 7}));
+    EXPECT_TRUE(SetRectRgn(r, 3, 3, 3, 9));
+    EXPECT_EQ(box_of(r, &kind), (std::vector<LONG>{0, 0, 0, 0}));
+    EXPECT_EQ(kind, NULLREGION);
+    DeleteObject(r);
+
+    HRGN e = CreateEllipticRgn(0, 0, 9, 9);
+    EXPECT_EQ(box_of(e), (std::vector<LONG>{0, 0, 9, 9}));
+    EXPECT_TRUE(PtInRegion(e, 4, 0));
+    EXPECT_FALSE(PtInRegion(e, 0, 0));
+    HRGN rr = CreateRoundRectRgn(0, 0, 9, 9, 4, 4);
+    EXPECT_TRUE(PtInRegion(rr, 1, 1));
+    EXPECT_FALSE(PtInRegion(rr, 0, 0));
+    POINT tri[] = {{0, 0}, {8, 0}, {0, 8}};
+    HRGN p = CreatePolygonRgn(tri, 3, ALTERNATE);
+    EXPECT_TRUE(PtInRegion(p, 0, 7));
+    EXPECT_FALSE(PtInRegion(p, 4, 4));
+    EXPECT_EQ(CreatePolygonRgn(tri, 3, 5), nullptr);
+    POINT two[] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {6, 0}, {8, 0}, {8, 2}, {6, 2}};
+    INT counts[] = {4, 4};
+    HRGN pp = CreatePolyPolygonRgn(two, counts, 2, WINDING);
+    EXPECT_TRUE(PtInRegion(pp, 7, 1));
+    EXPECT_FALSE(PtInRegion(pp, 5, 1));
+    for (HRGN h : {e, rr, p, pp})
+        DeleteObject(h);
+}
+
+TEST(GdiRegions, RegionDataRoundTrip) {
+    HRGN e = CreateEllipticRgn(0, 0, 21, 13);
+    DWORD need = GetRegionData(e, 0, nullptr);
+    ASSERT_GT(need, sizeof(RGNDATAHEADER));
+    std::vector<unsigned char> buf(need);
+    auto* data = reinterpret_cast<RGNDATA*>(buf.data());
+    EXPECT_EQ(GetRegionData(e, need - 1, data), 0u); // too small
+    ASSERT_EQ(GetRegionData(e, need, data), need);
+    EXPECT_EQ(data->rdh.iType, static_cast<DWORD>(RDH_RECTANGLES));
+    EXPECT_EQ(v(data->rdh.rcBound), (std::vector<LONG>{0, 0, 21, 13}));
+    HRGN copy = ExtCreateRegion(nullptr, need, data);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(EqualRgn(e, copy));
+
+    // Scaling and moving by a transform.
+    HRGN r = CreateRectRgn(1, 1, 3, 2);
+    std::vector<unsigned char> rb(GetRegionData(r, 0, nullptr));
+    GetRegionData(r, static_cast<DWORD>(rb.size()), reinterpret_cast<RGNDATA*>(rb.data()));
+    XFORM xf{2, 0, 0, 3, 10, 0};
+    HRGN moved =
+        ExtCreateRegion(&xf, static_cast<DWORD>(rb.size()), reinterpret_cast<RGNDATA*>(rb.data()));
+    EXPECT_EQ(box_of(moved), (std::vector<LONG>{12, 3, 16, 6}));
+
+    // Data claiming more rectangles than the buffer holds is refused, not read.
+    data->rdh.nCount += 1;
+    EXPECT_EQ(ExtCreateRegion(nullptr, need, data), nullptr);
+    data->rdh.nCount -= 1;
+    data->rdh.iType = 7;
+    EXPECT_EQ(ExtCreateRegion(nullptr, need, data), nullptr);
+    EXPECT_EQ(ExtCreateRegion(nullptr, 4, data), nullptr);
+    for (HRGN h : {e, copy, r, moved})
+        DeleteObject(h);
+}
+
+TEST(GdiClipping, ClipRegionCalls) {
+    Canvas c(20, 16);
+    HDC dc = c.dc;
+    RECT box;
+    HRGN got = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetClipRgn(dc, got), 0); // no clip yet
+    EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+    EXPECT_EQ(v(box), (std::vector<LONG>{0, 0, 20, 16}));
+
+    EXPECT_EQ(IntersectClipRect(dc, 2, 2, 10, 10), SIMPLEREGION);
+    EXPECT_EQ(ExcludeClipRect(dc, 4, 4, 6, 6), COMPLEXREGION);
+    EXPECT_EQ(GetClipBox(dc, &box), COMPLEXREGION);
+    EXPECT_EQ(v(box), (std::vector<LONG>{2, 2, 10, 10}));
+    EXPECT_TRUE(PtVisible(dc, 2, 2));
+    EXPECT_FALSE(PtVisible(dc, 4, 4));
+    EXPECT_FALSE(PtVisible(dc, 10, 9));
+    RECT in_hole{4, 4, 6, 6}, edge{9, 9, 12, 12};
+    EXPECT_FALSE(RectVisible(dc, &in_hole));
+    EXPECT_TRUE(RectVisible(dc, &edge));
+
+    // SaveDC keeps the clip; RestoreDC brings it back.
+    int saved = SaveDC(dc);
+    EXPECT_EQ(OffsetClipRgn(dc, 1, 1), COMPLEXREGION);
+    GetClipBox(dc, &box);
+    EXPECT_EQ(v(box), (std::vector<LONG>{3, 3, 11, 11}));
+    ASSERT_TRUE(RestoreDC(dc, saved));
+    GetClipBox(dc, &box);
+    EXPECT_EQ(v(box), (std::vector<LONG>{2, 2, 10, 10}));
+
+    // The selected region is a copy.
+    HRGN sel = CreateRectRgn(0, 0, 5, 5);
+    EXPECT_EQ(SelectClipRgn(dc, sel), SIMPLEREGION);
+    SetRectRgn(sel, 0, 0, 20, 20);
+    EXPECT_EQ(GetClipRgn(dc, got), 1);
+    EXPECT_EQ(box_of(got), (std::vector<LONG>{0, 0, 5, 5}));
+    EXPECT_EQ(ExtSelectClipRgn(dc, sel, RGN_XOR), COMPLEXREGION);
+    EXPECT_FALSE(PtVisible(dc, 1, 1));
+    EXPECT_EQ(ExtSelectClipRgn(dc, nullptr, RGN_AND), ERROR);
+    EXPECT_EQ(ExtSelectClipRgn(dc, nullptr, RGN_COPY), SIMPLEREGION);
+    EXPECT_EQ(GetClipRgn(dc, got), 0);
+    // Without a clip, OR starts from the whole surface.
+    EXPECT_EQ(ExtSelectClipRgn(dc, sel, RGN_OR), SIMPLEREGION);
+    GetClipBox(dc, &box);
+    EXPECT_EQ(v(box), (std::vector<LONG>{0, 0, 20, 16}));
+    // A region outside the surface leaves nothing visible.
+    SetRectRgn(sel, 30, 30, 40, 40);
+    EXPECT_EQ(SelectClipRgn(dc, sel), NULLREGION);
+    EXPECT_EQ(GetClipBox(dc, &box), NULLREGION);
+    DeleteObject(sel);
+    DeleteObject(got);
+}
+
+TEST(GdiClipping, RectanglesAreLogicalRegionsAreDevice) {
+    Canvas c(20, 16);
+    HDC dc = c.dc;
+    SetViewportOrgEx(dc, 5, 0, nullptr);
+    EXPECT_EQ(IntersectClipRect(dc, 0, 0, 4, 4), SIMPLEREGION);
+    RECT box;
+    GetClipBox(dc, &box);
+    EXPECT_EQ(v(box), (std::vector<LONG>{0, 0, 4, 4}));
+    HRGN got = CreateRectRgn(0, 0, 0, 0);
+    GetClipRgn(dc, got);
+    EXPECT_EQ(box_of(got), (std::vector<LONG>{5, 0, 9, 4}));
+    EXPECT_TRUE(PtVisible(dc, 0, 0));
+    EXPECT_FALSE(PtVisible(dc, 4, 0));
+    DeleteObject(got);
+}
+
+} // namespace
+} // namespace kestrel::gdi

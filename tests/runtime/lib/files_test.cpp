@@ -127,7 +127,7 @@ TEST_F(FilesTest, EraseAndRename) {
     EXPECT_EQ(call_function("FERASE", {Value(win("Sub\\Inner"))}).as_int(), -1);
 }
 
-TEST_F(FilesTest, CurDirAndGetEnv) {
+TEST_F(FilesTest, CurDirRelativeNamesAndGetEnv) {
     const fs::path before = fs::current_path();
     fs::current_path(root_ / "Sub");
     std::string expected = (root_ / "Sub").string().substr(1);
@@ -137,6 +137,10 @@ TEST_F(FilesTest, CurDirAndGetEnv) {
         }
     }
     EXPECT_EQ(call_function("CURDIR").str(), expected);
+    // Relative names start from the current folder.
+    EXPECT_EQ(call_function("DIRECTORY", {Value("*.TXT")}).len(), 2u);
+    EXPECT_EQ(call_function("DIRECTORY", {Value("..\\sub\\*.txt")}).len(), 2u);
+    EXPECT_TRUE(call_function("FILE", {Value("inner\\..\\NOTES.TXT")}).logical());
     fs::current_path(before);
     ::setenv("KESTREL_RTFUNCS_PROBE", "on", 1);
     EXPECT_EQ(call_function("GETENV", {Value("KESTREL_RTFUNCS_PROBE")}).str(), "on");

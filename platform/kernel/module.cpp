@@ -249,7 +249,9 @@ WINBASEAPI BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    if (m->permanent || --m->refs > 0)
+    if (m->refs > 0)
+        --m->refs;
+    if (m->refs > 0 || m->permanent)
         return TRUE;
     t.by_dl.erase(m->dl);
     gone = t.table.remove(v);
@@ -257,6 +259,8 @@ WINBASEAPI BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
 }
 
 WINBASEAPI FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
+    if (!hModule)
+        hModule = program_module();
     void* dl;
     {
         ModuleTable& t = modules();

@@ -185,22 +185,58 @@ bool is_dir(const std::string& native) {
     return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The entry of `dir` that matches `name` without regard to case, preferring
-// the smallest in byte order so the choice is stable.
-std::optional<std::string> find_case_insensitive(const std::string& dir, const std::string& name) {
+// The entries of `dir` that match `name` without regard to case: the exact
+// name first, then the others in byte order, so the choice is stable.
+std::vector<std::string> case_insensitive_matches(const std::string& dir, const std::string& name) {
+    std::vector<std::string> out;
     DIR* d = ::opendir(dir.c_str());
     if (!d)
-        return std::nullopt;
-    std::optional<std::string> best;
+        return out;
     while (dirent* e = ::readdir(d)) {
         std::string_view entry(e->d_name);
-        if (entry == "." || entry == "..")
+        if (entry == "." || entry == ".." || entry == name)
             continue;
-        if (iequals_utf8(entry, name) && (!best || entry < *best))
-            best = std::string(entry);
+        if (iequals_utf8(entry, name))
+            out.emplace_back(entry);
     }
     ::closedir(d);
-    return best;
+    std::sort(out.begin(), out.end());
+    if (exists((dir == "/" ? "" : dir) + "/" + name))
+        out.insert(out.begin(), name);
+    return out;
+}
+
+std::string child(const std::string& dir, const std::string& name) {
+    return (dir == "/" ? "" : dir) + "/" + name;
+}
+
+// Depth-first over the spellings of each component, so that a folder that
+// matches in case but lacks the rest does not hide one that has it. Answers
+// the first complete match, and in `partial` the deepest existing prefix
+// (first choices only) for a path that does not exist yet.
+bool resolve_from(const std::string& dir, const std::vector<std::string>& parts, std::size_t i,
+                  std::string& out, int& budget) {
+    if (i == parts.size()) {
+        out = dir;
+        return true;
+    }
+    if (--budget < 0)
+        return false;
+    // The name as written first; the folder is read only when that fails.
+    std::string exact = child(dir, parts[i]);
+    bool exact_fits = i + 1 < parts.size() ? is_dir(exact) : exists(exact);
+    if (exact_fits && resolve_from(exact, parts, i + 1, out, budget))
+        return true;
+    for (const std::string& m : case_insensitive_matches(dir, parts[i])) {
+        if (m == parts[i])
+            continue;
+        std::string next = child(dir, m);
+        if (i + 1 < parts.size() && !is_dir(next))
+            continue;
+        if (resolve_from(next, parts, i + 1, out, budget))
+            return true;
+    }
+    return false;
 }
 
 std::string windows_components(const std::vector<std::string>& parts, std::size_t from) {
@@ -228,24 +264,30 @@ ResolvedPath resolve_path(std::string_view win_path) {
         r.exists = true;
         return r;
     }
+    // Bounded, so a hostile tree of look-alike names cannot stall a lookup.
+    int budget = 4096;
+    if (resolve_from("/", p.parts, 0, r.native, budget)) {
+        r.exists = true;
+        return r;
+    }
+    // Missing: follow first choices as far as they go, keep the rest as written.
     std::string cur = "/";
     std::size_t i = 0;
     for (; i < p.parts.size(); ++i) {
-        std::string base = cur == "/" ? "" : cur;
-        std::string candidate = base + "/" + p.parts[i];
-        if (exists(candidate)) {
-            cur = std::move(candidate);
+        if (exists(child(cur, p.parts[i]))) {
+            cur = child(cur, p.parts[i]);
             continue;
         }
-        auto match = is_dir(cur) ? find_case_insensitive(cur, p.parts[i]) : std::nullopt;
-        if (!match)
+        auto matches =
+            is_dir(cur) ? case_insensitive_matches(cur, p.parts[i]) : std::vector<std::string>{};
+        if (matches.empty())
             break;
-        cur = base + "/" + *match;
+        cur = child(cur, matches.front());
     }
     for (std::size_t k = i; k < p.parts.size(); ++k)
-        cur = (cur == "/" ? "" : cur) + "/" + p.parts[k];
+        cur = child(cur, p.parts[k]);
     r.native = std::move(cur);
-    r.exists = i == p.parts.size();
+    r.exists = false;
     return r;
 }
 

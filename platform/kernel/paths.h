@@ -3,10 +3,11 @@
 // Programs name files the Windows way: "..\bitmaps\backgrnd\beach.bmp",
 // "C:\dir\x.ini", "dir/Sub\File.TXT". Both '\' and '/' separate components.
 // A name that does not exist as written is looked up component by component
-// without regard to case: in each folder the exact name wins, otherwise the
-// first case-insensitive match in byte order (so the answer does not depend
-// on directory order). Components that do not exist (a file about to be
-// created) are kept as written.
+// without regard to case: in each folder the exact name is tried first, then
+// the other case-insensitive matches in byte order (so the answer does not
+// depend on directory order), and a folder that matches but lacks the rest
+// of the path gives way to the next. Components that do not exist (a file
+// about to be created) are kept as written.
 //
 // Drive letters map through KESTREL_DRIVES ("C=/some/dir;D=/other"); C: is
 // "/" unless mapped. A drive that is not mapped fails with ERROR_INVALID_DRIVE.

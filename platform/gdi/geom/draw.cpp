@@ -21,6 +21,16 @@ PenUse pen_use(const DC& dc) {
     if (pen->extended && pen->geometric())
         use.width = std::max(1, to_device_dx(dc, std::max(pen->width, 1)));
     use.inside_frame = pen->line_style() == PS_INSIDEFRAME && use.width > 1;
+    // Pens from CreatePen end and join round; extended geometric pens say.
+    if (pen->extended && pen->geometric()) {
+        DWORD cap = pen->style & PS_ENDCAP_MASK, join = pen->style & PS_JOIN_MASK;
+        use.cap = cap == PS_ENDCAP_SQUARE ? LineCap::Square
+                  : cap == PS_ENDCAP_FLAT ? LineCap::Flat
+                                          : LineCap::Round;
+        use.join = join == PS_JOIN_BEVEL   ? LineJoin::Bevel
+                   : join == PS_JOIN_MITER ? LineJoin::Miter
+                                           : LineJoin::Round;
+    }
     // Dashed styles hold for pens one pixel wide; wider ones draw solid.
     if (use.width == 1) {
         if (pen->line_style() == PS_USERSTYLE) {
@@ -85,7 +95,11 @@ void pen_polyline(const PenUse& pen, std::span<const POINT> pts, bool closed, co
     if (pen.null || pts.empty() || empty_rect(limit))
         return;
     if (pen.width > 1) {
-        SpanList wide = scan_wide_polyline(pts, closed, pen.width, limit);
+        WidePen wp;
+        wp.width = pen.width;
+        wp.cap = pen.cap;
+        wp.join = pen.join;
+        SpanList wide = scan_wide_polyline(pts, closed, wp, limit);
         on.insert(on.end(), wide.begin(), wide.end());
         normalize_spans(on);
         return;

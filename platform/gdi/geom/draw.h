@@ -17,6 +17,8 @@ struct PenUse {
     COLORREF color = 0;
     bool inside_frame = false;
     DashPattern dash; // one-pixel pens only
+    LineCap cap = LineCap::Round;
+    LineJoin join = LineJoin::Round;
     bool cosmetic_line() const { return width <= 1; }
 };
 PenUse pen_use(const DC& dc);

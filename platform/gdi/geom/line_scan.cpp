@@ -173,32 +173,63 @@ void scan_styled_polyline(std::span<const POINT> points, bool closed, DashCursor
 
 namespace {
 
-// One segment of a wide pen: every sample point within the pen's radius.
-// Doubled coordinates: the segment runs between (2ax, 2ay) and (2bx, 2by);
-// pixel (x, y) samples at (2x + e, 2y + e) where e = 1 for even widths, which
-// puts even pens half a pixel towards the top left; the radius is the width.
+// One segment of a wide pen: every sample point within the pen's radius of
+// the segment, with a cap at each end. Doubled coordinates: the segment
+// runs between (2ax, 2ay) and (2bx, 2by); pixel (x, y) samples at (2x + e,
+// 2y + e) where e = 1 for even widths, which puts even pens half a pixel
+// towards the top left; the radius is the width.
 struct Capsule {
     long long ax, ay, bx, by, r, e;
+    LineCap start = LineCap::Round, end = LineCap::Round;
 
     bool inside(long long x, long long y) const {
         long long px = 2 * x + e, py = 2 * y + e;
         long long dx = bx - ax, dy = by - ay, vx = px - ax, vy = py - ay;
-        i128 t = i128(vx) * dx + i128(vy) * dy;
         i128 len2 = i128(dx) * dx + i128(dy) * dy;
         i128 r2 = i128(r) * r;
-        if (t <= 0)
-            return i128(vx) * vx + i128(vy) * vy <= r2;
-        if (t >= len2) {
-            long long wx = px - bx, wy = py - by;
-            return i128(wx) * wx + i128(wy) * wy <= r2;
+        if (len2 == 0) {
+            if (start == LineCap::Round)
+                return i128(vx) * vx + i128(vy) * vy <= r2;
+            if (start == LineCap::Square)
+                return (vx < 0 ? -vx : vx) <= r && (vy < 0 ? -vy : vy) <= r;
+            return false;
         }
+        i128 t = i128(vx) * dx + i128(vy) * dy;
         i128 c = i128(vx) * dy - i128(vy) * dx;
-        return c * c <= r2 * len2;
+        bool across = c * c <= r2 * len2;
+        if (t < 0)
+            return end_inside(start, -t, vx, vy, across, r2, len2);
+        if (t > len2) {
+            long long wx = px - bx, wy = py - by;
+            return end_inside(end, t - len2, wx, wy, across, r2, len2);
+        }
+        return across;
+    }
+
+    // Beyond an end by `past` (in units of the segment length): round caps
+    // are discs, square ones go on for the radius, flat ones stop.
+    static bool end_inside(LineCap cap, i128 past, long long wx, long long wy, bool across, i128 r2,
+                           i128 len2) {
+        switch (cap) {
+        case LineCap::Round:
+            return i128(wx) * wx + i128(wy) * wy <= r2;
+        case LineCap::Square:
+            return across && past * past <= r2 * len2;
+        case LineCap::Flat:
+            return false;
+        }
+        return false;
+    }
+
+    // How far the shape may reach from the segment, for bounding boxes.
+    double reach() const {
+        bool square = start == LineCap::Square || end == LineCap::Square;
+        return static_cast<double>(r) * (square ? 1.5 : 1.0) + 4.0;
     }
 
     // A superset of the doubled X range of row Y, from floating point.
     bool estimate(double Y, double& lo, double& hi) const {
-        double R = static_cast<double>(r) + 4.0;
+        double R = reach();
         lo = 1e300;
         hi = -1e300;
         auto disk = [&](double cx, double cy) {
@@ -245,8 +276,9 @@ struct Capsule {
 };
 
 void scan_capsule(const Capsule& c, const RECT& limit, SpanList& out) {
-    long long top = (std::min(c.ay, c.by) - c.r) / 2 - 2;
-    long long bottom = (std::max(c.ay, c.by) + c.r) / 2 + 2;
+    long long reach = static_cast<long long>(c.reach());
+    long long top = (std::min(c.ay, c.by) - reach) / 2 - 2;
+    long long bottom = (std::max(c.ay, c.by) + reach) / 2 + 2;
     top = std::max<long long>(top, limit.top);
     bottom = std::min<long long>(bottom, static_cast<long long>(limit.bottom) - 1);
     for (long long y = top; y <= bottom; ++y) {
@@ -267,28 +299,139 @@ void scan_capsule(const Capsule& c, const RECT& limit, SpanList& out) {
     }
 }
 
+// A convex polygon in doubled coordinates (a bevel or miter at a corner),
+// sampled the way capsules are.
+void scan_convex(std::span<const std::pair<double, double>> poly, long long e, const RECT& limit,
+                 SpanList& out) {
+    double minx = 1e300, maxx = -1e300, miny = 1e300, maxy = -1e300;
+    for (auto [x, y] : poly) {
+        minx = std::min(minx, x), maxx = std::max(maxx, x);
+        miny = std::min(miny, y), maxy = std::max(maxy, y);
+    }
+    // Orientation, so that "inside" is the same side of every edge.
+    double area = 0;
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+        auto [x0, y0] = poly[i];
+        auto [x1, y1] = poly[(i + 1) % poly.size()];
+        area += x0 * y1 - x1 * y0;
+    }
+    if (std::fabs(area) < 1e-9)
+        return;
+    double sign = area > 0 ? 1 : -1;
+    long long top =
+        std::max<long long>(static_cast<long long>(std::floor(miny / 2)) - 1, limit.top);
+    long long bottom =
+        std::min<long long>(static_cast<long long>(std::ceil(maxy / 2)) + 1, limit.bottom - 1LL);
+    long long left =
+        std::max<long long>(static_cast<long long>(std::floor(minx / 2)) - 1, limit.left);
+    long long right =
+        std::min<long long>(static_cast<long long>(std::ceil(maxx / 2)) + 1, limit.right - 1LL);
+    for (long long y = top; y <= bottom; ++y) {
+        for (long long x = left; x <= right; ++x) {
+            double px = double(2 * x + e), py = double(2 * y + e);
+            bool in = true;
+            for (std::size_t i = 0; i < poly.size() && in; ++i) {
+                auto [x0, y0] = poly[i];
+                auto [x1, y1] = poly[(i + 1) % poly.size()];
+                in = sign * ((x1 - x0) * (py - y0) - (y1 - y0) * (px - x0)) >= -1e-9;
+            }
+            if (in)
+                out.push_back(
+                    Span{static_cast<int>(y), static_cast<int>(x), static_cast<int>(x + 1)});
+        }
+    }
+}
+
+// Fills the notch on the outer side of a corner at v between the segments
+// arriving along d1 and leaving along d2 (doubled coordinates).
+void scan_join(const WidePen& pen, long long vx, long long vy, double d1x, double d1y, double d2x,
+               double d2y, long long r, long long e, const RECT& limit, SpanList& out) {
+    double turn = d1x * d2y - d1y * d2x;
+    if (pen.join == LineJoin::Round || std::fabs(turn) < 1e-12) {
+        if (pen.join == LineJoin::Round) {
+            Capsule dot{vx, vy, vx, vy, r, e};
+            scan_capsule(dot, limit, out);
+        }
+        return;
+    }
+    double l1 = std::hypot(d1x, d1y), l2 = std::hypot(d2x, d2y);
+    // Outward normals: away from the side the path turns to.
+    double s = turn > 0 ? -1 : 1;
+    double o1x = s * -d1y / l1, o1y = s * d1x / l1;
+    double o2x = s * -d2y / l2, o2y = s * d2x / l2;
+    double R = static_cast<double>(r);
+    std::pair<double, double> c1{vx + o1x * R, vy + o1y * R}, c2{vx + o2x * R, vy + o2y * R};
+    std::pair<double, double> v{double(vx), double(vy)};
+    if (pen.join == LineJoin::Miter) {
+        double cos_half = std::sqrt(std::max(0.0, (1 + o1x * o2x + o1y * o2y) / 2));
+        if (cos_half > 1e-9 && 1 / cos_half <= pen.miter_limit) {
+            double mx = o1x + o2x, my = o1y + o2y, ml = std::hypot(mx, my);
+            std::pair<double, double> m{vx + mx / ml * R / cos_half, vy + my / ml * R / cos_half};
+            const std::pair<double, double> quad[] = {v, c1, m, c2};
+            scan_convex(quad, e, limit, out);
+            return;
+        }
+    }
+    const std::pair<double, double> tri[] = {v, c1, c2};
+    scan_convex(tri, e, limit, out);
+}
+
 } // namespace
 
-SpanList scan_wide_polyline(std::span<const POINT> points, bool closed, int width,
+SpanList scan_wide_polyline(std::span<const POINT> points, bool closed, const WidePen& pen,
                             const RECT& limit) {
     SpanList out;
-    std::size_t n = points.size();
-    if (n == 0)
+    // Repeated points make no segment; drop them so corners see real ones.
+    std::vector<std::pair<long long, long long>> pts;
+    for (POINT p : points) {
+        std::pair<long long, long long> q{2LL * clamp_device(p.x), 2LL * clamp_device(p.y)};
+        if (pts.empty() || pts.back() != q)
+            pts.push_back(q);
+    }
+    if (closed && pts.size() > 1 && pts.front() == pts.back())
+        pts.pop_back();
+    if (pts.empty())
         return out;
-    long long w = std::clamp<long long>(width, 1, kMaxDeviceCoord);
-    std::size_t segments = n == 1 ? 1 : (closed ? n : n - 1);
+    long long w = std::clamp<long long>(pen.width, 1, kMaxDeviceCoord);
+    long long e = (w & 1) == 0 ? 1 : 0;
+    std::size_t n = pts.size();
+    if (n == 1) {
+        Capsule dot{pts[0].first,
+                    pts[0].second,
+                    pts[0].first,
+                    pts[0].second,
+                    w,
+                    e,
+                    closed ? LineCap::Round : pen.cap,
+                    closed ? LineCap::Round : pen.cap};
+        scan_capsule(dot, limit, out);
+        normalize_spans(out);
+        return out;
+    }
+    bool round_joins = pen.join == LineJoin::Round;
+    LineCap inner = round_joins ? LineCap::Round : LineCap::Flat;
+    std::size_t segments = closed ? n : n - 1;
     for (std::size_t k = 0; k < segments; ++k) {
-        POINT a = points[k], b = points[(k + 1) % n];
-        Capsule c{2LL * clamp_device(a.x),
-                  2LL * clamp_device(a.y),
-                  2LL * clamp_device(b.x),
-                  2LL * clamp_device(b.y),
-                  w,
-                  (w & 1) == 0 ? 1 : 0};
+        auto a = pts[k], b = pts[(k + 1) % n];
+        Capsule c{a.first, a.second, b.first, b.second, w, e};
+        c.start = (!closed && k == 0) ? pen.cap : inner;
+        c.end = (!closed && k + 1 == segments) ? pen.cap : inner;
         scan_capsule(c, limit, out);
+        if (round_joins || (!closed && k + 1 == segments))
+            continue;
+        auto next = pts[(k + 2) % n];
+        scan_join(pen, b.first, b.second, double(b.first - a.first), double(b.second - a.second),
+                  double(next.first - b.first), double(next.second - b.second), w, e, limit, out);
     }
     normalize_spans(out);
     return out;
+}
+
+SpanList scan_wide_polyline(std::span<const POINT> points, bool closed, int width,
+                            const RECT& limit) {
+    WidePen pen;
+    pen.width = width;
+    return scan_wide_polyline(points, closed, pen, limit);
 }
 
 } // namespace kestrel::gdi

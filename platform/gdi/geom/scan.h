@@ -132,9 +132,23 @@ private:
 void scan_styled_polyline(std::span<const POINT> points, bool closed, DashCursor& dash,
                           SpanList& on, SpanList& off, const RECT& limit = kNoLimit);
 
-// A geometric pen `width` pixels wide along a polyline: every pixel within
-// width / 2 of a segment, so ends and corners come out round. Even widths
-// lie half a pixel towards the top left, as the one-pixel path's pixels do.
+// Ends and corners of geometric pens.
+enum class LineCap { Round, Square, Flat };
+enum class LineJoin { Round, Bevel, Miter };
+struct WidePen {
+    int width = 1;
+    LineCap cap = LineCap::Round;
+    LineJoin join = LineJoin::Round;
+    double miter_limit = 10.0; // longest miter, in pen half-widths
+};
+
+// A geometric pen along a polyline: every pixel within width / 2 of a
+// segment, with the pen's caps at the two ends (none on a closed path) and
+// its joins at the corners. Even widths lie half a pixel towards the top
+// left, as the one-pixel path's pixels do.
+SpanList scan_wide_polyline(std::span<const POINT> points, bool closed, const WidePen& pen,
+                            const RECT& limit = kNoLimit);
+// Round ends and corners.
 SpanList scan_wide_polyline(std::span<const POINT> points, bool closed, int width,
                             const RECT& limit = kNoLimit);
 

@@ -130,7 +130,10 @@ POINT draw_arc(DC& dc, ArcKind kind, RECT lbox, POINT lstart, POINT lend, bool l
     auto add_line = [&](POINT p, POINT q) {
         const POINT pts[2] = {p, q};
         if (pen.width > 1) {
-            SpanList w = scan_wide_polyline(pts, false, pen.width, limit);
+            WidePen wp;
+            wp.width = pen.width;
+            wp.cap = pen.cap;
+            SpanList w = scan_wide_polyline(pts, false, wp, limit);
             on = union_spans(on, w);
         } else {
             on = union_spans(on, scan_line(p, q, true, limit));

@@ -235,6 +235,21 @@ TEST(GdiShapes, MappingModesScaleShapesAndWidePensButNotCosmeticOnes) {
     }
 }
 
+TEST(GdiShapes, ExtendedGeometricPensKeepTheirCaps) {
+    Board b(9, 5, PS_NULL, 1);
+    LOGBRUSH lb{BS_SOLID, kPen, 0};
+    HPEN flat = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, 3, &lb, 0, nullptr);
+    ASSERT_NE(flat, nullptr);
+    HGDIOBJ old = SelectObject(b.dc(), flat);
+    MoveToEx(b.dc(), 2, 2, nullptr);
+    LineTo(b.dc(), 6, 2);
+    EXPECT_EQ(picture(b.canvas, 9, 5),
+              (std::vector<std::string>{".........", "..PPPPP..", "..PPPPP..", "..PPPPP..",
+                                        "........."}));
+    SelectObject(b.dc(), old);
+    DeleteObject(flat);
+}
+
 // Every primitive drawn through a clip region paints exactly the part of its
 // unclipped picture that lies in the region, and nothing else.
 TEST(GdiShapes, EveryPrimitiveHonoursTheClipRegion) {

@@ -228,9 +228,12 @@ TEST(ScanLines, ClippingKeepsThePixelsOfTheWholeLine) {
         EXPECT_EQ(scan_line(a, b, round & 1, limit),
                   clip_spans_to(scan_line(a, b, round & 1), limit));
         std::vector<POINT> pl{a, b, POINT{coord(rng), coord(rng)}};
-        int width = 2 + round % 6;
-        EXPECT_EQ(scan_wide_polyline(pl, false, width, limit),
-                  clip_spans_to(scan_wide_polyline(pl, false, width), limit));
+        WidePen pen;
+        pen.width = 2 + round % 6;
+        pen.cap = static_cast<LineCap>(round % 3);
+        pen.join = static_cast<LineJoin>((round / 3) % 3);
+        EXPECT_EQ(scan_wide_polyline(pl, round % 7 == 0, pen, limit),
+                  clip_spans_to(scan_wide_polyline(pl, round % 7 == 0, pen), limit));
     }
     // A line spanning the whole coordinate range costs only what is visible.
     SpanList far = scan_line({-100000000, -100000000}, {100000000, 100000001}, false, {0, 0, 4, 4});
@@ -279,6 +282,63 @@ TEST(ScanLines, WidePens) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(picture(c.spans, c.w, c.h), c.want);
     }
+}
+
+TEST(ScanLines, CapsAndJoins) {
+    auto pen = [](LineCap cap, LineJoin join) {
+        WidePen p;
+        p.width = 5;
+        p.cap = cap;
+        p.join = join;
+        return p;
+    };
+    std::vector<POINT> bar{{3, 3}, {7, 3}};
+    struct Case {
+        const char* name;
+        LineCap cap;
+        std::vector<std::string> want;
+    } caps[] = {
+        {"flat",
+         LineCap::Flat,
+         {"...........", "...#####...", "...#####...", "...#####...", "...#####...", "...#####...",
+          "..........."}},
+        {"square",
+         LineCap::Square,
+         {"...........", ".#########.", ".#########.", ".#########.", ".#########.", ".#########.",
+          "..........."}},
+        {"round",
+         LineCap::Round,
+         {"...........", "..#######..", ".#########.", ".#########.", ".#########.", "..#######..",
+          "..........."}},
+    };
+    for (const Case& c : caps) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(picture(scan_wide_polyline(bar, false, pen(c.cap, LineJoin::Round)), 11, 7),
+                  c.want);
+    }
+    // An L with its corner at (2, 2): the outer corner pixels tell the joins
+    // apart.
+    std::vector<POINT> ell{{2, 12}, {2, 2}, {12, 2}};
+    struct Join {
+        LineJoin join;
+        bool corner, beside, diagonal; // (0, 0), (1, 0), (1, 1)
+    } joins[] = {
+        {LineJoin::Miter, true, true, true},
+        {LineJoin::Bevel, false, false, true},
+        {LineJoin::Round, false, true, true},
+    };
+    for (const Join& j : joins) {
+        SCOPED_TRACE(static_cast<int>(j.join));
+        Pixels p = pixels_of(scan_wide_polyline(ell, false, pen(LineCap::Flat, j.join)));
+        EXPECT_EQ(p.count({0, 0}) != 0, j.corner);
+        EXPECT_EQ(p.count({0, 1}) != 0, j.beside);
+        EXPECT_EQ(p.count({1, 1}) != 0, j.diagonal);
+        EXPECT_TRUE(p.count({2, 4}) && p.count({4, 2})); // the legs themselves
+    }
+    // A miter longer than the limit becomes a bevel.
+    std::vector<POINT> spike{{0, 10}, {30, 10}, {0, 11}};
+    Pixels p = pixels_of(scan_wide_polyline(spike, false, pen(LineCap::Flat, LineJoin::Miter)));
+    EXPECT_FALSE(p.count({10, 34}));
 }
 
 TEST(ScanArcs, SectorsMatchAngleReference) {

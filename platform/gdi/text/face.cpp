@@ -500,6 +500,15 @@ std::shared_ptr<RealizedFont> realize_font(const LOGFONTW& lf, int device_height
     return font;
 }
 
+std::vector<std::u16string> installed_faces() {
+    std::vector<std::u16string> names;
+    for (const Alias& a : kAliases)
+        names.emplace_back(a.name);
+    std::sort(names.begin(), names.end(),
+              [](const std::u16string& a, const std::u16string& b) { return lower(a) < lower(b); });
+    return names;
+}
+
 void trim_glyph_cache() {
     Engine& e = Engine::get();
     if (e.glyph_bytes_ <= kGlyphCacheBytes)

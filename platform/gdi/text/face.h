@@ -114,6 +114,10 @@ std::shared_ptr<RealizedFont> realize_font(const LOGFONTW& lf, int device_height
 // The pinned face a LOGFONT resolves to, without realising a size.
 const FaceFile& match_face(const LOGFONTW& lf);
 
+// The face names a program can ask for and get a face of its own: the
+// names of the explicit map and the pinned families, sorted.
+std::vector<std::u16string> installed_faces();
+
 // Flushes the glyph cache when it has grown past its budget. Glyph
 // references die with it, so this runs only at the start of a text call,
 // never while a run holds glyphs.

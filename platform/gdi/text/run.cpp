@@ -221,15 +221,18 @@ DcFont dc_font(const DC& dc) {
         f = share_font(stock_font(SYSTEM_FONT));
     if (f)
         out.logfont = f->logfont;
-    const LOGFONTW& lf = out.logfont;
+    out.font = realize_for(dc, out.logfont);
+    return out;
+}
+
+std::shared_ptr<RealizedFont> realize_for(const DC& dc, const LOGFONTW& lf) {
     int h = dc.ly_to_dy(std::abs(lf.lfHeight));
     int w = dc.lx_to_dx(std::abs(lf.lfWidth));
     // A height that scales to nothing still asks for the smallest font, not
     // for the default size that a zero height means.
     if (lf.lfHeight != 0 && h == 0)
         h = 1;
-    out.font = realize_font(lf, lf.lfHeight < 0 ? -h : h, w);
-    return out;
+    return realize_font(lf, lf.lfHeight < 0 ? -h : h, w);
 }
 
 UINT dc_code_page(HDC hdc) {

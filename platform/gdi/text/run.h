@@ -20,6 +20,8 @@ struct DcFont {
     LOGFONTW logfont{};
 };
 DcFont dc_font(const DC& dc);
+// Any logical font, realised at the DC's scale.
+std::shared_ptr<RealizedFont> realize_for(const DC& dc, const LOGFONTW& lf);
 
 // The code page "A" strings drawn on a DC are in: the OEM one when its
 // font has the OEM character set, else the ANSI one. Any HDC will do.

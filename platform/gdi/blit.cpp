@@ -81,7 +81,7 @@ struct Transfer {
         pbuf.resize(static_cast<std::size_t>(n));
         int ty = floor_mod(y - pat_org.y, pat->height);
         int tx = floor_mod(x0 - pat_org.x, pat->width);
-        const std::uint32_t* tr = &pat->pixels[static_cast<std::size_t>(ty) * pat->width];
+        const std::uint32_t* tr = pat->row(ty);
         for (int i = 0; i < n; ++i) {
             pbuf[i] = tr[tx];
             if (++tx == pat->width)
@@ -100,8 +100,41 @@ struct Transfer {
                 d[i] &= kColorBits;
     }
 
+    // Plain fills of colour rows (PATCOPY, BLACKNESS, WHITENESS) write the
+    // pattern straight into the row. Answers false when the row needs the
+    // general path.
+    bool fill_row(int y, int x0, int n) {
+        if (dst.bpp() != 32 || mask)
+            return false;
+        std::uint32_t* d = dst.row32(y) + x0;
+        if (code == 0x00 || code == 0xff) {
+            std::fill(d, d + n, code ? kColorBits : 0u);
+            return true;
+        }
+        if (code != 0xf0 || !pat || !pat->mask.empty())
+            return false;
+        if (pat->solid()) {
+            std::fill(d, d + n, pat->pixels[0] & kColorBits);
+            return true;
+        }
+        // Realised patterns carry no fourth byte, so tile rows copy as they are.
+        const int ty = floor_mod(y - pat_org.y, pat->height);
+        int tx = floor_mod(x0 - pat_org.x, pat->width);
+        const std::uint32_t* tr = pat->row(ty);
+        while (n > 0) {
+            int chunk = std::min(n, pat->width - tx);
+            std::memcpy(d, tr + tx, static_cast<std::size_t>(chunk) * 4);
+            d += chunk;
+            n -= chunk;
+            tx = 0;
+        }
+        return true;
+    }
+
     void run_row(int y, int x0, int x1) {
         const int n = x1 - x0;
+        if (fill_row(y, x0, n))
+            return;
         const std::uint32_t* s = source_row(y, x0, n);
         std::uint32_t pc;
         const std::uint32_t* p = pattern_row(y, x0, n, &pc);
@@ -235,20 +268,20 @@ void cover(int i, int src, int dst, int& first, int& last) {
 }
 
 std::uint32_t average(const Surface& s, int x0, int x1, int y0, int y1) {
-    std::uint64_t a = 0, r = 0, g = 0, b = 0, n = 0;
+    // Two channels per 64-bit sum, each in its own 32-bit half.
+    std::uint64_t br = 0, ga = 0;
     for (int y = y0; y < y1; ++y) {
         const std::uint32_t* row = s.row32(y);
         for (int x = x0; x < x1; ++x) {
-            std::uint32_t p = row[x];
-            a += p >> 24;
-            r += (p >> 16) & 0xff;
-            g += (p >> 8) & 0xff;
-            b += p & 0xff;
-            ++n;
+            std::uint64_t p = row[x];
+            br += (p & 0xff) | ((p & 0xff0000) << 16);
+            ga += ((p >> 8) & 0xff) | ((p & 0xff000000) << 8);
         }
     }
+    const std::uint64_t n = static_cast<std::uint64_t>(x1 - x0) * (y1 - y0);
     auto avg = [n](std::uint64_t v) { return static_cast<std::uint32_t>((v + n / 2) / n); };
-    return (avg(a) << 24) | (avg(r) << 16) | (avg(g) << 8) | avg(b);
+    return (avg(ga >> 32) << 24) | (avg(br >> 32) << 16) | (avg(ga & 0xffffffff) << 8) |
+           avg(br & 0xffffffff);
 }
 
 } // namespace
@@ -284,47 +317,81 @@ void stretch_blit(DC& dc, int dx, int dy, int dw, int dh, const Surface& src, in
     const int vx = vis.left - dc.origin.x - dx, vy = vis.top - dc.origin.y - dy;
     const int vw = vis.right - vis.left, vh = vis.bottom - vis.top;
 
+    int mode = dc.st.stretch_mode;
+    if (mode == HALFTONE && src.mono())
+        mode = COLORONCOLOR;
+    // The source columns and rows each visible destination pixel reads:
+    // one pixel under its centre (COLORONCOLOR, or when enlarging), or the
+    // run it covers when shrinking with the combining modes.
+    auto ranges = [&](int count, int first, int dlen, int slen, bool flip, int origin, int limit,
+                      std::vector<int>& lo, std::vector<int>& hi) {
+        lo.resize(static_cast<std::size_t>(count));
+        hi.resize(static_cast<std::size_t>(count));
+        const bool combine = mode != COLORONCOLOR && slen > dlen;
+        for (int k = 0; k < count; ++k) {
+            int o = first + k;
+            int di = flip ? dlen - 1 - o : o;
+            int c0, c1;
+            if (combine) {
+                cover(di, slen, dlen, c0, c1);
+            } else {
+                c0 = stretch_sample(di, slen, dlen);
+                c1 = c0 + 1;
+            }
+            // Pixels outside the source read its nearest edge.
+            lo[k] = std::clamp(origin + c0, 0, limit - 1);
+            hi[k] = std::clamp(origin + c1 - 1, 0, limit - 1) + 1;
+        }
+    };
+    std::vector<int> x0s, x1s, y0s, y1s;
+    ranges(vw, vx, dw, sw, flip_x, sx, src.width(), x0s, x1s);
+    ranges(vh, vy, dh, sh, flip_y, sy, src.height(), y0s, y1s);
+    const bool nearest = mode == COLORONCOLOR || (sw <= dw && sh <= dh);
+
+    auto surf = dc.surface();
+    if (nearest && code == 0xcc && src.bpp() == 32 && surf && surf->bpp() == 32 &&
+        surf.get() != &src) {
+        // Straight copy of sampled pixels into the visible rows.
+        SurfaceGuard guard(dc);
+        for (const RECT& c : dc.clip_rects()) {
+            RECT part = vis;
+            if (!intersect(part, c))
+                continue;
+            for (int y = part.top; y < part.bottom; ++y) {
+                const std::uint32_t* srow = src.row32(y0s[y - vis.top]);
+                std::uint32_t* drow = surf->row32(y);
+                const int* xs = x0s.data() - vis.left;
+                for (int x = part.left; x < part.right; ++x)
+                    drow[x] = srow[xs[x]];
+            }
+        }
+        surf->touch();
+        return;
+    }
+
     auto tmp = Surface::create(vw, vh, src.bpp());
     if (!tmp)
         return;
-    int mode = dc.st.stretch_mode;
-    const bool shrink_x = sw > dw, shrink_y = sh > dh;
-    if (mode == HALFTONE && src.mono())
-        mode = COLORONCOLOR;
-    auto clamp_x = [&](int x) { return std::clamp(x, 0, src.width() - 1); };
-    auto clamp_y = [&](int y) { return std::clamp(y, 0, src.height() - 1); };
     for (int j = 0; j < vh; ++j) {
-        int oj = vy + j;
-        int dj = flip_y ? dh - 1 - oj : oj;
-        int r0, r1;
-        if (mode == COLORONCOLOR || !shrink_y) {
-            r0 = stretch_sample(dj, sh, dh);
-            r1 = r0 + 1;
-        } else {
-            cover(dj, sh, dh, r0, r1);
+        if (nearest && src.bpp() == 32) {
+            const std::uint32_t* srow = src.row32(y0s[j]);
+            std::uint32_t* trow = tmp->row32(j);
+            for (int i = 0; i < vw; ++i)
+                trow[i] = srow[x0s[i]];
+            continue;
         }
         for (int i = 0; i < vw; ++i) {
-            int oi = vx + i;
-            int di = flip_x ? dw - 1 - oi : oi;
-            int c0, c1;
-            if (mode == COLORONCOLOR || !shrink_x) {
-                c0 = stretch_sample(di, sw, dw);
-                c1 = c0 + 1;
-            } else {
-                cover(di, sw, dw, c0, c1);
-            }
             std::uint32_t v;
             if (mode == HALFTONE) {
-                v = average(src, clamp_x(sx + c0), clamp_x(sx + c1 - 1) + 1, clamp_y(sy + r0),
-                            clamp_y(sy + r1 - 1) + 1);
+                v = average(src, x0s[i], x1s[i], y0s[j], y1s[j]);
             } else {
                 // BLACKONWHITE keeps black (AND of what is dropped),
                 // WHITEONBLACK keeps white (OR).
                 const bool and_mode = mode != WHITEONBLACK;
                 v = and_mode ? kAllOnes : 0;
-                for (int y = r0; y < r1; ++y)
-                    for (int x = c0; x < c1; ++x) {
-                        std::uint32_t p = src.pixel(clamp_x(sx + x), clamp_y(sy + y));
+                for (int y = y0s[j]; y < y1s[j]; ++y)
+                    for (int x = x0s[i]; x < x1s[i]; ++x) {
+                        std::uint32_t p = src.pixel(x, y);
                         if (src.mono())
                             p = p ? kAllOnes : 0;
                         v = and_mode ? (v & p) : (v | p);

@@ -8,6 +8,10 @@
 #include <functional>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace kestrel::gdi;
 
 namespace {
@@ -81,24 +85,83 @@ void for_visible(const DC& dc, const RECT& r, F&& f) {
     }
 }
 
-void blend_row(std::uint32_t* d, const std::uint32_t* s, int n, unsigned sca, bool per_pixel) {
-    for (int i = 0; i < n; ++i) {
-        std::uint32_t sp = s[i], dp = d[i];
-        std::uint32_t sc[4] = {sp & 0xff, (sp >> 8) & 0xff, (sp >> 16) & 0xff, sp >> 24};
-        if (sca != 255)
-            for (auto& c : sc)
-                c = div255(c * sca);
-        // Without per-pixel alpha the source covers by the constant alone.
-        const std::uint32_t a = per_pixel ? sc[3] : sca;
-        std::uint32_t out = 0;
-        for (int k = 0; k < 4; ++k) {
-            std::uint32_t dc = (dp >> (8 * k)) & 0xff;
-            std::uint32_t v = per_pixel ? sc[k] + div255(dc * (255 - a))
-                                        : div255(((sp >> (8 * k)) & 0xff) * a + dc * (255 - a));
-            out |= std::min<std::uint32_t>(v, 255) << (8 * k);
-        }
-        d[i] = out;
+// One pixel of the blend; the vector loop below computes the same values.
+inline std::uint32_t blend_pixel(std::uint32_t sp, std::uint32_t dp, unsigned sca, bool per_pixel) {
+    std::uint32_t sc[4] = {sp & 0xff, (sp >> 8) & 0xff, (sp >> 16) & 0xff, sp >> 24};
+    if (per_pixel && sca != 255)
+        for (auto& c : sc)
+            c = div255(c * sca);
+    // Without per-pixel alpha the source covers by the constant alone.
+    const std::uint32_t a = per_pixel ? sc[3] : sca;
+    std::uint32_t out = 0;
+    for (int k = 0; k < 4; ++k) {
+        std::uint32_t dc = (dp >> (8 * k)) & 0xff;
+        std::uint32_t v =
+            per_pixel ? sc[k] + div255(dc * (255 - a)) : div255(sc[k] * a + dc * (255 - a));
+        out |= std::min<std::uint32_t>(v, 255) << (8 * k);
     }
+    return out;
+}
+
+#if defined(__SSE2__)
+// round(x / 255) on 16-bit lanes holding at most 255 * 255.
+inline __m128i div255_epu16(__m128i x) {
+    x = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+
+// Each pixel's alpha lane copied over its four lanes.
+inline __m128i alpha_lanes(__m128i px16) {
+    px16 = _mm_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm_shufflehi_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// Two pixels widened to 16-bit lanes.
+inline __m128i blend2(__m128i s16, __m128i d16, __m128i sca16, bool per_pixel, bool scaled) {
+    const __m128i full = _mm_set1_epi16(255);
+    if (!per_pixel) {
+        __m128i v = _mm_add_epi16(_mm_mullo_epi16(s16, sca16),
+                                  _mm_mullo_epi16(d16, _mm_sub_epi16(full, sca16)));
+        return div255_epu16(v);
+    }
+    if (scaled)
+        s16 = div255_epu16(_mm_mullo_epi16(s16, sca16));
+    __m128i inv = _mm_sub_epi16(full, alpha_lanes(s16));
+    __m128i dd = div255_epu16(_mm_mullo_epi16(d16, inv));
+    // The caller adds with unsigned saturation, which is the clamp to 255.
+    return _mm_packus_epi16(s16, dd);
+}
+#endif
+
+void blend_row(std::uint32_t* d, const std::uint32_t* s, int n, unsigned sca, bool per_pixel) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i sca16 = _mm_set1_epi16(static_cast<short>(sca));
+    const bool scaled = sca != 255;
+    for (; i + 4 <= n; i += 4) {
+        __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
+        __m128i dlo = _mm_unpacklo_epi8(dv, zero), dhi = _mm_unpackhi_epi8(dv, zero);
+        __m128i out;
+        if (per_pixel) {
+            // Each blend2 answers (source' | destination part) packed to
+            // bytes; add the halves of both with saturation.
+            __m128i lo = blend2(slo, dlo, sca16, true, scaled);
+            __m128i hi = blend2(shi, dhi, sca16, true, scaled);
+            __m128i src8 = _mm_unpacklo_epi64(lo, hi);
+            __m128i dst8 = _mm_unpackhi_epi64(lo, hi);
+            out = _mm_adds_epu8(src8, dst8);
+        } else {
+            out = _mm_packus_epi16(blend2(slo, dlo, sca16, false, false),
+                                   blend2(shi, dhi, sca16, false, false));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+    }
+#endif
+    for (; i < n; ++i)
+        d[i] = blend_pixel(s[i], d[i], sca, per_pixel);
 }
 
 } // namespace

@@ -391,6 +391,17 @@ HBRUSH enter_brush(std::shared_ptr<Brush> b) {
     return h;
 }
 
+// Patterns paint like any fill: with the fourth byte 0.
+void clear_fourth_byte(Surface& s) {
+    if (s.mono())
+        return;
+    for (int y = 0; y < s.height(); ++y) {
+        std::uint32_t* row = s.row32(y);
+        for (int x = 0; x < s.width(); ++x)
+            row[x] &= 0x00ffffffu;
+    }
+}
+
 // The brush's own copy of a bitmap: monochrome stays 1 bpp (coloured at
 // use), anything else becomes 32 bpp.
 std::shared_ptr<Surface> copy_pattern(Bitmap& b) {
@@ -402,6 +413,7 @@ std::shared_ptr<Surface> copy_pattern(Bitmap& b) {
     for (int y = 0; y < s.height(); ++y)
         std::memcpy(copy->row(y), s.row(y),
                     static_cast<std::size_t>(Surface::bitmap_stride(s.width(), s.bpp())));
+    clear_fourth_byte(*copy);
     return copy;
 }
 
@@ -427,6 +439,7 @@ HBRUSH dib_pattern_brush(const void* packed, UINT usage) {
     } else {
         dib_to_surface(f, bits, *s, 0, f.height);
     }
+    clear_fourth_byte(*s);
     auto b = std::make_shared<Brush>();
     b->style = BS_DIBPATTERN;
     b->color = usage;

@@ -115,6 +115,10 @@ PatternTile realize_brush(const DC& dc, const Brush& brush) {
             break;
         t.width = p->width();
         t.height = p->height();
+        if (!p->mono() && !mono) {
+            t.direct = brush.pattern;
+            return t;
+        }
         t.pixels.resize(static_cast<std::size_t>(t.width) * t.height);
         // A monochrome pattern is coloured at use: 0 bits take the text
         // colour, 1 bits the background colour. On a monochrome surface
@@ -185,7 +189,7 @@ void paint_row(Surface& s, int y, int x0, int x1, const PatternTile& t, POINT or
                 row[x] = apply_rop2(rop2, p, row[x]) & 0x00ffffffu;
             return;
         }
-        const std::uint32_t* prow = &t.pixels[static_cast<std::size_t>(ty) * t.width];
+        const std::uint32_t* prow = t.row(ty);
         const std::uint8_t* mrow =
             t.mask.empty() ? nullptr : &t.mask[static_cast<std::size_t>(ty) * t.width];
         int tx = floor_mod(x0 - org.x, t.width);
@@ -203,7 +207,7 @@ void paint_row(Surface& s, int y, int x0, int x1, const PatternTile& t, POINT or
         std::size_t i = static_cast<std::size_t>(ty) * t.width + tx;
         if (t.mask.empty() || t.mask[i]) {
             std::uint32_t d = s.pixel(x, y) ? 0xffffffffu : 0u;
-            s.set_pixel(x, y, apply_rop2(rop2, t.pixels[i], d) & 1u);
+            s.set_pixel(x, y, apply_rop2(rop2, t.row(ty)[tx], d) & 1u);
         }
         if (++tx == t.width)
             tx = 0;

@@ -45,7 +45,14 @@ struct PatternTile {
     bool solid() const { return width == 1 && height == 1 && mask.empty(); }
     bool null = false; // BS_NULL: paint nothing
 
-    std::uint32_t at(int tx, int ty) const { return pixels[ty * width + tx]; }
+    // A colour pattern on a colour surface is used in place: the brush's
+    // own copy already has the fourth byte cleared.
+    std::shared_ptr<const Surface> direct;
+
+    const std::uint32_t* row(int ty) const {
+        return direct ? direct->row32(ty) : &pixels[static_cast<std::size_t>(ty) * width];
+    }
+    std::uint32_t at(int tx, int ty) const { return row(ty)[tx]; }
 };
 PatternTile realize_brush(const DC& dc, const Brush& brush);
 

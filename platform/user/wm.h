@@ -1,0 +1,295 @@
+// The window manager's state: classes, windows, the tree, the message queue,
+// timers, input state, focus and the painting machinery. One instance per
+// process, touched only from the GUI thread.
+#pragma once
+
+#include "platform/gdi/geom/region.h"
+#include "platform/gdi/surface.h"
+#include "platform/kernel/handle_table.h"
+#include "platform/user/display/driver.h"
+
+#include <win32/winuser.h>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrel::user {
+
+class Compositor;
+
+struct WindowClass {
+    std::u16string name;
+    ATOM atom = 0;
+    UINT style = 0;
+    LONG_PTR proc = 0;
+    bool unicode = false;
+    int cls_extra = 0;
+    int wnd_extra = 0;
+    HINSTANCE instance = nullptr;
+    HICON icon = nullptr;
+    HICON icon_small = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    std::u16string menu_name;
+    LONG_PTR menu_id = 0; // an integer resource name
+    std::vector<BYTE> extra;
+    bool global = false;
+    int windows = 0; // live windows of the class; it cannot go while any exist
+};
+
+struct Window {
+    HWND handle = nullptr;
+    std::shared_ptr<WindowClass> cls;
+    LONG_PTR proc = 0;
+    bool unicode = false;
+    DWORD style = 0;
+    DWORD exstyle = 0;
+    HWND parent = nullptr; // the desktop for top-level windows
+    HWND owner = nullptr;
+    LONG_PTR id = 0; // the child id, or the menu of a top-level window
+    HINSTANCE instance = nullptr;
+    LONG_PTR userdata = 0;
+    std::vector<BYTE> extra;
+
+    // Both in the parent's client coordinates (screen for top-level windows).
+    RECT window{};
+    RECT client{};
+    RECT normal{}; // the restored position of a minimised or maximised window
+
+    std::u16string text;
+    std::vector<std::pair<std::u16string, HANDLE>> props;
+    std::vector<HWND> children; // top of the Z order first
+
+    // Painting. The update region is in this window's client coordinates.
+    gdi::Region update;
+    bool erase_pending = false;
+    bool nc_pending = false;
+    bool internal_paint = false;
+    bool redraw_off = false;               // WM_SETREDRAW FALSE
+    std::optional<gdi::Region> shape;      // SetWindowRgn, window coordinates
+    std::shared_ptr<gdi::Surface> surface; // top-level windows only
+
+    HICON icon_big = nullptr;
+    HICON icon_small = nullptr;
+
+    bool nccreated = false;
+    bool destroying = false;
+    bool active_frame = false; // last WM_NCACTIVATE said active
+    HWND last_active_popup = nullptr;
+    HWND saved_focus = nullptr; // the focus to give back on reactivation
+};
+
+// A posted or input message waiting in the queue.
+struct QueuedMessage {
+    MSG msg{};
+    bool input = false;
+};
+
+struct Timer {
+    HWND hwnd = nullptr;
+    UINT_PTR id = 0;
+    UINT elapse = 0;
+    TIMERPROC proc = nullptr;
+    DWORD due = 0;
+    bool system = false;
+};
+
+// One step of a mouse-driven move or size, kept while the button is down.
+struct TrackState {
+    HWND hwnd = nullptr;
+    int hit = 0; // HTCAPTION for moving, HT* edges for sizing
+    POINT start{};
+    RECT start_rect{};
+    int pressed_button = 0; // HTCLOSE, HTMINBUTTON, HTMAXBUTTON while held
+    bool over_button = false;
+};
+
+struct MouseTrack {
+    HWND hwnd = nullptr;
+    DWORD flags = 0;
+};
+
+struct UserState {
+    UserState();
+    ~UserState();
+
+    kernel::HandleTable<Window> windows{kernel::HandleKind::Window};
+    std::vector<std::shared_ptr<WindowClass>> classes;
+    HWND desktop = nullptr;
+
+    HWND focus = nullptr;
+    HWND active = nullptr;
+    HWND capture = nullptr;
+    HWND foreground = nullptr;
+    HWND lock_update = nullptr;
+    bool app_active = false;
+
+    std::deque<QueuedMessage> queue;
+    bool quit_pending = false;
+    int quit_code = 0;
+    std::vector<Timer> timers;
+    int send_depth = 0;
+    std::map<std::u16string, UINT> registered_messages;
+    UINT next_registered = 0xC000;
+
+    // Input.
+    std::vector<RawInput> raw;
+    std::array<BYTE, 256> key_state{};   // as the queue reader sees it
+    std::array<BYTE, 256> async_state{}; // as the hardware is now
+    POINT cursor{};
+    HCURSOR cursor_handle = nullptr;
+    int cursor_count = 0;
+    DWORD msg_time = 0;
+    POINT msg_pos{};
+    HWND mouse_window = nullptr; // window under the mouse, for WM_MOUSELEAVE
+    MouseTrack track_leave;
+    struct {
+        UINT message = 0;
+        HWND hwnd = nullptr;
+        DWORD time = 0;
+        POINT pt{};
+    } last_click;
+    UINT dblclk_time = 500;
+    std::optional<TrackState> tracking;
+
+    // Display.
+    std::unique_ptr<DisplayDriver> driver;
+    std::unique_ptr<Compositor> compositor;
+    bool snapshot_done = false;
+};
+
+// The process's window manager, made on first use.
+UserState& us();
+// Drops every window, class, message and timer, and the display (tests).
+void reset_user_state();
+
+// --- Entry checks -------------------------------------------------------------
+
+// The GUI-thread guard every entry point starts with.
+bool enter(const char* api);
+void set_error(DWORD code);
+
+// The window behind a handle, or nullptr after ERROR_INVALID_WINDOW_HANDLE.
+Window* window_from(HWND h);
+// The same without touching the last error.
+Window* find_window(HWND h);
+std::shared_ptr<Window> share_window(HWND h);
+
+inline HWND to_hwnd(kernel::HandleValue v) {
+    return kernel::to_handle<HWND>(v);
+}
+inline bool is_desktop(const Window& w) {
+    return w.handle == us().desktop;
+}
+inline bool is_child(const Window& w) {
+    return (w.style & (WS_CHILD | WS_POPUP)) == WS_CHILD;
+}
+// A window whose parent is the desktop.
+bool is_top_level(const Window& w);
+// The top-level window a window lives in (itself when top-level).
+Window* top_level_of(Window& w);
+
+// --- Text ------------------------------------------------------------------------
+std::u16string ansi_to_wide(std::string_view s);
+std::string wide_to_ansi(std::u16string_view s);
+std::u16string wide_from(LPCWSTR s);
+// A class or resource name: an integer atom or a string.
+std::u16string name_from(LPCSTR s);
+std::u16string name_from(LPCWSTR s);
+bool equal_nocase(std::u16string_view a, std::u16string_view b);
+
+// --- Classes -----------------------------------------------------------------------
+std::shared_ptr<WindowClass> find_class(std::u16string_view name, HINSTANCE instance);
+void register_system_classes();
+void create_desktop();
+
+// --- Messages ------------------------------------------------------------------------
+// Calls a window procedure, translating text between the caller's and the
+// window's character set for the messages that carry strings.
+LRESULT call_proc(LONG_PTR proc, bool proc_unicode, HWND h, UINT msg, WPARAM wp, LPARAM lp,
+                  bool caller_unicode);
+// The character set a window procedure was installed with, so that
+// CallWindowProc can hand it text it understands.
+void remember_proc(LONG_PTR proc, bool unicode);
+bool proc_is_unicode(WNDPROC proc, bool fallback);
+LRESULT send(HWND h, UINT msg, WPARAM wp = 0, LPARAM lp = 0, bool unicode = true);
+bool post(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool input = false);
+DWORD now();
+// Replaces the clock timers and input times run on (nullptr: the system's).
+void set_user_clock(DWORD (*clock)());
+// Removes messages and timers that belong to a window going away.
+void purge_window_messages(HWND h);
+
+// --- Geometry ------------------------------------------------------------------------
+// The window and client rectangles in screen coordinates.
+RECT window_rect_screen(const Window& w);
+RECT client_rect_screen(const Window& w);
+// Offset from this window's client coordinates to screen coordinates.
+POINT client_origin(const Window& w);
+// Whether the window and all its ancestors are visible.
+bool really_visible(const Window& w);
+void offset_rect(RECT& r, int dx, int dy);
+bool rect_empty(const RECT& r);
+RECT intersect(const RECT& a, const RECT& b);
+bool set_window_pos(Window& w, HWND after, int x, int y, int cx, int cy, UINT flags);
+// Sends WM_NCCALCSIZE and stores the client rectangle it answers.
+void calc_client(Window& w, const RECT& window_rect, WINDOWPOS* pos);
+// WM_GETMINMAXINFO, pre-filled as DefWindowProc leaves it.
+MINMAXINFO minmax_info(Window& w);
+int ncl_menu_height(const Window& w);
+// Unlinks from the parent's child list and links again at `after`.
+void link_window(Window& w, HWND after);
+void unlink_window(Window& w);
+
+// --- Focus and activation ----------------------------------------------------------
+void activate_window(HWND h, int how);
+void set_focus_internal(HWND h);
+// Hands focus, activation and capture on when a window goes away or hides.
+void window_gone(Window& w);
+
+// --- Painting ------------------------------------------------------------------------
+// Invalidates (or validates) part of a window, in its client coordinates or,
+// with `frame`, its window coordinates; flags as RedrawWindow's.
+void redraw(Window& w, const gdi::Region* client_area, UINT flags);
+// Makes a top-level window's backing store match its size.
+void ensure_surface(Window& w);
+// The window's visible region in its top-level's surface coordinates.
+gdi::Region visible_region(Window& w, bool client_only, bool clip_children, bool clip_siblings);
+// Paints everything due (WM_NCPAINT, WM_ERASEBKGND, WM_PAINT) in the tree.
+bool paint_pending();
+HWND next_paint_window(HWND filter);
+// Hands the top-level windows to the compositor in Z order.
+void sync_layers();
+void damage_screen(const RECT& screen_rect);
+void present_screen();
+void window_surface_changed(Window& w, const RECT* window_area);
+void nc_paint(Window& w, HRGN clip);
+// A GetDCEx flag of our own: the region handed in is in client coordinates
+// (BeginPaint's update region) rather than screen coordinates.
+inline constexpr DWORD kDcxClientRegion = 0x40000000;
+DisplayDriver& driver();
+void install_driver(std::unique_ptr<DisplayDriver> d);
+const gdi::Surface& screen_frame();
+bool write_screen_png(const std::string& path);
+
+// --- Input -----------------------------------------------------------------------------
+// Turns waiting raw input into queued messages.
+void process_raw_input();
+bool input_waiting();
+void update_key_state(const MSG& m);
+
+// --- Tracking with the mouse ---------------------------------------------------------
+// DefWindowProc's caption-button and move/size handling.
+void begin_nc_track(Window& w, int hit, POINT screen_pt);
+// Feeds mouse input to a move, size or caption-button press in progress;
+// answers true when it took the input.
+bool track_input(const RawInput& in);
+
+} // namespace kestrel::user

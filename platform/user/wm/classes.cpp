@@ -1,0 +1,495 @@
+// Window classes: registration, lookup and the class longs.
+#include "platform/user/wm.h"
+
+#include <win32/winerror.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace kestrel::user {
+
+namespace {
+
+LRESULT CALLBACK desktop_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    return DefWindowProcW(h, msg, wp, lp);
+}
+
+ATOM next_atom() {
+    // Class atoms are string atoms: 0xC000 and up.
+    static ATOM next = 0xC000;
+    if (next == 0xFFFF)
+        next = 0xC000;
+    return next++;
+}
+
+bool same_instance(const WindowClass& c, HINSTANCE instance) {
+    return c.global || c.instance == instance || instance == nullptr;
+}
+
+// Atoms ("#49153") name a class by its number.
+std::shared_ptr<WindowClass> find_by_atom(std::u16string_view name) {
+    if (name.size() < 2 || name[0] != u'#')
+        return nullptr;
+    unsigned value = 0;
+    for (char16_t c : name.substr(1)) {
+        if (c < u'0' || c > u'9')
+            return nullptr;
+        value = value * 10 + (c - u'0');
+    }
+    for (auto& c : us().classes)
+        if (c->atom == value)
+            return c;
+    return nullptr;
+}
+
+struct ClassSpec {
+    UINT style;
+    WNDPROC proc;
+    int cls_extra;
+    int wnd_extra;
+    HINSTANCE instance;
+    HICON icon;
+    HICON icon_small;
+    HCURSOR cursor;
+    HBRUSH background;
+    std::u16string menu;
+    LONG_PTR menu_id;
+    std::u16string name;
+    bool unicode;
+};
+
+ATOM register_class(ClassSpec spec) {
+    if (spec.name.empty() || spec.cls_extra < 0 || spec.wnd_extra < 0 || spec.cls_extra > 40000 ||
+        spec.wnd_extra > 40000) {
+        set_error(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    bool global = (spec.style & CS_GLOBALCLASS) != 0;
+    for (auto& c : us().classes) {
+        if (!equal_nocase(c->name, spec.name))
+            continue;
+        // A local class may hide a global one of the same name; two classes
+        // of one module may not share a name.
+        if (c->instance == spec.instance || (global && c->global)) {
+            set_error(ERROR_CLASS_ALREADY_EXISTS);
+            return 0;
+        }
+    }
+    auto cls = std::make_shared<WindowClass>();
+    cls->name = std::move(spec.name);
+    cls->atom = next_atom();
+    cls->style = spec.style;
+    cls->proc = reinterpret_cast<LONG_PTR>(spec.proc);
+    cls->unicode = spec.unicode;
+    remember_proc(cls->proc, spec.unicode);
+    cls->cls_extra = spec.cls_extra;
+    cls->wnd_extra = spec.wnd_extra;
+    cls->instance = spec.instance;
+    cls->icon = spec.icon;
+    cls->icon_small = spec.icon_small;
+    cls->cursor = spec.cursor;
+    cls->background = spec.background;
+    cls->menu_name = std::move(spec.menu);
+    cls->menu_id = spec.menu_id;
+    cls->extra.assign(static_cast<std::size_t>(spec.cls_extra), 0);
+    cls->global = global;
+    // Local classes are found before global ones.
+    if (global)
+        us().classes.push_back(cls);
+    else
+        us().classes.insert(us().classes.begin(), cls);
+    return cls->atom;
+}
+
+template <class Char>
+void menu_name_into(ClassSpec& spec, const Char* menu) {
+    if (!menu)
+        return;
+    if (IS_INTRESOURCE(menu))
+        spec.menu_id = static_cast<LONG_PTR>(reinterpret_cast<ULONG_PTR>(menu));
+    else
+        spec.menu = name_from(menu);
+}
+
+template <class WC>
+ClassSpec spec_from(const WC& wc, bool unicode) {
+    ClassSpec s{wc.style,
+                wc.lpfnWndProc,
+                wc.cbClsExtra,
+                wc.cbWndExtra,
+                wc.hInstance,
+                wc.hIcon,
+                nullptr,
+                wc.hCursor,
+                wc.hbrBackground,
+                {},
+                0,
+                name_from(wc.lpszClassName),
+                unicode};
+    menu_name_into(s, wc.lpszMenuName);
+    return s;
+}
+
+bool unregister(const std::u16string& name, HINSTANCE instance) {
+    auto& classes = us().classes;
+    auto it = std::find_if(classes.begin(), classes.end(), [&](auto& c) {
+        return (equal_nocase(c->name, name) || find_by_atom(name) == c) &&
+               (c->instance == instance || c->global);
+    });
+    if (it == classes.end()) {
+        set_error(ERROR_CLASS_DOES_NOT_EXIST);
+        return false;
+    }
+    if ((*it)->windows > 0) {
+        set_error(ERROR_CLASS_HAS_WINDOWS);
+        return false;
+    }
+    classes.erase(it);
+    return true;
+}
+
+template <class WC, class Char>
+void fill_info(const WindowClass& c, WC& out, const Char* name_arg) {
+    out.style = c.style;
+    out.lpfnWndProc = reinterpret_cast<WNDPROC>(c.proc);
+    out.cbClsExtra = c.cls_extra;
+    out.cbWndExtra = c.wnd_extra;
+    out.hInstance = c.instance;
+    out.hIcon = c.icon;
+    out.hCursor = c.cursor;
+    out.hbrBackground = c.background;
+    // The caller's own name pointer is handed back, as the names are not
+    // ours to lend out.
+    out.lpszMenuName = c.menu_id ? reinterpret_cast<const Char*>(c.menu_id) : nullptr;
+    out.lpszClassName = name_arg;
+}
+
+LONG_PTR get_class_long(Window& w, int index, std::size_t width = sizeof(LONG_PTR)) {
+    WindowClass& c = *w.cls;
+    if (index >= 0) {
+        if (index + static_cast<int>(width) > c.cls_extra) {
+            set_error(ERROR_INVALID_INDEX);
+            return 0;
+        }
+        if (width == sizeof(LONG)) {
+            LONG v = 0;
+            std::memcpy(&v, c.extra.data() + index, sizeof v);
+            return v;
+        }
+        LONG_PTR v = 0;
+        std::memcpy(&v, c.extra.data() + index, sizeof v);
+        return v;
+    }
+    switch (index) {
+    case GCLP_MENUNAME:
+        return c.menu_id;
+    case GCLP_HBRBACKGROUND:
+        return reinterpret_cast<LONG_PTR>(c.background);
+    case GCLP_HCURSOR:
+        return reinterpret_cast<LONG_PTR>(c.cursor);
+    case GCLP_HICON:
+        return reinterpret_cast<LONG_PTR>(c.icon);
+    case GCLP_HICONSM:
+        return reinterpret_cast<LONG_PTR>(c.icon_small);
+    case GCLP_HMODULE:
+        return reinterpret_cast<LONG_PTR>(c.instance);
+    case GCL_CBWNDEXTRA:
+        return c.wnd_extra;
+    case GCL_CBCLSEXTRA:
+        return c.cls_extra;
+    case GCLP_WNDPROC:
+        return c.proc;
+    case GCL_STYLE:
+        return c.style;
+    case GCW_ATOM:
+        return c.atom;
+    default:
+        set_error(ERROR_INVALID_INDEX);
+        return 0;
+    }
+}
+
+LONG_PTR set_class_long(Window& w, int index, LONG_PTR v, bool unicode, std::size_t width) {
+    WindowClass& c = *w.cls;
+    LONG_PTR old = get_class_long(w, index, width);
+    if (index >= 0) {
+        if (index + static_cast<int>(width) > c.cls_extra) {
+            set_error(ERROR_INVALID_INDEX);
+            return 0;
+        }
+        std::memcpy(c.extra.data() + index, &v, width);
+        return old;
+    }
+    switch (index) {
+    case GCLP_HBRBACKGROUND:
+        c.background = reinterpret_cast<HBRUSH>(v);
+        break;
+    case GCLP_HCURSOR:
+        c.cursor = reinterpret_cast<HCURSOR>(v);
+        break;
+    case GCLP_HICON:
+        c.icon = reinterpret_cast<HICON>(v);
+        break;
+    case GCLP_HICONSM:
+        c.icon_small = reinterpret_cast<HICON>(v);
+        break;
+    case GCLP_HMODULE:
+        c.instance = reinterpret_cast<HINSTANCE>(v);
+        break;
+    case GCL_CBWNDEXTRA:
+        // Windows already made keep their size; new ones get the new one.
+        c.wnd_extra = static_cast<int>(v);
+        break;
+    case GCLP_WNDPROC:
+        c.proc = v;
+        c.unicode = unicode;
+        remember_proc(v, unicode);
+        break;
+    case GCL_STYLE:
+        c.style = static_cast<UINT>(v);
+        break;
+    case GCLP_MENUNAME:
+        c.menu_id = v;
+        break;
+    default:
+        set_error(ERROR_INVALID_INDEX);
+        return 0;
+    }
+    return old;
+}
+
+} // namespace
+
+std::shared_ptr<WindowClass> find_class(std::u16string_view name, HINSTANCE instance) {
+    if (auto by_atom = find_by_atom(name))
+        return by_atom;
+    std::shared_ptr<WindowClass> global;
+    for (auto& c : us().classes) {
+        if (!equal_nocase(c->name, name))
+            continue;
+        if (c->instance == instance && !c->global)
+            return c;
+        if (c->global && !global)
+            global = c;
+        if (!global && same_instance(*c, instance))
+            global = c;
+    }
+    return global;
+}
+
+void register_system_classes() {
+    ClassSpec desk{CS_DBLCLKS, desktop_proc, 0,  0, nullptr,   nullptr, nullptr,
+                   nullptr,    nullptr,      {}, 0, u"#32769", true};
+    desk.style |= CS_GLOBALCLASS;
+    register_class(std::move(desk));
+}
+
+} // namespace kestrel::user
+
+using namespace kestrel;
+using namespace kestrel::user;
+
+ATOM WINAPI RegisterClassA(const WNDCLASSA* wc) {
+    if (!enter("RegisterClassA"))
+        return 0;
+    if (!wc) {
+        set_error(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return register_class(spec_from(*wc, false));
+}
+
+ATOM WINAPI RegisterClassW(const WNDCLASSW* wc) {
+    if (!enter("RegisterClassW"))
+        return 0;
+    if (!wc) {
+        set_error(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return register_class(spec_from(*wc, true));
+}
+
+ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc) {
+    if (!enter("RegisterClassExA"))
+        return 0;
+    if (!wc || wc->cbSize != sizeof(WNDCLASSEXA)) {
+        set_error(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    ClassSpec s = spec_from(*wc, false);
+    s.icon_small = wc->hIconSm;
+    return register_class(std::move(s));
+}
+
+ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* wc) {
+    if (!enter("RegisterClassExW"))
+        return 0;
+    if (!wc || wc->cbSize != sizeof(WNDCLASSEXW)) {
+        set_error(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    ClassSpec s = spec_from(*wc, true);
+    s.icon_small = wc->hIconSm;
+    return register_class(std::move(s));
+}
+
+BOOL WINAPI UnregisterClassA(LPCSTR name, HINSTANCE instance) {
+    if (!enter("UnregisterClassA"))
+        return FALSE;
+    if (!name) {
+        set_error(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return unregister(name_from(name), instance);
+}
+
+BOOL WINAPI UnregisterClassW(LPCWSTR name, HINSTANCE instance) {
+    if (!enter("UnregisterClassW"))
+        return FALSE;
+    if (!name) {
+        set_error(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return unregister(name_from(name), instance);
+}
+
+BOOL WINAPI GetClassInfoA(HINSTANCE instance, LPCSTR name, LPWNDCLASSA out) {
+    if (!enter("GetClassInfoA"))
+        return FALSE;
+    auto c = name && out ? find_class(name_from(name), instance) : nullptr;
+    if (!c) {
+        set_error(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    fill_info(*c, *out, name);
+    return TRUE;
+}
+
+BOOL WINAPI GetClassInfoW(HINSTANCE instance, LPCWSTR name, LPWNDCLASSW out) {
+    if (!enter("GetClassInfoW"))
+        return FALSE;
+    auto c = name && out ? find_class(name_from(name), instance) : nullptr;
+    if (!c) {
+        set_error(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    fill_info(*c, *out, name);
+    return TRUE;
+}
+
+BOOL WINAPI GetClassInfoExA(HINSTANCE instance, LPCSTR name, LPWNDCLASSEXA out) {
+    if (!enter("GetClassInfoExA"))
+        return FALSE;
+    auto c = name && out ? find_class(name_from(name), instance) : nullptr;
+    if (!c) {
+        set_error(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    fill_info(*c, *out, name);
+    out->hIconSm = c->icon_small;
+    return c->atom;
+}
+
+BOOL WINAPI GetClassInfoExW(HINSTANCE instance, LPCWSTR name, LPWNDCLASSEXW out) {
+    if (!enter("GetClassInfoExW"))
+        return FALSE;
+    auto c = name && out ? find_class(name_from(name), instance) : nullptr;
+    if (!c) {
+        set_error(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    fill_info(*c, *out, name);
+    out->hIconSm = c->icon_small;
+    return c->atom;
+}
+
+namespace {
+template <class Char, class Convert>
+int copy_name(const std::u16string& name, Char* out, int max, Convert conv) {
+    if (!out || max <= 0)
+        return 0;
+    auto s = conv(name);
+    int n = std::min<int>(static_cast<int>(s.size()), max - 1);
+    std::copy_n(s.begin(), n, out);
+    out[n] = 0;
+    return n;
+}
+} // namespace
+
+int WINAPI GetClassNameA(HWND h, LPSTR out, int max) {
+    if (!enter("GetClassNameA"))
+        return 0;
+    Window* w = window_from(h);
+    if (!w)
+        return 0;
+    return copy_name(w->cls->name, out, max, [](auto& s) { return wide_to_ansi(s); });
+}
+
+int WINAPI GetClassNameW(HWND h, LPWSTR out, int max) {
+    if (!enter("GetClassNameW"))
+        return 0;
+    Window* w = window_from(h);
+    if (!w)
+        return 0;
+    return copy_name(w->cls->name, out, max, [](auto& s) { return s; });
+}
+
+ULONG_PTR WINAPI GetClassLongPtrA(HWND h, int index) {
+    if (!enter("GetClassLongPtrA"))
+        return 0;
+    Window* w = window_from(h);
+    return w ? static_cast<ULONG_PTR>(get_class_long(*w, index)) : 0;
+}
+
+ULONG_PTR WINAPI GetClassLongPtrW(HWND h, int index) {
+    if (!enter("GetClassLongPtrW"))
+        return 0;
+    Window* w = window_from(h);
+    return w ? static_cast<ULONG_PTR>(get_class_long(*w, index)) : 0;
+}
+
+ULONG_PTR WINAPI SetClassLongPtrA(HWND h, int index, LONG_PTR v) {
+    if (!enter("SetClassLongPtrA"))
+        return 0;
+    Window* w = window_from(h);
+    return w ? static_cast<ULONG_PTR>(set_class_long(*w, index, v, false, sizeof(LONG_PTR))) : 0;
+}
+
+ULONG_PTR WINAPI SetClassLongPtrW(HWND h, int index, LONG_PTR v) {
+    if (!enter("SetClassLongPtrW"))
+        return 0;
+    Window* w = window_from(h);
+    return w ? static_cast<ULONG_PTR>(set_class_long(*w, index, v, true, sizeof(LONG_PTR))) : 0;
+}
+
+DWORD WINAPI GetClassLongA(HWND h, int index) {
+    if (!enter("GetClassLongA"))
+        return 0;
+    Window* w = window_from(h);
+    return w ? static_cast<DWORD>(get_class_long(*w, index, sizeof(LONG))) : 0;
+}
+
+DWORD WINAPI GetClassLongW(HWND h, int index) {
+    if (!enter("GetClassLongW"))
+        return 0;
+    Window* w = window_from(h);
+    return w ? static_cast<DWORD>(get_class_long(*w, index, sizeof(LONG))) : 0;
+}
+
+DWORD WINAPI SetClassLongA(HWND h, int index, LONG v) {
+    if (!enter("SetClassLongA"))
+        return 0;
+    Window* w = window_from(h);
+    return w ? static_cast<DWORD>(set_class_long(*w, index, v, false, sizeof(LONG))) : 0;
+}
+
+DWORD WINAPI SetClassLongW(HWND h, int index, LONG v) {
+    if (!enter("SetClassLongW"))
+        return 0;
+    Window* w = window_from(h);
+    return w ? static_cast<DWORD>(set_class_long(*w, index, v, true, sizeof(LONG))) : 0;
+}
+
+WORD WINAPI GetClassWord(HWND h, int index) {
+    return static_cast<WORD>(GetClassLongPtrW(h, index));
+}

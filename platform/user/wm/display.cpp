@@ -1,0 +1,197 @@
+// The screen: the display driver, the compositor that stacks the top-level
+// windows' backing stores, and the snapshot a program can leave at idle.
+#include "platform/user/compositor.h"
+#include "platform/user/sysparams.h"
+#include "platform/user/wm.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unordered_map>
+
+namespace kestrel::user {
+
+namespace {
+
+// Surface generations already accounted for by precise damage, per layer.
+std::unordered_map<LayerKey, std::uint64_t>& seen_generations() {
+    static std::unordered_map<LayerKey, std::uint64_t> seen;
+    return seen;
+}
+
+Compositor& compositor() {
+    UserState& s = us();
+    if (!s.compositor) {
+        driver();
+        s.compositor = std::make_unique<Compositor>(s.driver->screen_size());
+    }
+    return *s.compositor;
+}
+
+LayerKey key_of(const Window& w) {
+    return kernel::to_value(w.handle);
+}
+
+int snapshot_rounds = 0;
+
+bool any_visible_top_level() {
+    for (HWND c : find_window(us().desktop)->children)
+        if (Window* w = find_window(c); w && (w->style & WS_VISIBLE))
+            return true;
+    return false;
+}
+
+// KESTREL_SNAPSHOT: once the program first sits idle with a window on the
+// screen, the screen goes to the file and the program is asked to close.
+void maybe_snapshot() {
+    const char* path = std::getenv("KESTREL_SNAPSHOT");
+    if (!path || !*path)
+        return;
+    UserState& s = us();
+    if (!s.snapshot_done) {
+        if (!any_visible_top_level() || next_paint_window(nullptr))
+            return;
+        if (!compositor().write_png(path))
+            std::fprintf(stderr, "kestrel: cannot write the snapshot %s\n", path);
+        s.snapshot_done = true;
+        snapshot_rounds = 0;
+    }
+    std::vector<HWND> tops = find_window(s.desktop)->children;
+    if (tops.empty())
+        return;
+    ++snapshot_rounds;
+    if (snapshot_rounds > 50) {
+        // The program would not close; make it.
+        for (HWND h : tops)
+            if (find_window(h))
+                DestroyWindow(h);
+        PostQuitMessage(0);
+        return;
+    }
+    // Enabled windows first: a modal dialog closes before its owner.
+    for (HWND h : tops) {
+        Window* w = find_window(h);
+        if (w && !(w->style & WS_DISABLED) && (w->style & WS_VISIBLE)) {
+            post(h, WM_CLOSE, 0, 0);
+            return;
+        }
+    }
+    for (HWND h : tops)
+        if (find_window(h)) {
+            post(h, WM_CLOSE, 0, 0);
+            return;
+        }
+}
+
+} // namespace
+
+DisplayDriver& driver() {
+    UserState& s = us();
+    if (!s.driver) {
+        s.driver = create_display_driver();
+        s.driver->set_clock([] { return now(); });
+        set_screen_metrics(s.driver->screen_size());
+    }
+    return *s.driver;
+}
+
+void install_driver(std::unique_ptr<DisplayDriver> d) {
+    UserState& s = us();
+    s.driver = std::move(d);
+    s.driver->set_clock([] { return now(); });
+    set_screen_metrics(s.driver->screen_size());
+    s.compositor.reset();
+    seen_generations().clear();
+    sync_layers();
+}
+
+void ensure_surface(Window& w) {
+    int cx = std::max<int>(1, w.window.right - w.window.left);
+    int cy = std::max<int>(1, w.window.bottom - w.window.top);
+    if (w.surface && w.surface->width() == cx && w.surface->height() == cy)
+        return;
+    auto fresh = gdi::Surface::create(cx, cy, 32);
+    if (!fresh)
+        return;
+    if (w.surface) {
+        // What was painted stays where it was; the rest is repainted.
+        int mw = std::min(cx, w.surface->width()), mh = std::min(cy, w.surface->height());
+        for (int y = 0; y < mh; ++y)
+            std::memcpy(fresh->row(y), w.surface->row(y), static_cast<std::size_t>(mw) * 4);
+    }
+    w.surface = std::move(fresh);
+    seen_generations()[key_of(w)] = w.surface->generation();
+}
+
+void sync_layers() {
+    UserState& s = us();
+    if (!s.driver)
+        driver();
+    Window* desk = find_window(s.desktop);
+    if (!desk)
+        return;
+    std::vector<Layer> layers;
+    for (HWND c : desk->children) {
+        Window* w = find_window(c);
+        if (!w)
+            continue;
+        if (!w->surface)
+            ensure_surface(*w);
+        Layer l;
+        l.key = key_of(*w);
+        l.surface = w->surface;
+        l.rect = window_rect_screen(*w);
+        l.shape = w->shape;
+        l.visible = (w->style & WS_VISIBLE) != 0;
+        layers.push_back(std::move(l));
+    }
+    compositor().set_layers(layers);
+}
+
+void damage_screen(const RECT& r) {
+    compositor().damage(r);
+}
+
+void window_surface_changed(Window& w, const RECT* area) {
+    Window* top = top_level_of(w);
+    if (!top || is_desktop(*top) || !top->surface)
+        return;
+    LayerKey key = key_of(*top);
+    if (area)
+        compositor().damage_layer(key, *area);
+    else
+        compositor().damage_layer(key);
+    seen_generations()[key] = top->surface->generation();
+}
+
+void present_screen() {
+    UserState& s = us();
+    Window* desk = find_window(s.desktop);
+    if (!desk)
+        return;
+    // Anything drawn behind our back (a DC never released) still shows.
+    for (HWND c : desk->children) {
+        Window* w = find_window(c);
+        if (!w || !w->surface)
+            continue;
+        auto& seen = seen_generations()[key_of(*w)];
+        if (seen != w->surface->generation()) {
+            compositor().damage_layer(key_of(*w));
+            seen = w->surface->generation();
+        }
+    }
+    Compositor& c = compositor();
+    c.present(driver());
+    maybe_snapshot();
+}
+
+const gdi::Surface& screen_frame() {
+    present_screen();
+    return compositor().frame();
+}
+
+bool write_screen_png(const std::string& path) {
+    present_screen();
+    return compositor().write_png(path);
+}
+
+} // namespace kestrel::user

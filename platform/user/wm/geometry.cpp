@@ -1,0 +1,842 @@
+// Where windows are: rectangles, coordinate mapping, hit testing by point,
+// SetWindowPos and ShowWindow with the messages they send.
+#include "platform/user/look/nonclient.h"
+#include "platform/user/sysparams.h"
+#include "platform/user/wm.h"
+
+#include <win32/winerror.h>
+
+#include <algorithm>
+
+namespace kestrel::user {
+
+void offset_rect(RECT& r, int dx, int dy) {
+    r.left += dx;
+    r.right += dx;
+    r.top += dy;
+    r.bottom += dy;
+}
+
+bool rect_empty(const RECT& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
+RECT intersect(const RECT& a, const RECT& b) {
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+           std::min(a.bottom, b.bottom)};
+    if (rect_empty(r))
+        return RECT{0, 0, 0, 0};
+    return r;
+}
+
+POINT client_origin(const Window& w) {
+    POINT p{0, 0};
+    const Window* cur = &w;
+    while (cur && !is_desktop(*cur)) {
+        p.x += cur->client.left;
+        p.y += cur->client.top;
+        cur = find_window(cur->parent);
+    }
+    return p;
+}
+
+namespace {
+POINT parent_origin(const Window& w) {
+    Window* p = find_window(w.parent);
+    return p ? client_origin(*p) : POINT{0, 0};
+}
+} // namespace
+
+RECT window_rect_screen(const Window& w) {
+    RECT r = w.window;
+    POINT o = parent_origin(w);
+    offset_rect(r, o.x, o.y);
+    return r;
+}
+
+RECT client_rect_screen(const Window& w) {
+    RECT r = w.client;
+    POINT o = parent_origin(w);
+    offset_rect(r, o.x, o.y);
+    return r;
+}
+
+bool really_visible(const Window& w) {
+    const Window* cur = &w;
+    while (cur && !is_desktop(*cur)) {
+        if (!(cur->style & WS_VISIBLE))
+            return false;
+        cur = find_window(cur->parent);
+    }
+    return cur != nullptr;
+}
+
+int ncl_menu_height(const Window& w) {
+    return (!is_child(w) && w.id != 0) ? look::kMenuBar : 0;
+}
+
+MINMAXINFO minmax_info(Window& w) {
+    RECT work = work_area();
+    RECT insets = look::nc_insets(w.style, w.exstyle, false);
+    MINMAXINFO mmi{};
+    mmi.ptReserved = POINT{w.window.right - w.window.left, w.window.bottom - w.window.top};
+    // A maximised window's frame hangs over the edges of the work area, as
+    // documented for the default maximised position.
+    mmi.ptMaxSize = POINT{work.right - work.left + insets.left + insets.right,
+                          work.bottom - work.top + insets.top + insets.bottom};
+    mmi.ptMaxPosition = POINT{work.left - insets.left, work.top - insets.top};
+    mmi.ptMinTrackSize = POINT{sys_metric(SM_CXMINTRACK), sys_metric(SM_CYMINTRACK)};
+    mmi.ptMaxTrackSize = POINT{sys_metric(SM_CXMAXTRACK), sys_metric(SM_CYMAXTRACK)};
+    if (mmi.ptMaxTrackSize.x <= 0)
+        mmi.ptMaxTrackSize = POINT{mmi.ptMaxSize.x + 24, mmi.ptMaxSize.y + 24};
+    if (!(w.style & WS_THICKFRAME) && is_child(w))
+        mmi.ptMinTrackSize = POINT{0, 0};
+    HWND h = w.handle;
+    send(h, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    mmi.ptMaxTrackSize.x = std::max(mmi.ptMaxTrackSize.x, mmi.ptMinTrackSize.x);
+    mmi.ptMaxTrackSize.y = std::max(mmi.ptMaxTrackSize.y, mmi.ptMinTrackSize.y);
+    return mmi;
+}
+
+void calc_client(Window& w, const RECT& window_rect, WINDOWPOS* pos) {
+    HWND h = w.handle;
+    if (!pos) {
+        RECT r = window_rect;
+        send(h, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&r));
+        if (Window* cur = find_window(h)) {
+            if (r.right < r.left)
+                r.right = r.left;
+            if (r.bottom < r.top)
+                r.bottom = r.top;
+            cur->client = r;
+        }
+        return;
+    }
+    NCCALCSIZE_PARAMS p{};
+    p.rgrc[0] = window_rect;
+    p.rgrc[1] = w.window;
+    p.rgrc[2] = w.client;
+    p.lppos = pos;
+    send(h, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&p));
+    if (Window* cur = find_window(h)) {
+        RECT r = p.rgrc[0];
+        if (r.right < r.left)
+            r.right = r.left;
+        if (r.bottom < r.top)
+            r.bottom = r.top;
+        cur->client = r;
+    }
+}
+
+namespace {
+
+bool same_size(const RECT& a, int cx, int cy) {
+    return a.right - a.left == cx && a.bottom - a.top == cy;
+}
+
+// The parts of the parent a window leaves or newly covers, in the parent's
+// client coordinates; the siblings below it and the parent repaint there.
+void expose_in_parent(Window& w, const RECT& area) {
+    Window* parent = find_window(w.parent);
+    if (!parent || rect_empty(area))
+        return;
+    if (is_desktop(*parent)) {
+        damage_screen(area);
+        return;
+    }
+    gdi::Region r(area);
+    redraw(*parent, &r, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void invalidate_whole(Window& w) {
+    redraw(w, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+// Applies a position already agreed through WM_WINDOWPOSCHANGING.
+void apply_pos(Window& w, WINDOWPOS& pos, const RECT& new_window) {
+    RECT old_window = w.window;
+    RECT old_client = w.client;
+    bool was_visible = w.style & WS_VISIBLE;
+    UINT f = pos.flags;
+
+    if (!(f & SWP_NOSIZE) || !(f & SWP_NOMOVE) || (f & SWP_FRAMECHANGED)) {
+        calc_client(w, new_window, &pos);
+        if (!find_window(pos.hwnd))
+            return;
+    }
+    // Children keep their place in the parent's client area, so nothing of
+    // theirs moves when we do.
+    w.window = new_window;
+    if ((f & SWP_NOSIZE) && (f & SWP_NOMOVE) && !(f & SWP_FRAMECHANGED))
+        w.client = old_client;
+
+    if (!(f & SWP_NOZORDER) && !is_desktop(w))
+        link_window(w, pos.hwndInsertAfter);
+    if (f & SWP_SHOWWINDOW)
+        w.style |= WS_VISIBLE;
+    if (f & SWP_HIDEWINDOW)
+        w.style &= ~WS_VISIBLE;
+    bool now_visible = w.style & WS_VISIBLE;
+
+    if (is_top_level(w))
+        ensure_surface(w);
+    sync_layers();
+
+    if (f & SWP_NOREDRAW)
+        return;
+    bool moved = old_window.left != w.window.left || old_window.top != w.window.top;
+    bool sized =
+        !same_size(old_window, w.window.right - w.window.left, w.window.bottom - w.window.top);
+    if (was_visible && !now_visible) {
+        if (!is_top_level(w))
+            expose_in_parent(w, old_window);
+        return;
+    }
+    if (!now_visible)
+        return;
+    if (!was_visible) {
+        invalidate_whole(w);
+        if (!is_top_level(w))
+            expose_in_parent(w, w.window);
+        return;
+    }
+    if (!is_top_level(w) && (moved || sized || !(f & SWP_NOZORDER))) {
+        expose_in_parent(w, old_window);
+        invalidate_whole(w);
+        return;
+    }
+    if (f & SWP_FRAMECHANGED) {
+        invalidate_whole(w);
+        return;
+    }
+    if (sized) {
+        UINT cs = w.cls->style;
+        int ow = old_client.right - old_client.left, oh = old_client.bottom - old_client.top;
+        int nw = w.client.right - w.client.left, nh = w.client.bottom - w.client.top;
+        redraw(w, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
+        if ((cs & CS_HREDRAW && ow != nw) || (cs & CS_VREDRAW && oh != nh)) {
+            invalidate_whole(w);
+            return;
+        }
+        // Only what was not there before needs painting.
+        gdi::Region fresh(0, 0, nw, nh);
+        fresh.subtract(RECT{0, 0, ow, oh});
+        if (!fresh.empty())
+            redraw(w, &fresh, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    }
+}
+
+} // namespace
+
+bool set_window_pos(Window& w, HWND after, int x, int y, int cx, int cy, UINT flags) {
+    HWND h = w.handle;
+    if (is_desktop(w)) {
+        set_error(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    if (w.style & WS_VISIBLE)
+        flags &= ~SWP_SHOWWINDOW;
+    else
+        flags &= ~SWP_HIDEWINDOW;
+    if (cx < 0)
+        cx = 0;
+    if (cy < 0)
+        cy = 0;
+    if (!(flags & SWP_NOSIZE) && same_size(w.window, cx, cy))
+        flags |= SWP_NOSIZE;
+    if (!(flags & SWP_NOMOVE) && w.window.left == x && w.window.top == y)
+        flags |= SWP_NOMOVE;
+    if (after == h)
+        flags |= SWP_NOZORDER;
+    if (!(flags & SWP_NOZORDER) && after != HWND_TOP && after != HWND_BOTTOM &&
+        after != HWND_TOPMOST && after != HWND_NOTOPMOST) {
+        Window* a = find_window(after);
+        if (!a || a->parent != w.parent)
+            flags |= SWP_NOZORDER;
+    }
+    if (!(flags & SWP_NOZORDER) && is_top_level(w)) {
+        if (after == HWND_TOPMOST)
+            w.exstyle |= WS_EX_TOPMOST;
+        else if (after == HWND_NOTOPMOST)
+            w.exstyle &= ~WS_EX_TOPMOST;
+    }
+
+    WINDOWPOS pos{h,
+                  after,
+                  (flags & SWP_NOMOVE) ? int(w.window.left) : x,
+                  (flags & SWP_NOMOVE) ? int(w.window.top) : y,
+                  (flags & SWP_NOSIZE) ? int(w.window.right - w.window.left) : cx,
+                  (flags & SWP_NOSIZE) ? int(w.window.bottom - w.window.top) : cy,
+                  flags};
+    if (!(flags & SWP_NOSENDCHANGING)) {
+        send(h, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+        if (!find_window(h))
+            return false;
+        pos.hwnd = h;
+        if (pos.x == w.window.left && pos.y == w.window.top)
+            pos.flags |= SWP_NOMOVE;
+        if (same_size(w.window, pos.cx, pos.cy))
+            pos.flags |= SWP_NOSIZE;
+    }
+    RECT new_window{pos.x, pos.y, pos.x + std::max(0, pos.cx), pos.y + std::max(0, pos.cy)};
+    apply_pos(w, pos, new_window);
+    if (!find_window(h))
+        return false;
+
+    if (is_top_level(w)) {
+        if ((pos.flags & SWP_HIDEWINDOW))
+            window_gone(w);
+        else if (!(pos.flags & SWP_NOACTIVATE) && (w.style & WS_VISIBLE) &&
+                 !(w.style & WS_DISABLED) && !(w.exstyle & WS_EX_NOACTIVATE))
+            activate_window(h, WA_ACTIVE);
+    } else if (pos.flags & SWP_HIDEWINDOW) {
+        window_gone(w);
+    }
+    if (!find_window(h))
+        return false;
+    // The flags the change actually had, as WM_WINDOWPOSCHANGED reports them.
+    send(h, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+    return true;
+}
+
+} // namespace kestrel::user
+
+using namespace kestrel;
+using namespace kestrel::user;
+
+BOOL WINAPI GetWindowRect(HWND h, LPRECT out) {
+    if (!enter("GetWindowRect"))
+        return FALSE;
+    Window* w = window_from(h);
+    if (!w || !out)
+        return FALSE;
+    *out = window_rect_screen(*w);
+    return TRUE;
+}
+
+BOOL WINAPI GetClientRect(HWND h, LPRECT out) {
+    if (!enter("GetClientRect"))
+        return FALSE;
+    Window* w = window_from(h);
+    if (!w || !out)
+        return FALSE;
+    *out = RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
+    return TRUE;
+}
+
+BOOL WINAPI AdjustWindowRectEx(LPRECT r, DWORD style, BOOL menu, DWORD exstyle) {
+    if (!r) {
+        kestrel::user::set_error(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // Overlapped windows always have a caption.
+    if (!(style & (WS_CHILD | WS_POPUP)))
+        style |= WS_CAPTION;
+    RECT in = look::nc_insets(style, exstyle, menu != FALSE);
+    r->left -= in.left;
+    r->top -= in.top;
+    r->right += in.right;
+    r->bottom += in.bottom;
+    return TRUE;
+}
+
+BOOL WINAPI AdjustWindowRect(LPRECT r, DWORD style, BOOL menu) {
+    return AdjustWindowRectEx(r, style, menu, 0);
+}
+
+BOOL WINAPI ClientToScreen(HWND h, LPPOINT p) {
+    if (!enter("ClientToScreen"))
+        return FALSE;
+    Window* w = window_from(h);
+    if (!w || !p)
+        return FALSE;
+    POINT o = client_origin(*w);
+    p->x += o.x;
+    p->y += o.y;
+    return TRUE;
+}
+
+BOOL WINAPI ScreenToClient(HWND h, LPPOINT p) {
+    if (!enter("ScreenToClient"))
+        return FALSE;
+    Window* w = window_from(h);
+    if (!w || !p)
+        return FALSE;
+    POINT o = client_origin(*w);
+    p->x -= o.x;
+    p->y -= o.y;
+    return TRUE;
+}
+
+int WINAPI MapWindowPoints(HWND from, HWND to, LPPOINT pts, UINT n) {
+    if (!enter("MapWindowPoints"))
+        return 0;
+    Window* a = from ? window_from(from) : find_window(us().desktop);
+    Window* b = to ? window_from(to) : find_window(us().desktop);
+    if (!a || !b)
+        return 0;
+    POINT oa = client_origin(*a), ob = client_origin(*b);
+    int dx = oa.x - ob.x, dy = oa.y - ob.y;
+    for (UINT i = 0; pts && i < n; ++i) {
+        pts[i].x += dx;
+        pts[i].y += dy;
+    }
+    set_error(0);
+    return MAKELONG(dx, dy);
+}
+
+namespace {
+
+bool window_contains(const Window& w, POINT screen) {
+    RECT r = window_rect_screen(w);
+    if (screen.x < r.left || screen.x >= r.right || screen.y < r.top || screen.y >= r.bottom)
+        return false;
+    if (w.shape)
+        return w.shape->contains(screen.x - r.left, screen.y - r.top);
+    return true;
+}
+
+// The deepest visible window under a screen point, by window rectangles.
+HWND deepest_at(Window& w, POINT screen) {
+    if (w.style & WS_MINIMIZE)
+        return w.handle;
+    RECT cr = client_rect_screen(w);
+    if (screen.x < cr.left || screen.x >= cr.right || screen.y < cr.top || screen.y >= cr.bottom)
+        return w.handle;
+    for (HWND c : w.children) {
+        Window* cw = find_window(c);
+        if (!cw || !(cw->style & WS_VISIBLE) || !window_contains(*cw, screen))
+            continue;
+        // Disabled windows are passed over, as documented: the click goes
+        // to what lies beneath.
+        if (cw->style & WS_DISABLED)
+            continue;
+        return deepest_at(*cw, screen);
+    }
+    return w.handle;
+}
+
+HWND child_at(HWND parent, POINT pt, UINT flags) {
+    Window* p = window_from(parent);
+    if (!p)
+        return nullptr;
+    RECT cr{0, 0, p->client.right - p->client.left, p->client.bottom - p->client.top};
+    if (!is_desktop(*p) &&
+        (pt.x < cr.left || pt.x >= cr.right || pt.y < cr.top || pt.y >= cr.bottom))
+        return nullptr;
+    POINT o = client_origin(*p);
+    POINT screen{pt.x + o.x, pt.y + o.y};
+    for (HWND c : p->children) {
+        Window* cw = find_window(c);
+        if (!cw)
+            continue;
+        if ((flags & CWP_SKIPINVISIBLE) && !(cw->style & WS_VISIBLE))
+            continue;
+        if ((flags & CWP_SKIPDISABLED) && (cw->style & WS_DISABLED))
+            continue;
+        if ((flags & CWP_SKIPTRANSPARENT) && (cw->exstyle & WS_EX_TRANSPARENT))
+            continue;
+        if (window_contains(*cw, screen))
+            return c;
+    }
+    return parent;
+}
+
+} // namespace
+
+HWND WINAPI WindowFromPoint(POINT pt) {
+    if (!enter("WindowFromPoint"))
+        return nullptr;
+    Window* desk = find_window(us().desktop);
+    for (HWND c : desk->children) {
+        Window* cw = find_window(c);
+        if (!cw || !(cw->style & WS_VISIBLE) || !window_contains(*cw, pt))
+            continue;
+        return deepest_at(*cw, pt);
+    }
+    return us().desktop;
+}
+
+HWND WINAPI ChildWindowFromPointEx(HWND parent, POINT pt, UINT flags) {
+    if (!enter("ChildWindowFromPointEx"))
+        return nullptr;
+    return child_at(parent, pt, flags);
+}
+
+HWND WINAPI ChildWindowFromPoint(HWND parent, POINT pt) {
+    if (!enter("ChildWindowFromPoint"))
+        return nullptr;
+    return child_at(parent, pt, CWP_ALL);
+}
+
+HWND WINAPI RealChildWindowFromPoint(HWND parent, POINT pt) {
+    if (!enter("RealChildWindowFromPoint"))
+        return nullptr;
+    return child_at(parent, pt, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+}
+
+BOOL WINAPI SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) {
+    if (!enter("SetWindowPos"))
+        return FALSE;
+    Window* w = window_from(h);
+    if (!w)
+        return FALSE;
+    auto keep = share_window(h);
+    return set_window_pos(*w, after, x, y, cx, cy, flags);
+}
+
+BOOL WINAPI MoveWindow(HWND h, int x, int y, int cx, int cy, BOOL repaint) {
+    return SetWindowPos(h, nullptr, x, y, cx, cy,
+                        SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+}
+
+BOOL WINAPI BringWindowToTop(HWND h) {
+    return SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+namespace {
+
+struct DeferredPos {
+    std::vector<WINDOWPOS> items;
+};
+
+kernel::HandleTable<DeferredPos>& defer_table() {
+    static kernel::HandleTable<DeferredPos> table(kernel::HandleKind::DeferPos);
+    return table;
+}
+
+} // namespace
+
+HDWP WINAPI BeginDeferWindowPos(int n) {
+    if (!enter("BeginDeferWindowPos"))
+        return nullptr;
+    if (n < 0) {
+        set_error(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return kernel::to_handle<HDWP>(defer_table().add(std::make_shared<DeferredPos>()));
+}
+
+HDWP WINAPI DeferWindowPos(HDWP d, HWND h, HWND after, int x, int y, int cx, int cy, UINT f) {
+    if (!enter("DeferWindowPos"))
+        return nullptr;
+    DeferredPos* dp = defer_table().get(kernel::to_value(d));
+    if (!dp) {
+        set_error(ERROR_INVALID_DWP_HANDLE);
+        return nullptr;
+    }
+    if (!window_from(h))
+        return nullptr;
+    dp->items.push_back(WINDOWPOS{h, after, x, y, cx, cy, f});
+    return d;
+}
+
+BOOL WINAPI EndDeferWindowPos(HDWP d) {
+    if (!enter("EndDeferWindowPos"))
+        return FALSE;
+    auto dp = defer_table().remove(kernel::to_value(d));
+    if (!dp) {
+        set_error(ERROR_INVALID_DWP_HANDLE);
+        return FALSE;
+    }
+    BOOL ok = TRUE;
+    for (auto& p : dp->items)
+        if (find_window(p.hwnd))
+            ok &= SetWindowPos(p.hwnd, p.hwndInsertAfter, p.x, p.y, p.cx, p.cy, p.flags);
+    return ok;
+}
+
+namespace {
+
+RECT minimized_rect(const Window& w) {
+    SIZE screen = screen_metrics();
+    int cx = std::max(sys_metric(SM_CXMINIMIZED), 160);
+    int cy = std::max(sys_metric(SM_CYMINIMIZED), 24);
+    int slot = 0;
+    Window* p = find_window(w.parent);
+    if (p)
+        for (HWND c : p->children)
+            if (Window* cw = find_window(c); cw && cw != &w && (cw->style & WS_MINIMIZE))
+                ++slot;
+    int bottom = is_top_level(w) ? screen.cy : p->client.bottom - p->client.top;
+    return RECT{slot * cx, bottom - cy, slot * cx + cx, bottom};
+}
+
+// Leaves the minimised or maximised state and answers the restored rect.
+RECT restored_rect(Window& w) {
+    return w.normal;
+}
+
+} // namespace
+
+BOOL WINAPI ShowWindow(HWND h, int cmd) {
+    if (!enter("ShowWindow"))
+        return FALSE;
+    Window* w = window_from(h);
+    if (!w)
+        return FALSE;
+    auto keep = share_window(h);
+    bool was_visible = w->style & WS_VISIBLE;
+    UINT swp = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER;
+    bool show = true;
+    RECT target = w->window;
+    bool change_rect = false;
+    DWORD old_state = w->style & (WS_MINIMIZE | WS_MAXIMIZE);
+    DWORD new_state = old_state;
+
+    switch (cmd) {
+    case SW_HIDE:
+        if (!was_visible)
+            return FALSE;
+        show = false;
+        swp |= SWP_HIDEWINDOW | SWP_NOACTIVATE;
+        break;
+    case SW_SHOWMINNOACTIVE:
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_FORCEMINIMIZE:
+        new_state = WS_MINIMIZE;
+        swp |= SWP_SHOWWINDOW;
+        if (cmd != SW_SHOWMINIMIZED)
+            swp |= SWP_NOACTIVATE;
+        break;
+    case SW_SHOWMAXIMIZED:
+        new_state = WS_MAXIMIZE;
+        swp |= SWP_SHOWWINDOW;
+        break;
+    case SW_SHOWNA:
+    case SW_SHOWNOACTIVATE:
+        swp |= SWP_SHOWWINDOW | SWP_NOACTIVATE;
+        if (cmd == SW_SHOWNOACTIVATE && old_state)
+            new_state = 0;
+        break;
+    case SW_SHOW:
+        swp |= SWP_SHOWWINDOW;
+        break;
+    case SW_SHOWNORMAL:
+    case SW_RESTORE:
+    case SW_SHOWDEFAULT:
+        swp |= SWP_SHOWWINDOW;
+        if (old_state)
+            new_state = 0;
+        break;
+    default:
+        set_error(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!is_top_level(*w))
+        swp |= SWP_NOACTIVATE | SWP_NOZORDER;
+    else if (!(swp & SWP_NOACTIVATE))
+        swp &= ~SWP_NOZORDER;
+
+    if (new_state != old_state) {
+        if (old_state & WS_MINIMIZE) {
+            // Asked before a minimised window opens again.
+            if (!send(h, WM_QUERYOPEN, 0, 0))
+                return was_visible;
+            if (!(w = find_window(h)))
+                return FALSE;
+        }
+        if (!old_state)
+            w->normal = w->window;
+        if (new_state == WS_MINIMIZE) {
+            target = minimized_rect(*w);
+        } else if (new_state == WS_MAXIMIZE) {
+            MINMAXINFO mmi = minmax_info(*w);
+            if (!(w = find_window(h)))
+                return FALSE;
+            target =
+                RECT{mmi.ptMaxPosition.x, mmi.ptMaxPosition.y,
+                     mmi.ptMaxPosition.x + mmi.ptMaxSize.x, mmi.ptMaxPosition.y + mmi.ptMaxSize.y};
+            if (is_child(*w)) {
+                Window* p = find_window(w->parent);
+                RECT in = look::nc_insets(w->style, w->exstyle, false);
+                target = RECT{-in.left, -in.top, p->client.right - p->client.left + in.right,
+                              p->client.bottom - p->client.top + in.bottom};
+            }
+        } else {
+            target = restored_rect(*w);
+        }
+        w->style = (w->style & ~(WS_MINIMIZE | WS_MAXIMIZE)) | new_state;
+        change_rect = true;
+        swp &= ~(SWP_NOSIZE | SWP_NOMOVE);
+        swp |= SWP_FRAMECHANGED | SWP_STATECHANGED;
+    }
+
+    if (show != was_visible) {
+        send(h, WM_SHOWWINDOW, show, 0);
+        if (!(w = find_window(h)))
+            return FALSE;
+    }
+    if (!change_rect && show == was_visible && !(swp & SWP_SHOWWINDOW && !was_visible)) {
+        // Nothing changes but the Z order and activation of a shown window.
+        if (!(swp & SWP_NOACTIVATE) && is_top_level(*w))
+            set_window_pos(*w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        return was_visible;
+    }
+    set_window_pos(*w, HWND_TOP, target.left, target.top, target.right - target.left,
+                   target.bottom - target.top, swp);
+    if (!(w = find_window(h)))
+        return was_visible;
+    if (new_state == WS_MINIMIZE && cmd == SW_MINIMIZE && us().active == h)
+        window_gone(*w);
+    return was_visible;
+}
+
+BOOL WINAPI ShowOwnedPopups(HWND owner, BOOL show) {
+    if (!enter("ShowOwnedPopups"))
+        return FALSE;
+    if (!window_from(owner))
+        return FALSE;
+    for (HWND c : std::vector<HWND>(find_window(us().desktop)->children)) {
+        Window* cw = find_window(c);
+        if (cw && cw->owner == owner && (cw->style & WS_POPUP))
+            ShowWindow(c, show ? SW_SHOWNOACTIVATE : SW_HIDE);
+    }
+    return TRUE;
+}
+
+BOOL WINAPI IsWindowVisible(HWND h) {
+    if (!enter("IsWindowVisible"))
+        return FALSE;
+    Window* w = find_window(h);
+    return w && really_visible(*w);
+}
+
+BOOL WINAPI IsIconic(HWND h) {
+    if (!enter("IsIconic"))
+        return FALSE;
+    Window* w = find_window(h);
+    return w && (w->style & WS_MINIMIZE);
+}
+
+BOOL WINAPI IsZoomed(HWND h) {
+    if (!enter("IsZoomed"))
+        return FALSE;
+    Window* w = find_window(h);
+    return w && (w->style & WS_MAXIMIZE);
+}
+
+BOOL WINAPI CloseWindow(HWND h) {
+    if (!enter("CloseWindow"))
+        return FALSE;
+    if (!window_from(h))
+        return FALSE;
+    ShowWindow(h, SW_MINIMIZE);
+    return TRUE;
+}
+
+BOOL WINAPI OpenIcon(HWND h) {
+    if (!enter("OpenIcon"))
+        return FALSE;
+    if (!window_from(h))
+        return FALSE;
+    ShowWindow(h, SW_SHOWNORMAL);
+    return TRUE;
+}
+
+BOOL WINAPI GetWindowPlacement(HWND h, WINDOWPLACEMENT* wp) {
+    if (!enter("GetWindowPlacement"))
+        return FALSE;
+    Window* w = window_from(h);
+    if (!w || !wp)
+        return FALSE;
+    wp->flags = 0;
+    wp->showCmd = !(w->style & WS_VISIBLE)   ? SW_HIDE
+                  : (w->style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
+                  : (w->style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
+                                             : SW_SHOWNORMAL;
+    wp->ptMinPosition = POINT{-1, -1};
+    wp->ptMaxPosition = POINT{-1, -1};
+    wp->rcNormalPosition = (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) ? w->normal : w->window;
+    return TRUE;
+}
+
+BOOL WINAPI SetWindowPlacement(HWND h, const WINDOWPLACEMENT* wp) {
+    if (!enter("SetWindowPlacement"))
+        return FALSE;
+    Window* w = window_from(h);
+    if (!w || !wp)
+        return FALSE;
+    const RECT& r = wp->rcNormalPosition;
+    if (w->style & (WS_MINIMIZE | WS_MAXIMIZE))
+        w->normal = r;
+    else
+        SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(h, static_cast<int>(wp->showCmd));
+    return TRUE;
+}
+
+BOOL WINAPI EnableWindow(HWND h, BOOL enable) {
+    if (!enter("EnableWindow"))
+        return FALSE;
+    Window* w = window_from(h);
+    if (!w)
+        return FALSE;
+    bool was_disabled = w->style & WS_DISABLED;
+    if (enable && was_disabled) {
+        w->style &= ~WS_DISABLED;
+        send(h, WM_ENABLE, TRUE, 0);
+    } else if (!enable && !was_disabled) {
+        send(h, WM_CANCELMODE, 0, 0);
+        if (!(w = find_window(h)))
+            return TRUE;
+        w->style |= WS_DISABLED;
+        // A disabled window can hold neither the focus nor the capture.
+        if (us().focus == h || IsChild(h, us().focus))
+            SetFocus(nullptr);
+        if (us().capture == h)
+            ReleaseCapture();
+        send(h, WM_ENABLE, FALSE, 0);
+    }
+    return was_disabled;
+}
+
+BOOL WINAPI IsWindowEnabled(HWND h) {
+    if (!enter("IsWindowEnabled"))
+        return FALSE;
+    Window* w = find_window(h);
+    return w && !(w->style & WS_DISABLED);
+}
+
+int WINAPI SetWindowRgn(HWND h, HRGN rgn, BOOL redraw_now) {
+    if (!enter("SetWindowRgn"))
+        return 0;
+    Window* w = window_from(h);
+    if (!w)
+        return 0;
+    std::optional<gdi::Region> shape;
+    if (rgn) {
+        gdi::Region* r = gdi::region_from_handle(rgn);
+        if (!r) {
+            set_error(ERROR_INVALID_HANDLE);
+            return 0;
+        }
+        shape = *r;
+        // The system owns the region from now on.
+        gdi::delete_region_handle(rgn);
+    }
+    RECT old = w->window;
+    w->shape = std::move(shape);
+    if (is_top_level(*w))
+        sync_layers();
+    else if (redraw_now)
+        expose_in_parent(*w, old);
+    if (redraw_now)
+        invalidate_whole(*w);
+    return 1;
+}
+
+int WINAPI GetWindowRgn(HWND h, HRGN rgn) {
+    if (!enter("GetWindowRgn"))
+        return 0; // ERROR
+    Window* w = window_from(h);
+    if (!w)
+        return 0;
+    gdi::Region* out = gdi::region_from_handle(rgn);
+    if (!out || !w->shape)
+        return 0;
+    *out = *w->shape;
+    return out->complexity();
+}

@@ -1,0 +1,679 @@
+// Raw input to messages: hit testing, capture, activation by click, double
+// clicks, the wheel, mouse leave tracking, keys to the focus; and the ways
+// programs make input of their own (SendInput, keybd_event, mouse_event).
+#include "platform/user/sysparams.h"
+#include "platform/user/wm.h"
+
+#include <win32/winerror.h>
+
+#include <cstdlib>
+
+namespace kestrel::user {
+
+UINT scan_of(UINT vk, bool* extended);
+UINT vk_of_scan(UINT scan, bool extended);
+void press_async(UINT vk, UINT scan, bool extended, bool down);
+
+namespace {
+
+WPARAM mouse_key_flags() {
+    const auto& st = us().async_state;
+    WPARAM mk = 0;
+    if (st[VK_LBUTTON] & 0x80)
+        mk |= MK_LBUTTON;
+    if (st[VK_RBUTTON] & 0x80)
+        mk |= MK_RBUTTON;
+    if (st[VK_MBUTTON] & 0x80)
+        mk |= MK_MBUTTON;
+    if (st[VK_XBUTTON1] & 0x80)
+        mk |= MK_XBUTTON1;
+    if (st[VK_XBUTTON2] & 0x80)
+        mk |= MK_XBUTTON2;
+    if (st[VK_SHIFT] & 0x80)
+        mk |= MK_SHIFT;
+    if (st[VK_CONTROL] & 0x80)
+        mk |= MK_CONTROL;
+    return mk;
+}
+
+UINT button_vk(MouseButton b) {
+    switch (b) {
+    case MouseButton::Left:
+        return VK_LBUTTON;
+    case MouseButton::Right:
+        return VK_RBUTTON;
+    case MouseButton::Middle:
+        return VK_MBUTTON;
+    case MouseButton::X1:
+        return VK_XBUTTON1;
+    case MouseButton::X2:
+        return VK_XBUTTON2;
+    default:
+        return 0;
+    }
+}
+
+// The client message for a button going down (or up).
+UINT button_message(MouseButton b, bool down) {
+    switch (b) {
+    case MouseButton::Left:
+        return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    case MouseButton::Right:
+        return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+    case MouseButton::Middle:
+        return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+    case MouseButton::X1:
+    case MouseButton::X2:
+        return down ? WM_XBUTTONDOWN : WM_XBUTTONUP;
+    default:
+        return 0;
+    }
+}
+
+// WM_LBUTTONDOWN and friends to their non-client twins.
+UINT to_nonclient(UINT msg) {
+    return msg - (WM_MOUSEMOVE - WM_NCMOUSEMOVE);
+}
+
+// The window under a point for mouse input: hidden and disabled children
+// are passed over; a disabled top-level window is found (its clicks fail).
+HWND mouse_window_at(POINT pt) {
+    return WindowFromPoint(pt);
+}
+
+HWND top_disabled_at(POINT pt) {
+    Window* desk = find_window(us().desktop);
+    for (HWND c : desk->children) {
+        Window* w = find_window(c);
+        if (!w || !(w->style & WS_VISIBLE))
+            continue;
+        RECT r = window_rect_screen(*w);
+        if (pt.x >= r.left && pt.x < r.right && pt.y >= r.top && pt.y < r.bottom)
+            return (w->style & WS_DISABLED) ? c : nullptr;
+    }
+    return nullptr;
+}
+
+void mouse_left(HWND old, int old_hit) {
+    MouseTrack& t = us().track_leave;
+    if (!t.hwnd || t.hwnd != old)
+        return;
+    bool nonclient = t.flags & TME_NONCLIENT;
+    if (nonclient != (old_hit != HTCLIENT))
+        return;
+    post(old, nonclient ? WM_NCMOUSELEAVE : WM_MOUSELEAVE, 0, 0, true);
+    t = MouseTrack{};
+}
+
+int last_hit = HTNOWHERE;
+
+void post_mouse(HWND target, int hit, UINT client_msg, WPARAM extra_wp, POINT pt, DWORD time) {
+    QueuedMessage q;
+    q.input = true;
+    q.msg.hwnd = target;
+    q.msg.time = time;
+    q.msg.pt = pt;
+    if (hit == HTCLIENT) {
+        POINT c = pt;
+        ScreenToClient(target, &c);
+        q.msg.message = client_msg;
+        q.msg.wParam = mouse_key_flags() | (extra_wp << 16);
+        q.msg.lParam = MAKELPARAM(c.x, c.y);
+    } else {
+        q.msg.message = to_nonclient(client_msg);
+        q.msg.wParam = static_cast<WPARAM>(hit) | (extra_wp << 16);
+        q.msg.lParam = MAKELPARAM(pt.x, pt.y);
+    }
+    us().queue.push_back(q);
+}
+
+bool is_double_click(UINT msg, HWND target, const RawInput& in) {
+    auto& lc = us().last_click;
+    int cx = std::max(sys_metric(SM_CXDOUBLECLK), 4) / 2;
+    int cy = std::max(sys_metric(SM_CYDOUBLECLK), 4) / 2;
+    bool dbl = lc.message == msg && lc.hwnd == target && in.time - lc.time <= us().dblclk_time &&
+               std::abs(in.pt.x - lc.pt.x) <= cx && std::abs(in.pt.y - lc.pt.y) <= cy;
+    if (dbl) {
+        lc = {};
+        return true;
+    }
+    lc.message = msg;
+    lc.hwnd = target;
+    lc.time = in.time;
+    lc.pt = in.pt;
+    return false;
+}
+
+void mouse_input(const RawInput& in) {
+    us().cursor = in.pt;
+    bool down = in.kind == RawInputKind::MouseDown;
+    bool up = in.kind == RawInputKind::MouseUp;
+    if (down || up)
+        press_async(button_vk(in.button), 0, false, down);
+    if (track_input(in))
+        return;
+
+    HWND target = us().capture;
+    int hit = HTCLIENT;
+    if (!target) {
+        if (HWND disabled = top_disabled_at(in.pt)) {
+            // A window disabled under a modal popup: the cursor is told,
+            // nothing else.
+            UINT m = down ? button_message(in.button, true) : WM_MOUSEMOVE;
+            send(disabled, WM_SETCURSOR, reinterpret_cast<WPARAM>(disabled),
+                 MAKELPARAM(HTERROR, m));
+            return;
+        }
+        target = mouse_window_at(in.pt);
+        if (!target || target == us().desktop)
+            return;
+        for (;;) {
+            hit = static_cast<int>(
+                static_cast<short>(send(target, WM_NCHITTEST, 0, MAKELPARAM(in.pt.x, in.pt.y))));
+            if (!find_window(target))
+                return;
+            if (hit != HTTRANSPARENT)
+                break;
+            Window* w = find_window(target);
+            if (!is_child(*w))
+                return;
+            target = w->parent;
+        }
+    } else if (!find_window(target)) {
+        us().capture = nullptr;
+        return;
+    }
+
+    HWND old = us().mouse_window;
+    int old_hit = last_hit;
+    if (old && (old != target || (old_hit == HTCLIENT) != (hit == HTCLIENT)))
+        mouse_left(old, old_hit);
+    us().mouse_window = target;
+    last_hit = hit;
+
+    UINT client_msg = WM_MOUSEMOVE;
+    WPARAM xbutton = 0;
+    if (down || up) {
+        client_msg = button_message(in.button, down);
+        if (in.button == MouseButton::X1)
+            xbutton = XBUTTON1;
+        else if (in.button == MouseButton::X2)
+            xbutton = XBUTTON2;
+    }
+    if (in.kind == RawInputKind::MouseWheel) {
+        HWND to = us().focus ? us().focus : us().active;
+        if (!to)
+            return;
+        QueuedMessage q;
+        q.input = true;
+        q.msg.hwnd = to;
+        q.msg.message = in.horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL;
+        q.msg.wParam = MAKEWPARAM(mouse_key_flags(), static_cast<short>(in.wheel_delta));
+        q.msg.lParam = MAKELPARAM(in.pt.x, in.pt.y);
+        q.msg.time = in.time;
+        q.msg.pt = in.pt;
+        us().queue.push_back(q);
+        return;
+    }
+
+    if (!us().capture) {
+        send(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
+             MAKELPARAM(hit, down ? client_msg : WM_MOUSEMOVE));
+        if (!find_window(target))
+            return;
+    }
+    if (down) {
+        Window* w = find_window(target);
+        Window* top = top_level_of(*w);
+        if (top && !is_desktop(*top) && us().active != top->handle) {
+            LRESULT ma = send(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top->handle),
+                              MAKELPARAM(hit, client_msg));
+            if (ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT || ma == 0)
+                if (find_window(top->handle))
+                    activate_window(top->handle, WA_CLICKACTIVE);
+            if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT)
+                return;
+            if (!find_window(target))
+                return;
+        }
+        bool wants_dbl = hit != HTCLIENT || (find_window(target)->cls->style & CS_DBLCLKS);
+        if (is_double_click(client_msg, target, in) && wants_dbl)
+            client_msg += WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
+    }
+    post_mouse(target, hit, client_msg, xbutton, in.pt, in.time);
+}
+
+void key_input(const RawInput& in) {
+    bool down = in.kind == RawInputKind::KeyDown;
+    const auto& st = us().async_state;
+    bool was_down = st[in.vk & 0xff] & 0x80;
+    press_async(in.vk, in.scan, in.extended, down);
+    bool alt = st[VK_MENU] & 0x80;
+    bool ctrl = st[VK_CONTROL] & 0x80;
+    HWND target = us().focus;
+    bool sys =
+        (alt && !ctrl) || in.vk == VK_F10 || (in.vk == VK_MENU) || (!down && in.vk == VK_MENU);
+    if (!target) {
+        // With no focus, keys go to the active window as system keys.
+        target = us().active;
+        sys = true;
+    }
+    if (!target)
+        return;
+    UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+    LPARAM lp = 1 | (static_cast<LPARAM>(in.scan & 0xff) << 16);
+    if (in.extended)
+        lp |= 1 << 24;
+    if (alt && sys && !(in.vk == VK_MENU && !down))
+        lp |= 1 << 29;
+    if (!down || was_down || in.repeat)
+        lp |= 1 << 30;
+    if (!down)
+        lp |= static_cast<LPARAM>(1u << 31);
+    QueuedMessage q;
+    q.input = true;
+    q.msg.hwnd = target;
+    q.msg.message = msg;
+    q.msg.wParam = in.vk;
+    q.msg.lParam = static_cast<LPARAM>(static_cast<DWORD>(lp));
+    q.msg.time = in.time;
+    q.msg.pt = us().cursor;
+    us().queue.push_back(q);
+}
+
+HWND host_last_active = nullptr;
+
+void handle(const RawInput& in) {
+    switch (in.kind) {
+    case RawInputKind::KeyDown:
+    case RawInputKind::KeyUp:
+        key_input(in);
+        return;
+    case RawInputKind::MouseMove:
+    case RawInputKind::MouseDown:
+    case RawInputKind::MouseUp:
+    case RawInputKind::MouseWheel:
+        mouse_input(in);
+        return;
+    case RawInputKind::FocusOut:
+        host_last_active = us().active;
+        activate_window(nullptr, WA_INACTIVE);
+        return;
+    case RawInputKind::FocusIn:
+        if (Window* w = find_window(host_last_active); w && (w->style & WS_VISIBLE))
+            activate_window(host_last_active, WA_ACTIVE);
+        return;
+    case RawInputKind::Quit:
+        for (HWND h : std::vector<HWND>(find_window(us().desktop)->children))
+            if (Window* w = find_window(h); w && (w->style & WS_VISIBLE))
+                post(h, WM_CLOSE, 0, 0);
+        return;
+    case RawInputKind::Char:
+    case RawInputKind::DropFiles:
+        // Characters come from TranslateMessage; file drops belong to the
+        // shell's drop handles.
+        return;
+    }
+}
+
+void queue_raw(RawInput in) {
+    if (!in.time)
+        in.time = now();
+    us().raw.push_back(std::move(in));
+}
+
+} // namespace
+
+void process_raw_input() {
+    UserState& s = us();
+    if (s.driver)
+        s.driver->poll(s.raw);
+    else
+        driver().poll(s.raw);
+    if (s.raw.empty())
+        return;
+    std::vector<RawInput> batch;
+    batch.swap(s.raw);
+    for (const RawInput& in : batch)
+        handle(in);
+}
+
+bool input_waiting() {
+    if (!us().raw.empty())
+        return true;
+    for (auto& q : us().queue)
+        if (q.input)
+            return true;
+    return false;
+}
+
+} // namespace kestrel::user
+
+using namespace kestrel;
+using namespace kestrel::user;
+
+HWND WINAPI SetCapture(HWND h) {
+    if (!enter("SetCapture"))
+        return nullptr;
+    HWND old = us().capture;
+    if (h && !window_from(h))
+        return nullptr;
+    if (old == h)
+        return old;
+    us().capture = h;
+    if (old && find_window(old))
+        send(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(h));
+    return old;
+}
+
+BOOL WINAPI ReleaseCapture() {
+    if (!enter("ReleaseCapture"))
+        return FALSE;
+    HWND old = us().capture;
+    us().capture = nullptr;
+    if (old && find_window(old))
+        send(old, WM_CAPTURECHANGED, 0, 0);
+    return TRUE;
+}
+
+HWND WINAPI GetCapture() {
+    if (!enter("GetCapture"))
+        return nullptr;
+    return us().capture;
+}
+
+BOOL WINAPI TrackMouseEvent(LPTRACKMOUSEEVENT t) {
+    if (!enter("TrackMouseEvent"))
+        return FALSE;
+    if (!t || t->cbSize != sizeof(TRACKMOUSEEVENT)) {
+        set_error(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    MouseTrack& cur = us().track_leave;
+    if (t->dwFlags & TME_QUERY) {
+        t->dwFlags = cur.flags;
+        t->hwndTrack = cur.hwnd;
+        t->dwHoverTime = 0;
+        return TRUE;
+    }
+    if (!window_from(t->hwndTrack))
+        return FALSE;
+    if (t->dwFlags & TME_CANCEL) {
+        if (cur.hwnd == t->hwndTrack)
+            cur = MouseTrack{};
+        return TRUE;
+    }
+    if (!(t->dwFlags & TME_LEAVE))
+        return TRUE;
+    // Outside the window already: the leave is due at once.
+    POINT pt = us().cursor;
+    if (us().mouse_window != t->hwndTrack) {
+        post(t->hwndTrack, (t->dwFlags & TME_NONCLIENT) ? WM_NCMOUSELEAVE : WM_MOUSELEAVE, 0, 0,
+             true);
+        (void)pt;
+        return TRUE;
+    }
+    cur.hwnd = t->hwndTrack;
+    cur.flags = t->dwFlags & (TME_LEAVE | TME_NONCLIENT);
+    return TRUE;
+}
+
+UINT WINAPI GetDoubleClickTime() {
+    return us().dblclk_time;
+}
+
+BOOL WINAPI SetDoubleClickTime(UINT ms) {
+    us().dblclk_time = ms ? ms : kDoubleClickTime;
+    return TRUE;
+}
+
+BOOL WINAPI SwapMouseButton(BOOL) {
+    return FALSE;
+}
+
+BOOL WINAPI GetCursorPos(LPPOINT p) {
+    if (!enter("GetCursorPos"))
+        return FALSE;
+    if (!p) {
+        set_error(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *p = us().cursor;
+    return TRUE;
+}
+
+BOOL WINAPI SetCursorPos(int x, int y) {
+    if (!enter("SetCursorPos"))
+        return FALSE;
+    SIZE s = driver().screen_size();
+    RawInput in;
+    in.kind = RawInputKind::MouseMove;
+    in.pt = POINT{std::clamp(x, 0, static_cast<int>(s.cx) - 1),
+                  std::clamp(y, 0, static_cast<int>(s.cy) - 1)};
+    us().cursor = in.pt;
+    queue_raw(std::move(in));
+    return TRUE;
+}
+
+namespace {
+
+struct CursorEntry {
+    ULONG_PTR id;
+    CursorShape shape;
+};
+constexpr CursorEntry kCursors[] = {
+    {32512, CursorShape::Arrow},       {32513, CursorShape::IBeam},
+    {32514, CursorShape::Wait},        {32515, CursorShape::Cross},
+    {32516, CursorShape::UpArrow},     {32642, CursorShape::SizeNWSE},
+    {32643, CursorShape::SizeNESW},    {32644, CursorShape::SizeWE},
+    {32645, CursorShape::SizeNS},      {32646, CursorShape::SizeAll},
+    {32648, CursorShape::No},          {32649, CursorShape::Hand},
+    {32650, CursorShape::AppStarting}, {32651, CursorShape::Help},
+};
+
+// System cursors are handles of the icon kind whose index is the shape.
+HCURSOR system_cursor(ULONG_PTR id) {
+    for (std::size_t i = 0; i < std::size(kCursors); ++i)
+        if (kCursors[i].id == id)
+            return kernel::to_handle<HCURSOR>(kernel::make_handle(
+                kernel::HandleKind::Icon, 0xff00u + static_cast<unsigned>(i), 0));
+    return nullptr;
+}
+
+std::optional<CursorShape> shape_of(HCURSOR c) {
+    auto v = kernel::to_value(c);
+    if (kernel::handle_kind(v) != kernel::HandleKind::Icon)
+        return std::nullopt;
+    unsigned idx = kernel::handle_index(v);
+    if (idx < 0xff00u || idx - 0xff00u >= std::size(kCursors))
+        return std::nullopt;
+    return kCursors[idx - 0xff00u].shape;
+}
+
+} // namespace
+
+HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name) {
+    if (instance || !IS_INTRESOURCE(name)) {
+        // Cursors from a module's resources come with the resource code.
+        set_error(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    HCURSOR c = system_cursor(reinterpret_cast<ULONG_PTR>(name));
+    if (!c)
+        set_error(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return c;
+}
+
+HCURSOR WINAPI LoadCursorW(HINSTANCE instance, LPCWSTR name) {
+    return LoadCursorA(instance, reinterpret_cast<LPCSTR>(name));
+}
+
+HCURSOR WINAPI SetCursor(HCURSOR c) {
+    if (!enter("SetCursor"))
+        return nullptr;
+    HCURSOR old = us().cursor_handle;
+    us().cursor_handle = c;
+    if (us().cursor_count >= 0)
+        driver().set_cursor(c ? shape_of(c).value_or(CursorShape::Arrow) : CursorShape::Hidden);
+    return old;
+}
+
+HCURSOR WINAPI GetCursor() {
+    if (!enter("GetCursor"))
+        return nullptr;
+    return us().cursor_handle;
+}
+
+int WINAPI ShowCursor(BOOL show) {
+    if (!enter("ShowCursor"))
+        return 0;
+    us().cursor_count += show ? 1 : -1;
+    HCURSOR c = us().cursor_handle;
+    driver().set_cursor(us().cursor_count < 0 ? CursorShape::Hidden
+                                              : shape_of(c).value_or(CursorShape::Arrow));
+    return us().cursor_count;
+}
+
+BOOL WINAPI ClipCursor(const RECT*) {
+    return TRUE;
+}
+
+BOOL WINAPI DragDetect(HWND, POINT) {
+    return FALSE;
+}
+
+UINT WINAPI SendInput(UINT n, LPINPUT inputs, int size) {
+    if (!enter("SendInput"))
+        return 0;
+    if (!inputs || size != static_cast<int>(sizeof(INPUT))) {
+        set_error(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    SIZE screen = driver().screen_size();
+    for (UINT i = 0; i < n; ++i) {
+        const INPUT& in = inputs[i];
+        if (in.type == INPUT_KEYBOARD) {
+            const KEYBDINPUT& k = in.ki;
+            if (k.dwFlags & KEYEVENTF_UNICODE) {
+                // A character with no key behind it goes straight to the focus.
+                if (!(k.dwFlags & KEYEVENTF_KEYUP) && us().focus) {
+                    QueuedMessage q;
+                    q.input = true;
+                    q.msg.hwnd = us().focus;
+                    q.msg.message = WM_CHAR;
+                    q.msg.wParam = k.wScan;
+                    q.msg.lParam = 1;
+                    q.msg.time = k.time ? k.time : now();
+                    q.msg.pt = us().cursor;
+                    us().queue.push_back(q);
+                }
+                continue;
+            }
+            RawInput r;
+            r.kind = (k.dwFlags & KEYEVENTF_KEYUP) ? RawInputKind::KeyUp : RawInputKind::KeyDown;
+            bool ext = k.dwFlags & KEYEVENTF_EXTENDEDKEY;
+            if (k.dwFlags & KEYEVENTF_SCANCODE) {
+                r.scan = k.wScan;
+                r.vk = vk_of_scan(k.wScan, ext);
+            } else {
+                r.vk = k.wVk;
+                bool table_ext = false;
+                r.scan = k.wScan ? k.wScan : scan_of(k.wVk, &table_ext);
+                ext = ext || table_ext;
+            }
+            r.extended = ext;
+            r.time = k.time;
+            queue_raw(std::move(r));
+            continue;
+        }
+        if (in.type != INPUT_MOUSE)
+            continue;
+        const MOUSEINPUT& m = in.mi;
+        POINT pt = us().cursor;
+        if (m.dwFlags & MOUSEEVENTF_MOVE) {
+            if (m.dwFlags & MOUSEEVENTF_ABSOLUTE) {
+                pt.x = static_cast<LONG>((static_cast<long long>(m.dx) * screen.cx) / 65536);
+                pt.y = static_cast<LONG>((static_cast<long long>(m.dy) * screen.cy) / 65536);
+            } else {
+                pt.x += m.dx;
+                pt.y += m.dy;
+            }
+            pt.x = std::clamp<LONG>(pt.x, 0, screen.cx - 1);
+            pt.y = std::clamp<LONG>(pt.y, 0, screen.cy - 1);
+            RawInput r;
+            r.kind = RawInputKind::MouseMove;
+            r.pt = pt;
+            r.time = m.time;
+            queue_raw(r);
+            us().cursor = pt;
+        }
+        struct {
+            DWORD flag;
+            RawInputKind kind;
+            MouseButton button;
+        } const buttons[] = {
+            {MOUSEEVENTF_LEFTDOWN, RawInputKind::MouseDown, MouseButton::Left},
+            {MOUSEEVENTF_LEFTUP, RawInputKind::MouseUp, MouseButton::Left},
+            {MOUSEEVENTF_RIGHTDOWN, RawInputKind::MouseDown, MouseButton::Right},
+            {MOUSEEVENTF_RIGHTUP, RawInputKind::MouseUp, MouseButton::Right},
+            {MOUSEEVENTF_MIDDLEDOWN, RawInputKind::MouseDown, MouseButton::Middle},
+            {MOUSEEVENTF_MIDDLEUP, RawInputKind::MouseUp, MouseButton::Middle},
+        };
+        for (const auto& b : buttons)
+            if (m.dwFlags & b.flag) {
+                RawInput r;
+                r.kind = b.kind;
+                r.button = b.button;
+                r.pt = pt;
+                r.time = m.time;
+                queue_raw(r);
+            }
+        if (m.dwFlags & (MOUSEEVENTF_XDOWN | MOUSEEVENTF_XUP)) {
+            RawInput r;
+            r.kind =
+                (m.dwFlags & MOUSEEVENTF_XDOWN) ? RawInputKind::MouseDown : RawInputKind::MouseUp;
+            r.button = (m.mouseData & XBUTTON2) ? MouseButton::X2 : MouseButton::X1;
+            r.pt = pt;
+            r.time = m.time;
+            queue_raw(r);
+        }
+        if (m.dwFlags & (MOUSEEVENTF_WHEEL | MOUSEEVENTF_HWHEEL)) {
+            RawInput r;
+            r.kind = RawInputKind::MouseWheel;
+            r.wheel_delta = static_cast<int>(static_cast<LONG>(m.mouseData));
+            r.horizontal = (m.dwFlags & MOUSEEVENTF_HWHEEL) != 0;
+            r.pt = pt;
+            r.time = m.time;
+            queue_raw(r);
+        }
+    }
+    return n;
+}
+
+VOID WINAPI keybd_event(BYTE vk, BYTE scan, DWORD flags, ULONG_PTR extra) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = scan;
+    in.ki.dwFlags = flags;
+    in.ki.dwExtraInfo = extra;
+    SendInput(1, &in, sizeof in);
+}
+
+VOID WINAPI mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD data, ULONG_PTR extra) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = static_cast<LONG>(dx);
+    in.mi.dy = static_cast<LONG>(dy);
+    in.mi.mouseData = data;
+    in.mi.dwFlags = flags;
+    in.mi.dwExtraInfo = extra;
+    SendInput(1, &in, sizeof in);
+}
+
+BOOL WINAPI MessageBeep(UINT type) {
+    if (!enter("MessageBeep"))
+        return FALSE;
+    driver().beep(type);
+    return TRUE;
+}

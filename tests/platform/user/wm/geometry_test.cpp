@@ -1,0 +1,235 @@
+// The tree, rectangles and coordinate mapping, SetWindowPos and ShowWindow.
+#include "recorder.h"
+
+#include "platform/gdi/dc.h"
+
+#include <win32/winerror.h>
+
+#include <vector>
+
+namespace kestrel::user::test {
+namespace {
+
+using Geometry = UserTest;
+
+TEST_F(Geometry, TreeNavigation) {
+    HWND top = make_window(WS_POPUP, RECT{0, 0, 200, 200});
+    HWND a = make_window(WS_CHILD, RECT{0, 0, 10, 10}, top, 0, 0, 1);
+    HWND b = make_window(WS_CHILD, RECT{0, 0, 10, 10}, top, 0, 0, 2);
+    HWND c = make_window(WS_CHILD, RECT{0, 0, 10, 10}, top, 0, 0, 3);
+    HWND grand = make_window(WS_CHILD, RECT{0, 0, 5, 5}, b, 0, 0, 4);
+    HWND owned = make_window(WS_POPUP, RECT{0, 0, 5, 5}, b); // owner is b's top-level
+
+    struct Case {
+        HWND from;
+        UINT cmd;
+        HWND expected;
+    } cases[] = {
+        {top, GW_CHILD, a},     {a, GW_HWNDNEXT, b},    {c, GW_HWNDNEXT, nullptr},
+        {b, GW_HWNDPREV, a},    {b, GW_HWNDFIRST, a},   {a, GW_HWNDLAST, c},
+        {owned, GW_OWNER, top}, {a, GW_OWNER, nullptr},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(GetWindow(k.from, k.cmd), k.expected) << "cmd " << k.cmd;
+    EXPECT_EQ(GetAncestor(grand, GA_PARENT), b);
+    EXPECT_EQ(GetAncestor(grand, GA_ROOT), top);
+    EXPECT_EQ(GetAncestor(top, GA_PARENT), GetDesktopWindow());
+    EXPECT_EQ(GetParent(owned), top);
+    EXPECT_TRUE(IsChild(top, grand));
+    EXPECT_FALSE(IsChild(a, grand));
+
+    std::vector<HWND> seen;
+    EnumChildWindows(
+        top,
+        [](HWND h, LPARAM lp) {
+            reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&seen));
+    EXPECT_EQ(seen, (std::vector<HWND>{a, b, grand, c}));
+    EXPECT_EQ(FindWindowExW(top, a, nullptr, nullptr), b);
+    EXPECT_EQ(FindWindowW(recorder_class(), nullptr), owned); // topmost first
+
+    // Moving a child under another parent keeps its place on the screen.
+    RECT before, after;
+    GetWindowRect(grand, &before);
+    EXPECT_EQ(SetParent(grand, c), b);
+    GetWindowRect(grand, &after);
+    EXPECT_EQ(GetParent(grand), c);
+    EXPECT_EQ(before.left, after.left);
+    EXPECT_EQ(SetParent(top, grand), nullptr); // no loops
+}
+
+TEST_F(Geometry, RectanglesAndMapping) {
+    DWORD style = WS_OVERLAPPEDWINDOW;
+    HWND top = make_window(style, RECT{100, 50, 400, 350});
+    RECT wr, cr;
+    GetWindowRect(top, &wr);
+    GetClientRect(top, &cr);
+    EXPECT_EQ(wr.left, 100);
+    EXPECT_EQ(wr.bottom, 350);
+    // The client area is what AdjustWindowRectEx adds the frame around.
+    RECT adj{0, 0, cr.right, cr.bottom};
+    AdjustWindowRectEx(&adj, style, FALSE, 0);
+    EXPECT_EQ(adj.right - adj.left, 300);
+    EXPECT_EQ(adj.bottom - adj.top, 300);
+    EXPECT_EQ(adj.top, -23); // sizing frame 4, caption 18 and its line
+
+    HWND child = make_window(WS_CHILD | WS_VISIBLE, RECT{10, 20, 60, 70}, top);
+    POINT p{1, 2};
+    ClientToScreen(child, &p);
+    EXPECT_EQ(p.x, 100 - adj.left + 10 + 1);
+    EXPECT_EQ(p.y, 50 - adj.top + 20 + 2);
+    POINT q = p;
+    ScreenToClient(top, &q);
+    EXPECT_EQ(q.x, 11);
+    EXPECT_EQ(q.y, 22);
+    POINT pts[1] = {{0, 0}};
+    MapWindowPoints(child, top, pts, 1);
+    EXPECT_EQ(pts[0].x, 10);
+    EXPECT_EQ(pts[0].y, 20);
+}
+
+TEST_F(Geometry, PointLookupSkipsHiddenAndDisabledChildren) {
+    HWND top = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 200});
+    HWND shown = make_window(WS_CHILD | WS_VISIBLE, RECT{0, 0, 50, 50}, top);
+    HWND hidden = make_window(WS_CHILD, RECT{60, 0, 110, 50}, top);
+    HWND off = make_window(WS_CHILD | WS_VISIBLE | WS_DISABLED, RECT{120, 0, 170, 50}, top);
+    EXPECT_EQ(WindowFromPoint(POINT{10, 10}), shown);
+    EXPECT_EQ(WindowFromPoint(POINT{70, 10}), top);
+    EXPECT_EQ(WindowFromPoint(POINT{130, 10}), top);
+    EXPECT_EQ(WindowFromPoint(POINT{500, 500}), GetDesktopWindow());
+    EXPECT_EQ(ChildWindowFromPoint(top, POINT{70, 10}), hidden);
+    EXPECT_EQ(ChildWindowFromPointEx(top, POINT{70, 10}, CWP_SKIPINVISIBLE), top);
+    EXPECT_EQ(ChildWindowFromPointEx(top, POINT{130, 10}, CWP_SKIPDISABLED), top);
+    EXPECT_EQ(ChildWindowFromPoint(top, POINT{130, 10}), off);
+    EXPECT_EQ(ChildWindowFromPoint(top, POINT{300, 10}), nullptr);
+    // A window region cuts the window out of the point lookup too.
+    SetWindowRgn(shown, CreateRectRgn(0, 0, 20, 20), FALSE);
+    EXPECT_EQ(WindowFromPoint(POINT{30, 30}), top);
+    EXPECT_EQ(WindowFromPoint(POINT{10, 10}), shown);
+}
+
+TEST_F(Geometry, SetWindowPosSequencesAndZOrder) {
+    HWND top = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 300});
+    HWND a = make_window(WS_CHILD | WS_VISIBLE, RECT{0, 0, 10, 10}, top);
+    HWND b = make_window(WS_CHILD | WS_VISIBLE, RECT{0, 0, 10, 10}, top);
+
+    struct Case {
+        int x, y, cx, cy;
+        UINT flags;
+        std::vector<UINT> expected;
+    } cases[] = {
+        {5,
+         6,
+         0,
+         0,
+         SWP_NOSIZE | SWP_NOZORDER,
+         {WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_MOVE}},
+        {0,
+         0,
+         40,
+         30,
+         SWP_NOMOVE | SWP_NOZORDER,
+         {WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_SIZE}},
+        {0,
+         0,
+         0,
+         0,
+         SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOSENDCHANGING,
+         {WM_WINDOWPOSCHANGED}},
+        {0,
+         0,
+         0,
+         0,
+         SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED,
+         {WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED}},
+    };
+    for (const auto& c : cases) {
+        clear_log();
+        EXPECT_TRUE(SetWindowPos(a, nullptr, c.x, c.y, c.cx, c.cy, c.flags));
+        EXPECT_EQ(
+            messages({WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE},
+                     a),
+            c.expected)
+            << "flags " << c.flags;
+    }
+    RECT r;
+    GetWindowRect(a, &r);
+    EXPECT_EQ(r.left, 5);
+    EXPECT_EQ(r.right - r.left, 40);
+
+    EXPECT_EQ(GetWindow(top, GW_CHILD), a);
+    SetWindowPos(a, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(GetWindow(top, GW_CHILD), b);
+    SetWindowPos(a, b, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); // after b: still last
+    EXPECT_EQ(GetWindow(b, GW_HWNDNEXT), a);
+    SetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(GetWindow(top, GW_CHILD), a);
+
+    // A handler of WM_WINDOWPOSCHANGING may change the position.
+    set_hook([&](HWND h, UINT msg, WPARAM, LPARAM lp, LRESULT&) {
+        if (h == b && msg == WM_WINDOWPOSCHANGING)
+            reinterpret_cast<WINDOWPOS*>(lp)->x = 77;
+        return false;
+    });
+    MoveWindow(b, 1, 1, 10, 10, TRUE);
+    GetWindowRect(b, &r);
+    EXPECT_EQ(r.left, 77);
+}
+
+TEST_F(Geometry, ShowWindowStates) {
+    HWND h = make_window(WS_OVERLAPPEDWINDOW, RECT{40, 40, 240, 190});
+    clear_log();
+    EXPECT_FALSE(ShowWindow(h, SW_SHOWNORMAL));
+    EXPECT_TRUE(IsWindowVisible(h));
+    EXPECT_EQ(GetActiveWindow(), h);
+
+    std::vector<WPARAM> sizes;
+    set_hook([&](HWND hw, UINT msg, WPARAM wp, LPARAM, LRESULT&) {
+        if (hw == h && msg == WM_SIZE)
+            sizes.push_back(wp);
+        return false;
+    });
+    EXPECT_TRUE(ShowWindow(h, SW_MAXIMIZE));
+    EXPECT_TRUE(IsZoomed(h));
+    RECT r;
+    GetClientRect(h, &r);
+    EXPECT_EQ(r.right, 1024); // the frame hangs over the screen's edges
+    EXPECT_TRUE(ShowWindow(h, SW_MINIMIZE));
+    EXPECT_TRUE(IsIconic(h));
+    EXPECT_FALSE(IsZoomed(h));
+    EXPECT_TRUE(ShowWindow(h, SW_RESTORE));
+    EXPECT_FALSE(IsIconic(h));
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.left, 40);
+    EXPECT_EQ(r.bottom, 190);
+    EXPECT_EQ(sizes, (std::vector<WPARAM>{SIZE_MAXIMIZED, SIZE_MINIMIZED, SIZE_RESTORED}));
+
+    clear_log();
+    EXPECT_TRUE(ShowWindow(h, SW_HIDE));
+    EXPECT_FALSE(IsWindowVisible(h));
+    EXPECT_EQ(messages({WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED}, h),
+              (std::vector<UINT>{WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED}));
+    EXPECT_FALSE(ShowWindow(h, SW_HIDE)); // was hidden already
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+}
+
+TEST_F(Geometry, EnableWindowTellsTheWindowAndDropsFocus) {
+    HWND top = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100});
+    HWND child = make_window(WS_CHILD | WS_VISIBLE, RECT{0, 0, 10, 10}, top);
+    SetFocus(child);
+    clear_log();
+    EXPECT_FALSE(EnableWindow(child, FALSE));
+    EXPECT_FALSE(IsWindowEnabled(child));
+    EXPECT_NE(GetFocus(), child);
+    EXPECT_EQ(messages({WM_ENABLE, WM_KILLFOCUS}, child),
+              (std::vector<UINT>{WM_KILLFOCUS, WM_ENABLE}));
+    EXPECT_TRUE(EnableWindow(child, TRUE));
+    EXPECT_TRUE(IsWindowEnabled(child));
+    EXPECT_FALSE(EnableWindow(child, TRUE)); // already enabled: no message
+    EXPECT_EQ(messages({WM_ENABLE}, child).size(), 2u);
+}
+
+} // namespace
+} // namespace kestrel::user::test

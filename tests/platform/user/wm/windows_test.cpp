@@ -1,0 +1,252 @@
+// Classes, creation and destruction, window longs, subclassing, text and
+// properties.
+#include "recorder.h"
+
+#include "platform/gdi/dc.h"
+
+#include <win32/winerror.h>
+
+namespace kestrel::user::test {
+namespace {
+
+using Windows = UserTest;
+
+DWORD last_error() {
+    return gdi::last_error();
+}
+
+TEST_F(Windows, ClassRegistrationAndItsErrors) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"Thing";
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.cbWndExtra = 16;
+    ATOM atom = RegisterClassW(&wc);
+    ASSERT_GE(atom, 0xC000);
+    EXPECT_EQ(RegisterClassW(&wc), 0);
+    EXPECT_EQ(last_error(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
+
+    WNDCLASSA info{};
+    ASSERT_TRUE(GetClassInfoA(nullptr, "THING", &info)); // names ignore case
+    EXPECT_EQ(info.cbWndExtra, 16);
+    EXPECT_EQ(info.hbrBackground, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+
+    HWND h = CreateWindowExW(0, MAKEINTRESOURCEW(atom), u"", WS_POPUP, 0, 0, 10, 10, nullptr,
+                             nullptr, nullptr, nullptr);
+    ASSERT_TRUE(h);
+    char name[16];
+    EXPECT_EQ(GetClassNameA(h, name, sizeof name), 5);
+    EXPECT_STREQ(name, "Thing");
+    EXPECT_EQ(GetClassLongPtrW(h, GCW_ATOM), atom);
+    EXPECT_FALSE(UnregisterClassW(u"Thing", nullptr));
+    EXPECT_EQ(last_error(), static_cast<DWORD>(ERROR_CLASS_HAS_WINDOWS));
+    DestroyWindow(h);
+    EXPECT_TRUE(UnregisterClassW(u"Thing", nullptr));
+    EXPECT_FALSE(UnregisterClassW(u"Thing", nullptr));
+    EXPECT_EQ(last_error(), static_cast<DWORD>(ERROR_CLASS_DOES_NOT_EXIST));
+    EXPECT_FALSE(CreateWindowExW(0, u"Thing", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                                 nullptr));
+    EXPECT_EQ(last_error(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
+}
+
+TEST_F(Windows, CreateSendsTheDocumentedSequence) {
+    HWND h = make_window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 20, 310, 220});
+    ASSERT_TRUE(h);
+    std::vector<UINT> expected = {
+        WM_GETMINMAXINFO, WM_NCCREATE,   WM_NCCALCSIZE,        WM_CREATE,      WM_SIZE,
+        WM_MOVE,          WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_ACTIVATEAPP, WM_NCACTIVATE,
+        WM_ACTIVATE,      WM_SETFOCUS,   WM_WINDOWPOSCHANGED};
+    EXPECT_EQ(messages({WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE,
+                        WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_ACTIVATEAPP, WM_NCACTIVATE,
+                        WM_ACTIVATE, WM_SETFOCUS, WM_WINDOWPOSCHANGED},
+                       h),
+              expected);
+    EXPECT_EQ(GetActiveWindow(), h);
+    EXPECT_EQ(GetFocus(), h);
+    EXPECT_TRUE(IsWindowVisible(h));
+}
+
+TEST_F(Windows, ChildCreationCarriesIdParamAndNotifiesParent) {
+    HWND parent = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 200});
+    static int marker;
+    LPVOID seen = nullptr;
+    set_hook([&](HWND, UINT msg, WPARAM, LPARAM lp, LRESULT&) {
+        if (msg == WM_CREATE)
+            seen = reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams;
+        return false;
+    });
+    clear_log();
+    HWND child = CreateWindowExW(0, recorder_class(), u"c", WS_CHILD | WS_VISIBLE, 5, 6, 50, 40,
+                                 parent, reinterpret_cast<HMENU>(42), nullptr, &marker);
+    ASSERT_TRUE(child);
+    EXPECT_EQ(seen, &marker);
+    EXPECT_EQ(GetDlgCtrlID(child), 42);
+    EXPECT_EQ(GetDlgItem(parent, 42), child);
+    EXPECT_EQ(GetParent(child), parent);
+    auto seq = sequence({WM_CREATE, WM_PARENTNOTIFY, WM_SHOWWINDOW});
+    ASSERT_EQ(seq.size(), 3u);
+    EXPECT_EQ(seq[0], std::make_pair(child, UINT(WM_CREATE)));
+    EXPECT_EQ(seq[1], std::make_pair(parent, UINT(WM_PARENTNOTIFY)));
+    EXPECT_EQ(seq[2], std::make_pair(child, UINT(WM_SHOWWINDOW)));
+    // No activation for children.
+    EXPECT_TRUE(messages({WM_ACTIVATE, WM_NCACTIVATE}, child).empty());
+    EXPECT_FALSE(CreateWindowExW(0, recorder_class(), u"", WS_CHILD, 0, 0, 1, 1, nullptr, nullptr,
+                                 nullptr, nullptr));
+    EXPECT_EQ(last_error(), static_cast<DWORD>(ERROR_TLW_WITH_WSCHILD));
+}
+
+TEST_F(Windows, RefusedCreationCleansUp) {
+    struct Case {
+        UINT refuse;
+        LRESULT answer;
+        std::vector<UINT> expected;
+    } cases[] = {
+        {WM_NCCREATE, FALSE, {WM_NCCREATE, WM_NCDESTROY}},
+        {WM_CREATE, -1, {WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}},
+    };
+    for (const auto& c : cases) {
+        clear_log();
+        set_hook([&](HWND, UINT msg, WPARAM, LPARAM, LRESULT& r) {
+            if (msg != c.refuse)
+                return false;
+            r = c.answer;
+            return true;
+        });
+        HWND h = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 10, 10});
+        EXPECT_EQ(h, nullptr);
+        EXPECT_EQ(messages({WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}),
+                  c.expected);
+        HWND first = sent_log().front().hwnd;
+        EXPECT_FALSE(IsWindow(first));
+    }
+}
+
+TEST_F(Windows, DestroyGoesDownThenUpAndHandsOnFocus) {
+    HWND owner = make_window(WS_OVERLAPPED | WS_VISIBLE, RECT{0, 0, 300, 300});
+    HWND top = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 200}, owner);
+    HWND a = make_window(WS_CHILD | WS_VISIBLE, RECT{0, 0, 50, 50}, top);
+    HWND b = make_window(WS_CHILD | WS_VISIBLE, RECT{50, 0, 100, 50}, top);
+    HWND owned = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 20, 20}, top);
+    SetFocus(a);
+    SetCapture(b);
+    clear_log();
+    ASSERT_TRUE(DestroyWindow(top));
+    std::vector<std::pair<HWND, UINT>> expected = {
+        {owned, WM_DESTROY}, {owned, WM_NCDESTROY}, {top, WM_DESTROY}, {a, WM_DESTROY},
+        {a, WM_NCDESTROY},   {b, WM_DESTROY},       {b, WM_NCDESTROY}, {top, WM_NCDESTROY}};
+    EXPECT_EQ(sequence({WM_DESTROY, WM_NCDESTROY}), expected);
+    for (HWND h : {top, a, b, owned}) {
+        EXPECT_FALSE(IsWindow(h));
+        EXPECT_EQ(GetWindowLongW(h, GWL_STYLE), 0);
+        EXPECT_EQ(last_error(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    }
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(GetActiveWindow(), owner); // activation goes back to the owner
+    EXPECT_EQ(GetFocus(), owner);
+}
+
+TEST_F(Windows, DestroyingItselfInsideAHandlerIsSafe) {
+    HWND h = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 50, 50});
+    set_hook([](HWND hw, UINT msg, WPARAM, LPARAM, LRESULT& r) {
+        if (msg != WM_USER)
+            return false;
+        DestroyWindow(hw);
+        // Talking to itself after the fact fails quietly.
+        r = SendMessageW(hw, WM_USER + 1, 0, 0) + 7;
+        return true;
+    });
+    EXPECT_EQ(SendMessageW(h, WM_USER, 0, 0), 7);
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(messages({WM_USER + 1}).size(), 0u);
+}
+
+TEST_F(Windows, WindowLongsAndSubclassing) {
+    HWND parent = make_window(WS_POPUP, RECT{0, 0, 100, 100});
+    HWND h = make_window(WS_CHILD, RECT{0, 0, 10, 10}, parent, WS_EX_CLIENTEDGE, 0, 7);
+    EXPECT_EQ(GetWindowLongW(h, GWL_ID), 7);
+    EXPECT_EQ(GetWindowLongPtrW(h, GWLP_HWNDPARENT), reinterpret_cast<LONG_PTR>(parent));
+    EXPECT_TRUE(GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+    EXPECT_EQ(SetWindowLongPtrW(h, GWLP_USERDATA, 1234), 0);
+    EXPECT_EQ(GetWindowLongPtrW(h, GWLP_USERDATA), 1234);
+    EXPECT_EQ(GetWindowLongW(h, 400), 0);
+    EXPECT_EQ(last_error(), static_cast<DWORD>(ERROR_INVALID_INDEX));
+
+    clear_log();
+    SetWindowLongW(h, GWL_STYLE, WS_CHILD | WS_BORDER);
+    EXPECT_EQ(messages({WM_STYLECHANGING, WM_STYLECHANGED}, h),
+              (std::vector<UINT>{WM_STYLECHANGING, WM_STYLECHANGED}));
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE)), DWORD(WS_CHILD | WS_BORDER));
+
+    // Subclass: the new procedure sees the message first and passes it on
+    // through CallWindowProc.
+    static WNDPROC previous;
+    static int seen;
+    seen = 0;
+    auto sub = [](HWND hw, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (msg == WM_USER) {
+            ++seen;
+            return CallWindowProcW(previous, hw, msg, wp, lp) + 100;
+        }
+        return CallWindowProcW(previous, hw, msg, wp, lp);
+    };
+    previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+sub)));
+    EXPECT_EQ(previous, &record_proc);
+    clear_log();
+    EXPECT_EQ(SendMessageW(h, WM_USER, 1, 2), 100);
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(messages({WM_USER}, h).size(), 1u); // the recorder still got it
+}
+
+TEST_F(Windows, TextCrossesBetweenCharacterSets) {
+    HWND h = CreateWindowExW(0, recorder_class(), u"Caf\u00e9", WS_POPUP, 0, 0, 10, 10, nullptr,
+                             nullptr, nullptr, nullptr);
+    ASSERT_TRUE(h);
+    char a[16];
+    EXPECT_EQ(GetWindowTextA(h, a, sizeof a), 4);
+    EXPECT_STREQ(a, "Caf\xe9");
+    EXPECT_EQ(GetWindowTextLengthW(h), 4);
+    ASSERT_TRUE(SetWindowTextA(h, "na\xefve"));
+    WCHAR w[16];
+    EXPECT_EQ(GetWindowTextW(h, w, 16), 5);
+    EXPECT_EQ(std::u16string(w), u"na\u00efve");
+    // Truncated to the buffer, always terminated.
+    EXPECT_EQ(GetWindowTextA(h, a, 3), 2);
+    EXPECT_STREQ(a, "na");
+    EXPECT_EQ(GetWindowTextW(reinterpret_cast<HWND>(0x1234), w, 16), 0);
+    EXPECT_EQ(last_error(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+}
+
+TEST_F(Windows, PropertiesIgnoreCaseAndGoAway) {
+    HWND h = make_window(WS_POPUP, RECT{0, 0, 10, 10});
+    EXPECT_TRUE(SetPropA(h, "Object", reinterpret_cast<HANDLE>(5)));
+    EXPECT_EQ(GetPropW(h, u"OBJECT"), reinterpret_cast<HANDLE>(5));
+    EXPECT_TRUE(SetPropW(h, MAKEINTRESOURCEW(300), reinterpret_cast<HANDLE>(9)));
+    EXPECT_EQ(GetPropA(h, MAKEINTRESOURCEA(300)), reinterpret_cast<HANDLE>(9));
+    EXPECT_EQ(RemovePropA(h, "object"), reinterpret_cast<HANDLE>(5));
+    EXPECT_EQ(GetPropA(h, "Object"), nullptr);
+    DestroyWindow(h);
+    EXPECT_FALSE(SetPropA(h, "x", nullptr));
+}
+
+TEST_F(Windows, GarbageAndStaleHandlesFail) {
+    HWND stale = make_window(WS_POPUP, RECT{0, 0, 10, 10});
+    DestroyWindow(stale);
+    for (HWND bad : {stale, reinterpret_cast<HWND>(1), reinterpret_cast<HWND>(0x7fffffff),
+                     reinterpret_cast<HWND>(0x14000001)}) {
+        RECT r;
+        EXPECT_FALSE(GetWindowRect(bad, &r));
+        EXPECT_EQ(last_error(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+        EXPECT_FALSE(ShowWindow(bad, SW_SHOW));
+        EXPECT_FALSE(SetWindowPos(bad, nullptr, 0, 0, 1, 1, 0));
+        EXPECT_EQ(SendMessageW(bad, WM_USER, 0, 0), 0);
+        EXPECT_FALSE(PostMessageW(bad, WM_USER, 0, 0));
+        EXPECT_FALSE(DestroyWindow(bad));
+        EXPECT_EQ(GetDC(bad), nullptr);
+        EXPECT_FALSE(InvalidateRect(bad, nullptr, TRUE));
+        EXPECT_EQ(SetFocus(bad), nullptr);
+    }
+}
+
+} // namespace
+} // namespace kestrel::user::test

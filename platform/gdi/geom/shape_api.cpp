@@ -140,6 +140,13 @@ POINT draw_arc(DC& dc, ArcKind kind, RECT lbox, POINT lstart, POINT lend, bool l
         }
     };
     if (!pen.null) {
+        // Wide round-capped pens end an arc round as they end a line.
+        if (pen.width > 1 && pen.cap == LineCap::Round && kind == ArcKind::Arc) {
+            for (POINT p : {a, b}) {
+                const POINT dot[1] = {p};
+                on = union_spans(on, scan_wide_polyline(dot, false, pen.width, limit));
+            }
+        }
         if (kind == ArcKind::Chord)
             add_line(a, b);
         if (kind == ArcKind::Pie) {

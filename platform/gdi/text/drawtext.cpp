@@ -140,22 +140,28 @@ private:
         }
         while (start < s.size()) {
             std::u16string_view rest = s.substr(start);
-            if (width_of(rest.substr(0, trim_end(rest, rest.size()))) <= avail_) {
+            // Tab stops count from the line's start, so one layout of the
+            // rest measures every candidate line.
+            std::vector<int> off =
+                layout_run(font_, rest, 0, {}, (opt_.format & DT_EXPANDTABS) ? &tabs_ : nullptr);
+            auto width = [&](std::size_t end) { return off[trim_end(rest, end)]; };
+            if (width(rest.size()) <= avail_) {
                 out.push_back(slice(l, start, s.size()));
                 return;
             }
             std::size_t cut = 0;
             for (std::size_t k = 1; k < rest.size(); ++k)
-                if (rest[k] == u' ' && rest[k - 1] != u' ' &&
-                    width_of(rest.substr(0, trim_end(rest, k))) <= avail_)
+                if (rest[k] == u' ' && rest[k - 1] != u' ' && width(k) <= avail_)
                     cut = k;
             if (cut == 0 && (opt_.format & DT_EDITCONTROL)) {
                 cut = 1;
-                while (cut < rest.size() && width_of(rest.substr(0, cut + 1)) <= avail_)
+                while (cut < rest.size() && off[cut + 1] <= avail_)
                     ++cut;
             }
             if (cut == 0) {
-                cut = rest.find(u' ');
+                // The first word does not fit: it takes a line of its own.
+                std::size_t word = rest.find_first_not_of(u' ');
+                cut = word == std::u16string_view::npos ? rest.size() : rest.find(u' ', word);
                 if (cut == std::u16string_view::npos) {
                     out.push_back(slice(l, start, s.size()));
                     return;

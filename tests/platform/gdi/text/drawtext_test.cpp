@@ -39,6 +39,7 @@ TEST_F(DrawTextTest, CalcRectMeasuresLinesAndBreaks) {
         {u"alpha beta alpha beta", two_words + 2, DT_WORDBREAK, 2, two_words},
         {u"alpha alpha alpha alpha", 1, DT_WORDBREAK, 4, ext(u"alpha").cx},
         {u"unbreakable", 10, DT_WORDBREAK, 1, ext(u"unbreakable").cx},
+        {u"  unbreakable word", 10, DT_WORDBREAK, 2, ext(u"  unbreakable").cx},
         {u"&File", 500, DT_SINGLELINE, 1, ext(u"File").cx},
         {u"A&&B", 500, DT_SINGLELINE, 1, ext(u"A&B").cx},
         {u"&File", 500, DT_SINGLELINE | DT_NOPREFIX, 1, ext(u"&File").cx},

@@ -1,0 +1,192 @@
+// Sending, posting, reading the queue, timers on the test clock, WM_QUIT.
+#include "recorder.h"
+
+#include <win32/winerror.h>
+
+namespace kestrel::user::test {
+namespace {
+
+using Messages = UserTest;
+namespace t = kestrel::user::testing;
+
+TEST_F(Messages, SendIsSynchronousAndReentrant) {
+    HWND h = make_window(WS_POPUP, RECT{0, 0, 10, 10});
+    int posted_seen = 0;
+    set_hook([&](HWND hw, UINT msg, WPARAM wp, LPARAM, LRESULT& r) {
+        if (msg == WM_USER) {
+            // Sends to itself, three deep.
+            r = wp == 0 ? 1 : 1 + SendMessageW(hw, WM_USER, wp - 1, 0);
+            return true;
+        }
+        if (msg == WM_USER + 1) {
+            // Pumps while being sent to: posted messages get through.
+            MSG m;
+            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&m);
+            r = posted_seen;
+            return true;
+        }
+        if (msg == WM_USER + 2) {
+            ++posted_seen;
+            return true;
+        }
+        return false;
+    });
+    EXPECT_EQ(SendMessageW(h, WM_USER, 3, 0), 4);
+    PostMessageW(h, WM_USER + 2, 0, 0);
+    PostMessageW(h, WM_USER + 2, 0, 0);
+    EXPECT_EQ(SendMessageW(h, WM_USER + 1, 0, 0), 2);
+    EXPECT_FALSE(InSendMessage());
+
+    DWORD_PTR result = 0;
+    EXPECT_TRUE(SendMessageTimeoutW(h, WM_USER, 1, 0, SMTO_NORMAL, 100, &result));
+    EXPECT_EQ(result, 2u);
+    static LRESULT callback_result;
+    callback_result = 0;
+    EXPECT_TRUE(SendMessageCallbackW(
+        h, WM_USER, 0, 0, [](HWND, UINT, ULONG_PTR, LRESULT r) { callback_result = r; }, 0));
+    EXPECT_EQ(callback_result, 1);
+}
+
+TEST_F(Messages, PeekFiltersByWindowAndRange) {
+    HWND a = make_window(WS_POPUP, RECT{0, 0, 10, 10});
+    HWND b = make_window(WS_POPUP, RECT{0, 0, 10, 10});
+    PostMessageW(a, WM_USER + 1, 0, 0);
+    PostMessageW(b, WM_USER + 2, 0, 0);
+    PostMessageW(a, WM_USER + 3, 0, 0);
+    PostThreadMessageW(0, WM_USER + 4, 0, 0);
+
+    struct Case {
+        HWND filter;
+        UINT lo, hi;
+        UINT flags;
+        bool found;
+        UINT expected;
+    } cases[] = {
+        {b, 0, 0, PM_NOREMOVE, true, WM_USER + 2},
+        {a, WM_USER + 2, WM_USER + 5, PM_NOREMOVE, true, WM_USER + 3},
+        {nullptr, WM_USER + 9, WM_USER + 9, PM_NOREMOVE, false, 0},
+        {reinterpret_cast<HWND>(-1), 0, 0, PM_NOREMOVE, true, WM_USER + 4},
+        {nullptr, 0, 0, PM_REMOVE, true, WM_USER + 1},
+        {nullptr, 0, 0, PM_REMOVE, true, WM_USER + 2},
+        {a, 0, 0, PM_REMOVE, true, WM_USER + 3},
+        {nullptr, 0, 0, PM_REMOVE, true, WM_USER + 4},
+        {nullptr, 0, 0, PM_REMOVE, false, 0},
+    };
+    for (const auto& c : cases) {
+        MSG m{};
+        EXPECT_EQ(PeekMessageW(&m, c.filter, c.lo, c.hi, c.flags), c.found ? TRUE : FALSE);
+        if (c.found) {
+            EXPECT_EQ(m.message, c.expected);
+        }
+    }
+    EXPECT_FALSE(PeekMessageW(nullptr, reinterpret_cast<HWND>(0x4242), 0, 0, PM_REMOVE));
+}
+
+TEST_F(Messages, PaintAndTimersComeOnlyWhenNothingElseWaits) {
+    HWND h = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 50, 50});
+    t::pump(); // the first paint
+    SetTimer(h, 5, 100, nullptr);
+    t::advance(100);
+    InvalidateRect(h, nullptr, FALSE);
+    PostMessageW(h, WM_USER, 0, 0);
+    PostQuitMessage(3);
+    std::vector<UINT> order;
+    MSG m;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+        order.push_back(m.message);
+        if (m.message == WM_QUIT) {
+            EXPECT_EQ(m.wParam, 3u);
+        }
+        DispatchMessageW(&m);
+    }
+    EXPECT_EQ(order, (std::vector<UINT>{WM_USER, WM_QUIT, WM_PAINT, WM_TIMER}));
+    // The quit is seen once, by whoever asks first; GetMessage answers 0.
+    PostQuitMessage(9);
+    EXPECT_EQ(GetMessageW(&m, nullptr, 0, 0), 0);
+    EXPECT_EQ(m.wParam, 9u);
+}
+
+TEST_F(Messages, TimersCoalesceAndCallBack) {
+    HWND h = make_window(WS_POPUP, RECT{0, 0, 10, 10});
+    SetTimer(h, 1, 50, nullptr);
+    t::advance(49);
+    t::pump();
+    EXPECT_TRUE(messages({WM_TIMER}, h).empty());
+    t::advance(500); // many periods pass: one WM_TIMER
+    t::pump();
+    EXPECT_EQ(messages({WM_TIMER}, h).size(), 1u);
+    t::advance(50);
+    t::pump();
+    EXPECT_EQ(messages({WM_TIMER}, h).size(), 2u);
+    EXPECT_TRUE(KillTimer(h, 1));
+    t::advance(500);
+    t::pump();
+    EXPECT_EQ(messages({WM_TIMER}, h).size(), 2u);
+    EXPECT_FALSE(KillTimer(h, 1));
+
+    static int calls;
+    static UINT_PTR fired;
+    calls = 0;
+    UINT_PTR id1 = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+        ++calls;
+        fired = id;
+    });
+    UINT_PTR id2 = SetTimer(nullptr, 0, 1000, nullptr);
+    EXPECT_NE(id1, 0u);
+    EXPECT_NE(id1, id2);
+    t::advance(10);
+    t::pump();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(fired, id1);
+    // Timers die with their window.
+    SetTimer(h, 2, 10, nullptr);
+    DestroyWindow(h);
+    EXPECT_FALSE(KillTimer(h, 2));
+}
+
+TEST_F(Messages, RegisteredMessagesAndBroadcast) {
+    UINT a = RegisterWindowMessageA("Kestrel.Ping");
+    EXPECT_GE(a, 0xC000u);
+    EXPECT_EQ(RegisterWindowMessageW(u"KESTREL.PING"), a);
+    EXPECT_NE(RegisterWindowMessageA("Other"), a);
+    EXPECT_EQ(RegisterWindowMessageA(""), 0u);
+
+    HWND t1 = make_window(WS_POPUP, RECT{0, 0, 10, 10});
+    HWND t2 = make_window(WS_OVERLAPPED, RECT{0, 0, 10, 10});
+    HWND child = make_window(WS_CHILD, RECT{0, 0, 5, 5}, t1);
+    clear_log();
+    SendMessageW(HWND_BROADCAST, a, 0, 0);
+    PostMessageW(HWND_BROADCAST, a + 0, 1, 0);
+    t::pump();
+    EXPECT_EQ(messages({a}, t1).size(), 2u);
+    EXPECT_EQ(messages({a}, t2).size(), 2u);
+    EXPECT_TRUE(messages({a}, child).empty());
+}
+
+TEST_F(Messages, TranslateMakesCharactersFromKeys) {
+    HWND h = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 10, 10});
+    SetFocus(h);
+    t::key('A', true);
+    t::key('A', false);
+    t::key(VK_SHIFT, true);
+    t::key('1', true);
+    t::key('1', false);
+    t::key(VK_SHIFT, false);
+    t::key(VK_MENU, true);
+    t::key('F', true);
+    t::key('F', false);
+    t::key(VK_MENU, false);
+    t::pump();
+    std::vector<std::pair<UINT, WPARAM>> chars;
+    for (auto& s : sent_log())
+        if (s.hwnd == h && (s.msg == WM_CHAR || s.msg == WM_SYSCHAR))
+            chars.emplace_back(s.msg, s.wp);
+    EXPECT_EQ(chars, (std::vector<std::pair<UINT, WPARAM>>{
+                         {WM_CHAR, 'a'}, {WM_CHAR, '!'}, {WM_SYSCHAR, 'f'}}));
+    EXPECT_EQ(messages({WM_SYSKEYDOWN}, h), (std::vector<UINT>{WM_SYSKEYDOWN, WM_SYSKEYDOWN}));
+}
+
+} // namespace
+} // namespace kestrel::user::test

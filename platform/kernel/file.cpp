@@ -520,3 +520,25 @@ WINBASEAPI LONG WINAPI _llseek(HFILE hFile, LONG lOffset, int iOrigin) {
 WINBASEAPI HFILE WINAPI _lclose(HFILE hFile) {
     return CloseHandle(from_hfile(hFile)) ? 0 : HFILE_ERROR;
 }
+
+WINBASEAPI LONG WINAPI _hread(HFILE hFile, LPVOID lpBuffer, LONG lBytes) {
+    if (lBytes < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return HFILE_ERROR;
+    }
+    DWORD done = 0;
+    if (!ReadFile(from_hfile(hFile), lpBuffer, static_cast<DWORD>(lBytes), &done, nullptr))
+        return HFILE_ERROR;
+    return static_cast<LONG>(done);
+}
+
+WINBASEAPI LONG WINAPI _hwrite(HFILE hFile, LPCSTR lpBuffer, LONG lBytes) {
+    if (lBytes < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return HFILE_ERROR;
+    }
+    DWORD done = 0;
+    if (!WriteFile(from_hfile(hFile), lpBuffer, static_cast<DWORD>(lBytes), &done, nullptr))
+        return HFILE_ERROR;
+    return static_cast<LONG>(done);
+}

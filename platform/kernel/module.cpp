@@ -76,6 +76,14 @@ std::string own_folder() {
     return path.substr(0, path.find_last_of('/'));
 }
 
+std::string self_executable() {
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        return {};
+    return std::string(buf, static_cast<std::size_t>(n));
+}
+
 bool has_separator(const std::string& s) {
     return s.find_first_of("\\/") != std::string::npos;
 }
@@ -93,13 +101,23 @@ std::vector<std::string> candidates(const std::string& name) {
             out.push_back(r.native);
         return out;
     }
-    out.push_back(name);
+    // Like Win32, the program's own folder comes first, then the system's
+    // search path.
+    std::vector<std::string> names{name};
     std::string upper = upper_ascii(name);
     if (upper.size() > 4 && upper.compare(upper.size() - 4, 4, ".DLL") == 0) {
         std::string stem = name.substr(0, name.size() - 4);
-        out.push_back(stem + ".so");
-        out.push_back("lib" + stem + ".so");
+        names.push_back(stem + ".so");
+        names.push_back("lib" + stem + ".so");
     }
+    std::string exe = self_executable();
+    std::string exe_dir = exe.substr(0, exe.find_last_of('/'));
+    for (const std::string& n : names) {
+        ResolvedPath r = resolve_path(exe_dir + "/" + n);
+        if (!r.error && r.exists)
+            out.push_back(r.native);
+    }
+    out.insert(out.end(), names.begin(), names.end());
     return out;
 }
 
@@ -183,14 +201,6 @@ HMODULE loaded_module(const std::string& name) {
     }
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
-}
-
-std::string self_executable() {
-    char buf[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0)
-        return {};
-    return std::string(buf, static_cast<std::size_t>(n));
 }
 
 template <class C>

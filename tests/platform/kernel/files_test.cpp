@@ -122,6 +122,14 @@ TEST_F(Files, TheLFamily) {
     EXPECT_EQ(_lclose(f), 0);
     EXPECT_EQ(_lclose(f), HFILE_ERROR);
     EXPECT_EQ(_lopen("nothing.txt", OF_READ), HFILE_ERROR);
+    HFILE rw = _lopen("old.txt", OF_READWRITE);
+    EXPECT_EQ(_hwrite(rw, "XY", 2), 2);
+    EXPECT_EQ(_llseek(rw, 0, FILE_END), 6);
+    EXPECT_EQ(_llseek(rw, 0, FILE_BEGIN), 0);
+    char all[8] = {};
+    EXPECT_EQ(_hread(rw, all, sizeof all), 6);
+    EXPECT_STREQ(all, "XYcdef");
+    _lclose(rw);
     HFILE r = _lopen("OLD.TXT", OF_READ);
     ASSERT_NE(r, HFILE_ERROR);
     EXPECT_EQ(_lwrite(r, "x", 1), static_cast<UINT>(HFILE_ERROR));

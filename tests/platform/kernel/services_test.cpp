@@ -1,5 +1,6 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/process.h"
 #include "platform/kernel/thread.h"
 #include "temp_tree.h"
 
@@ -280,6 +281,50 @@ TEST(GuiThread, OtherThreadsAreRefused) {
     EXPECT_TRUE(other_ok);
     EXPECT_FALSE(kestrel::kernel::gui_thread_check("GetDC"));
     kestrel::kernel::reset_gui_thread();
+}
+
+TEST(Processes, CommandLinesSplitByWin32Rules) {
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* line;
+        V args;
+    } cases[] = {
+        {"Notepad.exe error.log", {"Notepad.exe", "error.log"}},
+        {"  a\\b\tc  ", {"a\\b", "c"}}, // a backslash before no quote is kept
+        {"\"C:\\Program Files\\x.exe\" \"two words\"", {"C:\\Program Files\\x.exe", "two words"}},
+        {"a\\\\\"b c\" d", {"a\\b c", "d"}}, // 2n backslashes + quote
+        {"a\\\\\\\"b c", {"a\\\"b", "c"}},   // 2n+1 backslashes + quote
+        {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
+        {"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kestrel::kernel::split_command_line(c.line), c.args) << c.line;
+}
+
+TEST(Processes, WinExecStartsProgramsWithoutAShell) {
+    EXPECT_GT(WinExec("true", 1), 31u);
+    EXPECT_GT(WinExec("TRUE.EXE", 1), 31u); // any case, with or without .exe
+    EXPECT_EQ(WinExec("no-such-program-kestrel error.log", 1), UINT(ERROR_FILE_NOT_FOUND));
+    // Shell syntax is an argument like any other, never a second command.
+    EXPECT_EQ(WinExec("no-such-program-kestrel; true", 1), UINT(ERROR_FILE_NOT_FOUND));
+}
+
+TEST(Misc, DisksAndMemoryStatus) {
+    EXPECT_TRUE(GetLogicalDrives() & (1u << 2)); // C:
+    EXPECT_EQ(GetDriveTypeA("C:\\"), UINT(DRIVE_FIXED));
+    EXPECT_EQ(GetDriveTypeA("Q:\\"), UINT(DRIVE_NO_ROOT_DIR));
+    ULARGE_INTEGER avail{}, total{}, free_bytes{};
+    ASSERT_TRUE(GetDiskFreeSpaceExA("C:\\", &avail, &total, &free_bytes));
+    EXPECT_GT(total.QuadPart, 0u);
+    EXPECT_LE(avail.QuadPart, total.QuadPart);
+    EXPECT_FALSE(GetDiskFreeSpaceExA("C:\\no\\such\\folder", &avail, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+
+    MEMORYSTATUS m{};
+    GlobalMemoryStatus(&m);
+    EXPECT_EQ(m.dwLength, sizeof m);
+    EXPECT_GT(m.dwTotalPhys, 0u);
+    EXPECT_LE(m.dwAvailPhys, m.dwTotalPhys);
 }
 
 } // namespace

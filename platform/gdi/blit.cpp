@@ -267,7 +267,21 @@ void cover(int i, int src, int dst, int& first, int& last) {
         last = first + 1;
 }
 
-std::uint32_t average(const Surface& s, int x0, int x1, int y0, int y1) {
+// Rounded division by a pixel count through a reciprocal: exact for counts
+// below 2^16 and sums of at most 255 per pixel.
+struct Divider {
+    std::uint64_t n = 1, m = 0;
+    explicit Divider(std::uint64_t count) : n(count ? count : 1) {
+        if (n < 65536)
+            m = (std::uint64_t{1} << 40) / n + 1;
+    }
+    std::uint32_t operator()(std::uint64_t v) const {
+        v += n / 2;
+        return static_cast<std::uint32_t>(m ? (v * m) >> 40 : v / n);
+    }
+};
+
+std::uint32_t average(const Surface& s, int x0, int x1, int y0, int y1, const Divider& div) {
     // Two channels per 64-bit sum, each in its own 32-bit half.
     std::uint64_t br = 0, ga = 0;
     for (int y = y0; y < y1; ++y) {
@@ -278,10 +292,8 @@ std::uint32_t average(const Surface& s, int x0, int x1, int y0, int y1) {
             ga += ((p >> 8) & 0xff) | ((p & 0xff000000) << 8);
         }
     }
-    const std::uint64_t n = static_cast<std::uint64_t>(x1 - x0) * (y1 - y0);
-    auto avg = [n](std::uint64_t v) { return static_cast<std::uint32_t>((v + n / 2) / n); };
-    return (avg(ga >> 32) << 24) | (avg(br >> 32) << 16) | (avg(ga & 0xffffffff) << 8) |
-           avg(br & 0xffffffff);
+    return (div(ga >> 32) << 24) | (div(br >> 32) << 16) | (div(ga & 0xffffffff) << 8) |
+           div(br & 0xffffffff);
 }
 
 } // namespace
@@ -372,6 +384,8 @@ void stretch_blit(DC& dc, int dx, int dy, int dw, int dh, const Surface& src, in
     auto tmp = Surface::create(vw, vh, src.bpp());
     if (!tmp)
         return;
+    std::uint64_t last_count = 1;
+    Divider div(1);
     for (int j = 0; j < vh; ++j) {
         if (nearest && src.bpp() == 32) {
             const std::uint32_t* srow = src.row32(y0s[j]);
@@ -383,7 +397,13 @@ void stretch_blit(DC& dc, int dx, int dy, int dw, int dh, const Surface& src, in
         for (int i = 0; i < vw; ++i) {
             std::uint32_t v;
             if (mode == HALFTONE) {
-                v = average(src, x0s[i], x1s[i], y0s[j], y1s[j]);
+                const std::uint64_t count =
+                    std::uint64_t(x1s[i] - x0s[i]) * std::uint64_t(y1s[j] - y0s[j]);
+                if (count != last_count) {
+                    last_count = count;
+                    div = Divider(count);
+                }
+                v = average(src, x0s[i], x1s[i], y0s[j], y1s[j], div);
             } else {
                 // BLACKONWHITE keeps black (AND of what is dropped),
                 // WHITEONBLACK keeps white (OR).

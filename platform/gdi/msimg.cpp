@@ -105,9 +105,9 @@ inline std::uint32_t blend_pixel(std::uint32_t sp, std::uint32_t dp, unsigned sc
 
 #if defined(__SSE2__)
 // round(x / 255) on 16-bit lanes holding at most 255 * 255.
+// (x + 128) * 257 >> 16 equals the (t + (t >> 8)) >> 8 form exactly.
 inline __m128i div255_epu16(__m128i x) {
-    x = _mm_add_epi16(x, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
 // Each pixel's alpha lane copied over its four lanes.

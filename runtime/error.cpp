@@ -286,7 +286,7 @@ void report_error(const Error& err) {
     if (!err.filename().empty())
         std::fprintf(stderr, " (%.*s)", int(err.filename().size()), err.filename().data());
     std::fputc('\n', stderr);
-    for (const Frame* f = frame_at(0); f; f = f->prev()) {
+    for (const FrameRecord* f = frame_at(0); f; f = f->prev()) {
         std::string name = f->name();
         std::fprintf(stderr, "Called from %s(%d)\n", name.c_str(), f->line());
     }

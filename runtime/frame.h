@@ -1,6 +1,6 @@
 // The shadow call stack: one Frame per runtime-visible function or method
 // that is running, linked through the frames themselves (they live on the C++
-// stack), so entering a function costs two stores and no allocation.
+// stack), so entering a function costs a few stores and no allocation.
 // ProcName, ProcLine, ProcFile and the error report read it.
 #pragma once
 
@@ -11,54 +11,76 @@
 
 namespace kestrel::rt {
 
-class Frame;
+class FrameRecord;
 
 namespace detail {
 // The innermost frame of this thread. Initial-exec keeps the access a single
 // thread-pointer-relative load from any module that links the runtime.
-extern thread_local Frame* top_frame __attribute__((tls_model("initial-exec")));
+extern constinit thread_local FrameRecord* top_frame __attribute__((tls_model("initial-exec")));
 } // namespace detail
 
-class Frame {
+// One entry of the shadow stack. Frame (below) is the RAII way to push one;
+// the send path links records itself.
+class FrameRecord {
 public:
-    // A function frame. `name` must outlive the frame (a literal or an
-    // interned symbol's name).
-    explicit Frame(std::string_view name, const char* file = "", int line = 0) noexcept
-        : prev_(detail::top_frame), name_(name), file_(file), line_(line) {
+    // A function record. `name` must outlive it: a literal or an interned
+    // symbol's name (Symbol::name() is NUL-terminated and permanent).
+    FrameRecord(FrameRecord* prev, const char* name, const char* file, int line) noexcept
+        : prev_(prev), who_(name), file_(file), line_(line) {
         detail::top_frame = this;
     }
-    // A method frame, shown as CLASS:METHOD.
-    Frame(const Class* cls, Symbol method, const char* file = "", int line = 0) noexcept
-        : prev_(detail::top_frame), cls_(cls), method_(method), file_(file), line_(line) {
+    // A method record, shown as CLASS:METHOD. Kept to three stores: every
+    // send pushes one.
+    FrameRecord(FrameRecord* prev, const Class* cls, Symbol method) noexcept
+        : prev_(prev), who_(cls), method_(method.id()), line_(0) {
         detail::top_frame = this;
     }
-    ~Frame() { detail::top_frame = prev_; }
-    Frame(const Frame&) = delete;
-    Frame& operator=(const Frame&) = delete;
+    FrameRecord(const FrameRecord&) = delete;
+    FrameRecord& operator=(const FrameRecord&) = delete;
 
     // The line now executing, for ProcLine.
     void set_line(int line) noexcept { line_ = line; }
-    void set_file(const char* file) noexcept { file_ = file; }
 
-    const Frame* prev() const noexcept { return prev_; }
+    const FrameRecord* prev() const noexcept { return prev_; }
+    bool is_method() const noexcept { return method_ != 0; }
     std::string name() const; // "NAME" or "CLASS:METHOD"
-    const char* file() const noexcept { return file_; }
+    // The source file of a function frame; "" for methods.
+    const char* file() const noexcept { return is_method() || !file_ ? "" : file_; }
     int line() const noexcept { return line_; }
-    const Class* method_class() const noexcept { return cls_; }
-    Symbol method() const noexcept { return method_; }
+    const Class* method_class() const noexcept {
+        return is_method() ? static_cast<const Class*>(who_) : nullptr;
+    }
+    Symbol method() const noexcept { return Symbol(method_); }
+
+protected:
+    FrameRecord* prev_;
 
 private:
-    Frame* prev_;
-    std::string_view name_;
-    const Class* cls_ = nullptr;
-    Symbol method_;
-    const char* file_;
+    const void* who_;          // const char* name, or the method's Class
+    const char* file_;         // function records only (unset for methods)
+    std::uint32_t method_ = 0; // symbol id; 0 for a function record
     int line_;
+};
+
+// Puts the top of the stack back from a copy held by the caller (in a
+// register), however the scope is left.
+struct FrameTopRestore {
+    FrameRecord* saved = detail::top_frame;
+    ~FrameTopRestore() { detail::top_frame = saved; }
+};
+
+// Pushes a frame for the scope.
+class Frame : public FrameRecord {
+public:
+    explicit Frame(const char* name, const char* file = "", int line = 0) noexcept
+        : FrameRecord(detail::top_frame, name, file, line) {}
+    Frame(const Class* cls, Symbol method) noexcept : FrameRecord(detail::top_frame, cls, method) {}
+    ~Frame() { detail::top_frame = prev_; }
 };
 
 // Frames counted from the innermost (level 0). Past the outermost frame the
 // answers are "", 0 and "".
-const Frame* frame_at(int level) noexcept;
+const FrameRecord* frame_at(int level) noexcept;
 std::string proc_name(int level = 0);
 int proc_line(int level = 0);
 std::string proc_file(int level = 0);

@@ -21,8 +21,14 @@ struct ClassRegistry {
     }
 };
 
+namespace {
+// What a stale or empty table consists of: one free entry.
+const Message kFreeEntry;
+} // namespace
+
 Class::Class(std::string_view name, Class* parent, Factory factory)
-    : name_(upper(name)), sym_(intern(name)), parent_(parent), factory_(factory) {
+    : name_(upper(name)), sym_(intern(name)), parent_(parent), factory_(factory),
+      slots_(&kFreeEntry) {
     if (!factory_)
         factory_ = parent_ ? parent_->factory_ : &factory_of<Object>;
     if (parent_)
@@ -37,7 +43,6 @@ Class& Class::define(std::string_view name, Class* parent, Factory factory) {
         return *it->second;
     auto* cls = new Class(name, parent, factory);
     reg.emplace(std::move(key), std::unique_ptr<Class>(cls));
-    ++global_epoch_;
     return *cls;
 }
 
@@ -49,7 +54,6 @@ Class* Class::find(std::string_view name) noexcept {
 
 void Class::reset_registry() {
     ClassRegistry::get().by_name.clear();
-    ++global_epoch_;
 }
 
 bool Class::is_kind_of(const Class& other) const noexcept {
@@ -62,15 +66,30 @@ bool Class::is_kind_of(const Class& other) const noexcept {
 
 void Class::add_message(Message m) {
     m.owner = this;
-    if (!m.direct)
-        m.direct = m.fn;
     auto same = [&m](const Message& o) { return o.sym == m.sym; };
     auto it = std::find_if(own_.begin(), own_.end(), same);
     if (it != own_.end())
         *it = std::move(m);
     else
         own_.push_back(std::move(m));
-    ++global_epoch_;
+    invalidate();
+}
+
+void Class::invalidate() const noexcept {
+    for (auto& [name, cls] : ClassRegistry::get().by_name) {
+        if (!cls->is_kind_of(*this))
+            continue;
+        cls->stale_ = true;
+        cls->slots_ = &kFreeEntry;
+        cls->mask_ = 0;
+    }
+}
+
+const Message* Class::lookup(Symbol sym) const noexcept {
+    if (stale_) [[unlikely]]
+        rebuild();
+    const Message& m = probe(sym);
+    return m.kind == MessageKind::None ? nullptr : &m;
 }
 
 std::size_t Class::add_data(std::string_view name, Value init, char type, std::uint8_t scope) {
@@ -117,6 +136,17 @@ void Class::add_method(std::string_view name, NativeMethod fn, NativeMethod dire
     m.kind = fn ? MessageKind::Native : MessageKind::Virtual;
     m.scope = scope;
     m.fn = fn;
+    m.direct = direct;
+    add_message(std::move(m));
+}
+
+void Class::add_member(std::string_view name, MemberMethod fn, NativeMethod direct,
+                       std::uint8_t scope) {
+    Message m;
+    m.sym = intern(name).id();
+    m.kind = fn ? MessageKind::Member : MessageKind::Virtual;
+    m.scope = scope;
+    m.member = fn;
     m.direct = direct;
     add_message(std::move(m));
 }
@@ -198,7 +228,7 @@ void Class::rebuild() const {
         Message m;
         m.sym = intern(name).id();
         m.kind = MessageKind::Native;
-        m.fn = m.direct = fn;
+        m.fn = fn;
         m.owner = this;
         put(m);
     }
@@ -218,11 +248,13 @@ void Class::rebuild() const {
             i = (i + 1) & mask_;
         table_[i] = std::move(m);
     }
-    epoch_ = global_epoch_;
+    slots_ = table_.data();
+    stale_ = false;
 }
 
 std::vector<std::string> Class::message_names() const {
-    lookup(Symbol()); // brings the table up to date
+    if (stale_)
+        rebuild();
     std::vector<std::string> out;
     for (const Message& m : table_) {
         if (m.sym)
@@ -306,20 +338,25 @@ Value no_method(Object& obj, Symbol sym, Args args) {
 }
 
 Value assign_data(Object& obj, const Message& m, const Value& v) {
-    if (type_fits(m.type, v)) {
-        obj.slot(m.index) = v;
+    // The error block may define classes, which rebuilds the tables `m`
+    // lives in: keep what is needed before raising.
+    const char type = m.type;
+    const std::size_t index = m.index;
+    const Symbol sym(m.sym);
+    if (type_fits(type, v)) {
+        obj.slot(index) = v;
         return v;
     }
     const Value args[] = {v};
     Value sub = raise_substitute({.gencode = EG_ARG,
                                   .subcode = 44,
                                   .description = "Assigned value is wrong type",
-                                  .operation = Symbol(m.sym).name(),
+                                  .operation = sym.name(),
                                   .args = Args(std::span<const Value>(args))});
     // A substitute that fits is stored; otherwise the member keeps its value.
-    if (!type_fits(m.type, sub))
-        return obj.slot(m.index);
-    obj.slot(m.index) = sub;
+    if (!type_fits(type, sub))
+        return obj.slot(index);
+    obj.slot(index) = sub;
     return sub;
 }
 
@@ -343,12 +380,17 @@ Value call_block_method(Object& obj, const Message& m, Args args) {
 
 Value invoke(Object& self, const Message& m, Args args) {
     switch (m.kind) {
+    case MessageKind::Member: {
+        Frame frame(m.owner, Symbol(m.sym));
+        return (self.*(m.member))(args);
+    }
     case MessageKind::Native: {
         Frame frame(m.owner, Symbol(m.sym));
         return m.fn(self, args);
     }
     case MessageKind::Block:
         return call_block_method(self, m, args);
+    case MessageKind::None:
     case MessageKind::Virtual:
         return Value();
     case MessageKind::GetData:
@@ -364,7 +406,8 @@ Value invoke(Object& self, const Message& m, Args args) {
     return Value();
 }
 
-Value send_slow(Object& obj, const Message* m, Symbol sym, Args args) {
+Value send_slow(Object& obj, Symbol sym, Args args) {
+    const Message* m = obj.cls().lookup(sym);
     if (!m)
         return no_method(obj, sym, args);
     return invoke(obj, *m, args);
@@ -394,7 +437,7 @@ Value send_super(Object& self, const Class& cls, Symbol sym, Args args) {
     const Message* m = cls.lookup(sym);
     if (!m)
         return no_method(self, sym, args);
-    if (m->kind == MessageKind::Native) {
+    if (m->direct) {
         Frame frame(m->owner, sym);
         return m->direct(self, args);
     }

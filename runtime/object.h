@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace kestrel::rt {
@@ -45,11 +46,17 @@ enum ScopeFlags : std::uint8_t {
 
 // A native method: the receiver and the message's arguments.
 using NativeMethod = Value (*)(Object& self, Args args);
+// A C++ member function of an Object subclass, usually virtual, seen from
+// Object. Calling it does the C++ virtual dispatch, so a send reaches the
+// same override a direct call does, with no extra call in between.
+using MemberMethod = Value (Object::*)(Args args);
 // Builds an instance of `cls` (which may be a run-time subclass of the C++
 // class the factory belongs to).
 using Factory = Ref<Object> (*)(Class& cls);
 
 enum class MessageKind : std::uint8_t {
+    None,    // a free table entry: no such message
+    Member,  // a C++ member function (virtual dispatch)
     Native,  // a C++ function
     Block,   // a block evaluated with (self, args...)
     Virtual, // declared, empty: answers NIL
@@ -62,13 +69,15 @@ enum class MessageKind : std::uint8_t {
 // One entry of a message table.
 struct Message {
     std::uint32_t sym = 0; // 0: free slot
-    MessageKind kind = MessageKind::Virtual;
+    MessageKind kind = MessageKind::None;
     std::uint8_t scope = kExported;
     char type = 0;           // for data setters: 'L', 'N', ... or 0 for any
     std::uint32_t index = 0; // instance slot
+    MemberMethod member = nullptr;
     NativeMethod fn = nullptr;
     // The implementation of exactly the declaring class, for an explicit
-    // parent call (::TControl:KeyDown); equals fn when not given.
+    // parent call (::TControl:KeyDown); when not given the parent call is
+    // the ordinary (virtual) one.
     NativeMethod direct = nullptr;
     const Class* owner = nullptr; // the declaring class
     Value block;                  // Block methods
@@ -107,6 +116,15 @@ public:
     void add_class_data(std::string_view name, Value init = {}, std::uint8_t scope = kExported);
     void add_method(std::string_view name, NativeMethod fn, NativeMethod direct = nullptr,
                     std::uint8_t scope = kExported);
+    // A C++ member function `Value T::Name(Args)`; `direct` (optional) calls
+    // T's own version non-virtually for parent calls. KESTREL_METHOD below
+    // registers both.
+    template <class T>
+    void add_method(std::string_view name, Value (T::*fn)(Args), NativeMethod direct = nullptr,
+                    std::uint8_t scope = kExported) {
+        static_assert(std::is_base_of_v<Object, T>);
+        add_member(name, static_cast<MemberMethod>(fn), direct, scope);
+    }
     // An inline method: the block gets (self, args...).
     void add_block_method(std::string_view name, Value block, std::uint8_t scope = kExported);
     // Declared but empty: answers NIL.
@@ -121,17 +139,18 @@ public:
     Value* class_data(std::string_view name) noexcept;
 
     // The message a symbol selects, inherited ones included; nullptr if
-    // none. Never allocates after the first send since the last change.
-    const Message* lookup(Symbol sym) const noexcept {
-        if (epoch_ != global_epoch_) [[unlikely]]
-            rebuild();
+    // none. Brings the table up to date after a change.
+    const Message* lookup(Symbol sym) const noexcept;
+    // The send path's lookup: the entry the symbol lands on, which is the
+    // message or a free entry (kind None) when there is none or the table
+    // is out of date (an out-of-date table is a single free entry, so the
+    // hot path needs no separate check). Never allocates.
+    const Message& probe(Symbol sym) const noexcept {
         std::uint32_t i = sym.id() & mask_;
         for (;;) {
-            const Message& m = table_[i];
-            if (m.sym == 0)
-                return nullptr;
-            if (m.sym == sym.id())
-                return &m;
+            const Message& m = slots_[i];
+            if (m.sym == sym.id() || m.sym == 0)
+                return m;
             i = (i + 1) & mask_;
         }
     }
@@ -151,7 +170,11 @@ public:
 private:
     Class(std::string_view name, Class* parent, Factory factory);
     void add_message(Message m);
+    void add_member(std::string_view name, MemberMethod fn, NativeMethod direct,
+                    std::uint8_t scope);
     void rebuild() const;
+    // Marks this class and every class derived from it out of date.
+    void invalidate() const noexcept;
 
     friend struct ClassRegistry;
 
@@ -163,10 +186,9 @@ private:
     std::vector<Message> own_;                       // declared here, in order
     std::vector<std::unique_ptr<Value>> class_vars_; // storage of own class data
     mutable std::vector<Message> table_;             // flat, inherited included
+    mutable const Message* slots_;                   // table_.data(), or the free entry while stale
     mutable std::uint32_t mask_ = 0;
-    mutable std::uint64_t epoch_ = 0;
-
-    static inline std::uint64_t global_epoch_ = 1;
+    mutable bool stale_ = true;
 };
 
 class Object : public RefCounted {
@@ -241,18 +263,34 @@ Ref<Object> factory_of(Class& cls) {
     return Ref<Object>(new T(cls));
 }
 
-// Everything but the native hit: data, blocks, virtuals, unknown messages.
-Value send_slow(Object& obj, const Message* m, Symbol sym, Args args);
+// Everything but the native hit: data, blocks, virtuals, unknown messages,
+// and classes whose table must be rebuilt first.
+Value send_slow(Object& obj, Symbol sym, Args args);
 
 // The fast path of send: lookup and native call inline, everything else out
 // of line.
 inline Value send(Object& obj, Symbol sym, Args args) {
-    const Message* m = obj.cls().lookup(sym);
-    if (m && m->kind == MessageKind::Native) [[likely]] {
-        Frame frame(m->owner, sym);
-        return m->fn(obj, args);
+    const Message& m = obj.cls().probe(sym);
+    if (m.kind == MessageKind::Member) [[likely]] {
+        FrameTopRestore restore;
+        FrameRecord frame(restore.saved, m.owner, sym);
+        return (obj.*(m.member))(args);
     }
-    return send_slow(obj, m, sym, args);
+    if (m.kind == MessageKind::Native) {
+        FrameTopRestore restore;
+        FrameRecord frame(restore.saved, m.owner, sym);
+        return m.fn(obj, args);
+    }
+    return send_slow(obj, sym, args);
 }
+
+// Registers C++ member `Name` of class T as the method "Name" of `cls`,
+// with T's own implementation for parent calls:
+//     KESTREL_METHOD(c, TWindow, Paint);
+#define KESTREL_METHOD(cls, T, Name)                                                               \
+    (cls).add_method(#Name, &T::Name,                                                              \
+                     [](::kestrel::rt::Object& self_, ::kestrel::rt::Args args_) {                 \
+                         return static_cast<T&>(self_).T::Name(args_);                             \
+                     })
 
 } // namespace kestrel::rt

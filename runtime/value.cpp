@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <new>
 #include <unordered_map>
 
@@ -18,7 +19,8 @@ namespace kestrel::rt {
 namespace {
 
 struct SymbolTable {
-    std::vector<std::string> names{std::string()}; // id 0 is the empty symbol
+    // A deque, so that names never move: Symbol::name() views stay valid.
+    std::deque<std::string> names{std::string()}; // id 0 is the empty symbol
     std::unordered_map<std::string, std::uint32_t> ids;
 };
 
@@ -932,7 +934,7 @@ Value call_function(Symbol sym, Args args) {
                                  .operation = sym.name(),
                                  .args = args});
     }
-    Frame frame(sym.name());
+    Frame frame(sym.name().data());
     return fn(args);
 }
 

@@ -112,7 +112,8 @@ public:
     constexpr explicit operator bool() const noexcept { return id_ != 0; }
     constexpr bool operator==(const Symbol&) const noexcept = default;
 
-    // The interned upper-case name ("" for the empty symbol).
+    // The interned upper-case name ("" for the empty symbol). The view is
+    // NUL-terminated and stays valid for the life of the process.
     std::string_view name() const noexcept;
 
 private:

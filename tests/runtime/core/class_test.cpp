@@ -22,9 +22,8 @@ public:
             c.add_data("lVisible", true, 'L');
             c.add_data("aItems", Value::array({1}));
             c.add_data("oWnd");
-            c.add_method(
-                "KeyDown", [](Object& s, Args a) { return static_cast<TBase&>(s).KeyDown(a[0]); },
-                [](Object& s, Args a) { return static_cast<TBase&>(s).TBase::KeyDown(a[0]); });
+            // The C++ virtual itself: a send does the virtual dispatch.
+            KESTREL_METHOD(c, TBase, KeyDown);
             c.add_virtual("Paint");
             c.add_block_method("Height",
                                make_block([](Args a) { return send(a[0], "nTop") + Value(10); }));
@@ -34,7 +33,7 @@ public:
         return c;
     }
 
-    virtual Value KeyDown(const Value& key) { return Value("base:") + key; }
+    virtual Value KeyDown(Args a) { return Value("base:") + a[0]; }
 
     static inline int destroyed = 0;
 };
@@ -47,18 +46,24 @@ public:
         static Class& c = []() -> Class& {
             Class& c = Class::define("TRtDerived", &TBase::klass(), &factory_of<TDerived>);
             c.add_data("cCaption", "", 'C');
+            // Sends reach the override through the parent's entry already; this
+            // one (a plain function, with the non-virtual form for parent calls)
+            // is what ::TRtDerived:KeyDown runs.
             c.add_method(
-                "KeyDown",
-                [](Object& s, Args a) { return static_cast<TDerived&>(s).KeyDown(a[0]); },
-                [](Object& s, Args a) {
-                    return static_cast<TDerived&>(s).TDerived::KeyDown(a[0]);
-                });
+                "KeyDown", [](Object& s, Args a) { return static_cast<TDerived&>(s).KeyDown(a); },
+                [](Object& s, Args a) { return static_cast<TDerived&>(s).TDerived::KeyDown(a); });
             return c;
         }();
         return c;
     }
 
-    Value KeyDown(const Value& key) override { return Value("derived:") + key; }
+    Value KeyDown(Args a) override { return Value("derived:") + a[0]; }
+};
+
+class TQuiet : public TBase {
+public:
+    explicit TQuiet(Class& cls) : TBase(cls) {}
+    Value KeyDown(Args a) override { return Value("quiet:") + a[0]; }
 };
 
 class ClassTest : public RuntimeTest {};
@@ -70,9 +75,13 @@ TEST_F(ClassTest, CppOverrideIsReachedBySendAndByCall) {
     EXPECT_NE(dynamic_cast<TDerived*>(base), nullptr);
 
     EXPECT_EQ(send(o, "KeyDown", {Value("a")}).str(), "derived:a");
-    EXPECT_EQ(base->KeyDown("b").str(), "derived:b");
+    EXPECT_EQ(base->KeyDown({Value("b")}).str(), "derived:b");
     // ::TRtBase:KeyDown reaches the parent's own implementation.
     EXPECT_EQ(send_super(*base, TBase::klass(), intern("keydown"), {Value("c")}).str(), "base:c");
+
+    // A C++ subclass that registers nothing still has its override reached.
+    Class& quiet = Class::define("TRtQuiet", &TBase::klass(), &factory_of<TQuiet>);
+    EXPECT_EQ(send(Value(quiet.instantiate()), "KeyDown", {Value("q")}).str(), "quiet:q");
 
     // A base-class object still answers with the base implementation.
     Value b(TBase::klass().instantiate());

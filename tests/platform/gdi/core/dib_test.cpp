@@ -157,6 +157,31 @@ TEST(Dib, Rle8AndRle4Decode) {
     EXPECT_EQ(d.at(3, 0), green);
 }
 
+TEST(Dib, CreateDIBitmapFollowsTheDcAndStretchDIBitsMirrors) {
+    Info info = make_info(2, 1, 32);
+    std::uint32_t bits[2] = {0x00ff0000, 0x000000ff};
+    // A memory DC still holding its monochrome bitmap makes monochrome bitmaps.
+    HDC mono_dc = CreateCompatibleDC(nullptr);
+    HBITMAP m = CreateDIBitmap(mono_dc, &info.h, CBM_INIT, bits,
+                               reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+    BITMAP bm{};
+    GetObject(m, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmBitsPixel, 1);
+    DeleteObject(m);
+    DeleteDC(mono_dc);
+    Canvas c(2, 1);
+    HBITMAP h = CreateDIBitmap(c.dc, &info.h, CBM_INIT, bits, reinterpret_cast<BITMAPINFO*>(&info),
+                               DIB_RGB_COLORS);
+    GetObject(h, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmBitsPixel, 32);
+    DeleteObject(h);
+    ASSERT_EQ(StretchDIBits(c.dc, 1, 0, -2, 1, 0, 0, 2, 1, bits,
+                            reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY),
+              1);
+    EXPECT_EQ(c.at(0, 0), 0x000000ffu);
+    EXPECT_EQ(c.at(1, 0), 0x00ff0000u);
+}
+
 TEST(Dib, CoreHeaderWithTripleColourTable) {
     struct {
         BITMAPCOREHEADER h;

@@ -132,6 +132,38 @@ TEST(PatternBrush, MonochromePatternTakesTextAndBackgroundColoursAtUse) {
     DeleteObject(b);
 }
 
+TEST(DibPatternBrush, TilesThePackedDibAndNullBrushPaintsNothing) {
+    // A packed 2 x 2 24 bpp DIB: bottom row red, green; top row blue, white.
+    struct {
+        BITMAPINFOHEADER h;
+        std::uint8_t bits[16];
+    } packed{{sizeof(BITMAPINFOHEADER), 2, 2, 1, 24, BI_RGB, 0, 0, 0, 0, 0},
+             {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0}};
+    HBRUSH b = CreateDIBPatternBrushPt(&packed, DIB_RGB_COLORS);
+    ASSERT_TRUE(b);
+    Canvas c(3, 2);
+    RECT r{0, 0, 3, 2};
+    FillRect(c.dc, &r, b);
+    EXPECT_EQ(c.at(0, 0), 0x000000ffu);
+    EXPECT_EQ(c.at(1, 0), 0x00ffffffu);
+    EXPECT_EQ(c.at(2, 0), 0x000000ffu);
+    EXPECT_EQ(c.at(0, 1), 0x00ff0000u);
+    EXPECT_EQ(c.at(1, 1), 0x0000ff00u);
+    LOGBRUSH lb{};
+    GetObject(b, sizeof lb, &lb);
+    EXPECT_EQ(lb.lbStyle, static_cast<UINT>(BS_DIBPATTERN));
+    DeleteObject(b);
+    packed.h.biBitCount = 3;
+    EXPECT_EQ(CreateDIBPatternBrushPt(&packed, DIB_RGB_COLORS), nullptr);
+
+    c.fill(0x00123456);
+    FillRect(c.dc, &r, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
+    SelectObject(c.dc, GetStockObject(NULL_BRUSH));
+    PatBlt(c.dc, 0, 0, 3, 2, PATCOPY);
+    EXPECT_EQ(c.at(1, 1), 0x00123456u);
+    SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
+}
+
 TEST(Rop2, AllSixteenCodesOnPenRuns) {
     Canvas c(1, 1);
     DC* dc = dc_from_handle(c.dc);

@@ -112,7 +112,7 @@ Entry describe(const DC& dc, const std::u16string& name, const Style& style, BYT
     put(out.lfFaceName, name);
     std::u16string full = name;
     if (style.weight != FW_NORMAL || style.italic)
-        full += u" " + std::u16string(style.name);
+        full.append(u" ").append(style.name);
     put(e.elf.elfFullName, full);
     put(e.elf.elfStyle, style.name);
     put(e.elf.elfScript, charset == OEM_CHARSET ? u"OEM/DOS" : u"Western");

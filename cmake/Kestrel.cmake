@@ -32,6 +32,19 @@ function(kestrel_test name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     DISCOVERY_TIMEOUT 120
-    PROPERTIES LABELS "${ARG_LABELS}"
-               ENVIRONMENT "KESTREL_DISPLAY=headless;KESTREL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;KESTREL_SHARED=${PROJECT_SOURCE_DIR}/../shared")
+    TEST_LIST ${name}_TESTS)
+  # Labels and environment are lists, which gtest_discover_tests' PROPERTIES
+  # flattens into key/value pairs (only the first label and variable would
+  # stick), so they are set on the discovered tests by a script of our own
+  # that CTest reads after the discovery script.
+  set(env "KESTREL_DISPLAY=headless"
+          "KESTREL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+          "KESTREL_SHARED=${PROJECT_SOURCE_DIR}/../shared")
+  set(props_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  file(WRITE ${props_file}
+       "if(${name}_TESTS)\n"
+       "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\"\n"
+       "                       ENVIRONMENT \"${env}\")\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props_file})
 endfunction()

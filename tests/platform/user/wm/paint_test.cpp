@@ -1,0 +1,249 @@
+// Update regions, the paint cycle, clipping between windows, pixels read
+// back from window DCs and from the screen, scrolling and PrintWindow.
+#include "recorder.h"
+
+#include <win32/wingdi.h>
+
+#include <algorithm>
+#include <map>
+
+namespace kestrel::user::test {
+namespace {
+
+namespace t = kestrel::user::testing;
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+
+// Every window paints its client area in the colour kept in its user data
+// (none: DefWindowProc's WM_PAINT), and counts its paints.
+class Paint : public UserTest {
+protected:
+    void SetUp() override {
+        UserTest::SetUp();
+        set_hook([this](HWND h, UINT msg, WPARAM, LPARAM, LRESULT& r) {
+            if (msg != WM_PAINT)
+                return false;
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(h, &ps);
+            last_paint[h] = ps.rcPaint;
+            auto color = static_cast<COLORREF>(GetWindowLongPtrW(h, GWLP_USERDATA));
+            if (color) {
+                HBRUSH b = CreateSolidBrush(color & 0xffffff);
+                RECT all;
+                GetClientRect(h, &all);
+                FillRect(dc, &all, b);
+                DeleteObject(b);
+            }
+            EndPaint(h, &ps);
+            r = 0;
+            return true;
+        });
+    }
+
+    HWND colored(DWORD style, RECT r, COLORREF color, HWND parent = nullptr) {
+        HWND h = make_window(style, r, parent);
+        // Colour 0 is "no colour"; black paints as 0x01000000.
+        SetWindowLongPtrW(h, GWLP_USERDATA, color | 0x01000000);
+        return h;
+    }
+
+    // Reads what the backing store holds, whatever covers it.
+    COLORREF client_pixel(HWND h, int x, int y) {
+        HDC dc = GetDCEx(h, nullptr, DCX_CACHE);
+        COLORREF c = GetPixel(dc, x, y);
+        ReleaseDC(h, dc);
+        return c;
+    }
+
+    std::map<HWND, RECT> last_paint;
+};
+
+TEST_F(Paint, InvalidationsCoalesceIntoOnePaint) {
+    HWND h = colored(WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100}, kRed);
+    t::pump();
+    clear_log();
+    RECT a{10, 10, 20, 20}, b{50, 60, 70, 80};
+    InvalidateRect(h, &a, FALSE);
+    InvalidateRect(h, &b, FALSE);
+    RECT u;
+    EXPECT_TRUE(GetUpdateRect(h, &u, FALSE));
+    EXPECT_EQ(u.left, 10);
+    EXPECT_EQ(u.bottom, 80);
+    t::pump();
+    EXPECT_EQ(messages({WM_PAINT}, h).size(), 1u);
+    EXPECT_EQ(last_paint[h].right, 70);
+    EXPECT_FALSE(GetUpdateRect(h, &u, FALSE));
+
+    // Validation takes a part out; RDW_INTERNALPAINT paints with nothing due.
+    InvalidateRect(h, &a, FALSE);
+    ValidateRect(h, &a);
+    EXPECT_FALSE(GetUpdateRect(h, nullptr, FALSE));
+    RedrawWindow(h, nullptr, nullptr, RDW_INTERNALPAINT);
+    clear_log();
+    t::pump();
+    EXPECT_EQ(messages({WM_PAINT}, h).size(), 1u);
+    // UpdateWindow paints at once, without the queue.
+    InvalidateRect(h, nullptr, TRUE);
+    clear_log();
+    UpdateWindow(h);
+    EXPECT_EQ(messages({WM_ERASEBKGND, WM_PAINT}, h), (std::vector<UINT>{WM_PAINT, WM_ERASEBKGND}));
+}
+
+TEST_F(Paint, ClassBrushErasesAndPixelsReadBack) {
+    HWND h = CreateWindowExW(0, recorder_class(0, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1)),
+                             u"Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 30, 200, 150, nullptr,
+                             nullptr, nullptr, nullptr);
+    set_hook(nullptr); // DefWindowProc paints: erase with the class brush
+    t::pump();
+    EXPECT_EQ(client_pixel(h, 5, 5), GetSysColor(COLOR_WINDOW));
+    POINT p{5, 5};
+    ClientToScreen(h, &p);
+    EXPECT_EQ(t::screen_pixel(p.x, p.y), GetSysColor(COLOR_WINDOW));
+    // The caption of the active window, and the desktop beside it.
+    // (a gradient from the caption colour to its second colour)
+    COLORREF cap = t::screen_pixel(20 + 60, 30 + 10);
+    COLORREF from = GetSysColor(COLOR_ACTIVECAPTION), to = GetSysColor(COLOR_GRADIENTACTIVECAPTION);
+    for (int shift : {0, 8, 16}) {
+        int v = (cap >> shift) & 0xff, a = (from >> shift) & 0xff, b = (to >> shift) & 0xff;
+        EXPECT_GE(v, std::min(a, b));
+        EXPECT_LE(v, std::max(a, b));
+    }
+    EXPECT_EQ(t::screen_pixel(5, 5), GetSysColor(COLOR_DESKTOP));
+    // A window DC reaches the frame.
+    HDC wdc = GetWindowDC(h);
+    EXPECT_EQ(GetPixel(wdc, 0, 0), GetSysColor(COLOR_3DLIGHT));
+    ReleaseDC(h, wdc);
+}
+
+TEST_F(Paint, ChildrenAndSiblingsClip) {
+    struct Case {
+        DWORD parent_style;
+        bool child_repaints_with_parent;
+        COLORREF under_child_after_parent_paint;
+    } cases[] = {
+        // Without WS_CLIPCHILDREN the parent paints over its child, and the
+        // child is invalidated with it so it paints itself again on top.
+        {0, true, kBlue},
+        // With it the parent leaves the child alone.
+        {WS_CLIPCHILDREN, false, kBlue},
+    };
+    for (const auto& c : cases) {
+        HWND top = colored(WS_POPUP | WS_VISIBLE | c.parent_style, RECT{0, 0, 100, 100}, kRed);
+        HWND child = colored(WS_CHILD | WS_VISIBLE, RECT{10, 10, 40, 40}, kBlue, top);
+        t::pump();
+        EXPECT_EQ(client_pixel(top, 5, 5), kRed);
+        EXPECT_EQ(client_pixel(top, 20, 20), kBlue);
+        clear_log();
+        InvalidateRect(top, nullptr, FALSE);
+        t::pump();
+        EXPECT_EQ(messages({WM_PAINT}, child).size(), c.child_repaints_with_parent ? 1u : 0u);
+        EXPECT_EQ(client_pixel(top, 20, 20), c.under_child_after_parent_paint);
+        DestroyWindow(top);
+    }
+
+    // Overlapping siblings: the lower one does not paint under the upper
+    // one when it clips its siblings.
+    HWND top = colored(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, RECT{0, 0, 100, 100}, kRed);
+    HWND upper = colored(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, RECT{0, 0, 50, 50}, kBlue, top);
+    HWND lower =
+        colored(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, RECT{25, 25, 75, 75}, kGreen, top);
+    t::pump();
+    EXPECT_EQ(client_pixel(top, 30, 30), kBlue);
+    EXPECT_EQ(client_pixel(top, 60, 60), kGreen);
+    InvalidateRect(lower, nullptr, FALSE);
+    t::pump();
+    EXPECT_EQ(client_pixel(top, 30, 30), kBlue);
+    EXPECT_EQ(client_pixel(lower, 5, 5), kBlue); // the DC sees the screen as it is
+    (void)upper;
+}
+
+TEST_F(Paint, TopLevelWindowsStackOnTheScreen) {
+    HWND back = colored(WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100}, kRed);
+    HWND front = colored(WS_POPUP | WS_VISIBLE, RECT{50, 50, 150, 150}, kBlue);
+    t::pump();
+    EXPECT_EQ(t::screen_pixel(25, 25), kRed);
+    EXPECT_EQ(t::screen_pixel(75, 75), kBlue);
+    // The covered part of the back window is still in its own store.
+    EXPECT_EQ(client_pixel(back, 75, 75), kRed);
+    SetWindowPos(back, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(t::screen_pixel(75, 75), kRed);
+    ShowWindow(back, SW_HIDE);
+    EXPECT_EQ(t::screen_pixel(75, 75), kBlue);
+    EXPECT_EQ(t::screen_pixel(25, 25), GetSysColor(COLOR_DESKTOP));
+    // A window region cuts the window's shape on the screen.
+    SetWindowRgn(front, CreateRectRgn(0, 0, 50, 50), TRUE);
+    t::pump();
+    EXPECT_EQ(t::screen_pixel(75, 75), kBlue);
+    EXPECT_EQ(t::screen_pixel(125, 125), GetSysColor(COLOR_DESKTOP));
+}
+
+TEST_F(Paint, ScrollWindowMovesPixelsAndInvalidatesTheRest) {
+    HWND h = colored(WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100}, kRed);
+    t::pump();
+    HDC dc = GetDC(h);
+    RECT band{0, 0, 100, 10};
+    HBRUSH blue = CreateSolidBrush(kBlue);
+    FillRect(dc, &band, blue);
+    DeleteObject(blue);
+    ReleaseDC(h, dc);
+    RECT upd;
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    ScrollWindowEx(h, 0, 20, nullptr, nullptr, rgn, &upd, 0);
+    EXPECT_EQ(client_pixel(h, 50, 25), kBlue);
+    EXPECT_EQ(client_pixel(h, 50, 35), kRed);
+    EXPECT_EQ(upd.top, 0);
+    EXPECT_EQ(upd.bottom, 20);
+    RECT box;
+    GetRgnBox(rgn, &box);
+    EXPECT_EQ(box.bottom, 20);
+    DeleteObject(rgn);
+    EXPECT_FALSE(GetUpdateRect(h, nullptr, FALSE)); // no SW_INVALIDATE
+    ScrollWindowEx(h, 0, -5, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+    EXPECT_TRUE(GetUpdateRect(h, &upd, FALSE));
+    EXPECT_EQ(upd.top, 95);
+}
+
+TEST_F(Paint, PrintWindowCopiesTheWholeWindowEvenWhenCovered) {
+    HWND back = colored(WS_POPUP | WS_VISIBLE, RECT{0, 0, 60, 60}, kGreen);
+    colored(WS_POPUP | WS_VISIBLE, RECT{0, 0, 60, 60}, kBlue);
+    t::pump();
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = 60;
+    bi.bmiHeader.biHeight = -60;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    EXPECT_TRUE(PrintWindow(back, mem, PW_CLIENTONLY));
+    EXPECT_EQ(GetPixel(mem, 30, 30), kGreen);
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+}
+
+TEST_F(Paint, LockWindowUpdateHoldsDrawingBack) {
+    HWND h = colored(WS_POPUP | WS_VISIBLE, RECT{0, 0, 40, 40}, kRed);
+    t::pump();
+    EXPECT_TRUE(LockWindowUpdate(h));
+    HWND other = colored(WS_POPUP | WS_VISIBLE, RECT{50, 0, 60, 10}, kRed);
+    EXPECT_FALSE(LockWindowUpdate(other));
+    HDC dc = GetDC(h);
+    RECT r{0, 0, 40, 40};
+    HBRUSH blue = CreateSolidBrush(kBlue);
+    FillRect(dc, &r, blue);
+    ReleaseDC(h, dc);
+    EXPECT_EQ(t::screen_pixel(5, 5), kRed);
+    EXPECT_TRUE(LockWindowUpdate(nullptr));
+    EXPECT_TRUE(GetUpdateRect(h, nullptr, FALSE)); // repainted after the lock
+    DeleteObject(blue);
+}
+
+} // namespace
+} // namespace kestrel::user::test

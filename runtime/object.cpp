@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <unordered_map>
 
 namespace kestrel::rt {
@@ -14,6 +15,7 @@ namespace kestrel::rt {
 
 struct ClassRegistry {
     std::unordered_map<std::string, std::unique_ptr<Class>> by_name;
+    std::vector<Class*> by_handle; // registration order; handle n is [n - 1]
 
     static ClassRegistry& get() {
         static auto* r = new ClassRegistry;
@@ -41,9 +43,23 @@ Class& Class::define(std::string_view name, Class* parent, Factory factory) {
     auto it = reg.find(key);
     if (it != reg.end())
         return *it->second;
+    // Every class descends from the root class, as in xBase.
+    if (!parent && key != kRootName)
+        parent = &root();
     auto* cls = new Class(name, parent, factory);
     reg.emplace(std::move(key), std::unique_ptr<Class>(cls));
+    ClassRegistry::get().by_handle.push_back(cls);
+    cls->handle_ = std::uint32_t(ClassRegistry::get().by_handle.size());
     return *cls;
+}
+
+Class* Class::by_handle(std::uint32_t handle) noexcept {
+    const auto& v = ClassRegistry::get().by_handle;
+    return handle >= 1 && handle <= v.size() ? v[handle - 1] : nullptr;
+}
+
+std::uint32_t Class::class_count() noexcept {
+    return std::uint32_t(ClassRegistry::get().by_handle.size());
 }
 
 Class* Class::find(std::string_view name) noexcept {
@@ -54,6 +70,7 @@ Class* Class::find(std::string_view name) noexcept {
 
 void Class::reset_registry() {
     ClassRegistry::get().by_name.clear();
+    ClassRegistry::get().by_handle.clear();
 }
 
 bool Class::is_kind_of(const Class& other) const noexcept {
@@ -112,7 +129,7 @@ std::size_t Class::add_data(std::string_view name, Value init, char type, std::u
     return index;
 }
 
-void Class::add_class_data(std::string_view name, Value init, std::uint8_t scope) {
+void Class::add_class_data(std::string_view name, Value init, char type, std::uint8_t scope) {
     class_vars_.push_back(std::make_unique<Value>(std::move(init)));
     Value* storage = class_vars_.back().get();
 
@@ -126,6 +143,7 @@ void Class::add_class_data(std::string_view name, Value init, std::uint8_t scope
     Message set = get;
     set.sym = intern(std::string("_") + std::string(name)).id();
     set.kind = MessageKind::SetClassData;
+    set.type = type;
     add_message(set);
 }
 
@@ -201,13 +219,17 @@ Value builtin_iskindof(Object& self, Args args) {
     return Value(self.is_kind_of(args[0].str()));
 }
 
-// Every object answers these unless its class declares its own.
-const std::array<std::pair<const char*, NativeMethod>, 2> kBuiltins = {{
-    {"CLASSNAME", &builtin_classname},
-    {"ISKINDOF", &builtin_iskindof},
-}};
-
 } // namespace
+
+Class& Class::root() {
+    Class& c = define(kRootName);
+    // What every object answers unless its class declares its own.
+    if (c.own_.empty()) {
+        c.add_method("ClassName", &builtin_classname);
+        c.add_method("IsKindOf", &builtin_iskindof);
+    }
+    return c;
+}
 
 void Class::rebuild() const {
     std::vector<const Class*> chain;
@@ -224,14 +246,6 @@ void Class::rebuild() const {
         else
             all[it->second] = m;
     };
-    for (const auto& [name, fn] : kBuiltins) {
-        Message m;
-        m.sym = intern(name).id();
-        m.kind = MessageKind::Native;
-        m.fn = fn;
-        m.owner = this;
-        put(m);
-    }
     for (auto c = chain.rbegin(); c != chain.rend(); ++c) {
         for (const Message& m : (*c)->own_)
             put(m);
@@ -337,27 +351,43 @@ Value no_method(Object& obj, Symbol sym, Args args) {
                              .args = Args(all)});
 }
 
-Value assign_data(Object& obj, const Message& m, const Value& v) {
-    // The error block may define classes, which rebuilds the tables `m`
-    // lives in: keep what is needed before raising.
+// What an assignment to a typed member stores: the value itself, or the
+// error block's substitute when the value is of the wrong type. Empty when
+// the substitute does not fit either; the member then keeps its value.
+std::optional<Value> checked_value(const Message& m, const Value& v) {
     const char type = m.type;
-    const std::size_t index = m.index;
-    const Symbol sym(m.sym);
-    if (type_fits(type, v)) {
-        obj.slot(index) = v;
+    if (type_fits(type, v))
         return v;
-    }
+    // The error block may define classes, which rebuilds the table `m`
+    // lives in: nothing of it is used after raising.
     const Value args[] = {v};
     Value sub = raise_substitute({.gencode = EG_ARG,
                                   .subcode = 44,
                                   .description = "Assigned value is wrong type",
-                                  .operation = sym.name(),
+                                  .operation = Symbol(m.sym).name(),
                                   .args = Args(std::span<const Value>(args))});
-    // A substitute that fits is stored; otherwise the member keeps its value.
     if (!type_fits(type, sub))
-        return obj.slot(index);
-    obj.slot(index) = sub;
+        return std::nullopt;
     return sub;
+}
+
+Value assign_slot(Object& obj, const Message& m, const Value& v) {
+    const std::size_t index = m.index;
+    std::optional<Value> stored = checked_value(m, v);
+    // The slot is looked up again: the error block may have cleared them.
+    if (index >= obj.slot_count())
+        return Value();
+    if (stored)
+        obj.slot(index) = *stored;
+    return obj.slot(index);
+}
+
+Value assign_class_value(const Message& m, const Value& v) {
+    Value* target = m.class_value; // owned by its class, which outlives this
+    std::optional<Value> stored = checked_value(m, v);
+    if (stored)
+        *target = *stored;
+    return *target;
 }
 
 Value call_block_method(Object& obj, const Message& m, Args args) {
@@ -396,12 +426,11 @@ Value invoke(Object& self, const Message& m, Args args) {
     case MessageKind::GetData:
         return self.slot(m.index);
     case MessageKind::SetData:
-        return assign_data(self, m, args[0]);
+        return assign_slot(self, m, args[0]);
     case MessageKind::GetClassData:
         return *m.class_value;
     case MessageKind::SetClassData:
-        *m.class_value = args[0];
-        return args[0];
+        return assign_class_value(m, args[0]);
     }
     return Value();
 }

@@ -100,6 +100,13 @@ public:
     static Class& define(std::string_view name, Class* parent = nullptr, Factory factory = nullptr);
     // nullptr when unknown; case-insensitive.
     static Class* find(std::string_view name) noexcept;
+    // The root class HBOBJECT, which answers ClassName and IsKindOf; a class
+    // defined without a parent descends from it.
+    static Class& root();
+    // Class handles number the classes 1, 2, ... in order of definition.
+    static Class* by_handle(std::uint32_t handle) noexcept;
+    static std::uint32_t class_count() noexcept;
+    std::uint32_t handle() const noexcept { return handle_; }
 
     const std::string& name() const noexcept { return name_; }
     Symbol symbol() const noexcept { return sym_; }
@@ -113,7 +120,8 @@ public:
                          std::uint8_t scope = kExported);
     // Class data: one value per declaring class, shared by subclasses until
     // one redeclares it.
-    void add_class_data(std::string_view name, Value init = {}, std::uint8_t scope = kExported);
+    void add_class_data(std::string_view name, Value init = {}, char type = 0,
+                        std::uint8_t scope = kExported);
     void add_method(std::string_view name, NativeMethod fn, NativeMethod direct = nullptr,
                     std::uint8_t scope = kExported);
     // A C++ member function `Value T::Name(Args)`; `direct` (optional) calls
@@ -178,8 +186,11 @@ private:
 
     friend struct ClassRegistry;
 
+    static constexpr const char* kRootName = "HBOBJECT";
+
     std::string name_;
     Symbol sym_;
+    std::uint32_t handle_ = 0;
     Class* parent_;
     Factory factory_;
     std::vector<DataInfo> data_;

@@ -28,6 +28,7 @@ public:
             c.add_block_method("Height",
                                make_block([](Args a) { return send(a[0], "nTop") + Value(10); }));
             c.add_class_data("nCount", 1);
+            c.add_class_data("lRegistered", Value(), 'L');
             return c;
         }();
         return c;
@@ -131,6 +132,8 @@ TEST_F(ClassTest, TypedMembersRefuseOtherTypes) {
         {"nTop", Value::number(2.5, 1), Value(), false, Value::number(2.5, 1)},
         {"nTop", "3", 7, true, 7},
         {"cCaption", 3, "three", true, "three"},
+        {"lRegistered", 1, false, true, false}, // typed class data too
+        {"lRegistered", Value(), Value(), false, Value()},
     };
     for (const Case& c : cases) {
         answer_errors_with(c.block_answer);
@@ -160,6 +163,19 @@ TEST_F(ClassTest, ClassDataIsInheritedUntilRedeclared) {
     EXPECT_EQ(send(base, "nCount").as_int(), 5);
     EXPECT_EQ(TDerived::klass().class_data("NCOUNT")->as_int(), 5);
     send(base, "_nCount", {Value(1)});
+}
+
+TEST_F(ClassTest, EveryClassDescendsFromTheRootAndHasAHandle) {
+    Value o(TDerived::klass().instantiate());
+    EXPECT_TRUE(send(o, "IsKindOf", {Value("HBObject")}).logical());
+    EXPECT_EQ(TBase::klass().parent(), &Class::root());
+    EXPECT_EQ(Class::root().parent(), nullptr);
+
+    std::uint32_t h = TDerived::klass().handle();
+    EXPECT_GT(h, TBase::klass().handle()); // numbered in order of definition
+    EXPECT_EQ(Class::by_handle(h), &TDerived::klass());
+    EXPECT_EQ(Class::by_handle(Class::class_count() + 1), nullptr);
+    EXPECT_EQ(Class::by_handle(0), nullptr);
 }
 
 TEST_F(ClassTest, UnknownMessagesRaise) {

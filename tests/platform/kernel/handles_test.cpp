@@ -84,6 +84,19 @@ std::vector<Family> families() {
                  GlobalUnlock(h);
              return p != nullptr;
          }},
+        {"GlobalUnlock", [] { return GlobalAlloc(GHND, 8); }, global_free,
+         [](HANDLE h) {
+             GlobalLock(h);
+             return GlobalUnlock(h) != 0 || GetLastError() == NO_ERROR;
+         }},
+        {"GlobalHandle", [] { return GlobalAlloc(GHND, 8); }, global_free,
+         [](HANDLE h) { return GlobalHandle(h) != nullptr; }},
+        {"_lread", open_temp, file_close,
+         [](HANDLE h) {
+             char b[4];
+             auto hf = static_cast<HFILE>(kestrel::kernel::to_value(h));
+             return _lread(hf, b, 4) != static_cast<UINT>(HFILE_ERROR);
+         }},
         {"GlobalSize", [] { return GlobalAlloc(GHND, 8); }, global_free,
          [](HANDLE h) { return GlobalSize(h) != 0; }},
         {"GlobalFlags", [] { return GlobalAlloc(GHND, 8); }, global_free,
@@ -99,6 +112,12 @@ std::vector<Family> families() {
         {"FreeLibrary", [] { return static_cast<HANDLE>(LoadLibraryA("libm.so.6")); },
          [](HANDLE h) { FreeLibrary(static_cast<HMODULE>(h)); },
          [](HANDLE h) { return FreeLibrary(static_cast<HMODULE>(h)) != 0; }},
+        {"GetModuleFileName", [] { return static_cast<HANDLE>(LoadLibraryA("libm.so.6")); },
+         [](HANDLE h) { FreeLibrary(static_cast<HMODULE>(h)); },
+         [](HANDLE h) {
+             char b[MAX_PATH];
+             return GetModuleFileNameA(static_cast<HMODULE>(h), b, MAX_PATH) != 0;
+         }},
     };
 }
 

@@ -31,7 +31,22 @@ PenUse pen_use(const DC& dc) {
                    : join == PS_JOIN_MITER ? LineJoin::Miter
                                            : LineJoin::Round;
     }
-    // Dashed styles hold for pens one pixel wide; wider ones draw solid.
+    // Extended geometric pens keep their dashes at any width, in units of
+    // the width (user styles in logical units); pens from CreatePen are
+    // dashed only when one pixel wide and draw solid when wider.
+    if (use.width > 1 && pen->extended && pen->geometric()) {
+        static const std::vector<double> kWide[] = {
+            {}, {3, 1}, {1, 1}, {3, 1, 1, 1}, {3, 1, 1, 1, 1, 1}};
+        DWORD line = pen->line_style();
+        if (line >= PS_DASH && line <= PS_DASHDOTDOT) {
+            for (double len : kWide[line])
+                use.wide_dash.push_back(len * use.width);
+        } else if (line == PS_USERSTYLE) {
+            for (DWORD len : pen->user_style)
+                use.wide_dash.push_back(
+                    to_device_dx(dc, static_cast<int>(std::min<DWORD>(len, 1u << 20))));
+        }
+    }
     if (use.width == 1) {
         if (pen->line_style() == PS_USERSTYLE) {
             for (DWORD len : pen->user_style)
@@ -99,7 +114,9 @@ void pen_polyline(const PenUse& pen, std::span<const POINT> pts, bool closed, co
         wp.width = pen.width;
         wp.cap = pen.cap;
         wp.join = pen.join;
-        SpanList wide = scan_wide_polyline(pts, closed, wp, limit);
+        SpanList wide = pen.wide_dash.empty()
+                            ? scan_wide_polyline(pts, closed, wp, limit)
+                            : scan_dashed_wide_polyline(pts, closed, wp, pen.wide_dash, limit);
         on.insert(on.end(), wide.begin(), wide.end());
         normalize_spans(on);
         return;

@@ -16,7 +16,8 @@ struct PenUse {
     int width = 1; // device pixels
     COLORREF color = 0;
     bool inside_frame = false;
-    DashPattern dash; // one-pixel pens only
+    DashPattern dash;              // one-pixel pens
+    std::vector<double> wide_dash; // extended geometric pens wider than a pixel
     LineCap cap = LineCap::Round;
     LineJoin join = LineJoin::Round;
     bool cosmetic_line() const { return width <= 1; }

@@ -199,7 +199,8 @@ struct Capsule {
         bool across = c * c <= r2 * len2;
         if (t < 0)
             return end_inside(start, -t, vx, vy, across, r2, len2);
-        if (t > len2) {
+        // A flat end leaves out its end point, as one-pixel lines do.
+        if (t > len2 || (t == len2 && end == LineCap::Flat)) {
             long long wx = px - bx, wy = py - by;
             return end_inside(end, t - len2, wx, wy, across, r2, len2);
         }
@@ -422,6 +423,95 @@ SpanList scan_wide_polyline(std::span<const POINT> points, bool closed, const Wi
         auto next = pts[(k + 2) % n];
         scan_join(pen, b.first, b.second, double(b.first - a.first), double(b.second - a.second),
                   double(next.first - b.first), double(next.second - b.second), w, e, limit, out);
+    }
+    normalize_spans(out);
+    return out;
+}
+
+SpanList scan_dashed_wide_polyline(std::span<const POINT> points, bool closed, const WidePen& pen,
+                                   std::span<const double> dashes, const RECT& limit) {
+    // An odd number of lengths swaps on and off every other round.
+    std::vector<double> cycle;
+    for (double d : dashes)
+        cycle.push_back(std::max(d, 0.0));
+    if (cycle.size() % 2 == 1)
+        cycle.insert(cycle.end(), cycle.begin(), cycle.end());
+    double period = 0;
+    for (double d : cycle)
+        period += d;
+    if (cycle.empty() || period <= 0)
+        return scan_wide_polyline(points, closed, pen, limit);
+
+    std::vector<POINT> path(points.begin(), points.end());
+    if (closed && !path.empty())
+        path.push_back(path.front());
+    if (path.size() < 2)
+        return scan_wide_polyline(points, closed, pen, limit);
+    std::vector<double> at{0}; // arc length at each vertex
+    for (std::size_t i = 1; i < path.size(); ++i)
+        at.push_back(at.back() + std::hypot(double(path[i].x) - path[i - 1].x,
+                                            double(path[i].y) - path[i - 1].y));
+    const double total = at.back();
+    auto point_at = [&](double s) {
+        std::size_t i = std::upper_bound(at.begin(), at.end(), s) - at.begin();
+        i = std::clamp<std::size_t>(i, 1, path.size() - 1);
+        double seg = at[i] - at[i - 1], t = seg > 0 ? (s - at[i - 1]) / seg : 0;
+        return POINT{
+            static_cast<LONG>(std::lround(path[i - 1].x + t * (path[i].x - path[i - 1].x))),
+            static_cast<LONG>(std::lround(path[i - 1].y + t * (path[i].y - path[i - 1].y)))};
+    };
+    // Caps reach half the width past a skeleton's ends; keep them in the dash.
+    const double inset = pen.cap == LineCap::Flat ? 0.0 : pen.width / 2.0;
+    const double margin = pen.width + 2.0;
+    SpanList out;
+    std::vector<POINT> piece;
+    long long last_dash = -1; // dashes are numbered along the path; each is drawn once
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        // The part of this segment near the visible window (Liang-Barsky).
+        double x0 = path[i - 1].x, y0 = path[i - 1].y;
+        double dx = path[i].x - x0, dy = path[i].y - y0;
+        double t0 = 0, t1 = 1;
+        auto clip = [&](double p, double q) {
+            if (p == 0)
+                return q >= 0;
+            double r = q / p;
+            if (p < 0)
+                t0 = std::max(t0, r);
+            else
+                t1 = std::min(t1, r);
+            return t0 <= t1;
+        };
+        if (!clip(-dx, x0 - (limit.left - margin)) || !clip(dx, (limit.right + margin) - x0) ||
+            !clip(-dy, y0 - (limit.top - margin)) || !clip(dy, (limit.bottom + margin) - y0))
+            continue;
+        double seg = at[i] - at[i - 1];
+        double u0 = at[i - 1] + t0 * seg, u1 = at[i - 1] + t1 * seg;
+        long long round = static_cast<long long>(std::floor(u0 / period)) - 1;
+        for (; round * period <= u1; ++round) {
+            double base = round * period;
+            for (std::size_t j = 0; j < cycle.size(); base += cycle[j], ++j) {
+                long long id =
+                    round * static_cast<long long>(cycle.size()) + static_cast<long long>(j);
+                if (j % 2 == 1 || cycle[j] <= 0 || id <= last_dash)
+                    continue;
+                double a = std::max(base, 0.0), b = std::min(base + cycle[j], total);
+                if (b < u0 || a > u1 || a >= total || b <= 0)
+                    continue;
+                last_dash = id;
+                a += inset;
+                b -= inset;
+                if (a > b)
+                    a = b = (a + b) / 2;
+                piece.clear();
+                piece.push_back(point_at(a));
+                for (std::size_t v = 0; v < at.size(); ++v)
+                    if (at[v] > a && at[v] < b)
+                        piece.push_back(path[v]);
+                piece.push_back(point_at(b));
+                SpanList dash = scan_wide_polyline(piece, false, pen, limit);
+                out.insert(out.end(), dash.begin(), dash.end());
+            }
+        }
     }
     normalize_spans(out);
     return out;

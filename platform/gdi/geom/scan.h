@@ -148,6 +148,11 @@ struct WidePen {
 // left, as the one-pixel path's pixels do.
 SpanList scan_wide_polyline(std::span<const POINT> points, bool closed, const WidePen& pen,
                             const RECT& limit = kNoLimit);
+// A dashed geometric pen: `dashes` are alternately on and off lengths in
+// pixels along the path, starting with on, running on across corners. Caps
+// sit within each dash's length, so round and square dots stay apart.
+SpanList scan_dashed_wide_polyline(std::span<const POINT> points, bool closed, const WidePen& pen,
+                                   std::span<const double> dashes, const RECT& limit = kNoLimit);
 // Round ends and corners.
 SpanList scan_wide_polyline(std::span<const POINT> points, bool closed, int width,
                             const RECT& limit = kNoLimit);

@@ -244,10 +244,17 @@ TEST(GdiShapes, ExtendedGeometricPensKeepTheirCaps) {
     MoveToEx(b.dc(), 2, 2, nullptr);
     LineTo(b.dc(), 6, 2);
     EXPECT_EQ(picture(b.canvas, 9, 5),
-              (std::vector<std::string>{".........", "..PPPPP..", "..PPPPP..", "..PPPPP..",
+              (std::vector<std::string>{".........", "..PPPP...", "..PPPP...", "..PPPP...",
                                         "........."}));
+    // Wide extended pens keep their dashes: three widths on, one off.
+    HPEN dashed = ExtCreatePen(PS_GEOMETRIC | PS_DASH | PS_ENDCAP_FLAT, 2, &lb, 0, nullptr);
+    SelectObject(b.dc(), dashed);
+    MoveToEx(b.dc(), 0, 4, nullptr);
+    LineTo(b.dc(), 9, 4);
+    EXPECT_EQ(picture(b.canvas, 9, 5)[4], "PPPPPP..P");
     SelectObject(b.dc(), old);
     DeleteObject(flat);
+    DeleteObject(dashed);
 }
 
 // Every primitive drawn through a clip region paints exactly the part of its

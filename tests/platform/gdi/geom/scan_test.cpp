@@ -234,6 +234,9 @@ TEST(ScanLines, ClippingKeepsThePixelsOfTheWholeLine) {
         pen.join = static_cast<LineJoin>((round / 3) % 3);
         EXPECT_EQ(scan_wide_polyline(pl, round % 7 == 0, pen, limit),
                   clip_spans_to(scan_wide_polyline(pl, round % 7 == 0, pen), limit));
+        const double dashes[] = {double(1 + round % 9), double(1 + round % 4), 2.5};
+        EXPECT_EQ(scan_dashed_wide_polyline(pl, round % 5 == 0, pen, dashes, limit),
+                  clip_spans_to(scan_dashed_wide_polyline(pl, round % 5 == 0, pen, dashes), limit));
     }
     // A line spanning the whole coordinate range costs only what is visible.
     SpanList far = scan_line({-100000000, -100000000}, {100000000, 100000001}, false, {0, 0, 4, 4});
@@ -298,9 +301,9 @@ TEST(ScanLines, CapsAndJoins) {
         LineCap cap;
         std::vector<std::string> want;
     } caps[] = {
-        {"flat",
+        {"flat, leaving out the end point",
          LineCap::Flat,
-         {"...........", "...#####...", "...#####...", "...#####...", "...#####...", "...#####...",
+         {"...........", "...####....", "...####....", "...####....", "...####....", "...####....",
           "..........."}},
         {"square",
          LineCap::Square,
@@ -335,6 +338,18 @@ TEST(ScanLines, CapsAndJoins) {
         EXPECT_EQ(p.count({1, 1}) != 0, j.diagonal);
         EXPECT_TRUE(p.count({2, 4}) && p.count({4, 2})); // the legs themselves
     }
+    // Dashes run on along the path; caps stay within each dash.
+    std::vector<POINT> line{{0, 2}, {20, 2}};
+    const double dash[] = {6, 2};
+    EXPECT_EQ(picture(scan_dashed_wide_polyline(line, false, pen(LineCap::Flat, LineJoin::Round),
+                                                dash, RECT{0, 0, 21, 3}),
+                      21, 3)[2],
+              "######..######..####.");
+    const double dots[] = {5, 5};
+    EXPECT_EQ(picture(scan_dashed_wide_polyline(line, false, pen(LineCap::Round, LineJoin::Round),
+                                                dots, RECT{0, 2, 21, 3}),
+                      21, 3)[2],
+              ".#####.....#####.....");
     // A miter longer than the limit becomes a bevel.
     std::vector<POINT> spike{{0, 10}, {30, 10}, {0, 11}};
     Pixels p = pixels_of(scan_wide_polyline(spike, false, pen(LineCap::Flat, LineJoin::Miter)));

@@ -6,6 +6,12 @@
 
 #include <win32/winerror.h>
 
+// x + extent without overflow, for the rectangles callers describe by
+// origin and size.
+inline LONG add_coord(long long a, long long b) {
+    return ::kestrel::gdi::clamp_coord(a + b);
+}
+
 // Every entry point starts here: refuses other threads, and for DC-taking
 // calls resolves the handle (failing with ERROR_INVALID_HANDLE).
 #define GDI_ENTRY(name, fail)                                                                      \

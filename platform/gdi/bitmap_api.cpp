@@ -358,10 +358,11 @@ int WINAPI SetDIBitsToDevice(HDC hdc, int x, int y, DWORD w, DWORD h, int xs, in
     // Source y counts from the bottom of a bottom-up DIB.
     const int iw = static_cast<int>(std::min<DWORD>(w, kMaxBitmapDimension));
     const int ih = static_cast<int>(std::min<DWORD>(h, kMaxBitmapDimension));
-    int top = f.top_down ? ys : f.height - (ys + ih);
+    int top = f.top_down ? ys : clamp_coord(static_cast<long long>(f.height) - ys - ih);
     POINT d = dc->lp_to_dp(POINT{x, y});
     BlitSource bs{src.get(), POINT{xs, top}, RGB(255, 255, 255)};
-    blit(*dc, RECT{d.x, d.y, d.x + iw, d.y + ih}, bs, nullptr, rop_table(SRCCOPY));
+    blit(*dc, RECT{d.x, d.y, add_coord(d.x, iw), add_coord(d.y, ih)}, bs, nullptr,
+         rop_table(SRCCOPY));
     return count;
 }
 
@@ -382,8 +383,8 @@ int WINAPI StretchDIBits(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys
             return 0;
     }
     POINT a = dc->lp_to_dp(POINT{xd, yd});
-    POINT b = dc->lp_to_dp(POINT{xd + wd, yd + hd});
-    int top = f.top_down ? ys : f.height - (ys + hs);
+    POINT b = dc->lp_to_dp(POINT{add_coord(xd, wd), add_coord(yd, hd)});
+    int top = f.top_down ? ys : clamp_coord(static_cast<long long>(f.height) - ys - hs);
     PatternTile pat;
     if (dc->st.brush)
         pat = realize_brush(*dc, *dc->st.brush);

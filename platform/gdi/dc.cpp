@@ -21,14 +21,14 @@ namespace {
 thread_local DWORD t_last_error = 0;
 #endif
 
-// a * b / c rounded half away from zero, in 64 bits.
-LONG mul_div(LONG a, LONG b, LONG c) {
+// a * b / c rounded half away from zero. |a| stays below 2^33 and |b|
+// below 2^31, so the product fits in 64 bits.
+long long mul_div(long long a, long long b, long long c) {
     if (c == 0)
         return 0;
-    long long n = static_cast<long long>(a) * b;
-    long long q = (n >= 0) == (c > 0) ? (std::llabs(n) + std::llabs(c) / 2) / std::llabs(c)
-                                      : -((std::llabs(n) + std::llabs(c) / 2) / std::llabs(c));
-    return static_cast<LONG>(q);
+    long long n = a * b;
+    long long q = (std::llabs(n) + std::llabs(c) / 2) / std::llabs(c);
+    return (n >= 0) == (c > 0) ? q : -q;
 }
 } // namespace
 
@@ -105,21 +105,25 @@ RECT DC::clip_bounds() const {
 }
 
 POINT DC::lp_to_dp(POINT p) const {
+    const long long x = p.x, y = p.y;
     if (st.map_mode == MM_TEXT)
-        return POINT{p.x - st.window_org.x + st.viewport_org.x,
-                     p.y - st.window_org.y + st.viewport_org.y};
-    return POINT{
-        mul_div(p.x - st.window_org.x, st.viewport_ext.cx, st.window_ext.cx) + st.viewport_org.x,
-        mul_div(p.y - st.window_org.y, st.viewport_ext.cy, st.window_ext.cy) + st.viewport_org.y};
+        return POINT{clamp_coord(x - st.window_org.x + st.viewport_org.x),
+                     clamp_coord(y - st.window_org.y + st.viewport_org.y)};
+    return POINT{clamp_coord(mul_div(x - st.window_org.x, st.viewport_ext.cx, st.window_ext.cx) +
+                             st.viewport_org.x),
+                 clamp_coord(mul_div(y - st.window_org.y, st.viewport_ext.cy, st.window_ext.cy) +
+                             st.viewport_org.y)};
 }
 
 POINT DC::dp_to_lp(POINT p) const {
+    const long long x = p.x, y = p.y;
     if (st.map_mode == MM_TEXT)
-        return POINT{p.x - st.viewport_org.x + st.window_org.x,
-                     p.y - st.viewport_org.y + st.window_org.y};
-    return POINT{
-        mul_div(p.x - st.viewport_org.x, st.window_ext.cx, st.viewport_ext.cx) + st.window_org.x,
-        mul_div(p.y - st.viewport_org.y, st.window_ext.cy, st.viewport_ext.cy) + st.window_org.y};
+        return POINT{clamp_coord(x - st.viewport_org.x + st.window_org.x),
+                     clamp_coord(y - st.viewport_org.y + st.window_org.y)};
+    return POINT{clamp_coord(mul_div(x - st.viewport_org.x, st.window_ext.cx, st.viewport_ext.cx) +
+                             st.window_org.x),
+                 clamp_coord(mul_div(y - st.viewport_org.y, st.window_ext.cy, st.viewport_ext.cy) +
+                             st.window_org.y)};
 }
 
 RECT DC::lp_to_dp(const RECT& r) const {
@@ -131,13 +135,13 @@ RECT DC::lp_to_dp(const RECT& r) const {
 int DC::lx_to_dx(int len) const {
     if (st.map_mode == MM_TEXT)
         return len;
-    return std::abs(mul_div(len, st.viewport_ext.cx, st.window_ext.cx));
+    return clamp_coord(std::llabs(mul_div(len, st.viewport_ext.cx, st.window_ext.cx)));
 }
 
 int DC::ly_to_dy(int len) const {
     if (st.map_mode == MM_TEXT)
         return len;
-    return std::abs(mul_div(len, st.viewport_ext.cy, st.window_ext.cy));
+    return clamp_coord(std::llabs(mul_div(len, st.viewport_ext.cy, st.window_ext.cy)));
 }
 
 namespace {

@@ -134,6 +134,13 @@ private:
     mutable const Surface* clip_surface_ = nullptr;
 };
 
+// Coordinates are kept within +-2^27 so that sums and extents of them never
+// overflow; anything beyond lies far outside any surface anyway.
+constexpr long long kMaxCoord = 1 << 27;
+inline LONG clamp_coord(long long v) {
+    return static_cast<LONG>(v < -kMaxCoord ? -kMaxCoord : v > kMaxCoord ? kMaxCoord : v);
+}
+
 kernel::HandleTable<DC>& dc_table();
 
 // The DC behind a handle, or nullptr (after setting ERROR_INVALID_HANDLE)

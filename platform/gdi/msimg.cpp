@@ -55,8 +55,8 @@ bool map_rects(DC& dst, int xd, int yd, int wd, int hd, DC& src, int xs, int ys,
         set_last_error(ERROR_INVALID_PARAMETER);
         return false;
     }
-    RECT d = dst.lp_to_dp(RECT{xd, yd, xd + wd, yd + hd});
-    RECT s = src.lp_to_dp(RECT{xs, ys, xs + ws, ys + hs});
+    RECT d = dst.lp_to_dp(RECT{xd, yd, add_coord(xd, wd), add_coord(yd, hd)});
+    RECT s = src.lp_to_dp(RECT{xs, ys, add_coord(xs, ws), add_coord(ys, hs)});
     m.drect = RECT{d.left + dst.origin.x, d.top + dst.origin.y, d.right + dst.origin.x,
                    d.bottom + dst.origin.y};
     m.srect = RECT{s.left + src.origin.x, s.top + src.origin.y, s.right + src.origin.x,
@@ -364,13 +364,18 @@ BOOL WINAPI GradientFill(HDC hdc, PTRIVERTEX verts, ULONG nverts, PVOID mesh, UL
         const int y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
         if (x0 >= x1 || y0 >= y1)
             continue;
-        for (int y = y0; y < y1; ++y) {
+        // Only the visible rows and columns are computed.
+        RECT vis{x0, y0, x1, y1};
+        if (!intersect(vis, dc->clip_bounds()))
+            continue;
+        for (int y = vis.top; y < vis.bottom; ++y) {
             if (h) {
                 const double span = x1 - x0;
-                put(*dc, *s, y, x0, x1, [&](int x) { return pack(lerp(ca, cb, (x - x0) / span)); });
+                put(*dc, *s, y, vis.left, vis.right,
+                    [&](int x) { return pack(lerp(ca, cb, (x - x0) / span)); });
             } else {
                 const std::uint32_t v = pack(lerp(ca, cb, double(y - y0) / (y1 - y0)));
-                put(*dc, *s, y, x0, x1, [&](int) { return v; });
+                put(*dc, *s, y, vis.left, vis.right, [&](int) { return v; });
             }
         }
     }

@@ -200,12 +200,18 @@ BOOL WINAPI DrawFocusRect(HDC hdc, const RECT* rc) {
         if (((x - r.left) + (y - r.top)) % 2 == 0)
             spans.push_back(Span{y, x, x + 1});
     };
-    for (int x = r.left; x < r.right; ++x) {
+    // Walk only the part of the edges that can be visible.
+    RECT cb = dc->clip_bounds();
+    const int vx0 = std::max<int>(r.left, cb.left - dc->origin.x);
+    const int vx1 = std::min<int>(r.right, cb.right - dc->origin.x);
+    const int vy0 = std::max<int>(r.top + 1, cb.top - dc->origin.y);
+    const int vy1 = std::min<int>(r.bottom - 1, cb.bottom - dc->origin.y);
+    for (int x = vx0; x < vx1; ++x) {
         dot(x, r.top);
         if (r.bottom - 1 > r.top)
             dot(x, r.bottom - 1);
     }
-    for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+    for (int y = vy0; y < vy1; ++y) {
         dot(r.left, y);
         if (r.right - 1 > r.left)
             dot(r.right - 1, y);

@@ -10,7 +10,7 @@ using namespace kestrel::gdi;
 namespace {
 
 RECT device_rect(const DC& dc, int x, int y, int w, int h) {
-    return dc.lp_to_dp(RECT{x, y, x + w, y + h});
+    return dc.lp_to_dp(RECT{x, y, add_coord(x, w), add_coord(y, h)});
 }
 
 PatternTile dc_pattern(const DC& dc, std::uint8_t code) {
@@ -38,8 +38,10 @@ BOOL transfer(DC& dst, int xd, int yd, int wd, int hd, HDC hsrc, int xs, int ys,
         return FALSE;
     }
     SurfaceGuard src_guard(*src);
-    POINT da = dst.lp_to_dp(POINT{xd, yd}), db = dst.lp_to_dp(POINT{xd + wd, yd + hd});
-    POINT sa = src->lp_to_dp(POINT{xs, ys}), sb = src->lp_to_dp(POINT{xs + ws, ys + hs});
+    POINT da = dst.lp_to_dp(POINT{xd, yd}),
+          db = dst.lp_to_dp(POINT{add_coord(xd, wd), add_coord(yd, hd)});
+    POINT sa = src->lp_to_dp(POINT{xs, ys}),
+          sb = src->lp_to_dp(POINT{add_coord(xs, ws), add_coord(ys, hs)});
     sa.x += src->origin.x;
     sa.y += src->origin.y;
     sb.x += src->origin.x;

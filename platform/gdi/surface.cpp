@@ -6,7 +6,8 @@ namespace kestrel::gdi {
 
 namespace {
 constexpr int kMaxDimension = 1 << 15;
-}
+constexpr std::size_t kMaxBytes = std::size_t{1} << 30; // one surface never takes more than 1 GiB
+} // namespace
 
 std::shared_ptr<Surface> Surface::create(int width, int height, int bpp) {
     if (width <= 0 || height <= 0 || width > kMaxDimension || height > kMaxDimension)
@@ -17,6 +18,8 @@ std::shared_ptr<Surface> Surface::create(int width, int height, int bpp) {
     // bmWidthBytes read the buffer as it is.
     std::ptrdiff_t stride = bitmap_stride(width, bpp);
     std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+    if (bytes > kMaxBytes)
+        return nullptr;
     void* mem = std::calloc(bytes, 1);
     if (!mem)
         return nullptr;

@@ -241,3 +241,35 @@ TEST(FloodFill, BorderAndSurfaceModesStayInsideTheClip) {
 
 } // namespace
 } // namespace kestrel::gdi::testing
+
+namespace kestrel::gdi::testing {
+namespace {
+
+// Coordinates at the ends of the int range are clipped like any other:
+// no overflow, no endless loop over invisible pixels.
+TEST(ExtremeCoordinates, AreClippedWithoutOverflow) {
+    Canvas c(4, 4), src(4, 4);
+    const int big = 0x7fffffff, small = -0x7fffffff - 1;
+    RECT huge{small, small, big, big};
+    EXPECT_EQ(FillRect(c.dc, &huge, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))), 1);
+    EXPECT_EQ(c.at(3, 3), 0x00ffffffu);
+    EXPECT_TRUE(DrawFocusRect(c.dc, &huge));
+    EXPECT_TRUE(PatBlt(c.dc, big, big, big, big, BLACKNESS));
+    EXPECT_TRUE(PatBlt(c.dc, small, small, big, big, BLACKNESS));
+    EXPECT_TRUE(BitBlt(c.dc, big - 1, 0, big, 4, src.dc, small, 0, SRCCOPY));
+    EXPECT_TRUE(StretchBlt(c.dc, small, small, big, big, src.dc, 0, 0, 4, 4, SRCCOPY));
+    TRIVERTEX v[2] = {{small, small, 0, 0, 0, 0}, {big, big, 0xff00, 0, 0, 0}};
+    GRADIENT_RECT gr{0, 1};
+    EXPECT_TRUE(GradientFill(c.dc, v, 2, &gr, 1, GRADIENT_FILL_RECT_H));
+    BLENDFUNCTION bf{AC_SRC_OVER, 0, 128, 0};
+    EXPECT_TRUE(AlphaBlend(c.dc, small, small, big, big, src.dc, 0, 0, 4, 4, bf));
+    SetMapMode(c.dc, MM_ANISOTROPIC);
+    SetWindowExtEx(c.dc, 1, 1, nullptr);
+    SetViewportExtEx(c.dc, big, big, nullptr);
+    EXPECT_EQ(FillRect(c.dc, &huge, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 1);
+    POINT p{big, small};
+    EXPECT_TRUE(LPtoDP(c.dc, &p, 1));
+}
+
+} // namespace
+} // namespace kestrel::gdi::testing

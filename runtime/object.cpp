@@ -112,7 +112,14 @@ const Message* Class::lookup(Symbol sym) const noexcept {
 std::size_t Class::add_data(std::string_view name, Value init, char type, std::uint8_t scope) {
     Symbol sym = intern(name);
     std::size_t index = data_.size();
-    data_.push_back({sym, std::move(init), type, scope, this});
+    DataInfo info{sym, std::move(init), type, scope, this};
+    // Subclasses defined earlier take the new member too, after their own;
+    // each class's table maps the member to its slot in that class.
+    for (auto& [key, cls] : ClassRegistry::get().by_name) {
+        if (cls.get() != this && cls->is_kind_of(*this))
+            cls->data_.push_back(info);
+    }
+    data_.push_back(std::move(info));
 
     Message get;
     get.sym = sym.id();
@@ -250,6 +257,21 @@ void Class::rebuild() const {
         for (const Message& m : (*c)->own_)
             put(m);
     }
+    // A member's slot is its position in this class's layout, which differs
+    // from the declaring class's when the member was added after this class
+    // was defined.
+    for (Message& m : all) {
+        if (m.kind != MessageKind::GetData && m.kind != MessageKind::SetData)
+            continue;
+        Symbol member =
+            m.kind == MessageKind::GetData ? Symbol(m.sym) : intern(Symbol(m.sym).name().substr(1));
+        for (std::size_t i = data_.size(); i-- > 0;) {
+            if (data_[i].name == member && data_[i].owner == m.owner) {
+                m.index = std::uint32_t(i);
+                break;
+            }
+        }
+    }
 
     std::size_t cap = 8;
     while (cap < all.size() * 2)
@@ -374,9 +396,10 @@ std::optional<Value> checked_value(const Message& m, const Value& v) {
 Value assign_slot(Object& obj, const Message& m, const Value& v) {
     const std::size_t index = m.index;
     std::optional<Value> stored = checked_value(m, v);
-    // The slot is looked up again: the error block may have cleared them.
+    // The slot is looked up again: the error block may have cleared them,
+    // and objects made before their class grew lack the new ones.
     if (index >= obj.slot_count())
-        return Value();
+        obj.grow_slots(index + 1);
     if (stored)
         obj.slot(index) = *stored;
     return obj.slot(index);
@@ -424,7 +447,8 @@ Value invoke(Object& self, const Message& m, Args args) {
     case MessageKind::Virtual:
         return Value();
     case MessageKind::GetData:
-        return self.slot(m.index);
+        // Objects made before their class grew read its new members as NIL.
+        return m.index < self.slot_count() ? self.slot(m.index) : Value();
     case MessageKind::SetData:
         return assign_slot(self, m, args[0]);
     case MessageKind::GetClassData:

@@ -224,6 +224,11 @@ public:
 
     // Drops every instance slot (to NIL), breaking reference cycles.
     void clear_members() noexcept;
+    // Adds NIL slots up to n (for members added to the class later).
+    void grow_slots(std::size_t n) {
+        if (slots_.size() < n)
+            slots_.resize(n);
+    }
 
     Value self_value() noexcept { return Value(Ref<Object>(this)); }
 

@@ -178,6 +178,27 @@ TEST_F(ClassTest, EveryClassDescendsFromTheRootAndHasAHandle) {
     EXPECT_EQ(Class::by_handle(0), nullptr);
 }
 
+TEST_F(ClassTest, MembersAddedToAParentLaterGetTheirOwnSlots) {
+    Class& parent = Class::define("TRtGrowParent");
+    parent.add_data("a", 1);
+    Class& child = Class::define("TRtGrowChild", &parent);
+    child.add_data("b", 2);
+    Value early(child.instantiate());
+    parent.add_data("c", 3); // after the child took its layout
+
+    Value o(child.instantiate());
+    EXPECT_EQ(send(o, "a").as_int(), 1);
+    EXPECT_EQ(send(o, "b").as_int(), 2);
+    EXPECT_EQ(send(o, "c").as_int(), 3);
+    send(o, "_c", {Value(30)});
+    EXPECT_EQ(send(o, "b").as_int(), 2); // not sharing a slot with c
+
+    EXPECT_TRUE(send(early, "c").is_nil()); // made before c existed
+    send(early, "_c", {Value(4)});
+    EXPECT_EQ(send(early, "c").as_int(), 4);
+    EXPECT_EQ(send(early, "b").as_int(), 2);
+}
+
 TEST_F(ClassTest, UnknownMessagesRaise) {
     answer_errors_with("nothing");
     Value o(TBase::klass().instantiate());

@@ -34,6 +34,15 @@ class DeviceSink {
 public:
     virtual ~DeviceSink() = default;
     virtual bool before_draw(std::string_view api) = 0;
+    // A printer answers its own capabilities (page size, resolution); false
+    // leaves the index to the screen's answer.
+    virtual bool device_caps(int index, int& value) {
+        (void)index;
+        (void)value;
+        return false;
+    }
+    // What GetObjectType reports for the DC (OBJ_DC, OBJ_ENHMETADC, ...).
+    virtual DWORD object_type() const { return OBJ_DC; }
 };
 
 enum class DcKind {

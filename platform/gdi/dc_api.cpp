@@ -79,6 +79,8 @@ BOOL WINAPI RestoreDC(HDC hdc, int n) {
 
 int WINAPI GetDeviceCaps(HDC hdc, int index) {
     GDI_DC(dc, hdc, "GetDeviceCaps", 0);
+    if (int value = 0; dc->sink && dc->sink->device_caps(index, value))
+        return value;
     const SIZE scr = screen_size();
     auto mm = [](int px) { return (px * 254 + 480) / 960; }; // pixels at 96 dpi -> mm
     switch (index) {

@@ -315,8 +315,11 @@ DWORD WINAPI GetObjectType(HGDIOBJ h) {
             return OBJ_BRUSH;
         break;
     case HandleKind::DC:
-        if (DC* dc = dc_table().get(to_value(h)))
+        if (DC* dc = dc_table().get(to_value(h))) {
+            if (dc->sink)
+                return dc->sink->object_type();
             return dc->kind == DcKind::Memory ? OBJ_MEMDC : OBJ_DC;
+        }
         break;
     case HandleKind::Palette:
         if (palette_from_handle(static_cast<HPALETTE>(h)))

@@ -259,6 +259,13 @@ struct Recorder : DeviceSink {
         calls.emplace_back(api);
         return false;
     }
+    bool device_caps(int index, int& value) override {
+        if (index != HORZRES)
+            return false;
+        value = 4960;
+        return true;
+    }
+    DWORD object_type() const override { return OBJ_ENHMETADC; }
 };
 
 TEST(SinkDc, SeesDrawingCallsAndMayTakeThemOver) {
@@ -271,6 +278,9 @@ TEST(SinkDc, SeesDrawingCallsAndMayTakeThemOver) {
     ASSERT_EQ(rec->calls.size(), 2u);
     EXPECT_EQ(rec->calls[0], "FillRect");
     EXPECT_EQ(page->pixel(0, 0), 0u); // the sink took it over
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 4960);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 96);
+    EXPECT_EQ(GetObjectType(dc), static_cast<DWORD>(OBJ_ENHMETADC));
     DeleteDC(dc);
 }
 

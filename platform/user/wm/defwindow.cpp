@@ -482,6 +482,9 @@ LRESULT def_window_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool unicode) {
             send(h, WM_SYSCOMMAND, SC_CLOSE, lp);
             return 0;
         }
+        // A quick second press on a caption button is just a press.
+        if (wp == HTCLOSE || wp == HTMINBUTTON || wp == HTMAXBUTTON)
+            return nc_button_down(*w, wp, lp);
         return 0;
     case WM_NCRBUTTONUP:
         if (wp == HTCAPTION || wp == HTSYSMENU)

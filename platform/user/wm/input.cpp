@@ -316,6 +316,13 @@ void handle(const RawInput& in) {
     }
 }
 
+bool queued_input() {
+    for (auto& q : us().queue)
+        if (q.input)
+            return true;
+    return false;
+}
+
 void queue_raw(RawInput in) {
     if (!in.time)
         in.time = now();
@@ -326,16 +333,17 @@ void queue_raw(RawInput in) {
 
 void process_raw_input() {
     UserState& s = us();
-    if (s.driver)
-        s.driver->poll(s.raw);
-    else
-        driver().poll(s.raw);
-    if (s.raw.empty())
-        return;
-    std::vector<RawInput> batch;
-    batch.swap(s.raw);
-    for (const RawInput& in : batch)
+    driver().poll(s.raw);
+    // One event at a time, and only once the input before it has been
+    // read: the key and button state a handler sees is then the state as of
+    // its own message, and a move or size that a click starts takes the
+    // events after that click.
+    std::size_t next = 0;
+    while (next < s.raw.size() && !queued_input()) {
+        RawInput in = std::move(s.raw[next++]);
         handle(in);
+    }
+    s.raw.erase(s.raw.begin(), s.raw.begin() + static_cast<std::ptrdiff_t>(next));
 }
 
 bool input_waiting() {

@@ -1,0 +1,337 @@
+// Input from the display driver: mouse routing, hit tests, capture, double
+// clicks, the wheel, key state, focus and activation, and the non-client
+// mouse (caption buttons, moving and sizing).
+#include "recorder.h"
+
+#include "platform/user/look/nonclient.h"
+
+#include <win32/winerror.h>
+
+namespace kestrel::user::test {
+namespace {
+
+namespace t = kestrel::user::testing;
+using Input = UserTest;
+
+POINT center_of(const RECT& r, POINT origin) {
+    return POINT{origin.x + (r.left + r.right) / 2, origin.y + (r.top + r.bottom) / 2};
+}
+
+TEST_F(Input, ClickReachesTheChildInClientCoordinates) {
+    HWND top = make_window(WS_POPUP | WS_VISIBLE, RECT{100, 100, 300, 300});
+    HWND child = make_window(WS_CHILD | WS_VISIBLE, RECT{20, 30, 80, 90}, top);
+    t::pump();
+    clear_log();
+    t::click(POINT{125, 140});
+    t::pump();
+    EXPECT_EQ(
+        messages({WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}, child),
+        (std::vector<UINT>{WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEMOVE, WM_NCHITTEST, WM_SETCURSOR,
+                           WM_LBUTTONDOWN, WM_NCHITTEST, WM_SETCURSOR, WM_LBUTTONUP}));
+    for (auto& s : sent_log())
+        if (s.hwnd == child && s.msg == WM_LBUTTONDOWN) {
+            EXPECT_EQ(GET_X_LPARAM(s.lp), 5);
+            EXPECT_EQ(GET_Y_LPARAM(s.lp), 10);
+            EXPECT_EQ(s.wp, WPARAM(MK_LBUTTON));
+        }
+    // The parent saw the cursor question first (DefWindowProc asks it).
+    EXPECT_FALSE(messages({WM_SETCURSOR}, top).empty());
+    POINT p;
+    GetCursorPos(&p);
+    EXPECT_EQ(p.x, 125);
+    DWORD pos = GetMessagePos();
+    EXPECT_EQ(GET_X_LPARAM(pos), 125);
+}
+
+TEST_F(Input, DoubleClicksNeedTheClassStyleTimeAndPlace) {
+    struct Case {
+        UINT class_style;
+        DWORD gap_ms;
+        int dx;
+        UINT second;
+    } cases[] = {
+        {CS_DBLCLKS, 100, 0, WM_LBUTTONDBLCLK},
+        {CS_DBLCLKS, 600, 0, WM_LBUTTONDOWN},
+        {CS_DBLCLKS, 100, 10, WM_LBUTTONDOWN},
+        {0, 100, 0, WM_LBUTTONDOWN},
+    };
+    for (const auto& c : cases) {
+        HWND h =
+            make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100}, nullptr, 0, c.class_style);
+        t::pump();
+        t::click(POINT{50, 50});
+        t::pump();
+        t::advance(c.gap_ms);
+        clear_log();
+        t::click(POINT{50 + c.dx, 50});
+        t::pump();
+        EXPECT_EQ(messages({WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}, h), std::vector<UINT>{c.second})
+            << "style " << c.class_style << " gap " << c.gap_ms << " dx " << c.dx;
+        DestroyWindow(h);
+        t::advance(1000);
+    }
+}
+
+TEST_F(Input, CaptureTakesTheMouseAnywhere) {
+    HWND top = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100});
+    HWND child = make_window(WS_CHILD | WS_VISIBLE, RECT{10, 10, 30, 30}, top);
+    t::pump();
+    EXPECT_EQ(SetCapture(child), nullptr);
+    clear_log();
+    t::mouse_move(POINT{500, 400});
+    t::pump();
+    auto moves = messages({WM_MOUSEMOVE, WM_NCHITTEST}, child);
+    EXPECT_EQ(moves, std::vector<UINT>{WM_MOUSEMOVE}); // no hit test under capture
+    EXPECT_EQ(GET_X_LPARAM(sent_log().back().lp), 490);
+    clear_log();
+    EXPECT_TRUE(ReleaseCapture());
+    EXPECT_EQ(messages({WM_CAPTURECHANGED}, child).size(), 1u);
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(Input, WheelGoesToTheFocusThenUpItsParents) {
+    HWND top = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100});
+    HWND child = make_window(WS_CHILD | WS_VISIBLE, RECT{10, 10, 30, 30}, top);
+    SetFocus(child);
+    clear_log();
+    t::wheel(POINT{90, 90}, -WHEEL_DELTA);
+    t::pump();
+    auto seq = sequence({WM_MOUSEWHEEL});
+    ASSERT_EQ(seq.size(), 2u);
+    EXPECT_EQ(seq[0].first, child);
+    EXPECT_EQ(seq[1].first, top);
+    for (auto& s : sent_log())
+        if (s.msg == WM_MOUSEWHEEL) {
+            EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(s.wp), -WHEEL_DELTA);
+        }
+}
+
+TEST_F(Input, ActivationAndFocusSequences) {
+    HWND a = make_window(WS_OVERLAPPED | WS_VISIBLE, RECT{0, 0, 100, 100});
+    HWND b = make_window(WS_OVERLAPPED | WS_VISIBLE, RECT{200, 0, 300, 100});
+    EXPECT_EQ(GetActiveWindow(), b);
+    clear_log();
+    EXPECT_EQ(SetActiveWindow(a), b);
+    std::vector<std::pair<HWND, UINT>> expected = {{b, WM_NCACTIVATE}, {b, WM_ACTIVATE},
+                                                   {a, WM_NCACTIVATE}, {a, WM_ACTIVATE},
+                                                   {b, WM_KILLFOCUS},  {a, WM_SETFOCUS}};
+    EXPECT_EQ(sequence({WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS}), expected);
+    EXPECT_EQ(GetFocus(), a);
+
+    // Clicking the inactive window activates it by click.
+    t::pump();
+    clear_log();
+    t::click(POINT{250, 50});
+    t::pump();
+    EXPECT_EQ(GetActiveWindow(), b);
+    bool click_active = false;
+    for (auto& s : sent_log())
+        if (s.hwnd == b && s.msg == WM_ACTIVATE)
+            click_active = LOWORD(s.wp) == WA_CLICKACTIVE;
+    EXPECT_TRUE(click_active);
+    EXPECT_FALSE(messages({WM_MOUSEACTIVATE}, b).empty());
+
+    // Focus moves between children of one window without activation.
+    HWND c1 = make_window(WS_CHILD | WS_VISIBLE, RECT{0, 0, 10, 10}, b);
+    HWND c2 = make_window(WS_CHILD | WS_VISIBLE, RECT{20, 0, 30, 10}, b);
+    SetFocus(c1);
+    clear_log();
+    EXPECT_EQ(SetFocus(c2), c1);
+    EXPECT_EQ(sequence({WM_KILLFOCUS, WM_SETFOCUS, WM_ACTIVATE}),
+              (std::vector<std::pair<HWND, UINT>>{{c1, WM_KILLFOCUS}, {c2, WM_SETFOCUS}}));
+}
+
+TEST_F(Input, KeyStateAndKeyData) {
+    HWND h = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 10, 10});
+    SetFocus(h);
+    t::key(VK_CAPITAL, true);
+    t::key(VK_CAPITAL, false);
+    t::key(VK_LEFT, true);
+    t::key(VK_LEFT, true); // held: a repeat
+    t::pump();
+    EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 1);
+    EXPECT_TRUE(GetKeyState(VK_LEFT) & 0x8000);
+    EXPECT_TRUE(GetAsyncKeyState(VK_LEFT) & 0x8000);
+    std::vector<LPARAM> lefts;
+    for (auto& s : sent_log())
+        if (s.msg == WM_KEYDOWN && s.wp == VK_LEFT)
+            lefts.push_back(s.lp);
+    ASSERT_EQ(lefts.size(), 2u);
+    EXPECT_EQ((lefts[0] >> 16) & 0xff, 0x4B); // scan code
+    EXPECT_TRUE(lefts[0] & (1 << 24));        // extended
+    EXPECT_FALSE(lefts[0] & (1 << 30));
+    EXPECT_TRUE(lefts[1] & (1 << 30)); // was down before
+    t::key(VK_LEFT, false);
+    t::pump();
+    EXPECT_FALSE(GetKeyState(VK_LEFT) & 0x8000);
+    BYTE state[256];
+    GetKeyboardState(state);
+    EXPECT_EQ(state[VK_CAPITAL] & 1, 1);
+
+    // SendInput takes the same path.
+    INPUT in[2]{};
+    in[0].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = 'Q';
+    in[1] = in[0];
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    clear_log();
+    EXPECT_EQ(SendInput(2, in, sizeof(INPUT)), 2u);
+    t::pump();
+    EXPECT_EQ(messages({WM_KEYDOWN, WM_CHAR, WM_KEYUP}, h),
+              (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
+    EXPECT_EQ(SendInput(1, in, 3), 0u);
+}
+
+TEST_F(Input, MouseLeaveAndDisabledWindows) {
+    HWND top = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 100});
+    HWND child = make_window(WS_CHILD | WS_VISIBLE, RECT{0, 0, 50, 50}, top);
+    HWND off = make_window(WS_CHILD | WS_VISIBLE | WS_DISABLED, RECT{100, 0, 150, 50}, top);
+    t::mouse_move(POINT{10, 10});
+    t::pump();
+    TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, child, 0};
+    EXPECT_TRUE(TrackMouseEvent(&tme));
+    clear_log();
+    t::mouse_move(POINT{70, 10});
+    t::pump();
+    EXPECT_EQ(messages({WM_MOUSELEAVE}, child).size(), 1u);
+    t::mouse_move(POINT{10, 10});
+    t::mouse_move(POINT{70, 10});
+    t::pump();
+    EXPECT_EQ(messages({WM_MOUSELEAVE}, child).size(), 1u); // tracking is one-shot
+
+    clear_log();
+    t::click(POINT{120, 10});
+    t::pump();
+    EXPECT_TRUE(messages({WM_LBUTTONDOWN}, off).empty());
+    EXPECT_EQ(messages({WM_LBUTTONDOWN}, top).size(), 1u);
+
+    // A modal popup disables its owner: clicks on the owner are refused
+    // with a beep and the popup comes forward.
+    HWND modal = make_window(WS_POPUP | WS_VISIBLE, RECT{300, 300, 400, 400}, top);
+    EnableWindow(top, FALSE);
+    SetActiveWindow(top);
+    EXPECT_EQ(GetActiveWindow(), modal);
+    clear_log();
+    std::size_t beeps = t::headless().beeps().size();
+    t::click(POINT{180, 80});
+    t::pump();
+    EXPECT_TRUE(messages({WM_LBUTTONDOWN}).empty());
+    EXPECT_EQ(t::headless().beeps().size(), beeps + 1);
+    EXPECT_EQ(GetActiveWindow(), modal);
+}
+
+class NonClient : public UserTest {
+protected:
+    void SetUp() override {
+        UserTest::SetUp();
+        h = make_window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{100, 100, 400, 300});
+        t::pump();
+        RECT wr;
+        GetWindowRect(h, &wr);
+        origin = POINT{wr.left, wr.top};
+        layout = look::nc_layout(wr, GetWindowLongW(h, GWL_STYLE), GetWindowLongW(h, GWL_EXSTYLE),
+                                 false);
+    }
+    int hit(POINT p) {
+        return static_cast<int>(SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)));
+    }
+    HWND h = nullptr;
+    POINT origin{};
+    look::NcLayout layout;
+};
+
+TEST_F(NonClient, HitTests) {
+    struct Case {
+        POINT pt;
+        int expected;
+    } cases[] = {
+        {center_of(layout.close_button, origin), HTCLOSE},
+        {center_of(layout.max_button, origin), HTMAXBUTTON},
+        {center_of(layout.min_button, origin), HTMINBUTTON},
+        {center_of(layout.caption, origin), HTCAPTION},
+        {POINT{250, 200}, HTCLIENT},
+        {POINT{101, 200}, HTLEFT},
+        {POINT{398, 200}, HTRIGHT},
+        {POINT{250, 298}, HTBOTTOM},
+        {POINT{399, 299}, HTBOTTOMRIGHT},
+        {POINT{50, 50}, HTNOWHERE},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hit(c.pt), c.expected) << c.pt.x << "," << c.pt.y;
+}
+
+TEST_F(NonClient, CloseButtonClosesOnlyWhenReleasedOverIt) {
+    POINT close = center_of(layout.close_button, origin);
+    // Pressed, then released elsewhere: nothing.
+    t::mouse_move(close);
+    t::mouse_button(close, MouseButton::Left, true);
+    t::mouse_move(POINT{250, 200});
+    t::mouse_button(POINT{250, 200}, MouseButton::Left, false);
+    t::pump();
+    EXPECT_TRUE(IsWindow(h));
+    EXPECT_TRUE(messages({WM_CLOSE}, h).empty());
+    clear_log();
+    t::advance(1000);
+    t::click(close);
+    t::pump();
+    EXPECT_EQ(messages({WM_NCLBUTTONDOWN, WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}, h),
+              (std::vector<UINT>{WM_NCLBUTTONDOWN, WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}));
+    EXPECT_FALSE(IsWindow(h));
+}
+
+TEST_F(NonClient, CaptionButtonsAndDoubleClickChangeTheState) {
+    t::click(center_of(layout.max_button, origin));
+    t::pump();
+    EXPECT_TRUE(IsZoomed(h));
+    // Maximised, the caption's double click restores.
+    RECT wr;
+    GetWindowRect(h, &wr);
+    look::NcLayout zoomed =
+        look::nc_layout(wr, GetWindowLongW(h, GWL_STYLE), GetWindowLongW(h, GWL_EXSTYLE), false);
+    POINT cap = center_of(zoomed.caption, POINT{wr.left, wr.top});
+    t::advance(1000);
+    t::click(cap);
+    t::advance(100);
+    t::click(cap);
+    t::pump();
+    EXPECT_FALSE(IsZoomed(h));
+    t::advance(1000);
+    t::click(center_of(layout.min_button, origin));
+    t::pump();
+    EXPECT_TRUE(IsIconic(h));
+    // SC_CLOSE ignores its low four bits.
+    SendMessageW(h, WM_SYSCOMMAND, SC_CLOSE | 0x3, 0);
+    EXPECT_FALSE(IsWindow(h));
+}
+
+TEST_F(NonClient, DraggingTheCaptionMovesAndTheBorderSizes) {
+    POINT cap = center_of(layout.caption, origin);
+    t::mouse_move(cap);
+    t::mouse_button(cap, MouseButton::Left, true);
+    t::mouse_move(POINT{cap.x + 30, cap.y + 20});
+    t::mouse_button(POINT{cap.x + 30, cap.y + 20}, MouseButton::Left, false);
+    t::pump();
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.left, 130);
+    EXPECT_EQ(r.top, 120);
+    EXPECT_EQ(r.right - r.left, 300);
+    EXPECT_EQ(messages({WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}, h),
+              (std::vector<UINT>{WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}));
+
+    POINT corner{r.right - 1, r.bottom - 1};
+    t::advance(1000);
+    t::mouse_move(corner);
+    t::mouse_button(corner, MouseButton::Left, true);
+    t::mouse_move(POINT{corner.x + 40, corner.y - 30});
+    t::mouse_button(POINT{corner.x + 40, corner.y - 30}, MouseButton::Left, false);
+    t::pump();
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.left, 130);
+    EXPECT_EQ(r.right - r.left, 340);
+    EXPECT_EQ(r.bottom - r.top, 170);
+    EXPECT_FALSE(messages({WM_SIZING}, h).empty());
+}
+
+} // namespace
+} // namespace kestrel::user::test

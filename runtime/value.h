@@ -302,10 +302,11 @@ public:
     Value(char* s) : Value(static_cast<const char*>(s)) {}
     Value(std::string_view s);
     Value(const std::string& s) : Value(std::string_view(s)) {}
+    // A null Ref gives NIL ("" for a string).
     Value(Ref<String> s) noexcept;
-    Value(Ref<Array> a) noexcept : Value(Type::Array, a.leak()) {}
-    Value(Ref<Block> b) noexcept : Value(Type::Block, b.leak()) {}
-    Value(Ref<Hash> h) noexcept : Value(Type::Hash, h.leak()) {}
+    Value(Ref<Array> a) noexcept : Value(adopt(Type::Array, a.leak())) {}
+    Value(Ref<Block> b) noexcept : Value(adopt(Type::Block, b.leak())) {}
+    Value(Ref<Hash> h) noexcept : Value(adopt(Type::Hash, h.leak())) {}
     Value(Ref<Object> o) noexcept;
     // Any C++ subclass of Object (Ref<Error>, Ref<TWindow>, ...).
     template <class T,
@@ -432,6 +433,7 @@ private:
         u_.i = i;
     }
     Value(Type t, RefCounted* r) noexcept : type_(t) { u_.r = r; }
+    static Value adopt(Type t, RefCounted* r) noexcept { return r ? Value(t, r) : Value(); }
     static constexpr std::uint8_t int_width(std::int64_t i) noexcept {
         return (i <= -1000000000LL || i >= 10000000000LL) ? kWideWidth : kDefaultWidth;
     }

@@ -25,6 +25,9 @@ TEST_F(ValueTest, ValTypeLettersAndNilIsItsOwnValue) {
         {Value(Class::define("VALUETESTOBJ").instantiate()), 'O'},
         {Value::pointer(nullptr), 'P'},
         {Value::hash(), 'H'},
+        {Value(Ref<Array>()), 'U'}, // a null reference is NIL
+        {Value(Ref<Object>()), 'U'},
+        {Value(Ref<String>()), 'C'}, // and a null string the empty one
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.v.valtype(), c.letter);

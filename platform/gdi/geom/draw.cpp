@@ -130,15 +130,15 @@ void pen_polyline(const PenUse& pen, std::span<const POINT> pts, bool closed, co
     normalize_spans(off);
 }
 
-void dash_ring(const PenUse& pen, std::span<const Span> ring, const RECT& box, SpanList& on,
-               SpanList& off) {
+void dash_ring(const PenUse& pen, std::span<const Span> ring, const RECT& box, double start_angle,
+               bool clockwise, SpanList& on, SpanList& off) {
     if (pen.dash.solid()) {
         on.insert(on.end(), ring.begin(), ring.end());
         normalize_spans(on);
         return;
     }
     // A one-pixel ring visited in angle order is its path; the dashes are
-    // laid along that path, starting at the right-hand end of the box.
+    // laid along that path.
     struct Pixel {
         double angle;
         int x, y;
@@ -148,7 +148,10 @@ void dash_ring(const PenUse& pen, std::span<const Span> ring, const RECT& box, S
     double cy = (static_cast<double>(box.top) + box.bottom) / 2;
     for (const Span& s : ring)
         for (int x = s.x0; x < s.x1; ++x) {
-            double a = std::atan2(cy - (s.y + 0.5), (x + 0.5) - cx);
+            double a = std::atan2(cy - (s.y + 0.5), (x + 0.5) - cx) - start_angle;
+            if (clockwise)
+                a = -a;
+            a = std::fmod(a, 2 * M_PI);
             px.push_back({a < 0 ? a + 2 * M_PI : a, x, s.y});
         }
     std::sort(px.begin(), px.end(), [](const Pixel& a, const Pixel& b) {

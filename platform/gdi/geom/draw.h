@@ -52,8 +52,10 @@ void pen_polyline(const PenUse& pen, std::span<const POINT> pts, bool closed, co
                   SpanList& on, SpanList& off);
 
 // Splits a one-pixel outline ring into dashes and gaps by walking it round
-// the centre of `box`, counter-clockwise from its right-hand end.
-void dash_ring(const PenUse& pen, std::span<const Span> ring, const RECT& box, SpanList& on,
-               SpanList& off);
+// the centre of `box`, from the direction `start_angle` (radians, y up)
+// counter-clockwise, or clockwise. Pass the whole ring, not just its visible
+// part, so that the dashes do not move with the clip.
+void dash_ring(const PenUse& pen, std::span<const Span> ring, const RECT& box, double start_angle,
+               bool clockwise, SpanList& on, SpanList& off);
 
 } // namespace kestrel::gdi

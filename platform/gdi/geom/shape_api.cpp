@@ -12,6 +12,7 @@
 #include <win32/wingdi.h>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace kestrel::gdi;
 
@@ -82,12 +83,25 @@ void paint_shape(DC& dc, const PenUse& pen, const SpanList& interior, const Span
     paint_pen(dc, pen, on, off);
 }
 
+// The ring a styled pen is dashed along: all of it, so that the dashes do
+// not depend on what the clip shows. Very large shapes make do with the
+// visible part.
+SpanList dash_source(Kind k, const RECT& box, int cw, int ch, const PenUse& pen,
+                     const SpanList& visible_ring) {
+    if (pen.null || pen.width > 1 || pen.dash.solid())
+        return visible_ring;
+    long long size = static_cast<long long>(box.right) - box.left + box.bottom - box.top;
+    if (size > (1 << 15))
+        return visible_ring;
+    return box_outline(k, box, cw, ch, pen, kNoLimit).ring;
+}
+
 // A pen ring split into dashes and gaps.
-void pen_ring(const PenUse& pen, const SpanList& ring, const RECT& box, SpanList& on,
-              SpanList& off) {
+void pen_ring(const PenUse& pen, const SpanList& ring, const RECT& box, double start_angle,
+              bool clockwise, SpanList& on, SpanList& off) {
     if (pen.null)
         return;
-    dash_ring(pen, ring, box, on, off);
+    dash_ring(pen, ring, box, start_angle, clockwise, on, off);
 }
 
 BOOL draw_box(HDC hdc, const char* api, Kind k, int l, int t, int r, int b, int cw, int ch) {
@@ -103,7 +117,7 @@ BOOL draw_box(HDC hdc, const char* api, Kind k, int l, int t, int r, int b, int 
     int dcw = to_device_dx(*dc, cw), dch = to_device_dy(*dc, ch);
     Outline o = box_outline(k, box, dcw, dch, pen, limit);
     SpanList on, off;
-    pen_ring(pen, o.ring, box, on, off);
+    pen_ring(pen, dash_source(k, box, dcw, dch, pen, o.ring), box, 0.0, false, on, off);
     paint_shape(*dc, pen, o.interior, on, off);
     return TRUE;
 }
@@ -126,7 +140,10 @@ POINT draw_arc(DC& dc, ArcKind kind, RECT lbox, POINT lstart, POINT lend, bool l
     POINT a = arc_start_point(s), b = arc_end_point(s);
     Outline o = box_outline(Kind::Ellipse, box, 0, 0, pen, limit);
     SpanList on, off;
-    pen_ring(pen, clip_to_sector(o.ring, s), box, on, off);
+    SpanList ring = clip_to_sector(dash_source(Kind::Ellipse, box, 0, 0, pen, o.ring), s);
+    double start_angle = std::atan2(static_cast<double>(box.top) + box.bottom - 2.0 * s.start.y,
+                                    2.0 * s.start.x - (static_cast<double>(box.left) + box.right));
+    pen_ring(pen, ring, box, start_angle, s.clockwise, on, off);
     auto add_line = [&](POINT p, POINT q) {
         const POINT pts[2] = {p, q};
         if (pen.width > 1) {

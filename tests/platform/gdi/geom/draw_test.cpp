@@ -311,32 +311,46 @@ TEST(GdiShapes, EveryPrimitiveHonoursTheClipRegion) {
          }},
     };
     const int W = 30, H = 24;
-    for (int pen_width : {1, 4}) {
+    // Clips: one with a hole and two separate parts, and the lower left
+    // quarter, which leaves out where outlines start their dashes.
+    auto complex_clip = [] {
+        HRGN clip = CreateEllipticRgn(3, 2, 25, 21);
+        HRGN hole = CreateRectRgn(10, 8, 16, 14);
+        HRGN extra = CreateRectRgn(24, 0, 30, 6);
+        CombineRgn(clip, clip, hole, RGN_DIFF);
+        CombineRgn(clip, clip, extra, RGN_OR);
+        DeleteObject(hole);
+        DeleteObject(extra);
+        return clip;
+    };
+    auto quarter_clip = [] { return CreateRectRgn(0, 12, 15, 24); };
+    // Dashes must not depend on the clip either, or partial repaints would
+    // leave seams.
+    const std::pair<int, int> pens[] = {{PS_SOLID, 1}, {PS_SOLID, 4}, {PS_DASHDOT, 1}};
+    for (auto [pen_style, pen_width] : pens) {
         for (const auto& [name, draw] : prims) {
-            SCOPED_TRACE(std::string(name) + " pen " + std::to_string(pen_width));
-            Board full(W, H, PS_SOLID, pen_width), clipped(W, H, PS_SOLID, pen_width);
-            draw(full.dc());
-            // A clip with a hole and two separate parts.
-            HRGN clip = CreateEllipticRgn(3, 2, 25, 21);
-            HRGN hole = CreateRectRgn(10, 8, 16, 14);
-            HRGN extra = CreateRectRgn(24, 0, 30, 6);
-            CombineRgn(clip, clip, hole, RGN_DIFF);
-            CombineRgn(clip, clip, extra, RGN_OR);
-            ASSERT_EQ(SelectClipRgn(clipped.dc(), clip), COMPLEXREGION);
-            draw(clipped.dc());
-            int inside_changes = 0;
-            for (int y = 0; y < H; ++y) {
-                for (int x = 0; x < W; ++x) {
-                    std::uint32_t want =
-                        PtInRegion(clip, x, y) ? full.canvas.at(x, y) : colorref_to_pixel(kPaper);
-                    ASSERT_EQ(clipped.canvas.at(x, y), want) << "at " << x << "," << y;
-                    inside_changes += PtInRegion(clip, x, y) && want != colorref_to_pixel(kPaper);
+            for (int which = 0; which < 2; ++which) {
+                SCOPED_TRACE(std::string(name) + " pen " + std::to_string(pen_style) + "/" +
+                             std::to_string(pen_width) + " clip " + std::to_string(which));
+                Board full(W, H, pen_style, pen_width), clipped(W, H, pen_style, pen_width);
+                draw(full.dc());
+                HRGN clip = which == 0 ? complex_clip() : quarter_clip();
+                SelectClipRgn(clipped.dc(), clip);
+                draw(clipped.dc());
+                int inside_changes = 0;
+                for (int y = 0; y < H; ++y) {
+                    for (int x = 0; x < W; ++x) {
+                        bool in = PtInRegion(clip, x, y);
+                        std::uint32_t want = in ? full.canvas.at(x, y) : colorref_to_pixel(kPaper);
+                        ASSERT_EQ(clipped.canvas.at(x, y), want) << "at " << x << "," << y;
+                        inside_changes += in && want != colorref_to_pixel(kPaper);
+                    }
                 }
+                if (which == 0) {
+                    EXPECT_GT(inside_changes, 0) << "the primitive drew nothing in the clip";
+                }
+                DeleteObject(clip);
             }
-            EXPECT_GT(inside_changes, 0) << "the primitive drew nothing in the clip";
-            DeleteObject(clip);
-            DeleteObject(hole);
-            DeleteObject(extra);
         }
     }
 }

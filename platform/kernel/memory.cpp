@@ -111,6 +111,15 @@ HANDLE realloc_block(HANDLE mem, SIZE_T bytes, UINT flags) {
     bool is_moveable = b->handle != 0;
     bool zero = (flags & GMEM_ZEROINIT) != 0;
     std::size_t old_size = b->size;
+    if (is_moveable && bytes == 0 && (flags & GMEM_MOVEABLE) && b->locks == 0) {
+        // Shrinking an unlocked moveable block to nothing discards it; the
+        // handle lives on and can be reallocated later.
+        if (b->data)
+            h.by_address.erase(b->data.get());
+        b->data.reset();
+        b->size = b->capacity = 0;
+        return mem;
+    }
     // In place whenever the capacity allows: a locked moveable block and a
     // fixed block may only move when the caller says so.
     if (b->data && bytes <= b->capacity) {
@@ -123,14 +132,6 @@ HANDLE realloc_block(HANDLE mem, SIZE_T bytes, UINT flags) {
     if (!may_move && b->data) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
-    }
-    if (is_moveable && bytes == 0) {
-        // Shrinking a moveable block to nothing discards it; the handle lives on.
-        if (b->data)
-            h.by_address.erase(b->data.get());
-        b->data.reset();
-        b->size = b->capacity = 0;
-        return mem;
     }
     Block fresh;
     if (!allocate(fresh, bytes, zero)) {

@@ -61,7 +61,11 @@ TEST(GlobalMemory, ZeroSizeMoveableIsDiscarded) {
     EXPECT_TRUE(GlobalFlags(h) & GMEM_DISCARDED);
     ASSERT_EQ(GlobalReAlloc(h, 8, GMEM_MOVEABLE), h);
     EXPECT_NE(GlobalLock(h), nullptr);
+    EXPECT_EQ(GlobalReAlloc(h, 0, GMEM_MOVEABLE), h); // locked: shrinks in place
+    EXPECT_FALSE(GlobalFlags(h) & GMEM_DISCARDED);
     GlobalUnlock(h);
+    EXPECT_EQ(GlobalReAlloc(h, 0, GMEM_MOVEABLE), h); // unlocked: discarded again
+    EXPECT_TRUE(GlobalFlags(h) & GMEM_DISCARDED);
     GlobalFree(h);
 }
 

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kestrel::gdi {
 
 namespace {
@@ -296,6 +300,52 @@ std::uint32_t average(const Surface& s, int x0, int x1, int y0, int y1, const Di
            div(br & 0xffffffff);
 }
 
+// HALFTONE on colour sources: each destination pixel is the rounded mean
+// of the source box it covers. Rows of the box are summed per destination
+// column, four channels at a time.
+void box_average(const Surface& src, const std::vector<int>& x0s, const std::vector<int>& x1s,
+                 const std::vector<int>& y0s, const std::vector<int>& y1s, Surface& out) {
+    const int vw = static_cast<int>(x0s.size()), vh = static_cast<int>(y0s.size());
+    std::vector<std::uint32_t> acc(static_cast<std::size_t>(vw) * 4);
+    std::uint64_t last_count = 0;
+    Divider div(1);
+    for (int j = 0; j < vh; ++j) {
+        std::fill(acc.begin(), acc.end(), 0u);
+        for (int y = y0s[j]; y < y1s[j]; ++y) {
+            const std::uint32_t* row = src.row32(y);
+            for (int i = 0; i < vw; ++i) {
+#if defined(__SSE2__)
+                const __m128i zero = _mm_setzero_si128();
+                __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&acc[4 * i]));
+                for (int x = x0s[i]; x < x1s[i]; ++x) {
+                    __m128i p = _mm_cvtsi32_si128(static_cast<int>(row[x]));
+                    p = _mm_unpacklo_epi16(_mm_unpacklo_epi8(p, zero), zero);
+                    sum = _mm_add_epi32(sum, p);
+                }
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(&acc[4 * i]), sum);
+#else
+                for (int x = x0s[i]; x < x1s[i]; ++x) {
+                    std::uint32_t p = row[x];
+                    for (int k = 0; k < 4; ++k)
+                        acc[4 * i + k] += (p >> (8 * k)) & 0xff;
+                }
+#endif
+            }
+        }
+        std::uint32_t* orow = out.row32(j);
+        for (int i = 0; i < vw; ++i) {
+            const std::uint64_t count =
+                std::uint64_t(x1s[i] - x0s[i]) * std::uint64_t(y1s[j] - y0s[j]);
+            if (count != last_count) {
+                last_count = count;
+                div = Divider(count);
+            }
+            const std::uint32_t* a = &acc[4 * i];
+            orow[i] = div(a[0]) | (div(a[1]) << 8) | (div(a[2]) << 16) | (div(a[3]) << 24);
+        }
+    }
+}
+
 } // namespace
 
 void stretch_blit(DC& dc, int dx, int dy, int dw, int dh, const Surface& src, int sx, int sy,
@@ -386,7 +436,16 @@ void stretch_blit(DC& dc, int dx, int dy, int dw, int dh, const Surface& src, in
         return;
     std::uint64_t last_count = 1;
     Divider div(1);
-    for (int j = 0; j < vh; ++j) {
+    // The fast average sums in 32 bits: fine up to 2^24 pixels per box.
+    std::int64_t widest = 0, tallest = 0;
+    for (int i = 0; i < vw; ++i)
+        widest = std::max<std::int64_t>(widest, x1s[i] - x0s[i]);
+    for (int j = 0; j < vh; ++j)
+        tallest = std::max<std::int64_t>(tallest, y1s[j] - y0s[j]);
+    const bool averaged = mode == HALFTONE && widest * tallest <= (std::int64_t{1} << 24);
+    if (averaged)
+        box_average(src, x0s, x1s, y0s, y1s, *tmp);
+    for (int j = 0; j < (averaged ? 0 : vh); ++j) {
         if (nearest && src.bpp() == 32) {
             const std::uint32_t* srow = src.row32(y0s[j]);
             std::uint32_t* trow = tmp->row32(j);

@@ -65,6 +65,12 @@ Value fn_classinstance(Args a) {
     return class_instance(a[0].str());
 }
 
+// __ClassName(nHandle): the name of the class with that handle, or "".
+Value fn_classname_of(Args a) {
+    const Class* c = Class::by_handle(std::uint32_t(a[0].as_int()));
+    return Value(c ? std::string_view(c->name()) : std::string_view());
+}
+
 const FunctionRegistrar kRegistrars[] = {
     {"BREAK", &fn_break},
     {"ERRORNEW", &fn_errornew},
@@ -79,6 +85,7 @@ const FunctionRegistrar kRegistrars[] = {
     {"__OBJSENDMSG", &fn_objsendmsg},
     {"__OBJGETCLSNAME", &fn_classname},
     {"__CLSINSTANCE", &fn_classinstance},
+    {"__CLASSNAME", &fn_classname_of},
 };
 
 } // namespace

@@ -230,6 +230,8 @@ public:
             slots_.resize(n);
     }
 
+    // Self as a Value. Not from a constructor: the object is not yet owned,
+    // and the temporary's release would destroy it.
     Value self_value() noexcept { return Value(Ref<Object>(this)); }
 
 private:
@@ -238,7 +240,11 @@ private:
 };
 
 // Sends a message by symbol. An unknown message raises "no exported method"
-// (EG_NOMETHOD) and answers the error block's substitute.
+// (EG_NOMETHOD; "no exported variable", EG_NOVARMETHOD, for an unknown
+// `_name`) and answers the error block's substitute. Methods run in a frame
+// of their own (CLASS:METHOD); reading or assigning a member pushes none.
+// The Object& form is the fast one and expects the caller to hold a
+// reference for the duration; the Value forms hold one themselves.
 Value send(Object& obj, Symbol sym, Args args = {});
 Value send(const Value& receiver, Symbol sym, Args args = {});
 Value send(const Value& receiver, std::string_view message, Args args = {});

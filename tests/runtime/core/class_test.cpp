@@ -174,6 +174,7 @@ TEST_F(ClassTest, EveryClassDescendsFromTheRootAndHasAHandle) {
     std::uint32_t h = TDerived::klass().handle();
     EXPECT_GT(h, TBase::klass().handle()); // numbered in order of definition
     EXPECT_EQ(Class::by_handle(h), &TDerived::klass());
+    EXPECT_EQ(call_function("__ClassName", {Value(h)}).str(), "TRTDERIVED");
     EXPECT_EQ(Class::by_handle(Class::class_count() + 1), nullptr);
     EXPECT_EQ(Class::by_handle(0), nullptr);
 }

@@ -169,8 +169,8 @@ bool read_all(int fd, void* buf, DWORD n, DWORD& done, const OVERLAPPED* ov) {
     auto* p = static_cast<char*>(buf);
     off_t offset = 0;
     if (ov)
-        offset = static_cast<off_t>((static_cast<std::uint64_t>(ov->u.s.OffsetHigh) << 32) |
-                                    ov->u.s.Offset);
+        offset =
+            static_cast<off_t>((static_cast<std::uint64_t>(ov->OffsetHigh) << 32) | ov->Offset);
     while (done < n) {
         ssize_t got =
             ov ? ::pread(fd, p + done, n - done, offset + done) : ::read(fd, p + done, n - done);
@@ -192,8 +192,8 @@ bool write_all(int fd, const void* buf, DWORD n, DWORD& done, const OVERLAPPED* 
     auto* p = static_cast<const char*>(buf);
     off_t offset = 0;
     if (ov)
-        offset = static_cast<off_t>((static_cast<std::uint64_t>(ov->u.s.OffsetHigh) << 32) |
-                                    ov->u.s.Offset);
+        offset =
+            static_cast<off_t>((static_cast<std::uint64_t>(ov->OffsetHigh) << 32) | ov->Offset);
     while (done < n) {
         ssize_t put =
             ov ? ::pwrite(fd, p + done, n - done, offset + done) : ::write(fd, p + done, n - done);

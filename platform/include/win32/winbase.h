@@ -16,6 +16,10 @@ typedef union _ULARGE_INTEGER {
     struct {
         DWORD LowPart;
         DWORD HighPart;
+    };
+    struct {
+        DWORD LowPart;
+        DWORD HighPart;
     } u;
     ULONGLONG QuadPart;
 } ULARGE_INTEGER, *PULARGE_INTEGER;
@@ -179,9 +183,9 @@ typedef struct _OVERLAPPED {
         struct {
             DWORD Offset;
             DWORD OffsetHigh;
-        } s;
+        };
         PVOID Pointer;
-    } u;
+    };
     HANDLE hEvent;
 } OVERLAPPED, *LPOVERLAPPED;
 

@@ -1,6 +1,7 @@
 // The test helpers of testing.h.
 #include "platform/user/testing.h"
 
+#include "platform/kernel/clock.h"
 #include "platform/kernel/thread.h"
 #include "platform/user/wm.h"
 
@@ -8,22 +9,18 @@ namespace kestrel::user::testing {
 
 namespace {
 
-DWORD g_now = 1000;
+std::shared_ptr<kernel::ManualTickSource> g_clock;
 bool g_quit = false;
 HeadlessDriver* g_headless = nullptr;
-
-DWORD test_clock() {
-    return g_now;
-}
 
 } // namespace
 
 void reset(SIZE screen, DWORD start_ms) {
     kernel::reset_gui_thread();
     reset_user_state();
-    g_now = start_ms;
+    g_clock = std::make_shared<kernel::ManualTickSource>(start_ms);
+    kernel::set_tick_source(g_clock);
     g_quit = false;
-    set_user_clock(&test_clock);
     auto d = std::make_unique<HeadlessDriver>(screen);
     g_headless = d.get();
     us();
@@ -38,6 +35,8 @@ void reset(SIZE screen, DWORD start_ms) {
 void shutdown() {
     reset_user_state();
     g_headless = nullptr;
+    kernel::set_tick_source(nullptr);
+    g_clock.reset();
 }
 
 HeadlessDriver& headless() {
@@ -47,16 +46,17 @@ HeadlessDriver& headless() {
 }
 
 DWORD clock() {
-    return g_now;
+    return static_cast<DWORD>(kernel::tick_count_ms());
 }
 
 void advance(DWORD ms) {
-    g_now += ms;
+    if (g_clock)
+        g_clock->advance(ms);
 }
 
 void inject(RawInput in) {
     if (!in.time)
-        in.time = g_now;
+        in.time = clock();
     headless().inject(std::move(in));
 }
 

@@ -221,9 +221,8 @@ void remember_proc(LONG_PTR proc, bool unicode);
 bool proc_is_unicode(WNDPROC proc, bool fallback);
 LRESULT send(HWND h, UINT msg, WPARAM wp = 0, LPARAM lp = 0, bool unicode = true);
 bool post(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool input = false);
+// The kernel's tick clock, which tests can drive.
 DWORD now();
-// Replaces the clock timers and input times run on (nullptr: the system's).
-void set_user_clock(DWORD (*clock)());
 // Removes messages and timers that belong to a window going away.
 void purge_window_messages(HWND h);
 

@@ -255,11 +255,15 @@ void print_window(Window& w, HDC dc, LPARAM flags) {
         look::paint_nonclient(dc, layout, st);
     }
     int cx = w.client.left - w.window.left, cy = w.client.top - w.window.top;
+    int saved = SaveDC(dc);
     SetViewportOrgEx(dc, org.x + cx, org.y + cy, nullptr);
+    // The client's painting stays in the client area.
+    IntersectClipRect(dc, 0, 0, w.client.right - w.client.left, w.client.bottom - w.client.top);
     if (flags & PRF_ERASEBKGND)
         send(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
     if ((flags & PRF_CLIENT) && find_window(h))
         send(h, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), flags);
+    RestoreDC(dc, saved);
     if ((flags & PRF_CHILDREN) && find_window(h)) {
         std::vector<HWND> kids(w.children.rbegin(), w.children.rend());
         for (HWND c : kids) {

@@ -1,7 +1,9 @@
 // Messages: sending (synchronous, re-entrant), posting, the queue and its
 // readers, dispatching, timers and registered messages.
+#include "platform/kernel/clock.h"
 #include "platform/user/wm.h"
 
+#include <win32/winbase.h>
 #include <win32/winerror.h>
 
 #include <algorithm>
@@ -15,14 +17,6 @@
 namespace kestrel::user {
 
 namespace {
-
-DWORD (*g_clock)() = nullptr;
-
-DWORD wall_clock() {
-    using namespace std::chrono;
-    static const auto start = steady_clock::now();
-    return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now() - start).count());
-}
 
 // --- Character set translation -----------------------------------------------
 
@@ -253,10 +247,10 @@ void idle_wait() {
     DisplayDriver& d = driver();
     d.wait(timeout);
     if (d.name() == "headless" && !input_waiting()) {
-        // Nothing outside can wake a headless screen; give the clock a
-        // moment rather than spin.
+        // Nothing outside can wake a headless screen: sleep on the tick
+        // clock until the next timer (a test's clock moves there at once).
         int ms = timeout < 0 ? 10 : std::min(timeout, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(ms, 1)));
+        Sleep(static_cast<DWORD>(std::max(ms, 1)));
     }
 }
 
@@ -363,11 +357,7 @@ std::vector<HWND> broadcast_targets() {
 } // namespace
 
 DWORD now() {
-    return g_clock ? g_clock() : wall_clock();
-}
-
-void set_user_clock(DWORD (*clock)()) {
-    g_clock = clock;
+    return static_cast<DWORD>(kernel::tick_count_ms());
 }
 
 namespace {

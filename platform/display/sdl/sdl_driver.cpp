@@ -198,11 +198,30 @@ bool SdlDriver::open(int width, int height) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The frame is drawn by GDI in memory; showing it needs only a copy, so
+    // the renderer is SDL's software one over a plain window surface. That
+    // keeps GL drivers (and what they leave behind) out of the process.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Without a session bus, D-Bus would try to autolaunch one on the X
+    // display for SDL's screen-saver and input-method calls; say there is
+    // none instead. A bus that exists is used as it is.
+    if (!SDL_getenv("DBUS_SESSION_BUS_ADDRESS"))
+        SDL_setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "kestrel: SDL_Init: %s\n", SDL_GetError());
         return false;
     }
     sdl_up_ = true;
+    // Without a display SDL falls back to drivers that show nothing; unless
+    // the user picked one on purpose (SDL_VIDEODRIVER), that is no host
+    // window, and headless serves better.
+    const char* video = SDL_GetCurrentVideoDriver();
+    const std::string_view chosen = video ? video : "";
+    if ((chosen == "offscreen" || chosen == "dummy" || chosen == "evdev") &&
+        !SDL_getenv("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr, "kestrel: SDL found no display (video driver \"%s\")\n", video);
+        return false;
+    }
     // Undefined position: a window manager places it; a bare X server puts
     // it at the origin, so screen and desktop coordinates agree.
     window_ = SDL_CreateWindow("Kestrel", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
@@ -211,9 +230,7 @@ bool SdlDriver::open(int width, int height) {
         std::fprintf(stderr, "kestrel: SDL_CreateWindow: %s\n", SDL_GetError());
         return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_)
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
         std::fprintf(stderr, "kestrel: SDL_CreateRenderer: %s\n", SDL_GetError());
         return false;

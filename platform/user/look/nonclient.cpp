@@ -14,14 +14,13 @@ bool inside(const RECT& r, int x, int y) {
 }
 
 // Keeps a part inside `bounds` and never inside out, so a window too small
-// for its frame still has a sound (if empty) layout.
+// for its frame still has a sound layout: parts without room keep their
+// place with no width or height.
 RECT clamp(RECT r, const RECT& bounds) {
     r.left = std::clamp(r.left, bounds.left, bounds.right);
     r.right = std::clamp(r.right, r.left, bounds.right);
     r.top = std::clamp(r.top, bounds.top, bounds.bottom);
     r.bottom = std::clamp(r.bottom, r.top, bounds.bottom);
-    if (r.right == r.left || r.bottom == r.top)
-        return RECT{};
     return r;
 }
 
@@ -139,11 +138,9 @@ NcLayout nc_layout(const RECT& window_rect, DWORD style, DWORD exstyle, bool has
         l.size_box = clamp(
             RECT{area.right - kScrollBar, area.bottom - kScrollBar, area.right, area.bottom}, area);
     // An empty client keeps its position: WM_NCCALCSIZE still answers where
-    // it would start.
+    // it starts.
     l.client = RECT{client.left, client.top, std::max(client.left, client.right),
                     std::max(client.top, client.bottom)};
-    if (empty_rect(area))
-        l.client = RECT{area.left, area.top, area.left, area.top};
     return l;
 }
 

@@ -41,7 +41,7 @@ inline constexpr int kMinTrackH = 27;  // SM_CYMINTRACK
 
 // Where each part of the non-client area lies. Every rectangle is relative
 // to the window's top-left corner, as a window DC sees it; parts the window
-// does not have are empty (all zero).
+// does not have are all zero, parts without room have no width or height.
 struct NcLayout {
     RECT window{}; // the window rectangle given, in its own coordinates (screen)
     DWORD style = 0;

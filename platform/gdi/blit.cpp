@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -23,6 +24,14 @@ bool intersect(RECT& a, const RECT& b) {
     a.right = std::min(a.right, b.right);
     a.bottom = std::min(a.bottom, b.bottom);
     return a.left < a.right && a.top < a.bottom;
+}
+
+// The C library's wide memset is tuned for each processor's widest stores,
+// and wchar_t is a 32-bit word here.
+static_assert(sizeof(wchar_t) == 4);
+inline void fill_words(std::uint32_t* d, int n, std::uint32_t v) {
+    std::wmemset(reinterpret_cast<wchar_t*>(d), static_cast<wchar_t>(v),
+                 static_cast<std::size_t>(n));
 }
 
 void expand_bits(const std::uint8_t* row, int x, int n, std::uint32_t* out) {
@@ -112,13 +121,13 @@ struct Transfer {
             return false;
         std::uint32_t* d = dst.row32(y) + x0;
         if (code == 0x00 || code == 0xff) {
-            std::fill(d, d + n, code ? kColorBits : 0u);
+            fill_words(d, n, code ? kColorBits : 0u);
             return true;
         }
         if (code != 0xf0 || !pat || !pat->mask.empty())
             return false;
         if (pat->solid()) {
-            std::fill(d, d + n, pat->pixels[0] & kColorBits);
+            fill_words(d, n, pat->pixels[0] & kColorBits);
             return true;
         }
         // Realised patterns carry no fourth byte, so tile rows copy as they are.

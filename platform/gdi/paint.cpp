@@ -1,6 +1,7 @@
 #include "platform/gdi/paint.h"
 
 #include <algorithm>
+#include <cwchar>
 
 namespace kestrel::gdi {
 
@@ -182,7 +183,8 @@ void paint_row(Surface& s, int y, int x0, int x1, const PatternTile& t, POINT or
         if (t.solid()) {
             std::uint32_t p = t.pixels[0];
             if (rop2 == R2_COPYPEN) {
-                std::fill(row + x0, row + x1, p);
+                std::wmemset(reinterpret_cast<wchar_t*>(row + x0), static_cast<wchar_t>(p),
+                             static_cast<std::size_t>(x1 - x0));
                 return;
             }
             for (int x = x0; x < x1; ++x)

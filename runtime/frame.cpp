@@ -9,11 +9,14 @@ constinit thread_local FrameRecord* top_frame __attribute__((tls_model("initial-
 } // namespace detail
 
 std::string FrameRecord::name() const {
-    if (!is_method())
-        return who_ ? std::string(static_cast<const char*>(who_)) : std::string();
-    std::string out = static_cast<const Class*>(who_)->name();
-    out += ':';
-    out += method().name();
+    std::string out = is_block() ? "(b)" : "";
+    if (is_method()) {
+        out += static_cast<const Class*>(who_)->name();
+        out += ':';
+        out += method().name();
+    } else if (who_) {
+        out += static_cast<const char*>(who_);
+    }
     return out;
 }
 

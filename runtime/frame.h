@@ -35,6 +35,12 @@ public:
         : prev_(prev), who_(cls), method_(method.id()), line_(0) {
         detail::top_frame = this;
     }
+    // A block record, named after the block's maker: "(b)NAME".
+    FrameRecord(FrameRecord* prev, const Block& block) noexcept
+        : prev_(prev), who_(block.origin()), file_(nullptr),
+          method_(block.origin_method() | kBlockBit), line_(0) {
+        detail::top_frame = this;
+    }
     FrameRecord(const FrameRecord&) = delete;
     FrameRecord& operator=(const FrameRecord&) = delete;
 
@@ -42,15 +48,21 @@ public:
     void set_line(int line) noexcept { line_ = line; }
 
     const FrameRecord* prev() const noexcept { return prev_; }
-    bool is_method() const noexcept { return method_ != 0; }
-    std::string name() const; // "NAME" or "CLASS:METHOD"
+    bool is_method() const noexcept { return (method_ & ~kBlockBit) != 0; }
+    bool is_block() const noexcept { return (method_ & kBlockBit) != 0; }
+    std::string name() const; // "NAME", "CLASS:METHOD", "(b)NAME"
     // The source file of a function frame; "" for methods.
-    const char* file() const noexcept { return is_method() || !file_ ? "" : file_; }
+    const char* file() const noexcept { return is_method() || is_block() || !file_ ? "" : file_; }
     int line() const noexcept { return line_; }
     const Class* method_class() const noexcept {
         return is_method() ? static_cast<const Class*>(who_) : nullptr;
     }
-    Symbol method() const noexcept { return Symbol(method_); }
+    Symbol method() const noexcept { return Symbol(method_ & ~kBlockBit); }
+    // Who the record stands for, as a block made here remembers it.
+    const void* who() const noexcept { return who_; }
+    std::uint32_t method_id() const noexcept { return method_ & ~kBlockBit; }
+
+    static constexpr std::uint32_t kBlockBit = 0x80000000u;
 
 protected:
     FrameRecord* prev_;
@@ -58,7 +70,7 @@ protected:
 private:
     const void* who_;          // const char* name, or the method's Class
     const char* file_;         // function records only (unset for methods)
-    std::uint32_t method_ = 0; // symbol id; 0 for a function record
+    std::uint32_t method_ = 0; // symbol id (0 for a function), kBlockBit for blocks
     int line_;
 };
 
@@ -75,6 +87,7 @@ public:
     explicit Frame(const char* name, const char* file = "", int line = 0) noexcept
         : FrameRecord(detail::top_frame, name, file, line) {}
     Frame(const Class* cls, Symbol method) noexcept : FrameRecord(detail::top_frame, cls, method) {}
+    explicit Frame(const Block& block) noexcept : FrameRecord(detail::top_frame, block) {}
     ~Frame() { detail::top_frame = prev_; }
 };
 

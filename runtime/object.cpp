@@ -413,6 +413,15 @@ Value assign_class_value(const Message& m, const Value& v) {
     return *target;
 }
 
+// An inline method's block runs in the method's frame, not one of its own.
+Value call_method_block(const Value& block, Args args) {
+    Block* b = block.block_ptr();
+    if (!b)
+        return eval(block, args); // raises
+    Ref<Block> keep(b);
+    return b->call(args);
+}
+
 Value call_block_method(Object& obj, const Message& m, Args args) {
     constexpr std::size_t kInline = 8;
     Frame frame(m.owner, Symbol(m.sym));
@@ -420,13 +429,14 @@ Value call_block_method(Object& obj, const Message& m, Args args) {
         std::array<Value, kInline> buf;
         buf[0] = obj.self_value();
         std::copy(args.begin(), args.end(), buf.begin() + 1);
-        return eval(m.block, Args(std::span<const Value>(buf.data(), args.size() + 1)));
+        return call_method_block(m.block,
+                                 Args(std::span<const Value>(buf.data(), args.size() + 1)));
     }
     std::vector<Value> all;
     all.reserve(args.size() + 1);
     all.push_back(obj.self_value());
     all.insert(all.end(), args.begin(), args.end());
-    return eval(m.block, Args(all));
+    return call_method_block(m.block, Args(all));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "runtime/value.h"
 
 #include "runtime/error.h"
+#include "runtime/frame.h"
 #include "runtime/object.h"
 #include "runtime/set.h"
 
@@ -516,9 +517,19 @@ bool Value::same(const Value& o) const noexcept {
 // ---------------------------------------------------------------------------
 // Blocks
 
+Block::Block() noexcept {
+    if (const FrameRecord* maker = detail::top_frame) {
+        origin_ = maker->who();
+        origin_method_ = maker->method_id();
+    }
+}
+
 Value eval(const Value& block, Args args) {
-    if (Block* b = block.block_ptr())
-        return Ref<Block>(b)->call(args);
+    if (Block* b = block.block_ptr()) {
+        Ref<Block> keep(b);
+        Frame frame(*b);
+        return b->call(args);
+    }
     const Value self[] = {block};
     return raise_substitute({.gencode = EG_NOMETHOD,
                              .subcode = 1004,

@@ -226,10 +226,21 @@ private:
     std::span<const Value> v_;
 };
 
-// A code block: a ref-counted callable over a span of Values.
+// A code block: a ref-counted callable over a span of Values. A block
+// remembers the function or method it was made in; evaluating it pushes a
+// frame named after that one, "(b)NAME", as xBase shows blocks on the stack.
 class Block : public RefCounted {
 public:
+    Block() noexcept;
     virtual Value call(Args args) = 0;
+
+    // The frame identity of the maker (see FrameRecord).
+    const void* origin() const noexcept { return origin_; }
+    std::uint32_t origin_method() const noexcept { return origin_method_; }
+
+private:
+    const void* origin_ = nullptr;
+    std::uint32_t origin_method_ = 0;
 };
 
 // Ordered key -> value map. Keys are strings (case-sensitive), numbers

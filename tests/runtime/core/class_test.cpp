@@ -277,7 +277,7 @@ TEST_F(ClassTest, ClearMembersBreaksCycles) {
 
 TEST_F(ClassTest, FramesFollowNestedSends) {
     Class& c = Class::define("TRtFrames");
-    static std::string seen[3];
+    static std::string seen[4];
     static int line = 0;
     c.add_method("Outer", [](Object& self, Args) {
         set_proc_line(11);
@@ -289,6 +289,9 @@ TEST_F(ClassTest, FramesFollowNestedSends) {
         seen[1] = proc_name(1);
         seen[2] = proc_name(2);
         line = proc_line(1);
+        // A block made here is named after this method when it runs.
+        Value blk = make_block([] { return Value(proc_name(0) + "|" + proc_name(1)); });
+        seen[3] = blk().to_std_string();
         return Value(call_function("PROCNAME", {Value(1)}));
     });
     Value o(c.instantiate());
@@ -301,6 +304,7 @@ TEST_F(ClassTest, FramesFollowNestedSends) {
     EXPECT_EQ(seen[1], "TRTFRAMES:OUTER");
     EXPECT_EQ(seen[2], "MAIN");
     EXPECT_EQ(line, 11);
+    EXPECT_EQ(seen[3], "(b)TRTFRAMES:INNER|TRTFRAMES:INNER");
     // PROCNAME called from Inner counts from Inner, not from itself.
     EXPECT_EQ(r.str(), "TRTFRAMES:OUTER");
     EXPECT_EQ(frame_depth(), 0);

@@ -141,6 +141,28 @@ TEST_F(ErrorTest, SequenceUnwindsFrames) {
     EXPECT_EQ(proc_name(0), "OUTER");
 }
 
+TEST_F(ErrorTest, HandlerSeesItselfTheBlockAndTheFailingFunction) {
+    // ErrorSys installs {|e| Handler(e)}; the handler reads the stack as the
+    // report does: level 0 itself, 1 the error block, 2 where it failed.
+    static std::string seen[3];
+    register_function("RtCoreHandler", [](Args) {
+        for (int i = 0; i < 3; ++i)
+            seen[i] = proc_name(i);
+        return Value(0);
+    });
+    {
+        Frame sys("ERRORSYS");
+        set_error_block(make_block([](Args a) { return call_function("RTCOREHANDLER", a); }));
+    }
+    Frame failing("FAILING", "prog.prg", 12);
+    EXPECT_EQ((Value(1) / Value(0)).as_int(), 0);
+    EXPECT_EQ(seen[0], "RTCOREHANDLER");
+    EXPECT_EQ(seen[1], "(b)ERRORSYS");
+    EXPECT_EQ(seen[2], "FAILING");
+    EXPECT_EQ(proc_line(0), 12);
+    EXPECT_EQ(proc_file(0), "prog.prg");
+}
+
 TEST_F(ErrorTest, ErrorBlockThatBreaksReachesTheRecover) {
     // The usual idiom: ErrorBlock({|e| Break(e)}) inside BEGIN SEQUENCE.
     set_error_block(make_block([](Args a) -> Value { do_break(a[0]); }));

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kestrel::kernel {
 namespace {
@@ -134,27 +135,97 @@ std::string system_folder() {
     return dir;
 }
 
-// Compares by the case-folded character first, so "a" < "B" as in Win32's
-// word sort, then puts lower case before upper case for a tie.
+// The base letters of a Latin letter, accents and case removed ("AE" for Æ,
+// "SS" for ß); empty for anything else.
+std::string_view latin_base(char16_t u) {
+    if (u >= 'A' && u <= 'Z') {
+        static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        return std::string_view(kLetters + (u - 'A'), 1);
+    }
+    struct Range {
+        char16_t first, last;
+        const char* base;
+    };
+    static constexpr Range kRanges[] = {
+        {0xC0, 0xC5, "A"},    {0xC6, 0xC6, "AE"},  {0xC7, 0xC7, "C"},    {0xC8, 0xCB, "E"},
+        {0xCC, 0xCF, "I"},    {0xD0, 0xD0, "D"},   {0xD1, 0xD1, "N"},    {0xD2, 0xD6, "O"},
+        {0xD8, 0xD8, "O"},    {0xD9, 0xDC, "U"},   {0xDD, 0xDD, "Y"},    {0xDE, 0xDE, "TH"},
+        {0xDF, 0xDF, "SS"},   {0x100, 0x105, "A"}, {0x106, 0x10D, "C"},  {0x10E, 0x111, "D"},
+        {0x112, 0x11B, "E"},  {0x11C, 0x123, "G"}, {0x124, 0x127, "H"},  {0x128, 0x131, "I"},
+        {0x132, 0x133, "IJ"}, {0x134, 0x135, "J"}, {0x136, 0x138, "K"},  {0x139, 0x142, "L"},
+        {0x143, 0x14B, "N"},  {0x14C, 0x151, "O"}, {0x152, 0x153, "OE"}, {0x154, 0x159, "R"},
+        {0x15A, 0x161, "S"},  {0x162, 0x167, "T"}, {0x168, 0x173, "U"},  {0x174, 0x175, "W"},
+        {0x176, 0x178, "Y"},  {0x179, 0x17E, "Z"}, {0x191, 0x192, "F"},
+    };
+    for (const Range& r : kRanges)
+        if (u >= r.first && u <= r.last)
+            return r.base;
+    return {};
+}
+
+// Sort keys in the manner of Win32's word sort: symbols before digits before
+// letters, accented letters beside their base letter, then accents, then
+// case (lower first); hyphens and apostrophes count only when all else ties.
+struct SortKey {
+    std::vector<std::uint32_t> primary, accents, cases;
+};
+
+SortKey sort_key(const std::u16string& text) {
+    constexpr std::uint32_t kSymbol = 0x10000, kDigit = 0x20000, kLatin = 0x30000,
+                            kOtherLetter = 0x40000;
+    SortKey k;
+    for (char16_t c : text) {
+        if (c == u'-' || c == u'\'')
+            continue;
+        char16_t u = upper_char(c);
+        std::string_view base = latin_base(u);
+        if (!base.empty()) {
+            for (char b : base)
+                k.primary.push_back(kLatin + static_cast<std::uint32_t>(b - 'A'));
+            k.accents.push_back(u < 0x80 ? 0 : u);
+            k.cases.push_back(lower_char(c) == c && upper_char(c) != c ? 0 : 1);
+        } else if (is_digit(c)) {
+            k.primary.push_back(kDigit + (c - u'0'));
+        } else if (is_letter(c)) {
+            k.primary.push_back(kOtherLetter + u);
+            k.cases.push_back(lower_char(c) == c && upper_char(c) != c ? 0 : 1);
+        } else {
+            k.primary.push_back(kSymbol + c);
+        }
+    }
+    return k;
+}
+
+int sign(bool less, bool greater) {
+    return less ? -1 : greater ? 1 : 0;
+}
+
+template <class V>
+int compare_level(const V& a, const V& b) {
+    return sign(a < b, b < a);
+}
+
 int compare(LPCSTR a, LPCSTR b, bool ignore_case) {
     std::u16string ua = ansi_to_utf16(a ? a : ""), ub = ansi_to_utf16(b ? b : "");
-    std::size_t n = std::min(ua.size(), ub.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        char16_t x = upper_char(ua[i]), y = upper_char(ub[i]);
-        if (x != y)
-            return x < y ? -1 : 1;
+    SortKey ka = sort_key(ua), kb = sort_key(ub);
+    if (int r = compare_level(ka.primary, kb.primary))
+        return r;
+    if (int r = compare_level(ka.accents, kb.accents))
+        return r;
+    if (!ignore_case)
+        if (int r = compare_level(ka.cases, kb.cases))
+            return r;
+    // Equal but for hyphens and apostrophes (or case, when ignored): the
+    // plain text decides, so that only equal strings compare equal.
+    if (ignore_case) {
+        for (auto& c : ua)
+            c = upper_char(c);
+        for (auto& c : ub)
+            c = upper_char(c);
     }
     if (ua.size() != ub.size())
         return ua.size() < ub.size() ? -1 : 1;
-    if (ignore_case)
-        return 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (ua[i] == ub[i])
-            continue;
-        bool a_lower = lower_char(ua[i]) == ua[i];
-        return a_lower ? -1 : 1;
-    }
-    return 0;
+    return compare_level(ua, ub);
 }
 
 } // namespace

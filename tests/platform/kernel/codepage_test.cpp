@@ -196,7 +196,9 @@ TEST(AnsiStrings, Compare) {
         int cmp, cmpi;
     } cases[] = {
         {"a", "B", -1, -1},    {"abc", "abc", 0, 0}, {"abc", "ABC", -1, 0},
-        {"ab", "abc", -1, -1}, {"", "", 0, 0},
+        {"ab", "abc", -1, -1}, {"", "", 0, 0},       {"\xE9t\xE9", "f", -1, -1},
+        {"e", "\xE9", -1, -1}, {"\xC9", "e", 1, 1},  {"[", "a", -1, -1},
+        {"10", "9", -1, -1},   {"9", "a", -1, -1},   {"co-op", "conn", 1, 1}, // '-' ignored
     };
     for (const Case& c : cases) {
         EXPECT_EQ(lstrcmpA(c.a, c.b), c.cmp) << c.a << " " << c.b;

@@ -25,13 +25,19 @@ struct Edge {
 
 } // namespace
 
-SpanList scan_polygons(std::span<const POINT> points, std::span<const int> counts, int fill_mode,
-                       const RECT& limit) {
+namespace {
+
+// The scan line walk shared by run lists and region rectangles. Calls
+// emit(y0, y1, x0, x1) for the inside of rows y0 <= y < y1; runs of rows
+// crossed only by vertical edges come as one call, so tall rectilinear
+// shapes cost what their corners do.
+template <class Emit>
+void walk_polygons(std::span<const POINT> points, std::span<const int> counts, int fill_mode,
+                   const RECT& limit, Emit&& emit) {
     std::vector<Edge> edges;
     std::size_t first = 0;
-    long long ymin = kMaxDeviceCoord, ymax = -kMaxDeviceCoord;
     for (int count : counts) {
-        if (count <= 0)
+        if (count <= 0 || first >= points.size())
             continue;
         std::size_t n =
             std::min<std::size_t>(static_cast<std::size_t>(count), points.size() - first);
@@ -45,16 +51,16 @@ SpanList scan_polygons(std::span<const POINT> points, std::span<const int> count
                 edges.push_back({px, py, qx, qy, 1});
             else
                 edges.push_back({qx, qy, px, py, -1});
-            ymin = std::min({ymin, py, qy});
-            ymax = std::max({ymax, py, qy});
         }
         first += n;
-        if (first >= points.size())
-            break;
     }
-    SpanList out;
     if (edges.empty())
-        return out;
+        return;
+    long long ymin = kMaxDeviceCoord, ymax = -kMaxDeviceCoord;
+    for (const Edge& e : edges) {
+        ymin = std::min(ymin, e.y0);
+        ymax = std::max(ymax, e.y1);
+    }
     long long top = std::max<long long>(ymin, limit.top);
     long long bottom = std::min<long long>(ymax, limit.bottom);
     std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
@@ -63,24 +69,27 @@ SpanList scan_polygons(std::span<const POINT> points, std::span<const int> count
         long long x; // first pixel at or right of the edge
         int dir;
     };
+    auto inside = [fill_mode](int w) { return fill_mode == 2 ? w != 0 : (w & 1) != 0; };
     std::vector<const Edge*> active;
     std::vector<Crossing> xs;
     std::size_t next = 0;
-    for (long long y = top; y < bottom; ++y) {
+    for (long long y = top; y < bottom;) {
         while (next < edges.size() && edges[next].y0 <= y)
             active.push_back(&edges[next++]);
         // An edge covers rows y0 <= y < y1: top included, bottom excluded.
         std::erase_if(active, [y](const Edge* e) { return e->y1 <= y; });
         xs.clear();
+        bool vertical = true;
+        long long until = next < edges.size() ? std::min(edges[next].y0, bottom) : bottom;
         for (const Edge* e : active) {
-            if (e->y0 > y)
-                continue;
             long long num = (y - e->y0) * (e->x1 - e->x0);
             xs.push_back({e->x0 + ceil_div(num, e->y1 - e->y0), e->dir});
+            vertical = vertical && e->x0 == e->x1;
+            until = std::min(until, e->y1);
         }
+        long long rows_end = vertical ? std::max(until, y + 1) : y + 1;
         std::sort(xs.begin(), xs.end(),
                   [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
-        auto inside = [fill_mode](int w) { return fill_mode == 2 ? w != 0 : (w & 1) != 0; };
         int winding = 0;
         long long start = 0;
         for (const Crossing& c : xs) {
@@ -93,12 +102,36 @@ SpanList scan_polygons(std::span<const POINT> points, std::span<const int> count
                 long long x0 = std::max<long long>(start, limit.left);
                 long long x1 = std::min<long long>(c.x, limit.right);
                 if (x0 < x1)
-                    out.push_back(
-                        Span{static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1)});
+                    emit(y, rows_end, x0, x1);
             }
         }
+        y = rows_end;
     }
+}
+
+} // namespace
+
+SpanList scan_polygons(std::span<const POINT> points, std::span<const int> counts, int fill_mode,
+                       const RECT& limit) {
+    SpanList out;
+    walk_polygons(points, counts, fill_mode, limit,
+                  [&](long long y0, long long y1, long long x0, long long x1) {
+                      for (long long y = y0; y < y1; ++y)
+                          out.push_back(Span{static_cast<int>(y), static_cast<int>(x0),
+                                             static_cast<int>(x1)});
+                  });
     normalize_spans(out);
+    return out;
+}
+
+std::vector<RECT> polygon_rects(std::span<const POINT> points, std::span<const int> counts,
+                                int fill_mode) {
+    std::vector<RECT> out;
+    walk_polygons(points, counts, fill_mode, kNoLimit,
+                  [&](long long y0, long long y1, long long x0, long long x1) {
+                      out.push_back(RECT{static_cast<LONG>(x0), static_cast<LONG>(y0),
+                                         static_cast<LONG>(x1), static_cast<LONG>(y1)});
+                  });
     return out;
 }
 

@@ -32,6 +32,44 @@ Region* region_or_fail(HRGN h) {
     return r;
 }
 
+// Shape regions whose every row differs (ellipses) cost a rectangle per
+// row; past this many rows the call fails as out of memory instead of
+// taking the process down.
+constexpr long long kMaxShapeRows = 1 << 22;
+
+HRGN too_big() {
+    set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+}
+
+HRGN elliptic_region(const RECT& box) {
+    if (static_cast<long long>(box.bottom) - box.top > kMaxShapeRows)
+        return too_big();
+    return enter(Region::from_spans(scan_ellipse(box)));
+}
+
+// A rounded rectangle as its two bands of corner rows and the plain
+// rectangle between them.
+HRGN round_rect_region(const RECT& box, int cw, int ch) {
+    long long h = static_cast<long long>(box.bottom) - box.top;
+    long long corner_rows = std::min<long long>(std::llabs(ch), h);
+    if (corner_rows > kMaxShapeRows)
+        return too_big();
+    long long half = (corner_rows + 1) / 2;
+    RECT top{box.left, box.top, box.right,
+             static_cast<LONG>(std::min<long long>(box.top + half, box.bottom))};
+    RECT bottom{box.left, static_cast<LONG>(std::max<long long>(box.bottom - half, top.bottom)),
+                box.right, box.bottom};
+    int w = static_cast<int>(std::min<long long>(std::llabs(cw), kMaxDeviceCoord));
+    int hh = static_cast<int>(std::min<long long>(std::llabs(ch), kMaxDeviceCoord));
+    SpanList spans = scan_round_rect(box, w, hh, top);
+    SpanList lower = scan_round_rect(box, w, hh, bottom);
+    spans.insert(spans.end(), lower.begin(), lower.end());
+    Region r = Region::from_spans(spans);
+    r.unite(Region(box.left, top.bottom, box.right, bottom.top));
+    return enter(std::move(r));
+}
+
 bool valid_fill_mode(int mode) {
     return mode == ALTERNATE || mode == WINDING;
 }
@@ -94,13 +132,12 @@ HRGN WINAPI CreateRectRgnIndirect(const RECT* r) {
 
 HRGN WINAPI CreateRoundRectRgn(int x1, int y1, int x2, int y2, int w, int h) {
     GDI_ENTRY("CreateRoundRectRgn", nullptr);
-    RECT box = normalized(x1, y1, x2, y2);
-    return enter(Region::from_spans(scan_round_rect(box, std::abs(w), std::abs(h))));
+    return round_rect_region(normalized(x1, y1, x2, y2), w, h);
 }
 
 HRGN WINAPI CreateEllipticRgn(int x1, int y1, int x2, int y2) {
     GDI_ENTRY("CreateEllipticRgn", nullptr);
-    return enter(Region::from_spans(scan_ellipse(normalized(x1, y1, x2, y2))));
+    return elliptic_region(normalized(x1, y1, x2, y2));
 }
 
 HRGN WINAPI CreateEllipticRgnIndirect(const RECT* r) {
@@ -109,8 +146,7 @@ HRGN WINAPI CreateEllipticRgnIndirect(const RECT* r) {
         set_last_error(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    return enter(
-        Region::from_spans(scan_ellipse(normalized(r->left, r->top, r->right, r->bottom))));
+    return elliptic_region(normalized(r->left, r->top, r->right, r->bottom));
 }
 
 HRGN WINAPI CreatePolygonRgn(const POINT* pts, int count, int mode) {
@@ -119,8 +155,9 @@ HRGN WINAPI CreatePolygonRgn(const POINT* pts, int count, int mode) {
         set_last_error(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    return enter(Region::from_spans(
-        scan_polygon(std::span<const POINT>(pts, static_cast<std::size_t>(count)), mode)));
+    return enter(Region::from_rects(
+        polygon_rects(std::span<const POINT>(pts, static_cast<std::size_t>(count)),
+                      std::span<const int>(&count, 1), mode)));
 }
 
 HRGN WINAPI CreatePolyPolygonRgn(const POINT* pts, const INT* counts, int polys, int mode) {
@@ -137,8 +174,8 @@ HRGN WINAPI CreatePolyPolygonRgn(const POINT* pts, const INT* counts, int polys,
         }
         total += static_cast<std::size_t>(counts[i]);
     }
-    return enter(Region::from_spans(
-        scan_polygons(std::span<const POINT>(pts, total),
+    return enter(Region::from_rects(
+        polygon_rects(std::span<const POINT>(pts, total),
                       std::span<const int>(counts, static_cast<std::size_t>(polys)), mode)));
 }
 
@@ -201,7 +238,8 @@ HRGN WINAPI ExtCreateRegion(const XFORM* xf, DWORD size, const RGNDATA* data) {
     for (const RECT& rc : rects) {
         POINT quad[4] = {map(rc.left, rc.top), map(rc.right, rc.top), map(rc.right, rc.bottom),
                          map(rc.left, rc.bottom)};
-        out.unite(Region::from_spans(scan_polygon(quad, WINDING)));
+        const int four = 4;
+        out.unite(Region::from_rects(polygon_rects(quad, std::span<const int>(&four, 1), WINDING)));
     }
     return enter(std::move(out));
 }

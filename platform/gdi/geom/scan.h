@@ -59,6 +59,12 @@ SpanList scan_polygons(std::span<const POINT> points, std::span<const int> count
                        const RECT& limit = kNoLimit);
 SpanList scan_polygon(std::span<const POINT> points, int fill_mode, const RECT& limit = kNoLimit);
 
+// The same interiors as rectangles (possibly overlapping, each a band of
+// rows), for building regions: rows that only vertical edges cross come as
+// one rectangle, so tall rectilinear shapes stay cheap.
+std::vector<RECT> polygon_rects(std::span<const POINT> points, std::span<const int> counts,
+                                int fill_mode);
+
 // Pixels of the rectangle [left, right) x [top, bottom).
 SpanList scan_rect(const RECT& box, const RECT& limit = kNoLimit);
 

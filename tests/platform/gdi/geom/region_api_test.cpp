@@ -1,5 +1,6 @@
 #include "platform/gdi/core/canvas.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/geom/region.h"
 
 #include <win32/winerror.h>
 
@@ -103,6 +104,39 @@ TEST(GdiRegions, ShapesQueriesAndEdges) {
     EXPECT_TRUE(PtInRegion(pp, 7, 1));
     EXPECT_FALSE(PtInRegion(pp, 5, 1));
     for (HRGN h : {e, rr, p, pp})
+        DeleteObject(h);
+}
+
+// Round rectangles are built from their corner bands and the plain middle;
+// the result must be the same pixels as the whole shape scanned row by row.
+TEST(GdiRegions, RoundRectBandsMatchTheShape) {
+    for (int w = 1; w < 12; ++w)
+        for (int h = 1; h < 12; ++h)
+            for (int c : {0, 2, 3, 5, 8, 20}) {
+                HRGN r = CreateRoundRectRgn(1, 2, 1 + w, 2 + h, c + 1, c);
+                Region want = Region::from_spans(scan_round_rect({1, 2, 1 + w, 2 + h}, c + 1, c));
+                ASSERT_TRUE(*region_from_handle(r) == want) << w << "x" << h << " corner " << c;
+                DeleteObject(r);
+            }
+}
+
+TEST(GdiRegions, HugeShapesStayCheapOrFailCleanly) {
+    // Rectilinear shapes cost their corners, not their height.
+    POINT big[] = {{-100000000, -100000000},
+                   {100000000, -100000000},
+                   {100000000, 100000000},
+                   {-100000000, 100000000}};
+    HRGN p = CreatePolygonRgn(big, 4, ALTERNATE);
+    HRGN r = CreateRectRgn(-100000000, -100000000, 100000000, 100000000);
+    EXPECT_TRUE(EqualRgn(p, r));
+    HRGN rr = CreateRoundRectRgn(-100000000, -100000000, 100000000, 100000000, 20, 20);
+    EXPECT_TRUE(PtInRegion(rr, 0, 0));
+    EXPECT_FALSE(PtInRegion(rr, -100000000, -100000000));
+    // An ellipse that tall would need a rectangle per row.
+    set_last_error(0);
+    EXPECT_EQ(CreateEllipticRgn(-100000000, -100000000, 100000000, 100000000), nullptr);
+    EXPECT_EQ(last_error(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+    for (HRGN h : {p, r, rr})
         DeleteObject(h);
 }
 

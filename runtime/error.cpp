@@ -228,22 +228,22 @@ Ref<Error> error_new() {
     return Ref<Error>(static_cast<Error*>(o.get()));
 }
 
-Ref<Error> make_error(const ErrorSpec& spec) {
+Ref<Error> make_error(const ErrorInfo& info) {
     Ref<Error> e = error_new();
-    e->set_gencode(spec.gencode);
-    e->set_subcode(spec.subcode);
-    e->set_subsystem(spec.subsystem);
-    e->set_description(spec.description.empty() ? gencode_description(spec.gencode)
-                                                : spec.description);
-    e->set_operation(spec.operation);
-    e->set_filename(spec.filename);
-    e->set_oscode(spec.oscode);
-    e->set_severity(spec.severity);
-    if (spec.args.size() > 0)
-        e->set_args(spec.args);
-    e->set_can_retry(spec.can_retry);
-    e->set_can_default(spec.can_default);
-    e->set_can_substitute(spec.can_substitute);
+    e->set_gencode(info.gencode);
+    e->set_subcode(info.subcode);
+    e->set_subsystem(info.subsystem);
+    e->set_description(info.description.empty() ? gencode_description(info.gencode)
+                                                : info.description);
+    e->set_operation(info.operation);
+    e->set_filename(info.filename);
+    e->set_oscode(info.oscode);
+    e->set_severity(info.severity);
+    if (info.args.size() > 0)
+        e->set_args(info.args);
+    e->set_can_retry(info.can_retry);
+    e->set_can_default(info.can_default);
+    e->set_can_substitute(info.can_substitute);
     return e;
 }
 
@@ -319,16 +319,16 @@ RecoveryResult launch_error(Error& err) {
     abandon(err);
 }
 
-Value raise_substitute(ErrorSpec spec) {
-    spec.can_substitute = true;
-    Ref<Error> err = make_error(spec);
+Value raise_substitute(ErrorInfo info) {
+    info.can_substitute = true;
+    Ref<Error> err = make_error(info);
     RecoveryResult r = launch_error(*err);
     return r.action == Recovery::Substitute ? std::move(r.value) : Value();
 }
 
-bool raise_retry_or_default(ErrorSpec spec) {
-    spec.can_default = true;
-    Ref<Error> err = make_error(spec);
+bool raise_retry_or_default(ErrorInfo info) {
+    info.can_default = true;
+    Ref<Error> err = make_error(info);
     return launch_error(*err).action == Recovery::Retry;
 }
 

@@ -119,7 +119,7 @@ public:
 Ref<Error> error_new();
 
 // What an error should look like when raised from C++.
-struct ErrorSpec {
+struct ErrorInfo {
     int gencode = 0;
     int subcode = 0;
     std::string_view subsystem = "BASE";
@@ -133,7 +133,7 @@ struct ErrorSpec {
     bool can_default = false;
     bool can_substitute = false;
 };
-Ref<Error> make_error(const ErrorSpec& spec);
+Ref<Error> make_error(const ErrorInfo& info);
 
 // ErrorBlock(): the current block (NIL when none), and ErrorBlock(b), which
 // installs b and answers the previous one.
@@ -154,11 +154,11 @@ RecoveryResult launch_error(Error& err);
 
 // Raises an error whose only way out is a substitute (CanSubstitute is
 // forced on); answers the substitute.
-Value raise_substitute(ErrorSpec spec);
+Value raise_substitute(ErrorInfo info);
 // Raises an error that may be defaulted (CanDefault forced on) and, when
-// the spec says so, retried: answers true when the caller should retry,
+// can_retry is set, retried: answers true when the caller should retry,
 // false to take its default, and throws Break when abandoned.
-bool raise_retry_or_default(ErrorSpec spec);
+bool raise_retry_or_default(ErrorInfo info);
 // The common argument error of a runtime function: EG_ARG, SubSystem
 // "BASE", CanSubstitute, with the function's name and arguments.
 Value raise_arg_error(int subcode, std::string_view operation, Args args);

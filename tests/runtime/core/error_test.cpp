@@ -17,13 +17,13 @@ struct Flaky {
     int attempts = 0;
     bool can_retry = true;
     // What the operation produced: "done", "default" or the substitute.
-    Value run(ErrorSpec spec) {
+    Value run(ErrorInfo info) {
         for (;;) {
             ++attempts;
             if (fails-- <= 0)
                 return "done";
-            spec.can_retry = can_retry;
-            Ref<Error> err = make_error(spec);
+            info.can_retry = can_retry;
+            Ref<Error> err = make_error(info);
             RecoveryResult r = launch_error(*err);
             if (r.action == Recovery::Default)
                 return "default";
@@ -52,13 +52,13 @@ TEST_F(ErrorTest, BlockAnswersFollowTheProtocol) {
     for (const Case& c : cases) {
         set_error_block(make_block([answer = c.answer](Args) { return answer; }));
         Flaky op{1, 0, c.what.starts_with(".T. without") ? false : true};
-        ErrorSpec spec{
+        ErrorInfo info{
             .gencode = EG_OPEN, .can_default = c.can_default, .can_substitute = c.can_substitute};
         testing::internal::CaptureStderr();
         if (c.outcome.is_nil())
-            EXPECT_THROW(op.run(spec), Break) << c.what;
+            EXPECT_THROW(op.run(info), Break) << c.what;
         else
-            EXPECT_TRUE(exact_equal(op.run(spec), c.outcome)) << c.what;
+            EXPECT_TRUE(exact_equal(op.run(info), c.outcome)) << c.what;
         testing::internal::GetCapturedStderr();
     }
 }

@@ -4,16 +4,18 @@
 // its parent, instance data in declaration order (initial value, optional
 // type constraint, scope), class data, and a case-insensitive message table.
 // A C++ class of the framework derives from Object (or from another such
-// class) and registers its C++ virtual functions as native methods, so a send
-// by name and a direct C++ call land in the same override. A class defined
-// at run time from blocks is an ordinary Class whose instances are built by
-// its nearest C++ ancestor's factory.
+// class), takes a Class& in its constructor, and registers its C++ virtual
+// functions as methods (KESTREL_METHOD), so a send by name and a direct C++
+// call land in the same override. A class defined at run time from blocks
+// is an ordinary Class whose instances are built by its nearest C++
+// ancestor's factory.
 //
 // Sending: each class keeps a flat open-addressing table keyed by symbol id
 // that holds its own messages and everything it inherits, so a send by
-// symbol is a masked index, a compare and an indirect call; no string is
-// hashed and nothing is allocated. The tables are rebuilt lazily whenever
-// any class changes.
+// symbol is a masked index, a compare and one indirect call (the C++
+// virtual itself); no string is hashed and nothing is allocated. A change
+// to a class marks it and its subclasses out of date; their tables are
+// rebuilt at the next send.
 //
 // Lifetime: objects are reference counted. Cycles (a window holding its
 // controls, each control holding its window) are broken by the owner:

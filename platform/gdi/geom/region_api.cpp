@@ -84,24 +84,38 @@ Region to_device_region(const DC& dc, const Region& r) {
     return Region::from_rects(rects);
 }
 
+// The points p of r for which p, p + step, ..., p + n * step all lie in r:
+// erosion by a segment, in O(log n) region operations by doubling.
+Region erode_segment(const Region& r, long long n, int sx, int sy) {
+    auto shifted = [&](const Region& g, long long by) {
+        Region out = g;
+        out.offset(static_cast<int>(-by * sx), static_cast<int>(-by * sy));
+        return out;
+    };
+    Region acc = r;  // eroded by [0, a]
+    Region base = r; // eroded by [0, m]
+    base.intersect(shifted(r, 1));
+    long long a = 0, m = 1;
+    for (long long left = n; left > 0 && !acc.empty(); left >>= 1) {
+        if (left & 1) {
+            acc.intersect(shifted(base, a));
+            a += m;
+        }
+        Region next = shifted(base, m);
+        base.intersect(next);
+        m *= 2;
+    }
+    return acc;
+}
+
 // Shrinks a region by `dx` pixels from the left and right and `dy` from
 // the top and bottom of every part.
 Region erode(const Region& r, int dx, int dy) {
-    Region out = r;
-    for (int i = 1; i <= dx && !out.empty(); ++i) {
-        Region a = r, b = r;
-        a.offset(i, 0);
-        b.offset(-i, 0);
-        out.intersect(a).intersect(b);
-    }
-    Region rows = out;
-    for (int i = 1; i <= dy && !out.empty(); ++i) {
-        Region a = rows, b = rows;
-        a.offset(0, i);
-        b.offset(0, -i);
-        out.intersect(a).intersect(b);
-    }
-    return out;
+    Region across = erode_segment(r, 2LL * dx, 1, 0);
+    across.offset(dx, 0);
+    Region both = erode_segment(across, 2LL * dy, 0, 1);
+    both.offset(0, dy);
+    return both;
 }
 
 // Paints a device region with a brush under the DC's ROP2.

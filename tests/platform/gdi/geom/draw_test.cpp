@@ -375,6 +375,38 @@ TEST(GdiShapes, RegionPainting) {
     DeleteObject(r);
 }
 
+// A frame is the region's pixels that have a pixel outside the region within
+// w columns or h rows of them.
+TEST(GdiShapes, FrameRgnMatchesItsDefinition) {
+    const int W = 26, H = 22;
+    HRGN r = CreateEllipticRgn(1, 1, 25, 21);
+    HRGN cut = CreateRectRgn(8, 6, 13, 30);
+    CombineRgn(r, r, cut, RGN_DIFF);
+    HBRUSH br = CreateSolidBrush(kPen);
+    for (auto [w, h] : {std::pair{1, 1}, {2, 3}, {4, 1}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Board b(W, H, PS_SOLID, 1);
+        FrameRgn(b.dc(), r, br, w, h);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                bool edge = false;
+                for (int dy = -h; dy <= h; ++dy)
+                    for (int dx = -w; dx <= w; ++dx)
+                        edge = edge || !PtInRegion(r, x + dx, y + dy);
+                bool want = PtInRegion(r, x, y) && edge;
+                ASSERT_EQ(b.canvas.at(x, y) == colorref_to_pixel(kPen), want) << x << "," << y;
+            }
+    }
+    // Widths far beyond the region cost no more than narrow ones.
+    HRGN huge = CreateRectRgn(-100000000, -100000000, 100000000, 100000000);
+    Board b(4, 4, PS_SOLID, 1);
+    EXPECT_TRUE(FrameRgn(b.dc(), huge, br, 99999990, 99999990));
+    EXPECT_EQ(b.canvas.at(2, 2), colorref_to_pixel(kPaper));
+    for (HGDIOBJ o : {static_cast<HGDIOBJ>(r), static_cast<HGDIOBJ>(cut),
+                      static_cast<HGDIOBJ>(huge), static_cast<HGDIOBJ>(br)})
+        DeleteObject(o);
+}
+
 TEST(GdiShapes, CallArgumentsAndHandles) {
     Board b(8, 8, PS_SOLID, 1);
     HDC dc = b.dc();

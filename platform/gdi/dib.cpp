@@ -31,23 +31,23 @@ struct Channel {
         shift = std::countr_zero(m);
         bits = std::popcount(m);
     }
+    // Channels of other widths scale to 0..255 with rounding, so full
+    // scale is 255 and the way back is exact.
     std::uint32_t get(std::uint32_t px) const {
         if (!mask)
             return 0;
         std::uint32_t v = (px & mask) >> shift;
-        if (bits >= 8)
-            return v >> (bits - 8);
-        // Replicate the high bits into the low ones so full scale is 255.
-        std::uint32_t out = v << (8 - bits);
-        for (int have = bits; have < 8; have += bits)
-            out |= out >> bits;
-        return out & 0xff;
+        if (bits == 8)
+            return v;
+        const std::uint64_t max = (std::uint64_t{1} << bits) - 1;
+        return static_cast<std::uint32_t>((std::uint64_t{v} * 255 + max / 2) / max);
     }
     std::uint32_t put(std::uint32_t v8) const {
         if (!mask)
             return 0;
-        std::uint32_t v = bits >= 8 ? v8 << (bits - 8) : v8 >> (8 - bits);
-        return (v << shift) & mask;
+        const std::uint64_t max = (std::uint64_t{1} << bits) - 1;
+        std::uint64_t v = bits == 8 ? v8 : (std::uint64_t{v8} * max + 127) / 255;
+        return static_cast<std::uint32_t>((v << shift) & mask);
     }
 };
 
@@ -166,6 +166,13 @@ bool parse_dib_header(const void* info, std::size_t size, UINT usage, const DC* 
     else if (!f.masks[0] && !f.masks[1] && !f.masks[2])
         return false;
 
+    if (f.bpp > 8 && clr_used && usage == DIB_RGB_COLORS) {
+        // Deeper DIBs may carry a palette for display on palette devices;
+        // it is skipped, but it sits between the header and the bits.
+        if (clr_used > 256 || size < pos + entry_size * clr_used)
+            return false;
+        pos += entry_size * clr_used;
+    }
     if (f.bpp <= 8) {
         std::size_t n = clr_used ? clr_used : (std::size_t{1} << f.bpp);
         if (n > (std::size_t{1} << f.bpp))
@@ -342,6 +349,46 @@ void surface_to_dib(const Surface& s, const DibFormat& f, std::uint8_t* bits, in
             }
         }
     }
+}
+
+std::shared_ptr<Surface> decode_packed_dib(const void* data, std::size_t size,
+                                           std::size_t bits_offset) {
+    DibFormat f;
+    std::size_t header = 0;
+    if (!parse_dib_header(data, size, DIB_RGB_COLORS, nullptr, f, &header))
+        return nullptr;
+    std::size_t at = bits_offset ? bits_offset : header;
+    if (at < header || at > size)
+        return nullptr;
+    const auto* bits = static_cast<const std::uint8_t*>(data) + at;
+    const std::size_t avail = size - at;
+    auto s = Surface::create(f.width, f.height, 32);
+    if (!s)
+        return nullptr;
+    if (f.compression == BI_RLE4 || f.compression == BI_RLE8) {
+        std::vector<std::uint8_t> unpacked;
+        decode_rle(f, bits, avail, unpacked);
+        dib_to_surface(unpacked_rle_format(f), unpacked.data(), *s, 0, f.height);
+        return s;
+    }
+    if (avail < f.image_size())
+        return nullptr;
+    dib_to_surface(f, bits, *s, 0, f.height);
+    return s;
+}
+
+std::shared_ptr<Surface> decode_bmp(const void* data, std::size_t size) {
+    if (!data || size < sizeof(BITMAPFILEHEADER))
+        return nullptr;
+    BITMAPFILEHEADER fh;
+    std::memcpy(&fh, data, sizeof fh);
+    if (fh.bfType != 0x4d42) // "BM"
+        return nullptr;
+    const std::size_t rest = size - sizeof fh;
+    if (fh.bfOffBits < sizeof fh)
+        return nullptr;
+    return decode_packed_dib(static_cast<const std::uint8_t*>(data) + sizeof fh, rest,
+                             fh.bfOffBits - sizeof fh);
 }
 
 DibFormat unpacked_rle_format(const DibFormat& f) {

@@ -49,6 +49,18 @@ bool decode_rle(const DibFormat& f, const std::uint8_t* data, std::size_t size,
 // The format of `f` with 8 bits per pixel, uncompressed (for decoded RLE).
 DibFormat unpacked_rle_format(const DibFormat& f);
 
+// A packed DIB (header, masks, colour table, bits) of `size` bytes as a new
+// 32 bpp surface. `bits_offset` is where the bits start when it is not
+// right after the colour table (a BMP file's bfOffBits minus the file
+// header). Answers nullptr when the header is malformed or the bits are
+// shorter than the picture; RLE data that stops early leaves the rest of
+// the picture black.
+std::shared_ptr<Surface> decode_packed_dib(const void* data, std::size_t size,
+                                           std::size_t bits_offset = 0);
+
+// A whole BMP file in memory (BITMAPFILEHEADER first).
+std::shared_ptr<Surface> decode_bmp(const void* data, std::size_t size);
+
 // The nearest entry of a colour table (squared distance, first wins).
 int nearest_index(const std::vector<RGBQUAD>& table, COLORREF c);
 

@@ -21,4 +21,8 @@ bool write_png(HBITMAP bitmap, const std::string& path);
 // The same PNG in memory.
 bool encode_png(const Surface& s, std::vector<std::uint8_t>& out);
 
+// Reads a PNG (any colour type, 8 or 16 bits, alpha dropped) into a new
+// 32 bpp surface, for comparing pictures; nullptr when it is not a PNG.
+std::shared_ptr<Surface> decode_png(const std::vector<std::uint8_t>& data);
+
 } // namespace kestrel::gdi

@@ -80,8 +80,8 @@ Region Region::from_rects(std::span<const RECT> rects) {
     Region out;
     if (boxes.empty())
         return out;
-    // init_rects wants no particular order but treats overlaps correctly only
-    // through its validation pass, which it runs for any unsorted input.
+    // pixman sorts, merges and bands the rectangles itself; they may come in
+    // any order and overlap.
     pixman_region32_fini(PR(out));
     pixman_region32_init_rects(PR(out), boxes.data(), static_cast<int>(boxes.size()));
     return out;
@@ -244,10 +244,9 @@ void Region::clip_spans(std::span<const Span> in, SpanList& out) const {
     for (const Span& s : in) {
         if (s.x0 >= s.x1)
             continue;
-        // Find the band holding row y: bands are sorted by top.
+        // The first rectangle whose bottom is below row y starts the band
+        // holding y, if any: in a banded region bottoms rise with tops.
         const std::int32_t* p = b;
-        // Binary search over rectangles by bottom edge (bottoms are sorted
-        // the same way as tops in a banded region).
         std::size_t lo = 0, hi = n;
         while (lo < hi) {
             std::size_t mid = (lo + hi) / 2;

@@ -224,6 +224,18 @@ HBRUSH sys_color_brush(int index) {
     return b;
 }
 
+namespace {
+
+// FillRect and FrameRect take COLOR_x + 1 in place of a brush; GDI asks us
+// which brush that is. Registered when the library is loaded, before any
+// window can exist.
+const bool g_provider_registered = [] {
+    gdi::set_sys_color_brush_provider(&sys_color_brush);
+    return true;
+}();
+
+} // namespace
+
 LOGFONTW caption_logfont() {
     return make_font(-11, FW_BOLD);
 }

@@ -222,10 +222,9 @@ bool SdlDriver::open(int width, int height) {
         std::fprintf(stderr, "kestrel: SDL found no display (video driver \"%s\")\n", video);
         return false;
     }
-    // Undefined position: a window manager places it; a bare X server puts
-    // it at the origin, so screen and desktop coordinates agree.
-    window_ = SDL_CreateWindow("Kestrel", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
-                               height, SDL_WINDOW_SHOWN);
+    // At the origin: on a bare X server (the end-to-end tests) desktop and
+    // X screen coordinates then agree; a window manager may still move it.
+    window_ = SDL_CreateWindow("Kestrel", 0, 0, width, height, SDL_WINDOW_SHOWN);
     if (!window_) {
         std::fprintf(stderr, "kestrel: SDL_CreateWindow: %s\n", SDL_GetError());
         return false;

@@ -1,3 +1,4 @@
+#include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
 #include "platform/user/display/driver.h"
 #include "platform/user/sysparams.h"
@@ -81,6 +82,15 @@ TEST_F(SysParams, SysColorBrushesAreStockAndSurviveDeleteObject) {
     EXPECT_EQ(lb.lbColor, RGB(192, 192, 192));
     EXPECT_EQ(GetSysColorBrush(25), nullptr);
     EXPECT_EQ(GetSysColorBrush(99), nullptr);
+}
+
+TEST_F(SysParams, FillRectTakesAColourIndexPlusOne) {
+    auto surface = gdi::Surface::create(4, 4, 32);
+    HDC dc = gdi::create_surface_dc(surface, POINT{0, 0}, std::nullopt);
+    RECT r{0, 0, 4, 4};
+    EXPECT_TRUE(FillRect(dc, &r, reinterpret_cast<HBRUSH>(COLOR_ACTIVECAPTION + 1)));
+    EXPECT_EQ(gdi::pixel_to_colorref(surface->pixel(2, 2)), RGB(0, 0, 128));
+    gdi::destroy_dc(dc);
 }
 
 TEST_F(SysParams, WorkAreaIsTheScreen) {

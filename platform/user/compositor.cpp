@@ -180,7 +180,7 @@ void Compositor::restack(std::span<const LayerKey> top_to_bottom) {
     next.reserve(layers_.size());
     for (LayerKey k : top_to_bottom) {
         auto it = locate(k);
-        if (it == layers_.end() || !it->surface)
+        if (it == layers_.end())
             continue;
         if (std::any_of(next.begin(), next.end(), [k](const Layer& l) { return l.key == k; }))
             continue;

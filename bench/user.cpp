@@ -2,6 +2,8 @@
 #include "platform/user/compositor.h"
 #include "platform/user/display/headless.h"
 
+#include <win32/winuser.h>
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -54,6 +56,41 @@ void compose_frame_memcpy(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(compose_frame_memcpy)->Name("compose_frame/memcpy");
+
+// --- SendMessage ----------------------------------------------------------
+
+LRESULT CALLBACK trivial_proc(HWND, UINT msg, WPARAM wp, LPARAM lp) {
+    return static_cast<LRESULT>(msg + wp) + lp;
+}
+
+// A message sent to a window whose procedure does next to nothing: the cost
+// of finding the window, checking the thread and calling its procedure.
+void sendmessage_kestrel(benchmark::State& state) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = trivial_proc;
+    wc.lpszClassName = u"BenchTrivial";
+    RegisterClassW(&wc);
+    HWND h = CreateWindowExW(0, u"BenchTrivial", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                             nullptr, nullptr);
+    WPARAM wp = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(SendMessageW(h, WM_USER, wp++, 1));
+    }
+    DestroyWindow(h);
+    UnregisterClassW(u"BenchTrivial", nullptr);
+}
+BENCHMARK(sendmessage_kestrel)->Name("sendmessage/kestrel");
+
+// The same procedure called directly through its pointer.
+void sendmessage_direct(benchmark::State& state) {
+    WNDPROC volatile proc = trivial_proc;
+    HWND h = reinterpret_cast<HWND>(0x14000001);
+    WPARAM wp = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(proc(h, WM_USER, wp++, 1));
+    }
+}
+BENCHMARK(sendmessage_direct)->Name("sendmessage/direct");
 
 } // namespace
 

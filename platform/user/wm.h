@@ -6,6 +6,7 @@
 #include "platform/gdi/geom/region.h"
 #include "platform/gdi/surface.h"
 #include "platform/kernel/handle_table.h"
+#include "platform/kernel/thread.h"
 #include "platform/user/display/driver.h"
 
 #include <win32/winuser.h>
@@ -136,6 +137,9 @@ struct UserState {
     int quit_code = 0;
     std::vector<Timer> timers;
     int send_depth = 0;
+    // Windows destroyed while a message was being sent, kept until the
+    // outermost send is over so that no procedure's window goes under it.
+    std::vector<std::shared_ptr<Window>> graveyard;
     std::map<std::u16string, UINT> registered_messages;
     UINT next_registered = 0xC000;
 
@@ -166,20 +170,28 @@ struct UserState {
 };
 
 // The process's window manager, made on first use.
-UserState& us();
+extern UserState* g_user_state;
+UserState& make_user_state();
+inline UserState& us() {
+    return g_user_state ? *g_user_state : make_user_state();
+}
 // Drops every window, class, message and timer, and the display (tests).
 void reset_user_state();
 
 // --- Entry checks -------------------------------------------------------------
 
 // The GUI-thread guard every entry point starts with.
-bool enter(const char* api);
+inline bool enter(const char* api) {
+    return kernel::gui_thread_check(api);
+}
 void set_error(DWORD code);
 
 // The window behind a handle, or nullptr after ERROR_INVALID_WINDOW_HANDLE.
 Window* window_from(HWND h);
 // The same without touching the last error.
-Window* find_window(HWND h);
+inline Window* find_window(HWND h) {
+    return us().windows.get(kernel::to_value(h));
+}
 std::shared_ptr<Window> share_window(HWND h);
 
 inline HWND to_hwnd(kernel::HandleValue v) {

@@ -188,10 +188,21 @@ std::optional<MSG> take_timer(HWND filter, UINT lo, UINT hi, bool remove) {
 }
 
 std::optional<MSG> take_paint(HWND filter, UINT lo, UINT hi) {
-    if (!in_range(WM_PAINT, lo, hi))
+    if (!in_range(WM_PAINT, lo, hi) || filter == reinterpret_cast<HWND>(-1))
         return std::nullopt;
-    HWND h = next_paint_window(filter == reinterpret_cast<HWND>(-1) ? nullptr : filter);
-    if (!h || filter == reinterpret_cast<HWND>(-1))
+    HWND h = nullptr;
+    // A window whose frame alone is due gets its WM_NCPAINT here: there is
+    // nothing for a WM_PAINT to do.
+    for (int guard = 0; guard < 1000; ++guard) {
+        h = next_paint_window(filter);
+        Window* w = find_window(h);
+        if (!w || !w->update.empty() || w->internal_paint)
+            break;
+        w->nc_pending = false;
+        send(h, WM_NCPAINT, 1, 0);
+        h = nullptr;
+    }
+    if (!h)
         return std::nullopt;
     MSG m{};
     m.hwnd = h;
@@ -385,7 +396,9 @@ LRESULT call_proc(LONG_PTR proc, bool proc_unicode, HWND h, UINT msg, WPARAM wp,
     LRESULT r = proc_unicode == caller_unicode
                     ? call_raw(proc, h, msg, wp, lp)
                     : call_translated(proc, proc_unicode, h, msg, wp, lp);
-    --us().send_depth;
+    UserState& s = us();
+    if (--s.send_depth == 0 && !s.graveyard.empty())
+        s.graveyard.clear();
     return r;
 }
 
@@ -396,7 +409,9 @@ LRESULT send(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool unicode) {
                 send(t, msg, wp, lp, unicode);
         return 0;
     }
-    auto w = share_window(h);
+    // No reference is taken: a window destroyed while a message is being
+    // sent to it is kept until the outermost send returns (see call_proc).
+    Window* w = find_window(h);
     if (!w) {
         set_error(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
@@ -435,16 +450,33 @@ void purge_window_messages(HWND h) {
 using namespace kestrel;
 using namespace kestrel::user;
 
+namespace {
+// The common case in one piece: a live window and a procedure of the
+// caller's character set.
+inline LRESULT send_direct(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool unicode) {
+    UserState& s = us();
+    Window* w = s.windows.get(kernel::to_value(h));
+    if (!w || w->unicode != unicode)
+        return send(h, msg, wp, lp, unicode);
+    auto fn = reinterpret_cast<WNDPROC>(w->proc);
+    ++s.send_depth;
+    LRESULT r = fn ? fn(h, msg, wp, lp) : 0;
+    if (--s.send_depth == 0 && !s.graveyard.empty())
+        s.graveyard.clear();
+    return r;
+}
+} // namespace
+
 LRESULT WINAPI SendMessageA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (!enter("SendMessageA"))
         return 0;
-    return send(h, msg, wp, lp, false);
+    return send_direct(h, msg, wp, lp, false);
 }
 
 LRESULT WINAPI SendMessageW(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (!enter("SendMessageW"))
         return 0;
-    return send(h, msg, wp, lp, true);
+    return send_direct(h, msg, wp, lp, true);
 }
 
 namespace {

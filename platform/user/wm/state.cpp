@@ -22,10 +22,13 @@ std::unique_ptr<UserState>& state_slot() {
 UserState::UserState() = default;
 UserState::~UserState() = default;
 
-UserState& us() {
+UserState* g_user_state = nullptr;
+
+UserState& make_user_state() {
     auto& slot = state_slot();
     if (!slot) {
         slot = std::make_unique<UserState>();
+        g_user_state = slot.get();
         register_system_classes();
         create_desktop();
     }
@@ -44,19 +47,12 @@ void reset_user_state() {
             break;
         DestroyWindow(desk->children.front());
     }
+    g_user_state = nullptr;
     slot.reset();
-}
-
-bool enter(const char* api) {
-    return kernel::gui_thread_check(api);
 }
 
 void set_error(DWORD code) {
     gdi::set_last_error(code);
-}
-
-Window* find_window(HWND h) {
-    return us().windows.get(kernel::to_value(h));
 }
 
 Window* window_from(HWND h) {

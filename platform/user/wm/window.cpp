@@ -272,7 +272,9 @@ void free_window(HWND h) {
     purge_window_messages(h);
     unlink_window(*w);
     --w->cls->windows;
-    us().windows.remove(kernel::to_value(h));
+    auto removed = us().windows.remove(kernel::to_value(h));
+    if (us().send_depth > 0)
+        us().graveyard.push_back(std::move(removed));
     if (!w->children.empty()) {
         for (HWND c : std::vector<HWND>(w->children))
             free_window(c);

@@ -184,7 +184,8 @@ std::optional<DialogTemplate> parse_template(std::span<const BYTE> bytes) {
     if (bytes.size() < 4)
         return std::nullopt;
     DialogTemplate t;
-    t.extended = bytes[0] == 1 && bytes[1] == 0 && bytes[2] == 0xFF && bytes[3] == 0xFF;
+    t.extended =
+        bytes[0] == 1 && bytes[1] == 0 && (bytes[2] | (bytes[3] << 8)) == kExtendedSignature;
     Reader r(bytes);
     WORD count = 0;
     read_header(r, t, count);

@@ -1,5 +1,6 @@
 // DefWindowProc: what a window does with a message its procedure leaves
 // alone.
+#include "platform/user/hooks.h"
 #include "platform/user/look/nonclient.h"
 #include "platform/user/sysparams.h"
 #include "platform/user/wm.h"
@@ -199,6 +200,10 @@ LRESULT sys_command(Window& w, WPARAM wp, LPARAM lp) {
     case SC_MOUSEMENU:
         // The menu bar is the menu code's; without one there is nothing to
         // enter.
+        if (const MenuBarHooks& hooks = menu_bar_hooks(); hooks.track) {
+            hooks.track(h, wp, lp);
+            return 0;
+        }
         if (ncl_menu_height(w) == 0 && lp && lp != ' ')
             MessageBeep(0);
         return 0;
@@ -233,6 +238,9 @@ LRESULT nc_button_down(Window& w, WPARAM hit, LPARAM lp) {
     case HTMINBUTTON:
     case HTMAXBUTTON:
         begin_nc_track(w, static_cast<int>(hit), pt);
+        return 0;
+    case HTMENU:
+        send(h, WM_SYSCOMMAND, SC_MOUSEMENU + HTMENU, lp);
         return 0;
     case HTSYSMENU:
         return 0;

@@ -1,5 +1,6 @@
 // Where windows are: rectangles, coordinate mapping, hit testing by point,
 // SetWindowPos and ShowWindow with the messages they send.
+#include "platform/user/hooks.h"
 #include "platform/user/look/nonclient.h"
 #include "platform/user/sysparams.h"
 #include "platform/user/wm.h"
@@ -72,7 +73,27 @@ bool really_visible(const Window& w) {
 }
 
 int ncl_menu_height(const Window& w) {
-    return (!is_child(w) && w.id != 0) ? look::kMenuBar : 0;
+    if (is_child(w) || w.id == 0)
+        return 0;
+    const MenuBarHooks& hooks = menu_bar_hooks();
+    if (hooks.height)
+        return hooks.height(w.handle, reinterpret_cast<HMENU>(w.id));
+    return look::kMenuBar;
+}
+
+namespace {
+MenuBarHooks& hooks_slot() {
+    static MenuBarHooks hooks;
+    return hooks;
+}
+} // namespace
+
+void set_menu_bar_hooks(MenuBarHooks hooks) {
+    hooks_slot() = std::move(hooks);
+}
+
+const MenuBarHooks& menu_bar_hooks() {
+    return hooks_slot();
 }
 
 MINMAXINFO minmax_info(Window& w) {
@@ -152,6 +173,24 @@ void invalidate_whole(Window& w) {
     redraw(w, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
+// Owned windows stay above their owner, in the order they had.
+void keep_owned_above(Window& owner) {
+    Window* desk = find_window(us().desktop);
+    auto& kids = desk->children;
+    std::vector<HWND> owned;
+    for (HWND c : kids)
+        if (Window* cw = find_window(c); cw && cw->owner == owner.handle)
+            owned.push_back(c);
+    if (owned.empty())
+        return;
+    kids.erase(std::remove_if(
+                   kids.begin(), kids.end(),
+                   [&](HWND c) { return std::find(owned.begin(), owned.end(), c) != owned.end(); }),
+               kids.end());
+    auto at = std::find(kids.begin(), kids.end(), owner.handle);
+    kids.insert(at, owned.begin(), owned.end());
+}
+
 // Applies a position already agreed through WM_WINDOWPOSCHANGING.
 void apply_pos(Window& w, WINDOWPOS& pos, const RECT& new_window) {
     RECT old_window = w.window;
@@ -170,8 +209,11 @@ void apply_pos(Window& w, WINDOWPOS& pos, const RECT& new_window) {
     if ((f & SWP_NOSIZE) && (f & SWP_NOMOVE) && !(f & SWP_FRAMECHANGED))
         w.client = old_client;
 
-    if (!(f & SWP_NOZORDER) && !is_desktop(w))
+    if (!(f & SWP_NOZORDER) && !is_desktop(w)) {
         link_window(w, pos.hwndInsertAfter);
+        if (is_top_level(w) && !(f & SWP_NOOWNERZORDER))
+            keep_owned_above(w);
+    }
     if (f & SWP_SHOWWINDOW)
         w.style |= WS_VISIBLE;
     if (f & SWP_HIDEWINDOW)

@@ -1,6 +1,7 @@
 // Update regions and the painting cycle: invalidation, validation,
 // WM_NCPAINT / WM_ERASEBKGND / WM_PAINT, BeginPaint and EndPaint.
 #include "platform/gdi/dc.h"
+#include "platform/user/hooks.h"
 #include "platform/user/look/nonclient.h"
 #include "platform/user/sysparams.h"
 #include "platform/user/wm.h"
@@ -145,6 +146,9 @@ void nc_paint(Window& w, HRGN) {
         st.pressed = us().tracking->pressed_button;
     st.close_disabled = (w.cls->style & CS_NOCLOSE) != 0;
     look::paint_nonclient(dc, layout, st);
+    const MenuBarHooks& hooks = menu_bar_hooks();
+    if (hooks.paint && !rect_empty(layout.menu) && find_window(h))
+        hooks.paint(h, reinterpret_cast<HMENU>(w.id), dc, layout.menu);
     ReleaseDC(h, dc);
 }
 

@@ -1,6 +1,8 @@
 // What DefWindowProc does when a window procedure leaves a message alone.
 #include "recorder.h"
 
+#include "platform/user/hooks.h"
+
 #include <win32/wingdi.h>
 
 namespace kestrel::user::test {
@@ -117,6 +119,43 @@ TEST_F(DefWindow, PrintDrawsFrameAndAsksForTheClient) {
     SelectObject(mem, old);
     DeleteObject(bmp);
     DeleteDC(mem);
+}
+
+} // namespace
+} // namespace kestrel::user::test
+
+namespace kestrel::user::test {
+namespace {
+
+TEST_F(DefWindow, MenuBarRoomAndHooks) {
+    HWND plain = make_window(WS_OVERLAPPEDWINDOW, RECT{0, 0, 200, 200});
+    auto fake_menu = reinterpret_cast<HMENU>(0x34000001);
+    HWND with = CreateWindowExW(0, recorder_class(), u"", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200,
+                                nullptr, fake_menu, nullptr, nullptr);
+    RECT a, b;
+    GetClientRect(plain, &a);
+    GetClientRect(with, &b);
+    EXPECT_EQ(a.bottom - b.bottom, 19); // the bar and its line
+
+    int painted = 0, tracked = 0;
+    MenuBarHooks hooks;
+    hooks.height = [&](HWND, HMENU m) { return m == fake_menu ? 25 : 0; };
+    hooks.paint = [&](HWND, HMENU, HDC, const RECT& bar) {
+        ++painted;
+        EXPECT_EQ(bar.bottom - bar.top, 24);
+    };
+    hooks.track = [&](HWND, WPARAM cmd, LPARAM) { tracked += (cmd & 0xFFF0) == SC_KEYMENU; };
+    set_menu_bar_hooks(hooks);
+    SetWindowPos(with, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    GetClientRect(with, &b);
+    EXPECT_EQ(a.bottom - b.bottom, 25);
+    ShowWindow(with, SW_SHOW);
+    t::pump();
+    EXPECT_GE(painted, 1);
+    SendMessageW(with, WM_SYSCHAR, 'f', 0);
+    EXPECT_EQ(tracked, 1);
+    set_menu_bar_hooks(MenuBarHooks{});
 }
 
 } // namespace

@@ -231,5 +231,24 @@ TEST_F(Geometry, EnableWindowTellsTheWindowAndDropsFocus) {
     EXPECT_EQ(messages({WM_ENABLE}, child).size(), 2u);
 }
 
+TEST_F(Geometry, OwnedWindowsStayAboveTheirOwner) {
+    HWND owner = make_window(WS_OVERLAPPED | WS_VISIBLE, RECT{0, 0, 100, 100});
+    HWND owned = make_window(WS_POPUP | WS_VISIBLE, RECT{10, 10, 50, 50}, owner);
+    HWND other = make_window(WS_OVERLAPPED | WS_VISIBLE, RECT{200, 0, 300, 100});
+    EXPECT_EQ(GetTopWindow(nullptr), other);
+    SetActiveWindow(owner);
+    EXPECT_EQ(GetTopWindow(nullptr), owned);
+    EXPECT_EQ(GetWindow(owned, GW_HWNDNEXT), owner);
+
+    HDWP d = BeginDeferWindowPos(2);
+    d = DeferWindowPos(d, owned, nullptr, 1, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    d = DeferWindowPos(d, other, nullptr, 3, 4, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_TRUE(EndDeferWindowPos(d));
+    RECT r;
+    GetWindowRect(other, &r);
+    EXPECT_EQ(r.left, 3);
+    EXPECT_FALSE(EndDeferWindowPos(d)); // spent
+}
+
 } // namespace
 } // namespace kestrel::user::test

@@ -245,5 +245,81 @@ TEST_F(Paint, LockWindowUpdateHoldsDrawingBack) {
     DeleteObject(blue);
 }
 
+TEST_F(Paint, RedrawWindowFlags) {
+    HWND top = colored(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, RECT{0, 0, 100, 100}, kRed);
+    HWND child = colored(WS_CHILD | WS_VISIBLE, RECT{10, 10, 40, 40}, kBlue, top);
+    t::pump();
+    struct Case {
+        UINT flags;
+        bool top_due;
+        bool child_due;
+        std::vector<UINT> sent_now; // to the top window, during the call
+    } cases[] = {
+        {RDW_INVALIDATE, true, false, {}},
+        {RDW_INVALIDATE | RDW_ALLCHILDREN, true, true, {}},
+        {RDW_INVALIDATE | RDW_ERASE | RDW_ERASENOW, true, false, {WM_ERASEBKGND}},
+        {RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW, false, false, {WM_NCPAINT, WM_PAINT}},
+        {RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW, false, false, {WM_PAINT}},
+    };
+    for (const auto& c : cases) {
+        clear_log();
+        RedrawWindow(top, nullptr, nullptr, c.flags);
+        EXPECT_EQ(messages({WM_NCPAINT, WM_ERASEBKGND, WM_PAINT}, top), c.sent_now)
+            << "flags " << c.flags;
+        EXPECT_EQ(GetUpdateRect(top, nullptr, FALSE) != 0, c.top_due) << "flags " << c.flags;
+        EXPECT_EQ(GetUpdateRect(child, nullptr, FALSE) != 0, c.child_due) << "flags " << c.flags;
+        RedrawWindow(top, nullptr, nullptr, RDW_VALIDATE | RDW_NOERASE | RDW_ALLCHILDREN);
+        EXPECT_FALSE(GetUpdateRect(child, nullptr, FALSE));
+    }
+}
+
+TEST_F(Paint, GetDCExClipFlags) {
+    HWND top = colored(WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100}, kRed);
+    HWND child = colored(WS_CHILD | WS_VISIBLE, RECT{10, 10, 40, 40}, kBlue, top);
+    t::pump();
+    struct Case {
+        HWND h;
+        DWORD flags;
+        POINT probe;
+        bool visible;
+    } cases[] = {
+        {top, DCX_CACHE, {20, 20}, true},
+        {top, DCX_CACHE | DCX_CLIPCHILDREN, {20, 20}, false},
+        {top, DCX_CACHE | DCX_CLIPCHILDREN, {50, 50}, true},
+        {child, DCX_CACHE, {-5, -5}, false}, // outside the child
+        {child, DCX_CACHE | DCX_PARENTCLIP, {5, 5}, true},
+    };
+    for (const auto& c : cases) {
+        HDC dc = GetDCEx(c.h, nullptr, c.flags);
+        ASSERT_TRUE(dc);
+        EXPECT_EQ(PtVisible(dc, c.probe.x, c.probe.y) != 0, c.visible) << "flags " << c.flags;
+        EXPECT_EQ(WindowFromDC(dc), c.h);
+        EXPECT_EQ(ReleaseDC(c.h, dc), 1);
+    }
+    // DCX_INTERSECTRGN takes a screen region and keeps it.
+    HDC dc = GetDCEx(top, CreateRectRgn(0, 0, 5, 5), DCX_CACHE | DCX_INTERSECTRGN);
+    EXPECT_TRUE(PtVisible(dc, 2, 2));
+    EXPECT_FALSE(PtVisible(dc, 50, 50));
+    ReleaseDC(top, dc);
+    EXPECT_EQ(ReleaseDC(top, reinterpret_cast<HDC>(0x1234)), 0);
+}
+
+TEST_F(Paint, ScrollDCMovesWithinTheDC) {
+    HWND h = colored(WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100}, kRed);
+    t::pump();
+    HDC dc = GetDC(h);
+    RECT band{0, 0, 10, 100};
+    HBRUSH green = CreateSolidBrush(kGreen);
+    FillRect(dc, &band, green);
+    DeleteObject(green);
+    RECT scroll{0, 0, 100, 100}, upd;
+    EXPECT_TRUE(ScrollDC(dc, 30, 0, &scroll, &scroll, nullptr, &upd));
+    EXPECT_EQ(GetPixel(dc, 35, 50), kGreen);
+    EXPECT_EQ(GetPixel(dc, 5, 50), kGreen); // left alone: it is the caller's to repaint
+    EXPECT_EQ(upd.left, 0);
+    EXPECT_EQ(upd.right, 30);
+    ReleaseDC(h, dc);
+}
+
 } // namespace
 } // namespace kestrel::user::test

@@ -6,6 +6,8 @@
 
 #include <win32/winerror.h>
 
+#include <cstdio>
+
 namespace kestrel::user::test {
 namespace {
 
@@ -246,6 +248,25 @@ TEST_F(Windows, GarbageAndStaleHandlesFail) {
         EXPECT_FALSE(InvalidateRect(bad, nullptr, TRUE));
         EXPECT_EQ(SetFocus(bad), nullptr);
     }
+}
+
+TEST_F(Windows, AnsiSubclassOfAUnicodeWindowGetsAnsiText) {
+    HWND h = CreateWindowExW(0, recorder_class(), u"\u00c9t\u00e9", WS_POPUP, 0, 0, 10, 10, nullptr,
+                             nullptr, nullptr, nullptr);
+    static WNDPROC previous;
+    static char seen[16];
+    auto sub = [](HWND hw, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+        LRESULT r = CallWindowProcA(previous, hw, msg, wp, lp);
+        if (msg == WM_GETTEXT)
+            std::snprintf(seen, sizeof seen, "%s", reinterpret_cast<char*>(lp));
+        return r;
+    };
+    previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+sub)));
+    EXPECT_FALSE(IsWindowUnicode(h));
+    char buf[16];
+    EXPECT_EQ(GetWindowTextA(h, buf, sizeof buf), 3);
+    EXPECT_STREQ(seen, "\xc9t\xe9"); // the W procedure's text, in the ANSI page
 }
 
 } // namespace

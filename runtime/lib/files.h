@@ -20,11 +20,14 @@ namespace kestrel::rt::lib {
 bool wildcard_match(std::string_view pattern, std::string_view name);
 
 // The whole file, or nothing when it cannot be read. One trailing
-// end-of-file byte (0x1A) is dropped, as MemoWrit adds it.
+// end-of-file byte (0x1A) is dropped: DOS-era text files, and the ones
+// written with the mark asked for, end with it.
 std::optional<std::string> memo_read(std::string_view path);
 // Writes through a temporary file in the same folder that is renamed over
 // the target, so the file holds either the old or the new text, never a mix.
-bool memo_write(std::string_view path, std::string_view data, bool end_of_file_mark = true);
+// The bytes are written as they are; the end-of-file byte is added only when
+// asked for, so binary data and text read by other programs stay intact.
+bool memo_write(std::string_view path, std::string_view data, bool end_of_file_mark = false);
 
 // True when a file (not a folder) matches the name, which may hold
 // wildcards in its last component.

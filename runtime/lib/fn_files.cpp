@@ -13,11 +13,12 @@ Value fn_memoread(Args a) {
     return Value(lib::memo_read(a[0].str()).value_or(std::string()));
 }
 
+// MemoWrit(file, text, [lEof]): the end-of-file byte only when lEof is .T.
 Value fn_memowrit(Args a) {
     if (!a[0].is_string() || !a[1].is_string()) {
         return Value(false);
     }
-    const bool end_mark = a[2].is_logical() ? a[2].logical() : true;
+    const bool end_mark = a[2].is_logical() && a[2].logical();
     return Value(lib::memo_write(a[0].str(), a[1].str(), end_mark));
 }
 

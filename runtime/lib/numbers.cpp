@@ -101,6 +101,17 @@ int sane_decimals(int decimals) {
     return std::clamp(decimals, -1000, 1 << 16);
 }
 
+// Str() gives up the zero before the point when that is what it takes to
+// fit: Str(0.5, 3, 2) is ".50", Str(-0.5, 4, 2) is "-.50".
+std::string fit_str(const FixedDigits& digits, int width) {
+    std::string text = fixed_text(digits);
+    const bool too_wide = width > 0 && text.size() > static_cast<std::size_t>(width);
+    if (too_wide && digits.int_digits == "0" && !digits.frac_digits.empty()) {
+        text.erase(digits.negative ? 1 : 0, 1);
+    }
+    return fit_width(text, width);
+}
+
 } // namespace
 
 FixedDigits fixed_digits(double value, int decimals) {
@@ -145,11 +156,11 @@ std::string str_number(double value, int width, int decimals) {
     if (!std::isfinite(value)) {
         return std::string(static_cast<std::size_t>(std::max(width, 1)), '*');
     }
-    return fit_width(fixed_text(fixed_digits(value, decimals)), width);
+    return fit_str(fixed_digits(value, decimals), width);
 }
 
 std::string str_number(std::int64_t value, int width, int decimals) {
-    return fit_width(fixed_text(fixed_digits(value, decimals)), width);
+    return fit_str(fixed_digits(value, decimals), width);
 }
 
 int default_int_width(double value) {

@@ -30,7 +30,8 @@ std::string fixed_text(const FixedDigits& digits);
 // Right-aligns text in width; text that does not fit becomes width stars.
 std::string fit_width(const std::string& text, int width);
 
-// Str(n, width, decimals) with width and decimals already decided.
+// Str(n, width, decimals) with width and decimals already decided; a zero
+// integer part is left out when only that makes the number fit.
 std::string str_number(double value, int width, int decimals);
 std::string str_number(std::int64_t value, int width, int decimals);
 

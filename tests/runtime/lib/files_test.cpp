@@ -53,11 +53,25 @@ TEST_F(FilesTest, MemoWritAndMemoReadAreBinarySafe) {
                            "c",
                            7);
     ASSERT_TRUE(call_function("MEMOWRIT", {Value(win("SUB\\out.bin")), Value(data)}).logical());
-    EXPECT_EQ(read(root_ / "Sub" / "out.bin"), data + "\x1A"); // the end-of-file mark
+    EXPECT_EQ(read(root_ / "Sub" / "out.bin"), data);
     EXPECT_EQ(call_function("MEMOREAD", {Value(win("sub\\OUT.BIN"))}).str(), data);
-    ASSERT_TRUE(
-        call_function("MEMOWRIT", {Value(win("Sub\\raw")), Value("x"), Value(false)}).logical());
-    EXPECT_EQ(read(root_ / "Sub" / "raw"), "x");
+    // The end-of-file mark is written only when asked for, and read back
+    // without it.
+    struct Case {
+        Value end_mark;
+        const char* on_disk;
+    };
+    const Case cases[] = {
+        {Value(), "x"},
+        {Value(false), "x"},
+        {Value(true), "x\x1A"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(
+            call_function("MEMOWRIT", {Value(win("Sub\\raw")), Value("x"), c.end_mark}).logical());
+        EXPECT_EQ(read(root_ / "Sub" / "raw"), c.on_disk);
+        EXPECT_EQ(call_function("MEMOREAD", {Value(win("Sub\\raw"))}).str(), "x");
+    }
     // Nothing is left beside the file, and a missing folder fails cleanly.
     std::size_t entries = 0;
     for (const auto& e : fs::directory_iterator(root_ / "Sub")) {

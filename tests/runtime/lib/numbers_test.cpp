@@ -27,6 +27,11 @@ TEST_F(NumbersTest, StrWithWidthAndDecimals) {
         {Value(-2.5), 3, -1, " -3"},    // half away from zero
         {Value(0.5), 3, -1, "  1"},
         {Value(-0.001), 5, 2, " 0.00"}, // no negative zero
+        {Value(0.5), 3, 2, ".50"},      // the leading zero goes to make it fit
+        {Value(-0.5), 4, 2, "-.50"},
+        {Value(0.5), 4, 2, "0.50"},
+        {Value(0.5), 2, 2, "**"},
+        {Value(-0.5), 3, 2, "***"},
         {Value(5), 6, 2, "  5.00"},
         {Value(5), 0, -1, "         5"}, // a width below 1 takes the default
         {Value::integer(INT64_MIN), 20, -1, "-9223372036854775808"},

@@ -288,6 +288,7 @@ inline constexpr DWORD kDcxClientRegion = 0x40000000;
 DisplayDriver& driver();
 void install_driver(std::unique_ptr<DisplayDriver> d);
 const gdi::Surface& screen_frame();
+std::shared_ptr<const gdi::Surface> screen_surface();
 bool write_screen_png(const std::string& path);
 
 // --- Input -----------------------------------------------------------------------------

@@ -135,9 +135,11 @@ HDC WINAPI GetDCEx(HWND h, HRGN rgn, DWORD flags) {
         }
     }
     if (is_desktop(*w)) {
-        // The desktop's DC draws nowhere: the desktop is the compositor's.
-        auto surface = gdi::Surface::create(1, 1, 32);
-        HDC dc = gdi::create_surface_dc(surface, POINT{0, 0}, gdi::Region());
+        // The screen DC works on the composed screen: a blit from it is a
+        // screenshot; what is drawn on it lasts until the windows beneath
+        // are composed again, as on a real screen.
+        auto frame = std::const_pointer_cast<gdi::Surface>(screen_surface());
+        HDC dc = gdi::create_surface_dc(frame, POINT{0, 0}, std::nullopt);
         if (dc)
             window_dcs()[dc] = WindowDc{h, false};
         return dc;

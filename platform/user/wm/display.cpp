@@ -184,6 +184,11 @@ void present_screen() {
     maybe_snapshot();
 }
 
+std::shared_ptr<const gdi::Surface> screen_surface() {
+    present_screen();
+    return compositor().frame_surface();
+}
+
 const gdi::Surface& screen_frame() {
     present_screen();
     return compositor().frame();

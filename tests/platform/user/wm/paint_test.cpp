@@ -177,6 +177,18 @@ TEST_F(Paint, TopLevelWindowsStackOnTheScreen) {
     t::pump();
     EXPECT_EQ(t::screen_pixel(75, 75), kBlue);
     EXPECT_EQ(t::screen_pixel(125, 125), GetSysColor(COLOR_DESKTOP));
+    // The screen DC reads the screen.
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(GetPixel(screen, 75, 75), kBlue);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, 1, 1);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, 1, 1, screen, 75, 75, SRCCOPY);
+    EXPECT_EQ(GetPixel(mem, 0, 0), kBlue);
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
 }
 
 TEST_F(Paint, ScrollWindowMovesPixelsAndInvalidatesTheRest) {

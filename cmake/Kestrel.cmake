@@ -16,11 +16,13 @@ function(kestrel_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# kestrel_test(<name> DIR <folder> LIBS <targets...> LABELS <labels...>)
+# kestrel_test(<name> DIR <folder> LIBS <targets...> LABELS <labels...>
+#              [RESOURCE_LOCK <lock>])
 #   One test program per folder of tests; every case becomes a CTest test
-#   carrying the given labels.
+#   carrying the given labels. Programs naming the same lock never run at the
+#   same time (the ones that put windows on the one X display).
 function(kestrel_test name)
-  cmake_parse_arguments(ARG "" "DIR" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;RESOURCE_LOCK" "LIBS;LABELS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -32,6 +34,8 @@ function(kestrel_test name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     DISCOVERY_TIMEOUT 120
+    # Parameter values print as raw bytes (addresses included); index names stay stable.
+    NO_PRETTY_TYPES NO_PRETTY_VALUES
     TEST_LIST ${name}_TESTS)
   # Labels and environment are lists, which gtest_discover_tests' PROPERTIES
   # flattens into key/value pairs (only the first label and variable would
@@ -46,5 +50,11 @@ function(kestrel_test name)
        "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\"\n"
        "                       ENVIRONMENT \"${env}\")\n"
        "endif()\n")
+  if(ARG_RESOURCE_LOCK)
+    file(APPEND ${props_file}
+         "if(${name}_TESTS)\n"
+         "  set_tests_properties(\${${name}_TESTS} PROPERTIES RESOURCE_LOCK ${ARG_RESOURCE_LOCK})\n"
+         "endif()\n")
+  endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props_file})
 endfunction()

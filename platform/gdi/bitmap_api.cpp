@@ -96,18 +96,45 @@ bool read_format(const BITMAPINFO* bmi, UINT usage, const DC* dc, DibFormat& f) 
 
 HBITMAP WINAPI CreateBitmap(int w, int h, UINT planes, UINT bpp, const VOID* bits) {
     GDI_ENTRY("CreateBitmap", nullptr);
-    if (planes != 1 || (bpp != 1 && bpp != 32)) {
+    // Planes multiply the depth, as GDI counts it.
+    const UINT depth = planes * bpp;
+    if (planes == 0 || planes > 32 ||
+        (depth != 1 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32)) {
         set_last_error(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    HBITMAP hb = new_bitmap(w, h, static_cast<int>(bpp));
+    // Device bitmaps are monochrome or colour; colour ones hold 32 bits per
+    // pixel whatever depth was asked for, and initial bits of other depths
+    // are converted (4 and 8 bits through the standard colour tables).
+    HBITMAP hb = new_bitmap(w, h, depth == 1 ? 1 : 32);
     if (!hb || !bits || hb == default_bitmap())
         return hb;
     Surface& s = *bitmap_from_handle(hb)->surface;
-    const std::ptrdiff_t stride = Surface::bitmap_stride(w, static_cast<int>(bpp));
-    for (int y = 0; y < h; ++y)
-        std::memcpy(s.row(y), static_cast<const std::uint8_t*>(bits) + stride * y,
-                    static_cast<std::size_t>(stride));
+    const std::ptrdiff_t stride = Surface::bitmap_stride(w, static_cast<int>(depth));
+    if (depth == 1 || depth == 32) {
+        for (int y = 0; y < h; ++y)
+            std::memcpy(s.row(y), static_cast<const std::uint8_t*>(bits) + stride * y,
+                        static_cast<std::size_t>(stride));
+        return hb;
+    }
+    DibFormat f;
+    f.width = w;
+    f.height = h;
+    f.bpp = static_cast<int>(depth);
+    f.top_down = true;
+    f.row_bytes = stride;
+    if (depth == 16) {
+        f.masks[0] = 0x7c00;
+        f.masks[1] = 0x03e0;
+        f.masks[2] = 0x001f;
+    } else {
+        f.masks[0] = 0xff0000;
+        f.masks[1] = 0xff00;
+        f.masks[2] = 0xff;
+    }
+    if (depth <= 8)
+        f.colors = standard_table(f.bpp, false);
+    dib_to_surface(f, static_cast<const std::uint8_t*>(bits), s, 0, h);
     return hb;
 }
 

@@ -28,8 +28,11 @@ struct DibFormat {
     DWORD masks[3] = {0, 0, 0};  // red, green, blue; set for 16 and 32 bpp
     std::vector<RGBQUAD> colors; // colour table for 1, 4, 8 bpp
 
+    // Rows are padded to 32 bits, unless row_bytes says otherwise (device
+    // bitmaps use 16).
+    std::ptrdiff_t row_bytes = 0;
     std::ptrdiff_t stride() const {
-        return ((static_cast<std::ptrdiff_t>(width) * bpp + 31) / 32) * 4;
+        return row_bytes ? row_bytes : ((static_cast<std::ptrdiff_t>(width) * bpp + 31) / 32) * 4;
     }
     std::size_t image_size() const { return static_cast<std::size_t>(stride()) * height; }
 };

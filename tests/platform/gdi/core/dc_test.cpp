@@ -84,6 +84,15 @@ TEST(MemoryDc, StartsWithTheMonochromeBitmapAndMakesCompatibleBitmaps) {
         DeleteObject(h);
     DeleteDC(other);
     DeleteDC(dc);
+    // Other depths make colour bitmaps, their initial bits converted.
+    const std::uint8_t bgr[4] = {0x10, 0x20, 0x30, 0}; // one 24-bit pixel, row padded to 16 bits
+    HBITMAP deep = CreateBitmap(1, 1, 1, 24, bgr);
+    ASSERT_TRUE(deep);
+    GetObject(deep, sizeof info, &info);
+    EXPECT_EQ(info.bmBitsPixel, 32);
+    EXPECT_EQ(bitmap_from_handle(deep)->surface->pixel(0, 0), 0x00302010u);
+    DeleteObject(deep);
+    EXPECT_EQ(CreateBitmap(1, 1, 1, 7, nullptr), nullptr);
     // A zero size answers the stock 1 x 1 bitmap, and new bitmaps are zero-filled.
     EXPECT_EQ(CreateBitmap(0, 5, 1, 1, nullptr), default_bitmap());
     HBITMAP fresh = CreateBitmap(4, 4, 1, 32, nullptr);

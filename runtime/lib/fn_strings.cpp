@@ -2,6 +2,7 @@
 #include "runtime/error.h"
 #include "runtime/lib/functions.h"
 #include "runtime/lib/memo.h"
+#include "runtime/lib/numbers.h"
 #include "runtime/lib/text.h"
 #include "runtime/lib/transform.h"
 #include "runtime/set.h"
@@ -295,7 +296,9 @@ std::string transform(const Value& v, std::string_view picture) {
         n.integer = v.as_int();
         n.real = v.as_double();
         n.decimals = display_decimals(v);
-        const int width = v.width() > 0 ? v.width() : Value::kDefaultWidth;
+        // The same width Str() would give it, so a wide number without a
+        // width of its own is shown rather than starred out.
+        const int width = v.width() > 0 ? v.width() : lib::default_int_width(v.as_double());
         n.width = n.decimals > 0 ? width + n.decimals + 1 : width;
         return lib::transform_number(n, picture);
     }

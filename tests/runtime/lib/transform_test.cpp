@@ -45,6 +45,7 @@ TEST_F(TransformTest, NumberTemplates) {
         {Value::number(HUGE_VAL, 10, 0), "99.9", "**.*"},
         {Value(5), "", "         5"}, // no template: the number's own width
         {Value::number(2.5, 1), "", "         2.5"},
+        {Value::integer(12345678901LL, 0), "", "         12345678901"}, // as wide as Str
     };
     check(std::begin(cases), std::end(cases));
 }

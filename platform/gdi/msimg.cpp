@@ -180,7 +180,12 @@ BOOL WINAPI AlphaBlend(HDC hdcDest, int xd, int yd, int wd, int hd, HDC hdcSrc, 
     Mapping m;
     if (!map_rects(*dst, xd, yd, wd, hd, *src, xs, ys, ws, hs, m))
         return FALSE;
-    if (m.src->bpp() != 32 || m.dst->bpp() != 32) {
+    // Per-pixel alpha needs a source that has it: a 32 bpp bitmap (a DIB
+    // section of another depth only looks 32 bpp inside).
+    const Bitmap* sb = src->kind == DcKind::Memory ? src->st.bitmap.get() : nullptr;
+    const int src_depth = sb && sb->dib_section ? sb->dib.bpp : m.src->bpp();
+    if (m.src->bpp() != 32 || m.dst->bpp() != 32 ||
+        ((bf.AlphaFormat & AC_SRC_ALPHA) && src_depth != 32)) {
         set_last_error(ERROR_INVALID_PARAMETER);
         return FALSE;
     }

@@ -72,6 +72,19 @@ TEST(AlphaBlend, RefusesWhatMsimgRefuses) {
     BLENDFUNCTION bad{1, 0, 255, 0};
     EXPECT_FALSE(AlphaBlend(dst.dc, 0, 0, 4, 4, src.dc, 0, 0, 4, 4, bad));
     EXPECT_FALSE(AlphaBlend(dst.dc, 0, 0, 4, 4, nullptr, 0, 0, 4, 4, bf));
+    // A 24 bpp DIB section has no alpha of its own: constant alpha only.
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 4, 4, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, dib);
+    EXPECT_FALSE(AlphaBlend(dst.dc, 0, 0, 4, 4, dc, 0, 0, 4, 4, bf));
+    BLENDFUNCTION constant{AC_SRC_OVER, 0, 128, 0};
+    EXPECT_TRUE(AlphaBlend(dst.dc, 0, 0, 4, 4, dc, 0, 0, 4, 4, constant));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(dib);
 }
 
 TEST(StretchBlt, ColorOnColorSamplesPixelCentres) {

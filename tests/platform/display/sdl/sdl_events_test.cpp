@@ -1,3 +1,4 @@
+#include "platform/user/compositor.h"
 #include "platform/user/display/driver.h"
 
 #include <SDL.h>
@@ -7,6 +8,30 @@
 
 namespace kestrel::user {
 namespace {
+
+// Runs only where there is an X display (tools/test starts Xvfb): opens the
+// real host window, shows a frame and takes whatever input is there.
+TEST(SdlDriver, SmokeOnARealDisplay) {
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no $DISPLAY";
+    auto d = create_display_driver("sdl", SIZE{320, 240});
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->name(), "sdl");
+    EXPECT_EQ(d->screen_size().cx, 320);
+    Compositor c(SIZE{320, 240});
+    c.present(*d);
+    RECT part{10, 10, 20, 20};
+    d->present(c.frame(), std::span<const RECT>(&part, 1));
+    d->wait(10);
+    std::vector<RawInput> in;
+    d->poll(in);
+    d->set_cursor(CursorShape::Wait);
+    d->set_clipboard_text(u"kestrel \u00e9\U0001F600");
+    auto back = d->clipboard_text();
+    if (back) {
+        EXPECT_EQ(*back, u"kestrel \u00e9\U0001F600");
+    }
+}
 
 // Events pushed into SDL's own queue come out of poll() as raw input, the
 // way the host's would. Needs a display for the host window.

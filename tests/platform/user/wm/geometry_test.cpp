@@ -231,6 +231,19 @@ TEST_F(Geometry, EnableWindowTellsTheWindowAndDropsFocus) {
     EXPECT_EQ(messages({WM_ENABLE}, child).size(), 2u);
 }
 
+TEST_F(Geometry, StyleChangesTakeEffectWithFrameChanged) {
+    HWND h = make_window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 200, 150});
+    RECT before, after;
+    GetClientRect(h, &before);
+    SetWindowLongW(h, GWL_STYLE, WS_POPUP | WS_VISIBLE);
+    GetClientRect(h, &after);
+    EXPECT_EQ(after.right, before.right); // nothing until the frame is recalculated
+    SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    GetClientRect(h, &after);
+    EXPECT_EQ(after.right, 200);
+    EXPECT_EQ(after.bottom, 150);
+}
+
 TEST_F(Geometry, OwnedWindowsStayAboveTheirOwner) {
     HWND owner = make_window(WS_OVERLAPPED | WS_VISIBLE, RECT{0, 0, 100, 100});
     HWND owned = make_window(WS_POPUP | WS_VISIBLE, RECT{10, 10, 50, 50}, owner);

@@ -146,6 +146,22 @@ TEST_F(Messages, TimersCoalesceAndCallBack) {
     EXPECT_FALSE(KillTimer(h, 2));
 }
 
+TEST_F(Messages, WaitMessageReturnsForPostsAndDueTimers) {
+    HWND h = make_window(WS_POPUP, RECT{0, 0, 10, 10});
+    PostMessageW(h, WM_USER, 0, 0);
+    EXPECT_TRUE(WaitMessage());
+    t::pump();
+    // Only a timer is pending: the wait sleeps on the tick clock until it
+    // is due, so a test clock moves there rather than hanging.
+    SetTimer(h, 1, 250, nullptr);
+    DWORD before = t::clock();
+    EXPECT_TRUE(WaitMessage());
+    EXPECT_GE(t::clock() - before, 250u);
+    MSG m;
+    EXPECT_TRUE(PeekMessageW(&m, h, WM_TIMER, WM_TIMER, PM_REMOVE));
+    EXPECT_EQ(GetMessageTime(), static_cast<LONG>(m.time));
+}
+
 TEST_F(Messages, RegisteredMessagesAndBroadcast) {
     UINT a = RegisterWindowMessageA("Kestrel.Ping");
     EXPECT_GE(a, 0xC000u);

@@ -71,7 +71,7 @@ struct DcState {
     int rop2 = R2_COPYPEN;
     int stretch_mode = BLACKONWHITE;
     int poly_fill_mode = 1; // ALTERNATE
-    int arc_direction = 2;  // AD_COUNTERCLOCKWISE
+    int arc_direction = 1;  // AD_COUNTERCLOCKWISE
     UINT text_align = 0;    // TA_LEFT | TA_TOP | TA_NOUPDATECP
     int char_extra = 0;
     POINT brush_org{0, 0}; // device coordinates

@@ -419,6 +419,7 @@ TEST(GdiShapes, CallArgumentsAndHandles) {
     EXPECT_EQ(SetPolyFillMode(dc, 7), 0);
     EXPECT_EQ(SetPolyFillMode(dc, WINDING), ALTERNATE);
     EXPECT_EQ(GetPolyFillMode(dc), WINDING);
+    EXPECT_EQ(GetArcDirection(dc), AD_COUNTERCLOCKWISE); // a new DC draws arcs counterclockwise
     EXPECT_EQ(SetArcDirection(dc, 0), 0);
     struct Call {
         const char* name;

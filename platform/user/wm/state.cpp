@@ -6,6 +6,7 @@
 #include "platform/user/compositor.h"
 #include "platform/user/wm.h"
 
+#include <win32/winbase.h>
 #include <win32/winerror.h>
 
 namespace kestrel::user {
@@ -52,7 +53,7 @@ void reset_user_state() {
 }
 
 void set_error(DWORD code) {
-    gdi::set_last_error(code);
+    SetLastError(code);
 }
 
 Window* window_from(HWND h) {

@@ -1,8 +1,6 @@
 // The tree, rectangles and coordinate mapping, SetWindowPos and ShowWindow.
 #include "recorder.h"
 
-#include "platform/gdi/dc.h"
-
 #include <win32/winerror.h>
 
 #include <vector>

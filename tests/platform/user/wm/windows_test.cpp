@@ -2,8 +2,7 @@
 // properties.
 #include "recorder.h"
 
-#include "platform/gdi/dc.h"
-
+#include <win32/winbase.h>
 #include <win32/winerror.h>
 
 #include <cstdio>
@@ -14,7 +13,7 @@ namespace {
 using Windows = UserTest;
 
 DWORD last_error() {
-    return gdi::last_error();
+    return GetLastError();
 }
 
 TEST_F(Windows, ClassRegistrationAndItsErrors) {

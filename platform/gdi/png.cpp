@@ -1,12 +1,12 @@
 #include "platform/gdi/png.h"
 
 #include "platform/gdi/objects.h"
+#include "platform/kernel/atomic_file.h"
 
 #include <png.h>
 
-#include <cstdio>
 #include <cstring>
-#include <unistd.h>
+#include <string_view>
 
 namespace kestrel::gdi {
 
@@ -136,19 +136,8 @@ bool write_png(const Surface& s, const std::string& path) {
     std::vector<std::uint8_t> data;
     if (path.empty() || !encode_png(s, data))
         return false;
-    const std::string tmp = path + ".tmp" + std::to_string(::getpid());
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    ok = (std::fflush(f) == 0) && ok;
-    ok = (::fsync(::fileno(f)) == 0) && ok;
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    return kernel::write_file_atomic(
+        path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 
 bool write_png(HBITMAP bitmap, const std::string& path) {

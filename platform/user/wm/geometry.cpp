@@ -333,6 +333,10 @@ bool set_window_pos(Window& w, HWND after, int x, int y, int cx, int cy, UINT fl
             activate_window(h, WA_ACTIVE);
     } else if (pos.flags & SWP_HIDEWINDOW) {
         window_gone(w);
+    } else if (!(pos.flags & SWP_NOACTIVATE) && is_child(w)) {
+        // A child "activated" by a position change is told (MDI windows
+        // take it as their activation).
+        send(h, WM_CHILDACTIVATE, 0, 0);
     }
     if (!find_window(h))
         return false;

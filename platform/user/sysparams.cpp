@@ -214,7 +214,8 @@ HBRUSH sys_color_brush(int index) {
     // DeleteObject on it succeeds and changes nothing.
     static std::array<HBRUSH, kColorCount> brushes{};
     HBRUSH& b = brushes[static_cast<std::size_t>(index)];
-    if (!b) {
+    // Made again if GDI's tables were emptied under us (tests reset them).
+    if (!b || !gdi::brush_from_handle(b)) {
         auto brush = std::make_shared<gdi::Brush>();
         brush->style = BS_SOLID;
         brush->color = sys_color(index);
@@ -255,22 +256,24 @@ LOGFONTW icon_title_logfont() {
     return make_font(-11, FW_NORMAL);
 }
 
+namespace {
+
+HFONT system_font(HFONT& cached, const LOGFONTW& lf) {
+    if (!cached || GetObjectType(cached) != OBJ_FONT)
+        cached = CreateFontIndirectW(&lf);
+    return cached;
+}
+
+} // namespace
+
 HFONT caption_font() {
     static HFONT f = nullptr;
-    if (!f) {
-        LOGFONTW lf = caption_logfont();
-        f = CreateFontIndirectW(&lf);
-    }
-    return f;
+    return system_font(f, caption_logfont());
 }
 
 HFONT small_caption_font() {
     static HFONT f = nullptr;
-    if (!f) {
-        LOGFONTW lf = small_caption_logfont();
-        f = CreateFontIndirectW(&lf);
-    }
-    return f;
+    return system_font(f, small_caption_logfont());
 }
 
 namespace {

@@ -470,11 +470,14 @@ LRESULT def_window_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool unicode) {
     case WM_SETREDRAW:
         // As the system does it: the window stops being drawn by being
         // marked hidden, without any of the messages of hiding.
-        if (wp)
+        // The screen keeps what it showed meanwhile.
+        if (wp && w->redraw_off) {
             w->style |= WS_VISIBLE;
-        else
+            w->redraw_off = false;
+        } else if (!wp && (w->style & WS_VISIBLE)) {
             w->style &= ~WS_VISIBLE;
-        sync_layers();
+            w->redraw_off = true;
+        }
         return 0;
     case WM_CANCELMODE:
         if (us().tracking && us().tracking->hwnd == h)

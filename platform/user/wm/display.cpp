@@ -141,7 +141,7 @@ void sync_layers() {
         l.surface = w->surface;
         l.rect = window_rect_screen(*w);
         l.shape = w->shape;
-        l.visible = (w->style & WS_VISIBLE) != 0;
+        l.visible = (w->style & WS_VISIBLE) != 0 || w->redraw_off;
         layers.push_back(std::move(l));
     }
     compositor().set_layers(layers);

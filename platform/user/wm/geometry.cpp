@@ -218,6 +218,8 @@ void apply_pos(Window& w, WINDOWPOS& pos, const RECT& new_window) {
         w.style |= WS_VISIBLE;
     if (f & SWP_HIDEWINDOW)
         w.style &= ~WS_VISIBLE;
+    if (f & (SWP_SHOWWINDOW | SWP_HIDEWINDOW))
+        w.redraw_off = false;
     bool now_visible = w.style & WS_VISIBLE;
 
     if (is_top_level(w))

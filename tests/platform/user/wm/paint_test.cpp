@@ -191,6 +191,22 @@ TEST_F(Paint, TopLevelWindowsStackOnTheScreen) {
     ReleaseDC(nullptr, screen);
 }
 
+TEST_F(Paint, SetRedrawFalseHoldsPaintingButKeepsTheScreen) {
+    HWND h = colored(WS_POPUP | WS_VISIBLE, RECT{0, 0, 50, 50}, kRed);
+    t::pump();
+    SendMessageW(h, WM_SETREDRAW, FALSE, 0);
+    EXPECT_FALSE(IsWindowVisible(h));
+    SetWindowLongPtrW(h, GWLP_USERDATA, kBlue | 0x01000000);
+    InvalidateRect(h, nullptr, FALSE);
+    clear_log();
+    t::pump();
+    EXPECT_TRUE(messages({WM_PAINT}, h).empty());
+    EXPECT_EQ(t::screen_pixel(10, 10), kRed);
+    SendMessageW(h, WM_SETREDRAW, TRUE, 0);
+    t::pump();
+    EXPECT_EQ(t::screen_pixel(10, 10), kBlue);
+}
+
 TEST_F(Paint, ScrollWindowMovesPixelsAndInvalidatesTheRest) {
     HWND h = colored(WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100}, kRed);
     t::pump();

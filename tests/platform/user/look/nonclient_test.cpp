@@ -239,6 +239,10 @@ TEST(PaintNonclient, StatesChangeWhatTheyShould) {
         nc_layout(RECT{0, 0, 300, 200}, WS_OVERLAPPEDWINDOW | WS_MAXIMIZE, 0, false);
     const NcLayout no_max = nc_layout(
         RECT{0, 0, 300, 200}, WS_OVERLAPPEDWINDOW & ~static_cast<DWORD>(WS_MAXIMIZEBOX), 0, false);
+    const NcLayout edged =
+        nc_layout(RECT{0, 0, 300, 200}, WS_OVERLAPPEDWINDOW, WS_EX_CLIENTEDGE, false);
+    const NcLayout dialog = nc_layout(RECT{0, 0, 300, 200}, kDialog, WS_EX_DLGMODALFRAME, false);
+    const NcLayout thin = nc_layout(RECT{0, 0, 300, 200}, WS_POPUP | WS_BORDER, 0, false);
     struct Case {
         const char* name;
         const NcLayout* layout;
@@ -256,6 +260,13 @@ TEST(PaintNonclient, StatesChangeWhatTheyShould) {
         {"maximised shows restore", &maxed, true, 0, false, {263, 8}, COLOR_BTNFACE},
         {"restore glyph", &maxed, true, 0, false, {266, 8}, COLOR_BTNTEXT},
         {"missing maximise box is greyed", &no_max, true, 0, false, {263, 8}, COLOR_BTNSHADOW},
+        {"client edge, outer line", &edged, true, 0, false, {4, 23}, COLOR_BTNSHADOW},
+        {"client edge, inner line", &edged, true, 0, false, {5, 24}, COLOR_3DDKSHADOW},
+        {"client edge, bottom right", &edged, true, 0, false, {295, 195}, COLOR_BTNHIGHLIGHT},
+        {"dialog frame: face inside the edge", &dialog, true, 0, false, {2, 100}, COLOR_BTNFACE},
+        {"dialog frame: no sizing border", &dialog, true, 0, false, {3, 100}, -1},
+        {"thin border", &thin, true, 0, false, {0, 100}, COLOR_WINDOWFRAME},
+        {"thin border only", &thin, true, 0, false, {1, 100}, -1},
     };
     for (const Case& c : cases) {
         Canvas cv(300, 200);
@@ -264,7 +275,7 @@ TEST(PaintNonclient, StatesChangeWhatTheyShould) {
         s.pressed = c.pressed;
         s.close_disabled = c.close_disabled;
         user::look::paint_nonclient(cv.dc(), *c.layout, s);
-        EXPECT_EQ(cv.at(c.pt.x, c.pt.y), sys(c.color)) << c.name;
+        EXPECT_EQ(cv.at(c.pt.x, c.pt.y), c.color < 0 ? kBack : sys(c.color)) << c.name;
     }
 }
 

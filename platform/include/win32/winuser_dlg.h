@@ -285,7 +285,6 @@ WINUSERAPI BOOL WINAPI DrawIcon(HDC hDC, int X, int Y, HICON hIcon);
 WINUSERAPI BOOL WINAPI DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth,
                                   int cyWidth, UINT istepIfAniCur, HBRUSH hbrFlickerFreeDraw,
                                   UINT diFlags);
-WINUSERAPI BOOL WINAPI GetClipCursor(LPRECT lpRect);
 
 // ---------------------------------------------------------------------------
 // Sounds

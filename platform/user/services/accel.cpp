@@ -1,0 +1,141 @@
+// Keyboard accelerator tables and TranslateAccelerator.
+#include "platform/user/services/services.h"
+
+#include "platform/kernel/handle_table.h"
+#include "platform/kernel/thread.h"
+
+#include <memory>
+#include <vector>
+
+namespace kestrel::user::services {
+namespace {
+
+struct AccelTable {
+    std::vector<ACCEL> entries;
+};
+
+kernel::HandleTable<AccelTable>& tables() {
+    static auto* t = new kernel::HandleTable<AccelTable>(kernel::HandleKind::Accel);
+    return *t;
+}
+
+constexpr BYTE kKnownFlags = FVIRTKEY | FNOINVERT | FSHIFT | FCONTROL | FALT;
+// System-menu commands go out as WM_SYSCOMMAND.
+constexpr WORD kFirstSystemCommand = 0xF000;
+
+bool down(int vk) {
+    return GetKeyState(vk) < 0;
+}
+
+bool matches(const ACCEL& a, const MSG& m) {
+    bool alt = m.message == WM_SYSKEYDOWN || m.message == WM_SYSCHAR || down(VK_MENU);
+    if (a.fVirt & FVIRTKEY) {
+        if (m.message != WM_KEYDOWN && m.message != WM_SYSKEYDOWN)
+            return false;
+        if (a.key != static_cast<WORD>(m.wParam))
+            return false;
+        return ((a.fVirt & FSHIFT) != 0) == down(VK_SHIFT) &&
+               ((a.fVirt & FCONTROL) != 0) == down(VK_CONTROL) && ((a.fVirt & FALT) != 0) == alt;
+    }
+    // A character accelerator: the character alone, with Alt as it says.
+    if (m.message != WM_CHAR && m.message != WM_SYSCHAR)
+        return false;
+    return a.key == static_cast<WORD>(m.wParam) && ((a.fVirt & FALT) != 0) == alt;
+}
+
+} // namespace
+
+void reset_accelerators() {
+    for (auto h : tables().handles())
+        tables().remove(h);
+}
+
+} // namespace kestrel::user::services
+
+using namespace kestrel;
+using namespace kestrel::user::services;
+
+HACCEL WINAPI CreateAcceleratorTableW(LPACCEL entries, int count) {
+    if (!kernel::gui_thread_check("CreateAcceleratorTableW"))
+        return nullptr;
+    if (!entries || count <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto t = std::make_shared<AccelTable>();
+    t->entries.assign(entries, entries + count);
+    for (ACCEL& a : t->entries)
+        a.fVirt &= kKnownFlags;
+    kernel::HandleValue h = tables().add(std::move(t));
+    if (!h) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    return kernel::to_handle<HACCEL>(h);
+}
+
+HACCEL WINAPI CreateAcceleratorTableA(LPACCEL entries, int count) {
+    return CreateAcceleratorTableW(entries, count);
+}
+
+BOOL WINAPI DestroyAcceleratorTable(HACCEL table) {
+    if (!kernel::gui_thread_check("DestroyAcceleratorTable"))
+        return FALSE;
+    if (!tables().remove(kernel::to_value(table))) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+int WINAPI CopyAcceleratorTableW(HACCEL table, LPACCEL out, int count) {
+    if (!kernel::gui_thread_check("CopyAcceleratorTableW"))
+        return 0;
+    AccelTable* t = tables().get(kernel::to_value(table));
+    if (!t) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    int n = static_cast<int>(t->entries.size());
+    if (!out)
+        return n;
+    if (count <= 0)
+        return 0;
+    int copied = std::min(n, count);
+    std::copy_n(t->entries.begin(), copied, out);
+    return copied;
+}
+
+int WINAPI CopyAcceleratorTableA(HACCEL table, LPACCEL out, int count) {
+    return CopyAcceleratorTableW(table, out, count);
+}
+
+int WINAPI TranslateAcceleratorW(HWND hwnd, HACCEL table, LPMSG msg) {
+    if (!kernel::gui_thread_check("TranslateAcceleratorW"))
+        return 0;
+    AccelTable* t = tables().get(kernel::to_value(table));
+    if (!t) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    if (!IsWindow(hwnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (!msg)
+        return 0;
+    for (const ACCEL& a : t->entries) {
+        if (!matches(a, *msg))
+            continue;
+        if (a.cmd >= kFirstSystemCommand)
+            SendMessageW(hwnd, WM_SYSCOMMAND, a.cmd, 0);
+        else
+            SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(a.cmd, 1), 0);
+        return 1;
+    }
+    return 0;
+}
+
+int WINAPI TranslateAcceleratorA(HWND hwnd, HACCEL table, LPMSG msg) {
+    return TranslateAcceleratorW(hwnd, table, msg);
+}

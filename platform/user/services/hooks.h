@@ -1,0 +1,50 @@
+// Where the user services meet the window manager and the display driver.
+//
+// The services are written on the public API; these are the few places
+// where they need the machinery underneath:
+//
+//  - the display driver, for the clipboard bridge to the host, the bell
+//    and the cursor shape (reached through the window manager's driver);
+//  - the caret, which is drawn over the window by inverting its pixels:
+//    painting covers it, so the window manager calls caret_paint() once a
+//    window has painted (at EndPaint) to put it back; it blinks with a
+//    timer on the window, so on the same clock as every other timer;
+//  - host file drops: the window manager turns the driver's DropFiles input
+//    into post_drop_files(), which posts WM_DROPFILES to the window under
+//    the point that accepts files.
+#pragma once
+
+#include "platform/user/display/driver.h"
+
+#include <win32/windef.h>
+
+#include <string>
+#include <vector>
+
+namespace kestrel::user::services {
+
+// The display driver in use.
+DisplayDriver& display();
+
+// Draws the caret of `hwnd` again when it is showing and in its visible
+// phase; the window manager calls this after the window painted over it.
+void caret_paint(HWND hwnd);
+// A host file drop at screen point `pt`: posts WM_DROPFILES with a new
+// drop handle to the window there that accepts files (DragAcceptFiles or
+// WS_EX_ACCEPTFILES), or to its nearest ancestor that does. Answers
+// whether a window took it.
+bool post_drop_files(POINT pt, const std::vector<std::string>& utf8_paths);
+
+// The cursor shape a cursor handle shows as on the host (the built-in
+// shapes map one to one; others show as the arrow).
+CursorShape cursor_shape(HCURSOR cursor);
+
+// How many times the bell rang through Beep (MessageBeep is counted by the
+// driver itself).
+int beep_count();
+
+// Forgets every service's state: the clipboard, the caret, drops,
+// accelerator tables and icons. For tests, between cases.
+void reset_services();
+
+} // namespace kestrel::user::services

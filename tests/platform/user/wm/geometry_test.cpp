@@ -242,6 +242,19 @@ TEST_F(Geometry, StyleChangesTakeEffectWithFrameChanged) {
     EXPECT_EQ(after.bottom, 150);
 }
 
+TEST_F(Geometry, TopmostWindowsStayOnTop) {
+    HWND pinned = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 50, 50});
+    SetWindowPos(pinned, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_TRUE(GetWindowLongW(pinned, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    HWND later = make_window(WS_OVERLAPPED | WS_VISIBLE, RECT{0, 0, 50, 50});
+    EXPECT_EQ(GetActiveWindow(), later);
+    EXPECT_EQ(GetTopWindow(nullptr), pinned);
+    EXPECT_EQ(WindowFromPoint(POINT{10, 10}), pinned);
+    SetWindowPos(pinned, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(later, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(GetTopWindow(nullptr), later);
+}
+
 TEST_F(Geometry, OwnedWindowsStayAboveTheirOwner) {
     HWND owner = make_window(WS_OVERLAPPED | WS_VISIBLE, RECT{0, 0, 100, 100});
     HWND owned = make_window(WS_POPUP | WS_VISIBLE, RECT{10, 10, 50, 50}, owner);

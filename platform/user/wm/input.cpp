@@ -1,6 +1,7 @@
 // Raw input to messages: hit testing, capture, activation by click, double
 // clicks, the wheel, mouse leave tracking, keys to the focus; and the ways
 // programs make input of their own (SendInput, keybd_event, mouse_event).
+#include "platform/user/services/hooks.h"
 #include "platform/user/sysparams.h"
 #include "platform/user/wm.h"
 
@@ -308,10 +309,12 @@ void handle(const RawInput& in) {
             if (Window* w = find_window(h); w && (w->style & WS_VISIBLE))
                 post(h, WM_CLOSE, 0, 0);
         return;
-    case RawInputKind::Char:
     case RawInputKind::DropFiles:
-        // Characters come from TranslateMessage; file drops belong to the
-        // shell's drop handles.
+        us().cursor = in.pt;
+        services::post_drop_files(in.pt, in.paths);
+        return;
+    case RawInputKind::Char:
+        // Characters come from TranslateMessage.
         return;
     }
 }
@@ -488,16 +491,6 @@ HCURSOR system_cursor(ULONG_PTR id) {
     return nullptr;
 }
 
-std::optional<CursorShape> shape_of(HCURSOR c) {
-    auto v = kernel::to_value(c);
-    if (kernel::handle_kind(v) != kernel::HandleKind::Icon)
-        return std::nullopt;
-    unsigned idx = kernel::handle_index(v);
-    if (idx < 0xff00u || idx - 0xff00u >= std::size(kCursors))
-        return std::nullopt;
-    return kCursors[idx - 0xff00u].shape;
-}
-
 } // namespace
 
 HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name) {
@@ -522,7 +515,7 @@ HCURSOR WINAPI SetCursor(HCURSOR c) {
     HCURSOR old = us().cursor_handle;
     us().cursor_handle = c;
     if (us().cursor_count >= 0)
-        driver().set_cursor(c ? shape_of(c).value_or(CursorShape::Arrow) : CursorShape::Hidden);
+        driver().set_cursor(c ? services::cursor_shape(c) : CursorShape::Hidden);
     return old;
 }
 
@@ -538,7 +531,8 @@ int WINAPI ShowCursor(BOOL show) {
     us().cursor_count += show ? 1 : -1;
     HCURSOR c = us().cursor_handle;
     driver().set_cursor(us().cursor_count < 0 ? CursorShape::Hidden
-                                              : shape_of(c).value_or(CursorShape::Arrow));
+                        : c                   ? services::cursor_shape(c)
+                                              : CursorShape::Hidden);
     return us().cursor_count;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/user/hooks.h"
 #include "platform/user/look/nonclient.h"
+#include "platform/user/services/hooks.h"
 #include "platform/user/sysparams.h"
 #include "platform/user/wm.h"
 
@@ -425,5 +426,7 @@ BOOL WINAPI EndPaint(HWND h, const PAINTSTRUCT* ps) {
     }
     if (ps->hdc)
         ReleaseDC(h, ps->hdc);
+    // The painting covered the caret; it goes back on top.
+    services::caret_paint(h);
     return TRUE;
 }

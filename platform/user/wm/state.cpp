@@ -4,6 +4,7 @@
 #include "platform/gdi/text/codepage.h"
 #include "platform/kernel/thread.h"
 #include "platform/user/compositor.h"
+#include "platform/user/services/hooks.h"
 #include "platform/user/wm.h"
 
 #include <win32/winbase.h>
@@ -50,6 +51,7 @@ void reset_user_state() {
     }
     g_user_state = nullptr;
     slot.reset();
+    services::reset_services();
 }
 
 void set_error(DWORD code) {

@@ -220,6 +220,17 @@ TEST_F(Input, MouseLeaveAndDisabledWindows) {
     EXPECT_EQ(GetActiveWindow(), modal);
 }
 
+TEST_F(Input, HostFileDropsReachTheWindowThatTakesThem) {
+    HWND top = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100}, nullptr, WS_EX_ACCEPTFILES);
+    RawInput drop;
+    drop.kind = RawInputKind::DropFiles;
+    drop.pt = POINT{20, 30};
+    drop.paths = {"/tmp/a.bmp"};
+    t::inject(drop);
+    t::pump();
+    EXPECT_EQ(messages({WM_DROPFILES}, top).size(), 1u);
+}
+
 class NonClient : public UserTest {
 protected:
     void SetUp() override {

@@ -1,0 +1,70 @@
+// The resource list: every GDI object the framework's natives create is
+// recorded with the call chain that asked for it, and deleting through the
+// framework removes the record, so CHECKRES can name what a program never
+// freed. The one-line log writer the diagnostic files share lives here too.
+//
+// GUI thread only, like all process-wide state of the framework.
+#pragma once
+
+#include "runtime/value.h"
+
+#include <win32/windows.h>
+#include <win32/wingdi.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrel {
+
+struct ResourceEntry {
+    std::string kind;        // "BRUSH", "BMP", "PAL", "FONT", "CUR", "REGION", "BMP -> ..."
+    std::int64_t handle = 0; // the GDI handle as a number
+    std::string chain;       // "CALLER(12)->ITSCALLER(40)"
+};
+
+// Records an object right after the Win32 call that made it. The call chain
+// is read from the runtime's frames. A null handle is not recorded: a failed
+// creation leaves nothing to free.
+void ks_add_resource(HANDLE h, std::string_view kind);
+// Removes the first record of the handle, if there is one.
+void ks_del_resource(HANDLE h);
+// DeleteObject that keeps the list current: the record goes only when the
+// object really was deleted. False for 0, for a handle that is no GDI object
+// and when GDI refuses.
+bool delete_object(HGDIOBJ h);
+// GetObjectType is non-zero.
+bool is_gdi_object(HGDIOBJ h);
+
+// Writes the live records to "checkres.txt", then a rule of 100 "=".
+void check_res();
+// Appends one line to the file in the current folder: date, time, ": ",
+// each item as text followed by a tab, CR LF. A file that cannot be opened is
+// skipped.
+void log_file(std::string_view file, std::span<const rt::Value> items);
+// Appends the runtime's call stack, with each level's parameters, to
+// "stack.txt".
+void log_stack();
+
+// An item as the log writer shows it: strings as they are, numbers without
+// blanks, .T./.F., dates in the date format, NIL as "", "{ ... }" for arrays,
+// "{|| ... }" for blocks, the class name for objects.
+std::string log_text(const rt::Value& v);
+
+// The list and the log clock, in one place.
+struct ResourceState {
+    std::vector<ResourceEntry> entries;
+    // Tests pin the clock; null means the system clock. Answers the julian
+    // day and "HH:MM:SS".
+    void (*clock)(std::int32_t& julian, std::string& time) = nullptr;
+
+    void reset() {
+        entries.clear();
+        clock = nullptr;
+    }
+};
+ResourceState& resource_state();
+
+} // namespace kestrel

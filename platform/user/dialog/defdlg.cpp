@@ -181,6 +181,14 @@ void drop_state(HWND dlg) {
     states().erase(it);
 }
 
+void reset_dialogs() {
+    for (auto& [h, s] : states())
+        if (s->owns_font && s->font)
+            DeleteObject(s->font);
+    states().clear();
+    g_pending = nullptr;
+}
+
 void set_pending(PendingDialog* p) {
     g_pending = p;
 }

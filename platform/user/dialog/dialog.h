@@ -31,6 +31,9 @@ DialogState* state_of(HWND dlg);
 // Makes the record for a window that just became a dialog.
 DialogState& attach_state(HWND dlg);
 void drop_state(HWND dlg);
+// Forgets every dialog (the window system was started afresh, and window
+// handles begin again from the start).
+void reset_dialogs();
 
 // What the next dialog window to be created is made with: its procedure
 // and the state prepared from its template. DefDlgProc takes them with the

@@ -2,6 +2,7 @@
 #include "platform/user/services/services.h"
 
 #include "platform/kernel/thread.h"
+#include "platform/user/dialog/dialog.h"
 #include "platform/user/wm.h"
 
 namespace kestrel::user::services {
@@ -23,6 +24,7 @@ void reset_services() {
     reset_drops();
     reset_accelerators();
     reset_icons();
+    dialog::reset_dialogs();
     g_beeps = 0;
 }
 

@@ -44,7 +44,8 @@ CursorShape cursor_shape(HCURSOR cursor);
 int beep_count();
 
 // Forgets every service's state: the clipboard, the caret, drops,
-// accelerator tables and icons. For tests, between cases.
+// accelerator tables, icons and the dialog manager's records. The window
+// manager calls it when it starts afresh (tests, between cases).
 void reset_services();
 
 } // namespace kestrel::user::services

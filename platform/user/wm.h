@@ -114,7 +114,10 @@ struct TrackState {
 
 struct MouseTrack {
     HWND hwnd = nullptr;
-    DWORD flags = 0;
+    DWORD flags = 0; // TME_LEAVE, TME_HOVER, TME_NONCLIENT
+    UINT hover_time = 0;
+    DWORD hover_since = 0; // when the mouse came to rest in the hover box
+    POINT hover_at{};
 };
 
 struct UserState {
@@ -295,6 +298,9 @@ bool write_screen_png(const std::string& path);
 // Turns waiting raw input into queued messages.
 void process_raw_input();
 bool input_waiting();
+// Queues WM_MOUSEHOVER when the mouse has rested long enough; answers the
+// milliseconds until it will be due (-1: no hover is tracked).
+int check_hover();
 void update_key_state(const MSG& m);
 
 // --- Tracking with the mouse ---------------------------------------------------------

@@ -102,8 +102,21 @@ void mouse_left(HWND old, int old_hit) {
     bool nonclient = t.flags & TME_NONCLIENT;
     if (nonclient != (old_hit != HTCLIENT))
         return;
-    post(old, nonclient ? WM_NCMOUSELEAVE : WM_MOUSELEAVE, 0, 0, true);
+    if (t.flags & TME_LEAVE)
+        post(old, nonclient ? WM_NCMOUSELEAVE : WM_MOUSELEAVE, 0, 0, true);
+    // Leaving ends hover tracking too.
     t = MouseTrack{};
+}
+
+void hover_moved(POINT pt, DWORD time) {
+    MouseTrack& t = us().track_leave;
+    if (!(t.flags & TME_HOVER))
+        return;
+    int half_w = kMouseHoverSize / 2, half_h = kMouseHoverSize / 2;
+    if (std::abs(pt.x - t.hover_at.x) > half_w || std::abs(pt.y - t.hover_at.y) > half_h) {
+        t.hover_at = pt;
+        t.hover_since = time;
+    }
 }
 
 int last_hit = HTNOWHERE;
@@ -191,6 +204,8 @@ void mouse_input(const RawInput& in) {
         mouse_left(old, old_hit);
     us().mouse_window = target;
     last_hit = hit;
+    if (in.kind == RawInputKind::MouseMove)
+        hover_moved(in.pt, in.time);
 
     UINT client_msg = WM_MOUSEMOVE;
     WPARAM xbutton = 0;
@@ -349,6 +364,38 @@ void process_raw_input() {
     s.raw.erase(s.raw.begin(), s.raw.begin() + static_cast<std::ptrdiff_t>(next));
 }
 
+int check_hover() {
+    MouseTrack& t = us().track_leave;
+    if (!(t.flags & TME_HOVER) || !find_window(t.hwnd))
+        return -1;
+    DWORD elapsed = now() - t.hover_since;
+    if (elapsed < t.hover_time)
+        return static_cast<int>(t.hover_time - elapsed);
+    // Due: one WM_MOUSEHOVER, and hover tracking ends until asked again.
+    bool nonclient = t.flags & TME_NONCLIENT;
+    QueuedMessage q;
+    q.input = true;
+    q.msg.hwnd = t.hwnd;
+    q.msg.time = now();
+    q.msg.pt = us().cursor;
+    if (nonclient) {
+        q.msg.message = WM_NCMOUSEHOVER;
+        q.msg.wParam = static_cast<WPARAM>(last_hit);
+        q.msg.lParam = MAKELPARAM(us().cursor.x, us().cursor.y);
+    } else {
+        POINT c = us().cursor;
+        ScreenToClient(t.hwnd, &c);
+        q.msg.message = WM_MOUSEHOVER;
+        q.msg.wParam = mouse_key_flags();
+        q.msg.lParam = MAKELPARAM(c.x, c.y);
+    }
+    us().queue.push_back(q);
+    t.flags &= ~TME_HOVER;
+    if (!(t.flags & TME_LEAVE))
+        t = MouseTrack{};
+    return -1;
+}
+
 bool input_waiting() {
     if (!us().raw.empty())
         return true;
@@ -404,28 +451,38 @@ BOOL WINAPI TrackMouseEvent(LPTRACKMOUSEEVENT t) {
     if (t->dwFlags & TME_QUERY) {
         t->dwFlags = cur.flags;
         t->hwndTrack = cur.hwnd;
-        t->dwHoverTime = 0;
+        t->dwHoverTime = cur.hover_time;
         return TRUE;
     }
     if (!window_from(t->hwndTrack))
         return FALSE;
+    DWORD wanted = t->dwFlags & (TME_LEAVE | TME_HOVER);
     if (t->dwFlags & TME_CANCEL) {
-        if (cur.hwnd == t->hwndTrack)
-            cur = MouseTrack{};
+        if (cur.hwnd == t->hwndTrack) {
+            cur.flags &= ~wanted;
+            if (!(cur.flags & (TME_LEAVE | TME_HOVER)))
+                cur = MouseTrack{};
+        }
         return TRUE;
     }
-    if (!(t->dwFlags & TME_LEAVE))
+    if (!wanted)
         return TRUE;
+    bool nonclient = t->dwFlags & TME_NONCLIENT;
     // Outside the window already: the leave is due at once.
-    POINT pt = us().cursor;
     if (us().mouse_window != t->hwndTrack) {
-        post(t->hwndTrack, (t->dwFlags & TME_NONCLIENT) ? WM_NCMOUSELEAVE : WM_MOUSELEAVE, 0, 0,
-             true);
-        (void)pt;
+        if (wanted & TME_LEAVE)
+            post(t->hwndTrack, nonclient ? WM_NCMOUSELEAVE : WM_MOUSELEAVE, 0, 0, true);
         return TRUE;
     }
+    if (cur.hwnd != t->hwndTrack)
+        cur = MouseTrack{};
     cur.hwnd = t->hwndTrack;
-    cur.flags = t->dwFlags & (TME_LEAVE | TME_NONCLIENT);
+    cur.flags = (cur.flags & (TME_LEAVE | TME_HOVER)) | wanted | (nonclient ? TME_NONCLIENT : 0);
+    if (wanted & TME_HOVER) {
+        cur.hover_time = t->dwHoverTime == HOVER_DEFAULT ? kMouseHoverTime : t->dwHoverTime;
+        cur.hover_since = now();
+        cur.hover_at = us().cursor;
+    }
     return TRUE;
 }
 

@@ -231,6 +231,9 @@ std::optional<MSG> find_message(HWND filter, UINT lo, UINT hi, bool remove) {
     }
     if (auto m = take_paint(filter, lo, hi))
         return m;
+    if (check_hover() < 0 && !us().queue.empty())
+        if (auto m = take_queued(filter, lo, hi, remove, true))
+            return m;
     if (auto m = take_timer(filter, lo, hi, remove))
         return m;
     return std::nullopt;
@@ -239,7 +242,7 @@ std::optional<MSG> find_message(HWND filter, UINT lo, UINT hi, bool remove) {
 // How long the reader may sleep before a timer is due (-1: no timer).
 int next_timer_wait() {
     DWORD t = now();
-    long best = -1;
+    long best = check_hover();
     for (auto& tm : us().timers) {
         long left = static_cast<LONG>(tm.due - t);
         if (left < 0)

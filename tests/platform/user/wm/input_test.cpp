@@ -220,6 +220,27 @@ TEST_F(Input, MouseLeaveAndDisabledWindows) {
     EXPECT_EQ(GetActiveWindow(), modal);
 }
 
+TEST_F(Input, HoverComesAfterTheMouseRests) {
+    HWND h = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100});
+    t::mouse_move(POINT{10, 10});
+    t::pump();
+    TRACKMOUSEEVENT tme{sizeof tme, TME_HOVER | TME_LEAVE, h, 300};
+    EXPECT_TRUE(TrackMouseEvent(&tme));
+    t::advance(200);
+    t::mouse_move(POINT{11, 11}); // inside the hover box: the rest goes on
+    t::pump();
+    EXPECT_TRUE(messages({WM_MOUSEHOVER}, h).empty());
+    t::advance(100);
+    t::pump();
+    EXPECT_EQ(messages({WM_MOUSEHOVER}, h).size(), 1u);
+    t::advance(1000);
+    t::pump();
+    EXPECT_EQ(messages({WM_MOUSEHOVER}, h).size(), 1u); // once per request
+    TRACKMOUSEEVENT q{sizeof q, TME_QUERY, nullptr, 0};
+    TrackMouseEvent(&q);
+    EXPECT_EQ(q.dwFlags & (TME_HOVER | TME_LEAVE), DWORD(TME_LEAVE)); // leave still tracked
+}
+
 TEST_F(Input, HostFileDropsReachTheWindowThatTakesThem) {
     HWND top = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100}, nullptr, WS_EX_ACCEPTFILES);
     RawInput drop;

@@ -42,7 +42,7 @@ std::shared_ptr<WindowClass> find_by_atom(std::u16string_view name) {
     return nullptr;
 }
 
-struct ClassSpec {
+struct ClassDesc {
     UINT style;
     WNDPROC proc;
     int cls_extra;
@@ -58,40 +58,40 @@ struct ClassSpec {
     bool unicode;
 };
 
-ATOM register_class(ClassSpec spec) {
-    if (spec.name.empty() || spec.cls_extra < 0 || spec.wnd_extra < 0 || spec.cls_extra > 40000 ||
-        spec.wnd_extra > 40000) {
+ATOM register_class(ClassDesc desc) {
+    if (desc.name.empty() || desc.cls_extra < 0 || desc.wnd_extra < 0 || desc.cls_extra > 40000 ||
+        desc.wnd_extra > 40000) {
         set_error(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    bool global = (spec.style & CS_GLOBALCLASS) != 0;
+    bool global = (desc.style & CS_GLOBALCLASS) != 0;
     for (auto& c : us().classes) {
-        if (!equal_nocase(c->name, spec.name))
+        if (!equal_nocase(c->name, desc.name))
             continue;
         // A local class may hide a global one of the same name; two classes
         // of one module may not share a name.
-        if (c->instance == spec.instance || (global && c->global)) {
+        if (c->instance == desc.instance || (global && c->global)) {
             set_error(ERROR_CLASS_ALREADY_EXISTS);
             return 0;
         }
     }
     auto cls = std::make_shared<WindowClass>();
-    cls->name = std::move(spec.name);
+    cls->name = std::move(desc.name);
     cls->atom = next_atom();
-    cls->style = spec.style;
-    cls->proc = reinterpret_cast<LONG_PTR>(spec.proc);
-    cls->unicode = spec.unicode;
-    remember_proc(cls->proc, spec.unicode);
-    cls->cls_extra = spec.cls_extra;
-    cls->wnd_extra = spec.wnd_extra;
-    cls->instance = spec.instance;
-    cls->icon = spec.icon;
-    cls->icon_small = spec.icon_small;
-    cls->cursor = spec.cursor;
-    cls->background = spec.background;
-    cls->menu_name = std::move(spec.menu);
-    cls->menu_id = spec.menu_id;
-    cls->extra.assign(static_cast<std::size_t>(spec.cls_extra), 0);
+    cls->style = desc.style;
+    cls->proc = reinterpret_cast<LONG_PTR>(desc.proc);
+    cls->unicode = desc.unicode;
+    remember_proc(cls->proc, desc.unicode);
+    cls->cls_extra = desc.cls_extra;
+    cls->wnd_extra = desc.wnd_extra;
+    cls->instance = desc.instance;
+    cls->icon = desc.icon;
+    cls->icon_small = desc.icon_small;
+    cls->cursor = desc.cursor;
+    cls->background = desc.background;
+    cls->menu_name = std::move(desc.menu);
+    cls->menu_id = desc.menu_id;
+    cls->extra.assign(static_cast<std::size_t>(desc.cls_extra), 0);
     cls->global = global;
     // Local classes are found before global ones.
     if (global)
@@ -102,18 +102,18 @@ ATOM register_class(ClassSpec spec) {
 }
 
 template <class Char>
-void menu_name_into(ClassSpec& spec, const Char* menu) {
+void menu_name_into(ClassDesc& desc, const Char* menu) {
     if (!menu)
         return;
     if (IS_INTRESOURCE(menu))
-        spec.menu_id = static_cast<LONG_PTR>(reinterpret_cast<ULONG_PTR>(menu));
+        desc.menu_id = static_cast<LONG_PTR>(reinterpret_cast<ULONG_PTR>(menu));
     else
-        spec.menu = name_from(menu);
+        desc.menu = name_from(menu);
 }
 
 template <class WC>
-ClassSpec spec_from(const WC& wc, bool unicode) {
-    ClassSpec s{wc.style,
+ClassDesc desc_from(const WC& wc, bool unicode) {
+    ClassDesc s{wc.style,
                 wc.lpfnWndProc,
                 wc.cbClsExtra,
                 wc.cbWndExtra,
@@ -278,7 +278,7 @@ std::shared_ptr<WindowClass> find_class(std::u16string_view name, HINSTANCE inst
 }
 
 void register_system_classes() {
-    ClassSpec desk{CS_DBLCLKS, desktop_proc, 0,  0, nullptr,   nullptr, nullptr,
+    ClassDesc desk{CS_DBLCLKS, desktop_proc, 0,  0, nullptr,   nullptr, nullptr,
                    nullptr,    nullptr,      {}, 0, u"#32769", true};
     desk.style |= CS_GLOBALCLASS;
     register_class(std::move(desk));
@@ -296,7 +296,7 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* wc) {
         set_error(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    return register_class(spec_from(*wc, false));
+    return register_class(desc_from(*wc, false));
 }
 
 ATOM WINAPI RegisterClassW(const WNDCLASSW* wc) {
@@ -306,7 +306,7 @@ ATOM WINAPI RegisterClassW(const WNDCLASSW* wc) {
         set_error(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    return register_class(spec_from(*wc, true));
+    return register_class(desc_from(*wc, true));
 }
 
 ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc) {
@@ -316,7 +316,7 @@ ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc) {
         set_error(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    ClassSpec s = spec_from(*wc, false);
+    ClassDesc s = desc_from(*wc, false);
     s.icon_small = wc->hIconSm;
     return register_class(std::move(s));
 }
@@ -328,7 +328,7 @@ ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* wc) {
         set_error(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    ClassSpec s = spec_from(*wc, true);
+    ClassDesc s = desc_from(*wc, true);
     s.icon_small = wc->hIconSm;
     return register_class(std::move(s));
 }

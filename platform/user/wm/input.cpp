@@ -487,10 +487,14 @@ BOOL WINAPI TrackMouseEvent(LPTRACKMOUSEEVENT t) {
 }
 
 UINT WINAPI GetDoubleClickTime() {
+    if (!enter("GetDoubleClickTime"))
+        return kDoubleClickTime;
     return us().dblclk_time;
 }
 
 BOOL WINAPI SetDoubleClickTime(UINT ms) {
+    if (!enter("SetDoubleClickTime"))
+        return FALSE;
     us().dblclk_time = ms ? ms : kDoubleClickTime;
     return TRUE;
 }

@@ -277,6 +277,14 @@ TEST_F(DialogTest, ModalLoopDisablesTheOwnerAndRunsInputThroughTheDialog) {
             EXPECT_EQ(wp, static_cast<WPARAM>(MSGF_DIALOGBOX));
             dlg = reinterpret_cast<HWND>(lp);
             owner_was_disabled = !IsWindowEnabled(owner);
+            // Shown although the template has no WS_VISIBLE, and painted
+            // in the button face colour.
+            EXPECT_TRUE(IsWindowVisible(dlg));
+            RECT rc;
+            GetClientRect(dlg, &rc);
+            POINT mid{rc.right / 2, rc.bottom - 4};
+            ClientToScreen(dlg, &mid);
+            EXPECT_EQ(testing::screen_pixel(mid.x, mid.y), GetSysColor(COLOR_BTNFACE));
             // The user presses Enter: the default button ends the dialog.
             testing::key(VK_RETURN, true);
             testing::key(VK_RETURN, false);

@@ -129,6 +129,46 @@ TEST_F(Navigation, TabOrderSkipsDisabledAndHiddenAndEntersControlParents) {
     EXPECT_EQ(GetFocus(), f.r2);
     EXPECT_TRUE(press(f.r2, WM_KEYDOWN, VK_TAB, f.dlg));
     EXPECT_EQ(GetFocus(), f.check);
+    // Shift+Tab goes back, wrapping round.
+    BYTE keys[256] = {};
+    keys[VK_SHIFT] = 0x80;
+    SetKeyboardState(keys);
+    SetFocus(f.edit);
+    EXPECT_TRUE(press(f.edit, WM_KEYDOWN, VK_TAB, f.dlg));
+    EXPECT_EQ(GetFocus(), f.all);
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+}
+
+TEST_F(Navigation, ChildDialogPagesJoinTheirParentsTabOrder) {
+    // A page of a tabbed dialog: a modeless child dialog whose controls the
+    // parent's Tab key reaches.
+    HWND dlg = create(dialog_bytes(
+        WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, u"Host",
+        {{.style = kTab, .cx = 40, .cy = 10, .id = 1, .cls = kPush, .title = u"A"},
+         {.style = kTab, .y = 80, .cx = 40, .cy = 10, .id = 2, .cls = kPush, .title = u"B"}}));
+    HWND page =
+        create(dialog_bytes(WS_CHILD | WS_VISIBLE | DS_CONTROL | WS_CAPTION, 10, 20, 100, 50, u"",
+                            {{.style = kTab, .cx = 40, .cy = 10, .id = 5, .cls = kEdit}}),
+               dlg);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(GetParent(page), dlg);
+    EXPECT_TRUE(GetWindowLongPtrW(page, GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
+    EXPECT_FALSE(GetWindowLongPtrW(page, GWL_STYLE) & WS_CAPTION);
+    RECT r;
+    GetWindowRect(page, &r);
+    POINT origin{0, 0};
+    ClientToScreen(dlg, &origin);
+    EXPECT_EQ(r.left - origin.x, 20); // dialog units in the parent's client area
+    EXPECT_EQ(r.top - origin.y, 40);
+    HWND edit = GetDlgItem(page, 5);
+    HWND a = GetDlgItem(dlg, 1), b = GetDlgItem(dlg, 2);
+    EXPECT_EQ(GetNextDlgTabItem(dlg, a, FALSE), b); // the page was made after B
+    EXPECT_EQ(GetNextDlgTabItem(dlg, b, FALSE), edit);
+    EXPECT_EQ(GetNextDlgTabItem(dlg, edit, FALSE), a);
+    SetFocus(edit);
+    EXPECT_TRUE(press(edit, WM_KEYDOWN, VK_TAB, dlg));
+    EXPECT_EQ(GetFocus(), a);
 }
 
 TEST_F(Navigation, ArrowsMoveWithinTheGroupAndCheckRadioButtons) {

@@ -198,7 +198,9 @@ void push_to_host() {
     if (!text)
         return;
     display().set_clipboard_text(*text);
-    cb().host_text = *text;
+    // Remember the host's own copy: a host may store the text in its own
+    // form (line ends, say), and that must not read as someone else's copy.
+    cb().host_text = display().clipboard_text();
 }
 
 // Adds the text formats a program may ask for when one of them is there.

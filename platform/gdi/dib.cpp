@@ -213,13 +213,118 @@ bool parse_dib_header(const void* info, std::size_t size, UINT usage, const DC* 
     return true;
 }
 
+namespace {
+
+// One scan line of uncompressed DIB bits as 0x00RRGGBB words.
+class RowDecoder {
+public:
+    explicit RowDecoder(const DibFormat& f)
+        : f_(f), r_(f.masks[0]), g_(f.masks[1]), b_(f.masks[2]) {
+        for (const auto& q : f.colors)
+            palette_.push_back(quad_to_pixel(q));
+    }
+
+    void decode(const std::uint8_t* src, int w, std::uint32_t* out) const {
+        for (int x = 0; x < w; ++x)
+            out[x] = at(src, x);
+    }
+
+    std::uint32_t at(const std::uint8_t* src, int x) const {
+        switch (f_.bpp) {
+        case 1:
+            return palette_[(src[x >> 3] >> (7 - (x & 7))) & 1];
+        case 4:
+            return palette_[(src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xf];
+        case 8:
+            return palette_[src[x]];
+        case 24:
+            return (std::uint32_t(src[3 * x + 2]) << 16) | (std::uint32_t(src[3 * x + 1]) << 8) |
+                   src[3 * x];
+        case 16:
+            return channels(read_le<std::uint16_t>(src + 2 * x));
+        default:
+            return channels(read_le<std::uint32_t>(src + 4 * x));
+        }
+    }
+
+    const std::vector<std::uint32_t>& palette() const { return palette_; }
+
+private:
+    std::uint32_t channels(std::uint32_t v) const {
+        return (r_.get(v) << 16) | (g_.get(v) << 8) | b_.get(v);
+    }
+
+    const DibFormat& f_;
+    Channel r_, g_, b_;
+    std::vector<std::uint32_t> palette_;
+};
+
+// Writes one 0x00RRGGBB colour as pixel x of a DIB scan line, leaving the
+// line's other pixels as they are.
+class PixelEncoder {
+public:
+    explicit PixelEncoder(const DibFormat& f)
+        : f_(f), r_(f.masks[0]), g_(f.masks[1]), b_(f.masks[2]) {}
+
+    void put(std::uint8_t* dst, int x, std::uint32_t px) {
+        px &= 0xffffff;
+        const std::uint32_t r = (px >> 16) & 0xff, g = (px >> 8) & 0xff, b = px & 0xff;
+        switch (f_.bpp) {
+        case 1: {
+            const auto bit = static_cast<std::uint8_t>(0x80 >> (x & 7));
+            dst[x >> 3] = index_of(px) ? (dst[x >> 3] | bit) : (dst[x >> 3] & ~bit);
+            break;
+        }
+        case 4: {
+            const int shift = (x & 1) ? 0 : 4;
+            dst[x >> 1] = static_cast<std::uint8_t>((dst[x >> 1] & ~(0xf << shift)) |
+                                                    (index_of(px) << shift));
+            break;
+        }
+        case 8:
+            dst[x] = static_cast<std::uint8_t>(index_of(px));
+            break;
+        case 24:
+            dst[3 * x] = static_cast<std::uint8_t>(b);
+            dst[3 * x + 1] = static_cast<std::uint8_t>(g);
+            dst[3 * x + 2] = static_cast<std::uint8_t>(r);
+            break;
+        case 16: {
+            auto v = static_cast<std::uint16_t>(r_.put(r) | g_.put(g) | b_.put(b));
+            std::memcpy(dst + 2 * x, &v, 2);
+            break;
+        }
+        default: {
+            std::uint32_t v = r_.put(r) | g_.put(g) | b_.put(b);
+            std::memcpy(dst + 4 * x, &v, 4);
+            break;
+        }
+        }
+    }
+
+private:
+    // Nearest-colour lookups repeat a lot on real pictures; remember the last.
+    int index_of(std::uint32_t px) {
+        if (px != last_px_) {
+            last_px_ = px;
+            last_idx_ = nearest_index(f_.colors, pixel_to_colorref(px));
+        }
+        return last_idx_;
+    }
+
+    const DibFormat& f_;
+    Channel r_, g_, b_;
+    std::uint32_t last_px_ = 0xffffffff;
+    int last_idx_ = 0;
+};
+
+} // namespace
+
 void dib_to_surface(const DibFormat& f, const std::uint8_t* bits, Surface& s, int first,
                     int count) {
     const std::ptrdiff_t stride = f.stride();
-    Channel cr(f.masks[0]), cg(f.masks[1]), cb(f.masks[2]);
-    std::vector<std::uint32_t> palette;
-    for (const auto& q : f.colors)
-        palette.push_back(quad_to_pixel(q));
+    const RowDecoder decoder(f);
+    const auto& palette = decoder.palette();
     std::vector<std::uint32_t> row(static_cast<std::size_t>(f.width));
     const int w = std::min(f.width, s.width());
     for (int scan = first; scan < first + count; ++scan) {
@@ -250,35 +355,7 @@ void dib_to_surface(const DibFormat& f, const std::uint8_t* bits, Surface& s, in
             }
             continue;
         }
-        for (int x = 0; x < w; ++x) {
-            std::uint32_t px;
-            switch (f.bpp) {
-            case 1:
-                px = palette[(src[x >> 3] >> (7 - (x & 7))) & 1];
-                break;
-            case 4:
-                px = palette[(src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xf];
-                break;
-            case 8:
-                px = palette[src[x]];
-                break;
-            case 24:
-                px = (std::uint32_t(src[3 * x + 2]) << 16) | (std::uint32_t(src[3 * x + 1]) << 8) |
-                     src[3 * x];
-                break;
-            case 16: {
-                std::uint32_t v = read_le<std::uint16_t>(src + 2 * x);
-                px = (cr.get(v) << 16) | (cg.get(v) << 8) | cb.get(v);
-                break;
-            }
-            default: {
-                std::uint32_t v = read_le<std::uint32_t>(src + 4 * x);
-                px = (cr.get(v) << 16) | (cg.get(v) << 8) | cb.get(v);
-                break;
-            }
-            }
-            row[x] = px;
-        }
+        decoder.decode(src, w, row.data());
         if (s.bpp() == 32) {
             std::memcpy(s.row32(y), row.data(), static_cast<std::size_t>(w) * 4);
         } else {
@@ -289,22 +366,32 @@ void dib_to_surface(const DibFormat& f, const std::uint8_t* bits, Surface& s, in
     s.touch();
 }
 
+void merge_surface_into_dib(const Surface& s, const DibFormat& f, std::uint8_t* bits) {
+    if (s.bpp() != 32)
+        return;
+    const std::ptrdiff_t stride = f.stride();
+    const RowDecoder decoder(f);
+    PixelEncoder encoder(f);
+    const int w = std::min(f.width, s.width());
+    std::vector<std::uint32_t> shown(static_cast<std::size_t>(w));
+    for (int scan = 0; scan < f.height; ++scan) {
+        const int y = dib_scan_to_row(f, scan);
+        if (y < 0 || y >= s.height())
+            continue;
+        std::uint8_t* dst = bits + stride * scan;
+        const std::uint32_t* now = s.row32(y);
+        decoder.decode(dst, w, shown.data());
+        for (int x = 0; x < w; ++x)
+            if ((now[x] & 0xffffff) != shown[x])
+                encoder.put(dst, x, now[x]);
+    }
+}
+
 void surface_to_dib(const Surface& s, const DibFormat& f, std::uint8_t* bits, int first,
                     int count) {
     const std::ptrdiff_t stride = f.stride();
-    Channel cr(f.masks[0]), cg(f.masks[1]), cb(f.masks[2]);
+    PixelEncoder encoder(f);
     const int w = std::min(f.width, s.width());
-    // Nearest-colour lookups repeat a lot on real pictures; remember the last.
-    std::uint32_t last_px = 0xffffffff;
-    int last_idx = 0;
-    auto index_of = [&](std::uint32_t px) {
-        px &= 0xffffff;
-        if (px != last_px) {
-            last_px = px;
-            last_idx = nearest_index(f.colors, pixel_to_colorref(px));
-        }
-        return last_idx;
-    };
     for (int scan = first; scan < first + count; ++scan) {
         if (scan < 0 || scan >= f.height)
             continue;
@@ -317,37 +404,8 @@ void surface_to_dib(const Surface& s, const DibFormat& f, std::uint8_t* bits, in
             std::memcpy(dst, s.row32(y), static_cast<std::size_t>(w) * 4);
             continue;
         }
-        for (int x = 0; x < w; ++x) {
-            std::uint32_t px = s.bpp() == 32 ? s.row32(y)[x] : (s.pixel(x, y) ? 0xffffff : 0);
-            std::uint32_t r = (px >> 16) & 0xff, g = (px >> 8) & 0xff, b = px & 0xff;
-            switch (f.bpp) {
-            case 1:
-                if (index_of(px))
-                    dst[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
-                break;
-            case 4:
-                dst[x >> 1] |= static_cast<std::uint8_t>(index_of(px) << ((x & 1) ? 0 : 4));
-                break;
-            case 8:
-                dst[x] = static_cast<std::uint8_t>(index_of(px));
-                break;
-            case 24:
-                dst[3 * x] = static_cast<std::uint8_t>(b);
-                dst[3 * x + 1] = static_cast<std::uint8_t>(g);
-                dst[3 * x + 2] = static_cast<std::uint8_t>(r);
-                break;
-            case 16: {
-                auto v = static_cast<std::uint16_t>(cr.put(r) | cg.put(g) | cb.put(b));
-                std::memcpy(dst + 2 * x, &v, 2);
-                break;
-            }
-            default: {
-                std::uint32_t v = cr.put(r) | cg.put(g) | cb.put(b);
-                std::memcpy(dst + 4 * x, &v, 4);
-                break;
-            }
-            }
-        }
+        for (int x = 0; x < w; ++x)
+            encoder.put(dst, x, s.bpp() == 32 ? s.row32(y)[x] : (s.pixel(x, y) ? 0xffffff : 0));
     }
 }
 

@@ -40,6 +40,12 @@ void dib_to_surface(const DibFormat& f, const std::uint8_t* bits, Surface& s, in
 // less pick the nearest colour of the table.
 void surface_to_dib(const Surface& s, const DibFormat& f, std::uint8_t* bits, int first, int count);
 
+// Writes a 32 bpp surface back into the uncompressed DIB bits it was read
+// from, touching only the pixels whose colour differs from what the bits
+// show. Pixels GDI did not paint keep their exact bits, so an index stays
+// an index even where the colour table repeats a colour.
+void merge_surface_into_dib(const Surface& s, const DibFormat& f, std::uint8_t* bits);
+
 // Expands BI_RLE8 / BI_RLE4 data into one byte per pixel (bottom-up scan
 // order, as the DIB stores it). Answers false when the data is malformed;
 // what was decoded up to the fault stays in `out`.

@@ -179,7 +179,7 @@ void dib_pull(Bitmap& b) {
 void dib_push(Bitmap& b) {
     if (!b.dib_bits || !b.surface || b.synced_generation == b.surface->generation())
         return;
-    surface_to_dib(*b.surface, b.dib, b.dib_bits.get(), 0, b.dib.height);
+    merge_surface_into_dib(*b.surface, b.dib, b.dib_bits.get());
     b.synced_generation = b.surface->generation();
 }
 

@@ -266,5 +266,66 @@ TEST(DibSection, GdiDrawsIntoTheApplicationsBitsAtEveryDepth) {
     }
 }
 
+// Drawing a few pixels writes back only those: the bits around them stay
+// exactly as the application left them, even where the colour table names
+// one colour twice or where the format holds bits no colour is made of.
+TEST(DibSection, DrawingLeavesUnpaintedBitsAlone) {
+    struct Case {
+        int bpp;
+        DWORD compression;
+        DWORD masks[3];
+        BYTE fill; // byte the application fills its bits with
+    };
+    const Case cases[] = {
+        {1, BI_RGB, {}, 0x00},
+        {4, BI_RGB, {}, 0x77},                              // index 7, same colour as 0
+        {8, BI_RGB, {}, 0x07},                              // index 7, same colour as 0
+        {16, BI_RGB, {}, 0xff},                             // 5-5-5 with the top bit set
+        {32, BI_BITFIELDS, {0xff0000, 0xff00, 0xff}, 0x9c}, // alpha byte kept
+        {32, BI_BITFIELDS, {0x3ff00000, 0xffc00, 0x3ff}, 0xc3},
+    };
+    for (const Case& c : cases) {
+        Info info = make_info(16, 4, c.bpp, c.compression);
+        // Entries 0 and 7 are both black; the rest are distinct greys.
+        for (int i = 0; i < 256; ++i) {
+            BYTE v = i == 0 || i == 7 ? 0 : static_cast<BYTE>(i * 16 + 8);
+            info.colors[i] = RGBQUAD{v, v, v, 0};
+        }
+        if (c.compression == BI_BITFIELDS)
+            std::memcpy(info.colors, c.masks, sizeof c.masks);
+        void* bits = nullptr;
+        HBITMAP h = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                                     &bits, nullptr, 0);
+        ASSERT_TRUE(h && bits) << c.bpp;
+        DIBSECTION ds{};
+        ASSERT_EQ(GetObject(h, sizeof ds, &ds), static_cast<int>(sizeof ds));
+        const std::size_t size = ds.dsBmih.biSizeImage;
+        std::memset(bits, c.fill, size);
+        const std::vector<std::uint8_t> before(static_cast<std::uint8_t*>(bits),
+                                               static_cast<std::uint8_t*>(bits) + size);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, h);
+        const COLORREF shown = GetPixel(dc, 5, 1);
+        // Paint one pixel in a colour of the table, then read every bit back.
+        const COLORREF paint = RGB(24, 24, 24); // entry 1
+        SetPixelV(dc, 5, 1, paint);
+        EXPECT_NE(GetPixel(dc, 5, 1), shown) << c.bpp;
+        EXPECT_EQ(GetPixel(dc, 6, 1), shown) << c.bpp;
+        const auto* now = static_cast<const std::uint8_t*>(bits);
+        const std::size_t stride = size / 4, px = static_cast<std::size_t>(c.bpp) / 8;
+        // Row 1 from the top is scan 2 of this bottom-up DIB.
+        const std::size_t first = 2 * stride + (c.bpp >= 8 ? 5 * px : c.bpp == 4 ? 2 : 0);
+        const std::size_t last = c.bpp >= 8 ? first + px : first + 1;
+        for (std::size_t i = 0; i < size; ++i) {
+            if (i >= first && i < last)
+                continue;
+            ASSERT_EQ(now[i], before[i]) << c.bpp << " bpp, byte " << i;
+        }
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(h);
+    }
+}
+
 } // namespace
 } // namespace kestrel::gdi::testing

@@ -257,8 +257,7 @@ HCURSOR WINAPI CreateCursor(HINSTANCE, int hx, int hy, int w, int h, const VOID*
                             const VOID* xor_plane) {
     if (!kernel::gui_thread_check("CreateCursor"))
         return nullptr;
-    if (!plausible_size(w, h) || !and_plane || !xor_plane || hx < 0 || hy < 0 || hx >= w ||
-        hy >= h) {
+    if (!plausible_size(w, h) || !and_plane || !xor_plane) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }

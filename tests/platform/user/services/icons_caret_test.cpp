@@ -91,7 +91,8 @@ TEST_F(Icons, CursorPlanesAreWordAlignedMostSignificantBitFirst) {
     EXPECT_TRUE(DestroyCursor(c));
     EXPECT_FALSE(DestroyCursor(c));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_CURSOR_HANDLE));
-    EXPECT_FALSE(CreateCursor(nullptr, 20, 0, w, h, and_plane, xor_plane)); // hot spot outside
+    EXPECT_FALSE(CreateCursor(nullptr, 0, 0, 0, h, and_plane, xor_plane));
+    EXPECT_FALSE(CreateCursor(nullptr, 0, 0, w, h, nullptr, xor_plane));
 }
 
 TEST_F(Icons, ColourIconsRoundTripAndBlendTheirAlpha) {

@@ -372,8 +372,7 @@ HICON WINAPI CreateIconIndirect(PICONINFO info) {
     if (icon->is_icon)
         im.hotspot = POINT{im.width / 2, im.height / 2};
     else
-        im.hotspot = POINT{static_cast<LONG>(std::min<DWORD>(info->xHotspot, im.width - 1)),
-                           static_cast<LONG>(std::min<DWORD>(info->yHotspot, im.height - 1))};
+        im.hotspot = POINT{static_cast<LONG>(info->xHotspot), static_cast<LONG>(info->yHotspot)};
     return add(std::move(icon));
 }
 

@@ -132,8 +132,6 @@ std::optional<IconFile> parse_icon_file(std::span<const BYTE> bytes) {
         if (f.cursor) {
             im->hotspot =
                 POINT{static_cast<LONG>(u16(bytes, e + 4)), static_cast<LONG>(u16(bytes, e + 6))};
-            if (im->hotspot.x >= im->width || im->hotspot.y >= im->height)
-                im->hotspot = POINT{0, 0};
         }
         f.images.push_back(std::move(*im));
     }

@@ -386,10 +386,17 @@ int WINAPI SetDIBitsToDevice(HDC hdc, int x, int y, DWORD w, DWORD h, int xs, in
     const int iw = static_cast<int>(std::min<DWORD>(w, kMaxBitmapDimension));
     const int ih = static_cast<int>(std::min<DWORD>(h, kMaxBitmapDimension));
     int top = f.top_down ? ys : clamp_coord(static_cast<long long>(f.height) - ys - ih);
+    // Only the scan lines the call carries are drawn: a picture sent in
+    // bands leaves the rows of the other bands on the device as they are.
+    const int band_top = f.top_down ? first : f.height - first - count;
+    const int skip = std::max(0, band_top - top);
+    const int rows = std::min(top + ih, band_top + count) - (top + skip);
+    if (rows <= 0)
+        return count;
     POINT d = dc->lp_to_dp(POINT{x, y});
-    BlitSource bs{src.get(), POINT{xs, top}, RGB(255, 255, 255)};
-    blit(*dc, RECT{d.x, d.y, add_coord(d.x, iw), add_coord(d.y, ih)}, bs, nullptr,
-         rop_table(SRCCOPY));
+    BlitSource bs{src.get(), POINT{xs, top + skip}, RGB(255, 255, 255)};
+    blit(*dc, RECT{d.x, add_coord(d.y, skip), add_coord(d.x, iw), add_coord(d.y, skip + rows)}, bs,
+         nullptr, rop_table(SRCCOPY));
     return count;
 }
 

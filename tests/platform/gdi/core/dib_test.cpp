@@ -118,6 +118,29 @@ TEST(Dib, BottomUpScanZeroIsTheBottomRow) {
     EXPECT_EQ(c.at(0, 1), 0x00ff0000u); // bottom row: red
 }
 
+// A picture sent in bands of scan lines: each call draws its own rows and
+// leaves the rest of the device alone, in either orientation.
+TEST(Dib, SetDIBitsToDeviceDrawsOnlyTheBandItCarries) {
+    for (bool top_down : {false, true}) {
+        Info info = make_info(1, top_down ? -4 : 4, 24);
+        // Scan lines 0..3 are 10, 20, 30, 40 in blue; four bytes per line.
+        std::uint8_t bits[16] = {10, 0, 0, 0, 20, 0, 0, 0, 30, 0, 0, 0, 40, 0, 0, 0};
+        Canvas c(1, 4);
+        c.fill(0x0000ff00u);
+        const auto* bmi = reinterpret_cast<BITMAPINFO*>(&info);
+        ASSERT_EQ(SetDIBitsToDevice(c.dc, 0, 0, 1, 4, 0, 0, 0, 2, bits, bmi, DIB_RGB_COLORS), 2);
+        auto row_of = [&](int scan) { return top_down ? scan : 3 - scan; };
+        EXPECT_EQ(c.at(0, row_of(0)), 10u) << top_down;
+        EXPECT_EQ(c.at(0, row_of(1)), 20u) << top_down;
+        EXPECT_EQ(c.at(0, row_of(2)), 0x0000ff00u) << top_down;
+        EXPECT_EQ(c.at(0, row_of(3)), 0x0000ff00u) << top_down;
+        ASSERT_EQ(SetDIBitsToDevice(c.dc, 0, 0, 1, 4, 0, 0, 2, 2, bits + 8, bmi, DIB_RGB_COLORS),
+                  2);
+        for (int scan = 0; scan < 4; ++scan)
+            EXPECT_EQ(c.at(0, row_of(scan)), 10u * (scan + 1)) << top_down << " scan " << scan;
+    }
+}
+
 TEST(Dib, Rle8AndRle4Decode) {
     // RLE8: a run of 3 x index 1, an absolute run of 3 (1, 2, 1), end of
     // line, a delta of (2, 0), a run of 2 x index 2, end of bitmap.

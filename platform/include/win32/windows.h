@@ -6,3 +6,6 @@
 #include <win32/windef.h>
 #include <win32/winerror.h>
 #include <win32/winnls.h>
+#include <win32/wingdi.h>
+#include <win32/winuser.h>
+#include <win32/shellapi.h>

@@ -1180,3 +1180,6 @@ WINUSERAPI BOOL WINAPI PtInRect(const RECT* lprc, POINT pt);
 WINUSERAPI BOOL WINAPI IntersectRect(LPRECT lprcDst, const RECT* lprcSrc1, const RECT* lprcSrc2);
 WINUSERAPI BOOL WINAPI UnionRect(LPRECT lprcDst, const RECT* lprcSrc1, const RECT* lprcSrc2);
 WINUSERAPI BOOL WINAPI SubtractRect(LPRECT lprcDst, const RECT* lprcSrc1, const RECT* lprcSrc2);
+
+// Dialogs, accelerators, the clipboard, carets, cursors and icons.
+#include <win32/winuser_dlg.h>

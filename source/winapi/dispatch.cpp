@@ -1,0 +1,402 @@
+// The bridge, _KSH, WNDHANDLEEVENT and the dialog procedures.
+//
+// Nothing here allocates per message: the method and function symbols are
+// resolved once, arguments live in arrays on the stack, and _KSH answers
+// through one pair it reuses.
+#include "source/winapi/dispatch.h"
+
+#include "source/winapi/handles.h"
+#include "source/winapi/registry.h"
+
+#include "runtime/error.h"
+#include "runtime/frame.h"
+
+#include <climits>
+#include <span>
+
+namespace kestrel {
+
+namespace {
+
+// Messages our headers do not carry: the serial-port notification and the
+// DDE conversation.
+constexpr UINT kCommNotify = 0x0044;
+constexpr UINT kDdeInitiate = 0x03E0;
+constexpr UINT kDdeTerminate = 0x03E1;
+constexpr UINT kDdeAck = 0x03E4;
+constexpr UINT kDdeExecute = 0x03E8;
+
+template <std::size_t N>
+rt::Args args_of(const rt::Value (&a)[N]) noexcept {
+    return rt::Args(std::span<const rt::Value>(a, N));
+}
+
+rt::Value num(std::int64_t n) noexcept {
+    return rt::Value::integer(n);
+}
+rt::Value word_lo(std::uint64_t x) noexcept {
+    return num(std::int64_t(x & 0xFFFF));
+}
+rt::Value word_hi(std::uint64_t x) noexcept {
+    return num(std::int64_t((x >> 16) & 0xFFFF));
+}
+rt::Value signed_lo(std::uint64_t x) noexcept {
+    return num(static_cast<std::int16_t>(x & 0xFFFF));
+}
+rt::Value signed_hi(std::uint64_t x) noexcept {
+    return num(static_cast<std::int16_t>((x >> 16) & 0xFFFF));
+}
+
+// Handler answers as Windows wants them. A number that fits 32 bits is read
+// as the 32-bit result it was meant as (0xFFFFFFFF is -1); a wider one (an
+// address) passes whole.
+LRESULT to_lresult(const rt::Value& v) noexcept {
+    if (!v.is_number())
+        return 0;
+    const std::int64_t n = v.as_int();
+    if (n >= INT32_MIN && n <= std::int64_t(UINT32_MAX))
+        return static_cast<LRESULT>(static_cast<std::int32_t>(static_cast<std::uint32_t>(n)));
+    return static_cast<LRESULT>(n);
+}
+
+rt::Array& result_pair() {
+    static const rt::Ref<rt::Array> pair = rt::make_ref<rt::Array>(std::size_t(2));
+    return *pair;
+}
+
+rt::NativeFunction ksh_function() {
+    static const rt::NativeFunction fn = [] {
+        rt::NativeFunction f = rt::find_function("_KSH");
+        return f ? f : &ksh;
+    }();
+    return fn;
+}
+
+struct MethodSymbols {
+    rt::Symbol destroy, moved, resize, got_focus, lost_focus, begin_paint, paint, end_paint, close,
+        query_end_session, erase_bkgnd, get_min_max_info, draw_item, measure_item, query_drag_icon,
+        comm_notify, notify, help, nc_activate, get_dlg_code, nc_mouse_move, key_down, key_char,
+        command, sys_command, timer, hscroll, vscroll, init_menu_popup, menu_select, menu_char,
+        ctl_color, mouse_move, lbutton_down, lbutton_up, ldbl_click, rbutton_down, rbutton_up,
+        mbutton_down, mbutton_up, mouse_wheel, drop_files, query_new_palette, palette_changed,
+        dde_initiate, dde_terminate, dde_ack, dde_execute, help_f1, drop_over, async_select,
+        task_bar;
+};
+
+const MethodSymbols& methods() {
+    static const MethodSymbols m{
+        rt::intern("Destroy"),         rt::intern("Moved"),          rt::intern("ReSize"),
+        rt::intern("GotFocus"),        rt::intern("LostFocus"),      rt::intern("BeginPaint"),
+        rt::intern("Paint"),           rt::intern("EndPaint"),       rt::intern("Close"),
+        rt::intern("QueryEndSession"), rt::intern("EraseBkGnd"),     rt::intern("GetMinMaxInfo"),
+        rt::intern("DrawItem"),        rt::intern("MeasureItem"),    rt::intern("QueryDragIcon"),
+        rt::intern("CommNotify"),      rt::intern("Notify"),         rt::intern("Help"),
+        rt::intern("NcActivate"),      rt::intern("GetDlgCode"),     rt::intern("NcMouseMove"),
+        rt::intern("KeyDown"),         rt::intern("KeyChar"),        rt::intern("Command"),
+        rt::intern("SysCommand"),      rt::intern("Timer"),          rt::intern("HScroll"),
+        rt::intern("VScroll"),         rt::intern("InitMenuPopup"),  rt::intern("MenuSelect"),
+        rt::intern("MenuChar"),        rt::intern("CtlColor"),       rt::intern("MouseMove"),
+        rt::intern("LButtonDown"),     rt::intern("LButtonUp"),      rt::intern("LDblClick"),
+        rt::intern("RButtonDown"),     rt::intern("RButtonUp"),      rt::intern("MButtonDown"),
+        rt::intern("MButtonUp"),       rt::intern("MouseWheel"),     rt::intern("DropFiles"),
+        rt::intern("QueryNewPalette"), rt::intern("PaletteChanged"), rt::intern("DdeInitiate"),
+        rt::intern("DdeTerminate"),    rt::intern("DdeAck"),         rt::intern("DdeExecute"),
+        rt::intern("HelpF1"),          rt::intern("DropOver"),       rt::intern("AsyncSelect"),
+        rt::intern("TaskBar"),
+    };
+    return m;
+}
+
+bool has_handle_event(rt::Object& obj) noexcept {
+    return obj.cls().lookup(window_symbols().handle_event) != nullptr;
+}
+
+// HandleEvent(nMsg, nWParam, third) on a dialog object.
+rt::Value dialog_handle_event(rt::Object& dlg, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    const rt::Value a[] = {num(msg), num(std::int64_t(wp)),
+                           msg == WM_INITDIALOG ? handle_value(h) : num(lp)};
+    return rt::send(dlg, window_symbols().handle_event, args_of(a));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The bridge
+
+rt::Value ksh(rt::Args a) {
+    rt::Object* found = slot_object(a[4].as_int());
+    if (!found)
+        return {};
+    // The handler may unlink and release the object; it lives until the pair
+    // is written.
+    rt::Ref<rt::Object> obj(found);
+    if (!has_handle_event(*obj))
+        return {};
+    const rt::Value event[] = {a[1], a[2], a[3]};
+    rt::Value result = rt::send(*obj, window_symbols().handle_event, args_of(event));
+    rt::Value old = rt::send(*obj, window_symbols().old_proc);
+    rt::Array& pair = result_pair();
+    pair[0] = std::move(result);
+    pair[1] = std::move(old);
+    return rt::Value(rt::Ref<rt::Array>(&pair));
+}
+
+LRESULT run_bridge(HWND h, UINT msg, WPARAM wp, LPARAM lp, std::int64_t slot) {
+    rt::Value answer;
+    {
+        const rt::Value a[] = {msg == WM_INITDIALOG ? handle_value(h) : num(lp), num(msg),
+                               num(std::int64_t(wp)), num(lp), num(slot)};
+        rt::Frame frame("_KSH");
+        answer = ksh_function()(args_of(a));
+    }
+    WNDPROC old = nullptr;
+    if (const rt::Array* pair = answer.array_ptr(); pair && pair->size() >= 2) {
+        const rt::Value& result = (*pair)[0];
+        if (!result.is_nil())
+            return to_lresult(result);
+        old = reinterpret_cast<WNDPROC>(static_cast<std::intptr_t>((*pair)[1].as_int()));
+    }
+    if (old)
+        return CallWindowProcA(old, h, msg, wp, lp);
+    return DefWindowProcA(h, msg, wp, lp);
+}
+
+LRESULT CALLBACK bridge_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    return rt::guard_callback(
+        [&] { return run_bridge(h, msg, wp, lp, GetWindowLongPtrA(h, GWLP_USERDATA)); },
+        LRESULT(0));
+}
+
+// ---------------------------------------------------------------------------
+// WNDHANDLEEVENT
+
+rt::Value wnd_handle_event(rt::Object& self, rt::Args args) {
+    const MethodSymbols& m = methods();
+    const auto msg = static_cast<UINT>(args[0].as_int());
+    const auto wp = static_cast<std::uint64_t>(args[1].as_int());
+    const auto lp = static_cast<std::uint64_t>(args[2].as_int());
+    const rt::Value& w = args[1];
+    const rt::Value& l = args[2];
+
+    auto send0 = [&](rt::Symbol s) { return rt::send(self, s); };
+    auto send1 = [&](rt::Symbol s, rt::Value a0) {
+        const rt::Value a[] = {std::move(a0)};
+        return rt::send(self, s, args_of(a));
+    };
+    auto send2 = [&](rt::Symbol s, rt::Value a0, rt::Value a1) {
+        const rt::Value a[] = {std::move(a0), std::move(a1)};
+        return rt::send(self, s, args_of(a));
+    };
+    auto send3 = [&](rt::Symbol s, rt::Value a0, rt::Value a1, rt::Value a2) {
+        const rt::Value a[] = {std::move(a0), std::move(a1), std::move(a2)};
+        return rt::send(self, s, args_of(a));
+    };
+    auto send4 = [&](rt::Symbol s, rt::Value a0, rt::Value a1, rt::Value a2, rt::Value a3) {
+        const rt::Value a[] = {std::move(a0), std::move(a1), std::move(a2), std::move(a3)};
+        return rt::send(self, s, args_of(a));
+    };
+    // Mouse messages: row (y), column (x), key flags; unsigned halves.
+    auto mouse = [&](rt::Symbol s) { return send3(s, word_hi(lp), word_lo(lp), w); };
+
+    switch (msg) {
+    case WM_DESTROY:
+        return send0(m.destroy);
+    case WM_MOVE:
+        return send2(m.moved, word_hi(lp), word_lo(lp));
+    case WM_SIZE:
+        return send3(m.resize, w, word_lo(lp), word_hi(lp));
+    case WM_SETFOCUS:
+        return send1(m.got_focus, w);
+    case WM_KILLFOCUS:
+        return send1(m.lost_focus, w);
+    case WM_PAINT:
+        send0(m.begin_paint);
+        send0(m.paint);
+        return send0(m.end_paint);
+    case WM_CLOSE:
+        return send1(m.close, w);
+    case WM_QUERYENDSESSION:
+        return send0(m.query_end_session);
+    case WM_ERASEBKGND:
+        return send1(m.erase_bkgnd, w);
+    case WM_GETMINMAXINFO:
+        return send1(m.get_min_max_info, l);
+    case WM_DRAWITEM:
+        return send2(m.draw_item, w, l);
+    case WM_MEASUREITEM:
+        return send2(m.measure_item, w, l);
+    case WM_QUERYDRAGICON:
+        return send0(m.query_drag_icon);
+    case kCommNotify:
+        return send2(m.comm_notify, w, l);
+    case WM_NOTIFY:
+        return send2(m.notify, w, l);
+    case WM_HELP:
+        return send2(m.help, w, l);
+    case WM_NCACTIVATE:
+        return send1(m.nc_activate, wp != 0);
+    case WM_GETDLGCODE:
+        return send1(m.get_dlg_code, w);
+    case WM_NCMOUSEMOVE:
+        return send3(m.nc_mouse_move, w, word_hi(lp), word_lo(lp));
+    case WM_KEYDOWN:
+        return send2(m.key_down, w, l);
+    case WM_CHAR:
+        return send2(m.key_char, w, l);
+    case WM_COMMAND:
+        return send2(m.command, w, l);
+    case WM_SYSCOMMAND:
+        return send2(m.sys_command, w, l);
+    case WM_TIMER:
+        return send2(m.timer, w, l);
+    case WM_HSCROLL:
+        return send2(m.hscroll, w, l);
+    case WM_VSCROLL:
+        return send2(m.vscroll, w, l);
+    case WM_INITMENUPOPUP:
+        return send3(m.init_menu_popup, w, word_lo(lp), ((lp >> 16) & 0xFFFF) != 0);
+    case WM_MENUSELECT:
+        // The menu flags, signed: a closed menu reads -1 with a null menu,
+        // which is what MenuSelect looks for.
+        return send3(m.menu_select, word_lo(wp), signed_hi(wp), l);
+    case WM_MENUCHAR:
+        return send3(m.menu_char, word_lo(wp), word_hi(lp), l);
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSTATIC:
+        return send2(m.ctl_color, l, w);
+    case WM_MOUSEMOVE:
+        return mouse(m.mouse_move);
+    case WM_LBUTTONDOWN:
+        return mouse(m.lbutton_down);
+    case WM_LBUTTONUP:
+        return mouse(m.lbutton_up);
+    case WM_LBUTTONDBLCLK:
+        return mouse(m.ldbl_click);
+    case WM_RBUTTONDOWN:
+        return mouse(m.rbutton_down);
+    case WM_RBUTTONUP:
+        return mouse(m.rbutton_up);
+    case WM_MBUTTONDOWN:
+        return mouse(m.mbutton_down);
+    case WM_MBUTTONUP:
+        return mouse(m.mbutton_up);
+    case WM_MOUSEWHEEL:
+        return send4(m.mouse_wheel, word_lo(wp), signed_hi(wp), signed_lo(lp), signed_hi(lp));
+    case WM_DROPFILES:
+        return send1(m.drop_files, w);
+    case WM_QUERYNEWPALETTE:
+        return send0(m.query_new_palette);
+    case WM_PALETTECHANGED:
+        return send1(m.palette_changed, w);
+    case kDdeInitiate:
+        return send3(m.dde_initiate, w, word_lo(lp), word_hi(lp));
+    case kDdeTerminate:
+        return send1(m.dde_terminate, w);
+    case kDdeAck:
+        return send2(m.dde_ack, w, l);
+    case kDdeExecute:
+        return send2(m.dde_execute, w, l);
+    case UM_DRAWITEM:
+        return send2(m.draw_item, w, l);
+    case UM_HELPF1:
+        return send0(m.help_f1);
+    case UM_DROPOVER:
+        return send3(m.drop_over, word_lo(lp), word_hi(lp), l);
+    case UM_ASYNCSELECT:
+        return send2(m.async_select, w, l);
+    case UM_TASKBAR:
+        return send2(m.task_bar, w, l);
+    default:
+        return {};
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Dialog procedures
+
+INT_PTR CALLBACK modal_dlg_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+    return rt::guard_callback(
+        [&]() -> INT_PTR {
+            rt::Value obj = modal_lookup(dlg);
+            rt::Object* o = obj.object_ptr();
+            if (!o || !has_handle_event(*o))
+                return FALSE;
+            rt::Value r = dialog_handle_event(*o, dlg, msg, wp, lp);
+            if (r.is_number())
+                return static_cast<INT_PTR>(r.as_int());
+            return r.is_logical() && r.logical() ? TRUE : FALSE;
+        },
+        INT_PTR(FALSE));
+}
+
+INT_PTR CALLBACK modeless_dlg_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+    return rt::guard_callback(
+        [&]() -> INT_PTR {
+            rt::Object* found = modeless_creation_object(dlg);
+            if (!found || !has_handle_event(*found))
+                return FALSE;
+            // Once the dialog has linked itself the bridge has already shown
+            // it this message and it was left unhandled; asking again would
+            // run the handler twice.
+            if (slot_object(GetWindowLongPtrA(dlg, GWLP_USERDATA)) == found)
+                return FALSE;
+            rt::Ref<rt::Object> obj(found);
+            rt::Value r = dialog_handle_event(*obj, dlg, msg, wp, lp);
+            return r.is_logical() && r.logical() ? TRUE : FALSE;
+        },
+        INT_PTR(FALSE));
+}
+
+// ---------------------------------------------------------------------------
+// The natives by name
+
+namespace {
+
+rt::Value KSH(rt::Args a) {
+    return ksh(a);
+}
+// WNDHANDLEEVENT(oSelf, nMsg, nWParam, nLParam)
+rt::Value WNDHANDLEEVENT(rt::Args a) {
+    rt::Ref<rt::Object> self = a[0].object_ref();
+    if (!self)
+        return {};
+    return wnd_handle_event(*self, a.drop(1));
+}
+// Both procedures get the message and wParam whole: handles and wheel data
+// live in wParam's high bits.
+rt::Value DEFWINDOWPROC(rt::Args a) {
+    return num(DefWindowProcA(value_handle<HWND>(a[0]), static_cast<UINT>(a[1].as_int()),
+                              static_cast<WPARAM>(a[2].as_int()),
+                              static_cast<LPARAM>(a[3].as_int())));
+}
+rt::Value CALLWINDOWPROC(rt::Args a) {
+    auto proc = reinterpret_cast<WNDPROC>(static_cast<std::intptr_t>(a[0].as_int()));
+    if (!proc)
+        return num(0);
+    return num(CallWindowProcA(proc, value_handle<HWND>(a[1]), static_cast<UINT>(a[2].as_int()),
+                               static_cast<WPARAM>(a[3].as_int()),
+                               static_cast<LPARAM>(a[4].as_int())));
+}
+
+const rt::FunctionRegistrar reg_ksh("_KSH", &KSH);
+const rt::FunctionRegistrar reg_handle("WNDHANDLEEVENT", &WNDHANDLEEVENT);
+const rt::FunctionRegistrar reg_def("DEFWINDOWPROC", &DEFWINDOWPROC);
+const rt::FunctionRegistrar reg_call("CALLWINDOWPROC", &CALLWINDOWPROC);
+
+} // namespace
+
+} // namespace kestrel
+
+extern "C" LRESULT CALLBACK __WndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    return kestrel::rt::guard_callback([&] { return kestrel::run_bridge(h, msg, wp, lp, 1); },
+                                       LRESULT(0));
+}
+
+extern "C" LRESULT CALLBACK __DbgWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    const kestrel::EventState& s = kestrel::event_state();
+    WNDPROC proc = s.debug_procs[s.debug_flag ? 1 : 0];
+    if (!proc)
+        proc = s.debug_flag ? &DefWindowProcA : &__WndProc;
+    return CallWindowProcA(proc, h, msg, wp, lp);
+}

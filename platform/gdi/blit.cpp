@@ -240,7 +240,7 @@ void blit(DC& dc, const RECT& rect, const BlitSource& src_in, const PatternTile*
         r = RECT{mr.left - dx, mr.top - dy, mr.right - dx, mr.bottom - dy};
     }
 
-    SurfaceGuard guard(dc);
+    SurfaceGuard guard(dc, r.top, r.bottom);
     Transfer t{*surf,
                src,
                pattern,

@@ -366,7 +366,8 @@ void dib_to_surface(const DibFormat& f, const std::uint8_t* bits, Surface& s, in
     s.touch();
 }
 
-void merge_surface_into_dib(const Surface& s, const DibFormat& f, std::uint8_t* bits) {
+void merge_surface_into_dib(const Surface& s, const DibFormat& f, std::uint8_t* bits, int first,
+                            int count) {
     if (s.bpp() != 32)
         return;
     const std::ptrdiff_t stride = f.stride();
@@ -374,7 +375,7 @@ void merge_surface_into_dib(const Surface& s, const DibFormat& f, std::uint8_t* 
     PixelEncoder encoder(f);
     const int w = std::min(f.width, s.width());
     std::vector<std::uint32_t> shown(static_cast<std::size_t>(w));
-    for (int scan = 0; scan < f.height; ++scan) {
+    for (int scan = std::max(first, 0); scan < std::min(first + count, f.height); ++scan) {
         const int y = dib_scan_to_row(f, scan);
         if (y < 0 || y >= s.height())
             continue;

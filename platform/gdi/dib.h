@@ -44,7 +44,9 @@ void surface_to_dib(const Surface& s, const DibFormat& f, std::uint8_t* bits, in
 // from, touching only the pixels whose colour differs from what the bits
 // show. Pixels GDI did not paint keep their exact bits, so an index stays
 // an index even where the colour table repeats a colour.
-void merge_surface_into_dib(const Surface& s, const DibFormat& f, std::uint8_t* bits);
+// Scan lines [first, first + count) only; `bits` is the whole DIB.
+void merge_surface_into_dib(const Surface& s, const DibFormat& f, std::uint8_t* bits, int first,
+                            int count);
 
 // Expands BI_RLE8 / BI_RLE4 data into one byte per pixel (bottom-up scan
 // order, as the DIB stores it). Answers false when the data is malformed;

@@ -3,6 +3,8 @@
 #include "platform/gdi/dib.h"
 #include "platform/gdi/text/font.h"
 
+#include <algorithm>
+
 namespace kestrel::gdi {
 
 using kernel::HandleKind;
@@ -170,16 +172,42 @@ const std::uint8_t* hatch_cell(int style) {
 }
 
 void dib_pull(Bitmap& b) {
-    if (!b.dib_bits || !b.surface)
-        return;
-    dib_to_surface(b.dib, b.dib_bits.get(), *b.surface, 0, b.dib.height);
-    b.synced_generation = b.surface->generation();
+    dib_pull(b, 0, b.dib.height);
 }
 
 void dib_push(Bitmap& b) {
-    if (!b.dib_bits || !b.surface || b.synced_generation == b.surface->generation())
+    dib_push(b, 0, b.dib.height);
+}
+
+namespace {
+
+// Surface rows [top, bottom) as the DIB scan lines [first, first + count).
+bool rows_to_scans(const DibFormat& f, int top, int bottom, int& first, int& count) {
+    top = std::max(top, 0);
+    bottom = std::min(bottom, f.height);
+    if (top >= bottom)
+        return false;
+    first = f.top_down ? top : f.height - bottom;
+    count = bottom - top;
+    return true;
+}
+
+} // namespace
+
+void dib_pull(Bitmap& b, int top, int bottom) {
+    int first = 0, count = 0;
+    if (!b.dib_bits || !b.surface || !rows_to_scans(b.dib, top, bottom, first, count))
         return;
-    merge_surface_into_dib(*b.surface, b.dib, b.dib_bits.get());
+    dib_to_surface(b.dib, b.dib_bits.get() + b.dib.stride() * first, *b.surface, first, count);
+    b.synced_generation = b.surface->generation();
+}
+
+void dib_push(Bitmap& b, int top, int bottom) {
+    int first = 0, count = 0;
+    if (!b.dib_bits || !b.surface || b.synced_generation == b.surface->generation() ||
+        !rows_to_scans(b.dib, top, bottom, first, count))
+        return;
+    merge_surface_into_dib(*b.surface, b.dib, b.dib_bits.get(), first, count);
     b.synced_generation = b.surface->generation();
 }
 

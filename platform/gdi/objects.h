@@ -128,5 +128,9 @@ HBRUSH sys_color_brush(int index); // nullptr when nobody provides one
 // changes back after it drew.
 void dib_pull(Bitmap& b);
 void dib_push(Bitmap& b);
+// The same for surface rows [top, bottom) only, for calls that touch a few
+// rows of a large picture. A caller pushes exactly the rows it pulled.
+void dib_pull(Bitmap& b, int top, int bottom);
+void dib_push(Bitmap& b, int top, int bottom);
 
 } // namespace kestrel::gdi

@@ -5,17 +5,20 @@
 
 namespace kestrel::gdi {
 
-SurfaceGuard::SurfaceGuard(DC& dc) {
+SurfaceGuard::SurfaceGuard(DC& dc) : SurfaceGuard(dc, 0, static_cast<int>(kMaxCoord)) {}
+
+SurfaceGuard::SurfaceGuard(DC& dc, int top, int bottom) : top_(top), bottom_(bottom) {
     if (dc.kind != DcKind::Memory || !dc.st.bitmap || !dc.st.bitmap->dib_bits)
         return;
     bitmap_ = dc.st.bitmap;
+    // A guard inside another one is covered by the outer guard's rows.
     if (bitmap_->guard_depth++ == 0)
-        dib_pull(*bitmap_);
+        dib_pull(*bitmap_, top_, bottom_);
 }
 
 SurfaceGuard::~SurfaceGuard() {
     if (bitmap_ && --bitmap_->guard_depth == 0)
-        dib_push(*bitmap_);
+        dib_push(*bitmap_, top_, bottom_);
 }
 
 COLORREF resolve_color(const DC& dc, COLORREF c) {
@@ -225,7 +228,9 @@ void paint_spans(DC& dc, std::span<const Span> spans, const PatternTile& t) {
     const auto& clip = dc.clip_rects();
     if (clip.empty())
         return;
-    SurfaceGuard guard(dc);
+    auto [lowest, highest] = std::minmax_element(
+        spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.y < b.y; });
+    SurfaceGuard guard(dc, lowest->y + dc.origin.y, highest->y + dc.origin.y + 1);
     const POINT org{dc.st.brush_org.x + dc.origin.x, dc.st.brush_org.y + dc.origin.y};
     const int rop2 = dc.st.rop2;
     for (const Span& sp : spans) {
@@ -256,7 +261,7 @@ void blend_coverage(DC& dc, int x, int y, int w, int h, const std::uint8_t* cove
     const auto& clip = dc.clip_rects();
     if (clip.empty())
         return;
-    SurfaceGuard guard(dc);
+    SurfaceGuard guard(dc, y + dc.origin.y, y + dc.origin.y + h);
     const std::uint32_t word = color_to_word(dc, color);
     const std::uint32_t cr = (word >> 16) & 0xff, cg = (word >> 8) & 0xff, cb = word & 0xff;
     const int sx = x + dc.origin.x;

@@ -76,12 +76,18 @@ inline int floor_mod(int a, int m) {
 class SurfaceGuard {
 public:
     explicit SurfaceGuard(DC& dc);
+    // For calls that touch only surface rows [top, bottom): just those rows
+    // are converted, so many small drawing calls on a large picture stay
+    // cheap. Nothing outside the rows may be read or written meanwhile.
+    SurfaceGuard(DC& dc, int top, int bottom);
     ~SurfaceGuard();
     SurfaceGuard(const SurfaceGuard&) = delete;
     SurfaceGuard& operator=(const SurfaceGuard&) = delete;
 
 private:
     std::shared_ptr<Bitmap> bitmap_;
+    int top_ = 0;
+    int bottom_ = 0;
 };
 
 } // namespace kestrel::gdi

@@ -51,7 +51,7 @@ COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color) {
     POINT p;
     if (!s || !visible_pixel(*dc, x, y, p))
         return CLR_INVALID;
-    SurfaceGuard guard(*dc);
+    SurfaceGuard guard(*dc, p.y, p.y + 1);
     std::uint32_t w = color_to_word(*dc, color);
     s->set_pixel(p.x, p.y, s->mono() ? (w & 1u) : w);
     s->touch();
@@ -68,7 +68,7 @@ COLORREF WINAPI GetPixel(HDC hdc, int x, int y) {
     POINT p;
     if (!s || !visible_pixel(*dc, x, y, p))
         return CLR_INVALID;
-    SurfaceGuard guard(*dc);
+    SurfaceGuard guard(*dc, p.y, p.y + 1);
     return read_pixel(*s, p);
 }
 

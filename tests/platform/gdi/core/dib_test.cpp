@@ -350,5 +350,47 @@ TEST(DibSection, DrawingLeavesUnpaintedBitsAlone) {
     }
 }
 
+// Small calls convert only the rows they touch; writes the application
+// makes to other rows between calls are neither lost nor hidden from GDI.
+TEST(DibSection, ApplicationWritesBetweenSmallCallsSurvive) {
+    Info info = make_info(4, -4, 8); // top-down: row y is scan y
+    for (int i = 0; i < 256; ++i)
+        info.colors[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), 0, 0};
+    void* bits = nullptr;
+    HBITMAP h = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                                 &bits, nullptr, 0);
+    ASSERT_TRUE(h && bits);
+    auto* b = static_cast<std::uint8_t*>(bits);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, h);
+    HDC copy_dc = CreateCompatibleDC(nullptr);
+    HBITMAP copy = CreateBitmap(4, 4, 1, 32, nullptr);
+    HGDIOBJ copy_old = SelectObject(copy_dc, copy);
+
+    SetPixelV(dc, 0, 0, RGB(0, 9, 9)); // row 0
+    b[3 * 4 + 2] = 7;                  // the application writes row 3
+    RECT row1{0, 1, 4, 2};
+    HBRUSH brush = CreateSolidBrush(RGB(0, 5, 5));
+    FillRect(dc, &row1, brush); // row 1
+    EXPECT_EQ(b[3 * 4 + 2], 7);
+    EXPECT_EQ(GetPixel(dc, 2, 3), RGB(0, 7, 7));
+    b[2 * 4 + 1] = 4; // and row 2, read by a whole-picture copy
+    ASSERT_TRUE(BitBlt(copy_dc, 0, 0, 4, 4, dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(GetPixel(copy_dc, 0, 0), RGB(0, 9, 9));
+    EXPECT_EQ(GetPixel(copy_dc, 3, 1), RGB(0, 5, 5));
+    EXPECT_EQ(GetPixel(copy_dc, 1, 2), RGB(0, 4, 4));
+    EXPECT_EQ(GetPixel(copy_dc, 2, 3), RGB(0, 7, 7));
+    const std::uint8_t expected[16] = {9, 0, 0, 0, 5, 5, 5, 5, 0, 4, 0, 0, 0, 0, 7, 0};
+    EXPECT_EQ(std::memcmp(b, expected, sizeof expected), 0);
+
+    DeleteObject(brush);
+    SelectObject(copy_dc, copy_old);
+    DeleteDC(copy_dc);
+    DeleteObject(copy);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(h);
+}
+
 } // namespace
 } // namespace kestrel::gdi::testing

@@ -1,0 +1,30 @@
+// Bitmap files and BMP images in memory as device bitmaps, bitmap sizes,
+// and the resource module the framework loads its resources from.
+#pragma once
+
+#include <win32/windows.h>
+#include <win32/wingdi.h>
+#include <win32/winuser.h>
+
+#include <string_view>
+#include <vector>
+
+namespace kestrel {
+
+HBITMAP read_bitmap(HDC dc, std::string_view file);
+// A complete BMP file image held in memory.
+HBITMAP create_mem_bitmap(HDC dc, std::string_view bmp_image);
+// The framework's own 32 x 32, 8-bit eye picture, as a BMP file image.
+const std::vector<BYTE>& eye_bmp_image();
+HBITMAP ks_bitmap(HDC dc);
+int bmp_width(HBITMAP bitmap);
+int bmp_height(HBITMAP bitmap);
+HBITMAP resize_bmp(HBITMAP bitmap, int width, int height, bool halftone);
+
+// The resource module: 0 until set, in which case the application is used.
+HMODULE set_resources(std::string_view dll_name);
+HMODULE set_resources(HMODULE module);
+HMODULE get_resources();
+void free_resources();
+
+} // namespace kestrel

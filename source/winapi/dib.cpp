@@ -1,0 +1,425 @@
+// Packed DIBs: checking, global blocks, and the DIB natives.
+//
+// The header parser and the RLE expander are GDI's own (platform/gdi/dib.h):
+// the public API takes a DIB by pointer with no size, so it has no way to
+// check one against the bytes that hold it, and a second parser here would
+// only drift from GDI's idea of a valid header.
+#include "source/winapi/dib.h"
+
+#include "platform/gdi/dib.h"
+#include "runtime/value.h"
+#include "source/winapi/bitmap_state.h"
+#include "source/winapi/gdi_scope.h"
+#include "source/winapi/handles.h"
+#include "source/winapi/palette.h"
+#include "source/winapi/resources.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace kestrel {
+
+namespace {
+
+constexpr std::size_t kFileHeader = sizeof(BITMAPFILEHEADER); // 14
+
+DWORD read_dword(const BYTE* p) {
+    DWORD v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+} // namespace
+
+std::vector<BYTE> DibView::gdi_header() const {
+    std::vector<BYTE> h(info, info + info_bytes);
+    if (rle()) {
+        const auto n = static_cast<DWORD>(bits_bytes);
+        std::memcpy(h.data() + offsetof(BITMAPINFOHEADER, biSizeImage), &n, sizeof n);
+    }
+    return h;
+}
+
+std::optional<DibView> check_packed_dib(const BYTE* data, std::size_t size,
+                                        std::size_t bits_offset) {
+    gdi::DibFormat f;
+    std::size_t info_bytes = 0;
+    if (!data || !gdi::parse_dib_header(data, size, DIB_RGB_COLORS, nullptr, f, &info_bytes))
+        return std::nullopt;
+    const std::size_t at = bits_offset ? bits_offset : info_bytes;
+    if (at < info_bytes || at > size)
+        return std::nullopt;
+    DibView v;
+    v.info = data;
+    v.info_bytes = info_bytes;
+    v.header_size = read_dword(data);
+    v.bits = data + at;
+    v.width = f.width;
+    v.height = f.height;
+    v.top_down = f.top_down;
+    v.bpp = f.bpp;
+    v.compression = f.compression;
+    v.colors = f.colors;
+    const std::size_t avail = size - at;
+    if (v.rle()) {
+        // Hostile or broken run-length data is refused as a whole rather
+        // than drawn up to the fault.
+        std::vector<std::uint8_t> scratch;
+        if (!gdi::decode_rle(f, v.bits, avail, scratch))
+            return std::nullopt;
+        v.bits_bytes = avail;
+        return v;
+    }
+    if (avail < f.image_size())
+        return std::nullopt;
+    v.bits_bytes = f.image_size();
+    return v;
+}
+
+std::optional<DibView> check_bmp_file(const BYTE* data, std::size_t size) {
+    // The decoder goes by content: a file is a BMP when it says "BM" and
+    // its DIB checks out, whatever its name.
+    if (!data || size < kFileHeader || data[0] != 'B' || data[1] != 'M')
+        return std::nullopt;
+    const BYTE* dib = data + kFileHeader;
+    const std::size_t dib_size = size - kFileHeader;
+    const DWORD off_bits = read_dword(data + 10);
+    if (off_bits > kFileHeader) {
+        if (auto v = check_packed_dib(dib, dib_size, off_bits - kFileHeader))
+            return v;
+    }
+    return check_packed_dib(dib, dib_size, 0);
+}
+
+std::optional<std::vector<BYTE>> read_file_bytes(std::string_view path) {
+    const std::string name(path);
+    HFILE f = _lopen(name.c_str(), OF_READ);
+    if (f == HFILE_ERROR)
+        return std::nullopt;
+    std::optional<std::vector<BYTE>> out;
+    const LONG size = _llseek(f, 0, FILE_END);
+    if (size >= 0 && _llseek(f, 0, FILE_BEGIN) == 0) {
+        std::vector<BYTE> bytes(static_cast<std::size_t>(size));
+        if (size == 0 || _hread(f, bytes.data(), size) == size)
+            out = std::move(bytes);
+    }
+    _lclose(f);
+    return out;
+}
+
+HBITMAP bitmap_from_dib(HDC dc, const DibView& dib) {
+    ScreenOr use(dc);
+    if (!use.get())
+        return nullptr;
+    const auto header = dib.gdi_header();
+    const auto* bmi = reinterpret_cast<const BITMAPINFO*>(header.data());
+    return CreateDIBitmap(use.get(), &bmi->bmiHeader, CBM_INIT, dib.bits, bmi, DIB_RGB_COLORS);
+}
+
+HGLOBAL global_from_dib(const DibView& dib) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, dib.info_bytes + dib.bits_bytes);
+    if (!block)
+        return nullptr;
+    auto* p = static_cast<BYTE*>(GlobalLock(block));
+    if (!p) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    const auto header = dib.gdi_header();
+    std::memcpy(p, header.data(), header.size());
+    std::memcpy(p + header.size(), dib.bits, dib.bits_bytes);
+    GlobalUnlock(block);
+    return block;
+}
+
+LockedDib::LockedDib(HGLOBAL block) {
+    if (!block)
+        return;
+    data_ = static_cast<const BYTE*>(GlobalLock(block));
+    if (!data_)
+        return;
+    block_ = block;
+    view_ = check_packed_dib(data_, GlobalSize(block));
+}
+
+LockedDib::~LockedDib() {
+    if (block_)
+        GlobalUnlock(block_);
+}
+
+// ---------------------------------------------------------------------------
+// Tracked global memory
+
+namespace {
+
+void track(HGLOBAL block) {
+    auto& t = bitmap_state().tracked;
+    if (block && std::find(t.begin(), t.end(), block) == t.end())
+        t.push_back(block);
+}
+
+} // namespace
+
+HGLOBAL global_alloc(UINT flags, SIZE_T bytes) {
+    HGLOBAL block = GlobalAlloc(flags, bytes);
+    track(block);
+    return block;
+}
+
+bool global_free(HGLOBAL block) {
+    if (!block)
+        return false;
+    auto& t = bitmap_state().tracked;
+    t.erase(std::remove(t.begin(), t.end(), block), t.end());
+    return GlobalFree(block) == nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Reading and writing
+
+HGLOBAL dib_read(std::string_view file) {
+    const auto bytes = read_file_bytes(file);
+    if (!bytes)
+        return nullptr;
+    const auto dib = check_bmp_file(bytes->data(), bytes->size());
+    if (!dib)
+        return nullptr;
+    // The block always holds the rows right after the colour table, where
+    // every reader of a packed DIB looks for them, even when the file kept
+    // a gap before them.
+    HGLOBAL block = global_from_dib(*dib);
+    track(block);
+    return block;
+}
+
+namespace {
+
+bool write_all(HFILE f, const void* data, std::size_t size) {
+    return _hwrite(f, static_cast<LPCSTR>(data), static_cast<LONG>(size)) ==
+           static_cast<LONG>(size);
+}
+
+} // namespace
+
+bool dib_write(std::string_view file, HGLOBAL block) {
+    if (file.empty())
+        return false;
+    LockedDib locked(block);
+    const DibView* dib = locked.view();
+    if (!dib)
+        return false;
+    BITMAPFILEHEADER fh{};
+    fh.bfType = 0x4d42;
+    fh.bfSize = static_cast<DWORD>(kFileHeader + dib->info_bytes + dib->bits_bytes);
+    fh.bfOffBits = static_cast<DWORD>(kFileHeader + dib->info_bytes);
+    BYTE head[kFileHeader];
+    std::memcpy(head, &fh.bfType, 2);
+    std::memcpy(head + 2, &fh.bfSize, 4);
+    std::memset(head + 6, 0, 4);
+    std::memcpy(head + 10, &fh.bfOffBits, 4);
+
+    // Written beside the target and renamed over it, so a failed write
+    // leaves the old file (or none), never half a picture.
+    const std::string target(file);
+    const std::string temp = target + ".~tmp";
+    HFILE f = _lcreat(temp.c_str(), 0);
+    if (f == HFILE_ERROR)
+        return false;
+    bool ok = write_all(f, head, sizeof head) && write_all(f, dib->info, dib->info_bytes) &&
+              write_all(f, dib->bits, dib->bits_bytes);
+    ok = _lclose(f) != HFILE_ERROR && ok;
+    if (ok)
+        ok = MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+    if (!ok)
+        DeleteFileA(temp.c_str());
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// From a bitmap
+
+HGLOBAL dib_from_bitmap(HBITMAP bitmap, HPALETTE palette) {
+    if (!bitmap)
+        return nullptr;
+    BITMAP bm{};
+    if (!GetObjectA(bitmap, sizeof bm, &bm))
+        return nullptr;
+    if (!palette)
+        palette = static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE));
+    const int bpp = bm.bmPlanes * bm.bmBitsPixel;
+    const std::size_t table = bpp <= 8 ? (std::size_t{1} << bpp) * sizeof(RGBQUAD) : 0;
+
+    // The header and table are built apart and copied into the block once
+    // GDI has filled them, so the block is sized once.
+    std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + table);
+    auto* bmi = reinterpret_cast<BITMAPINFO*>(info.data());
+    bmi->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi->bmiHeader.biWidth = bm.bmWidth;
+    bmi->bmiHeader.biHeight = bm.bmHeight;
+    bmi->bmiHeader.biPlanes = 1;
+    bmi->bmiHeader.biBitCount = static_cast<WORD>(bpp);
+    bmi->bmiHeader.biCompression = BI_RGB;
+
+    ScreenOr screen(nullptr);
+    HDC dc = screen.get();
+    if (!dc)
+        return nullptr;
+    HPALETTE old = SelectPalette(dc, palette, FALSE);
+    RealizePalette(dc);
+    HGLOBAL block = nullptr;
+    GetDIBits(dc, bitmap, 0, static_cast<UINT>(bm.bmHeight), nullptr, bmi, DIB_RGB_COLORS);
+    if (bmi->bmiHeader.biSizeImage == 0)
+        bmi->bmiHeader.biSizeImage =
+            static_cast<DWORD>(((bpp * bm.bmWidth + 31) / 32) * 4 * bm.bmHeight);
+    const std::size_t image = bmi->bmiHeader.biSizeImage;
+    block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, info.size() + image);
+    if (block) {
+        auto* p = static_cast<BYTE*>(GlobalLock(block));
+        const int rows = p ? GetDIBits(dc, bitmap, 0, static_cast<UINT>(bm.bmHeight),
+                                       p + info.size(), bmi, DIB_RGB_COLORS)
+                           : 0;
+        if (p) {
+            std::memcpy(p, info.data(), info.size());
+            GlobalUnlock(block);
+        }
+        if (rows == 0) {
+            GlobalFree(block);
+            block = nullptr;
+        }
+    }
+    if (old)
+        SelectPalette(dc, old, FALSE);
+    return block;
+}
+
+bool has_alpha(HBITMAP bitmap, HPALETTE palette) {
+    {
+        ScreenOr screen(nullptr);
+        if (!screen.get() || GetDeviceCaps(screen.get(), BITSPIXEL) < 32)
+            return false;
+    }
+    // Only 32-bit pixels have a fourth byte; stepping four bytes through
+    // shallower rows would read colour as alpha.
+    BITMAP bm{};
+    if (!bitmap || !GetObjectA(bitmap, sizeof bm, &bm) || bm.bmPlanes * bm.bmBitsPixel != 32)
+        return false;
+    HGLOBAL block = dib_from_bitmap(bitmap, palette);
+    bool alpha = false;
+    {
+        LockedDib locked(block);
+        if (const DibView* dib = locked.view())
+            for (std::size_t i = 3; i < dib->bits_bytes && !alpha; i += 4)
+                alpha = dib->bits[i] != 0;
+    }
+    if (block)
+        GlobalFree(block);
+    return alpha;
+}
+
+HPALETTE dib_palette(HGLOBAL block) {
+    LockedDib locked(block);
+    const DibView* dib = locked.view();
+    if (!dib || dib->colors.empty())
+        return nullptr;
+    HPALETTE pal = palette_from_colors(dib->colors);
+    ks_add_resource(pal, "PAL");
+    return pal;
+}
+
+std::optional<bool> dib_draw(HDC dc, HGLOBAL block, HPALETTE palette, int row, int col, int width,
+                             int height, DWORD rop) {
+    if (!dc || !block)
+        return std::nullopt;
+    if (rop == 0)
+        rop = SRCCOPY;
+    LockedDib locked(block);
+    const DibView* dib = locked.view();
+    if (!dib)
+        return false;
+    HPALETTE old = nullptr;
+    if (palette) {
+        old = SelectPalette(dc, palette, FALSE);
+        RealizePalette(dc);
+    }
+    const auto header = dib->gdi_header();
+    const auto* bmi = reinterpret_cast<const BITMAPINFO*>(header.data());
+    if (width != 0 && height != 0)
+        StretchDIBits(dc, col, row, width, height, 0, 0, dib->width, dib->height, dib->bits, bmi,
+                      DIB_RGB_COLORS, rop);
+    else
+        SetDIBitsToDevice(dc, col, row, static_cast<DWORD>(dib->width),
+                          static_cast<DWORD>(dib->height), 0, 0, 0, static_cast<UINT>(dib->height),
+                          dib->bits, bmi, DIB_RGB_COLORS);
+    if (old) {
+        SelectPalette(dc, old, TRUE);
+        RealizePalette(dc);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The natives by name
+
+namespace {
+
+using rt::Args;
+using rt::Value;
+
+Value num_or(const Value& v, std::int64_t fallback) {
+    return v.is_number() ? v : Value::integer(fallback);
+}
+
+Value fn_dibread(Args a) {
+    return handle_value(dib_read(a[0].str()));
+}
+Value fn_dibwrite(Args a) {
+    return Value(dib_write(a[0].str(), value_handle<HGLOBAL>(a[1])));
+}
+Value fn_dibfrombitmap(Args a) {
+    return handle_value(dib_from_bitmap(value_handle<HBITMAP>(a[0]), value_handle<HPALETTE>(a[1])));
+}
+Value fn_dibpalette(Args a) {
+    return handle_value(dib_palette(value_handle<HGLOBAL>(a[0])));
+}
+Value fn_dibdraw(Args a) {
+    auto r = dib_draw(value_handle<HDC>(a[0]), value_handle<HGLOBAL>(a[1]),
+                      value_handle<HPALETTE>(a[2]), static_cast<int>(a[3].as_int()),
+                      static_cast<int>(a[4].as_int()), static_cast<int>(a[5].as_int()),
+                      static_cast<int>(a[6].as_int()), static_cast<DWORD>(a[7].as_int()));
+    return r ? Value(*r) : Value();
+}
+Value fn_hasalpha(Args a) {
+    return Value(has_alpha(value_handle<HBITMAP>(a[0]), value_handle<HPALETTE>(a[1])));
+}
+Value fn_createdibitmap(Args a) {
+    // The addresses come from the image loader's own memory, as pointers.
+    auto* header = static_cast<const BITMAPINFOHEADER*>(a[1].ptr());
+    HBITMAP bm = CreateDIBitmap(value_handle<HDC>(a[0]), header, static_cast<DWORD>(a[2].as_int()),
+                                a[3].ptr(), static_cast<const BITMAPINFO*>(a[4].ptr()),
+                                static_cast<UINT>(num_or(a[5], DIB_RGB_COLORS).as_int()));
+    ks_add_resource(bm, "BMP");
+    return handle_value(bm);
+}
+Value fn_globalalloc(Args a) {
+    const std::int64_t n = a[1].as_int();
+    return handle_value(
+        n < 0 ? nullptr : global_alloc(static_cast<UINT>(a[0].as_int()), static_cast<SIZE_T>(n)));
+}
+Value fn_globalfree(Args a) {
+    return Value(global_free(value_handle<HGLOBAL>(a[0])));
+}
+
+const rt::FunctionRegistrar r1("DIBREAD", &fn_dibread);
+const rt::FunctionRegistrar r2("DIBWRITE", &fn_dibwrite);
+const rt::FunctionRegistrar r3("DIBFROMBITMAP", &fn_dibfrombitmap);
+const rt::FunctionRegistrar r4("DIBPALETTE", &fn_dibpalette);
+const rt::FunctionRegistrar r5("DIBDRAW", &fn_dibdraw);
+const rt::FunctionRegistrar r6("HASALPHA", &fn_hasalpha);
+const rt::FunctionRegistrar r7("CREATEDIBITMAP", &fn_createdibitmap);
+const rt::FunctionRegistrar r8("GLOBALALLOC", &fn_globalalloc);
+const rt::FunctionRegistrar r9("GLOBALFREE", &fn_globalfree);
+
+} // namespace
+
+} // namespace kestrel

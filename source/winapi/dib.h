@@ -1,0 +1,90 @@
+// Packed DIBs and BMP files: checking outside data before GDI sees it, the
+// DIB blocks in global memory, and the natives that read, write and draw
+// them.
+//
+// A BMP file or a DIB block is outside data. Nothing here hands a pointer
+// to GDI before the header, the colour table and the bits have been checked
+// against the bytes that really hold them.
+#pragma once
+
+#include <win32/windows.h>
+#include <win32/wingdi.h>
+#include <win32/winuser.h>
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace kestrel {
+
+// A packed DIB whose parts were checked against its buffer.
+struct DibView {
+    const BYTE* info = nullptr; // header, bit-field masks, colour table
+    std::size_t info_bytes = 0; // their size together
+    DWORD header_size = 0;      // 12 (core), 40, or a longer version
+    const BYTE* bits = nullptr; // the pixel rows
+    std::size_t bits_bytes = 0; // exactly the rows, or all RLE data
+    int width = 0;
+    int height = 0; // positive; top_down tells the order
+    bool top_down = false;
+    int bpp = 0;
+    DWORD compression = BI_RGB;
+    std::vector<RGBQUAD> colors; // the colour table as quads, whatever the header kind
+
+    bool rle() const { return compression == BI_RLE4 || compression == BI_RLE8; }
+    // The header as GDI gets it: a copy whose RLE image size is the data
+    // that is really there, so a lying size cannot send GDI past the end.
+    std::vector<BYTE> gdi_header() const;
+};
+
+// Checks a packed DIB of `size` bytes. `bits_offset` is where the rows
+// start, 0 for right after the colour table. RLE data must decode cleanly.
+std::optional<DibView> check_packed_dib(const BYTE* data, std::size_t size,
+                                        std::size_t bits_offset = 0);
+
+// Checks a whole BMP file in memory. The rows are found through the file
+// header's offset; when that offset points into the headers or past the
+// file, they are taken to follow the colour table.
+std::optional<DibView> check_bmp_file(const BYTE* data, std::size_t size);
+
+// The whole file through the kernel's file API; nullopt when it cannot be
+// opened or read.
+std::optional<std::vector<BYTE>> read_file_bytes(std::string_view path);
+
+// A bitmap compatible with `dc` (the screen when 0) holding the DIB.
+HBITMAP bitmap_from_dib(HDC dc, const DibView& dib);
+
+// A movable block holding the DIB packed: info, then the rows right after.
+HGLOBAL global_from_dib(const DibView& dib);
+
+// Locks a DIB block for the life of the object and checks what it holds.
+class LockedDib {
+public:
+    explicit LockedDib(HGLOBAL block);
+    ~LockedDib();
+    LockedDib(const LockedDib&) = delete;
+    LockedDib& operator=(const LockedDib&) = delete;
+
+    // nullptr when the block is no handle or holds no sound DIB.
+    const DibView* view() const { return view_ ? &*view_ : nullptr; }
+
+private:
+    HGLOBAL block_ = nullptr;
+    const BYTE* data_ = nullptr;
+    std::optional<DibView> view_;
+};
+
+// The natives (also registered under their upper-case names).
+HGLOBAL dib_read(std::string_view file);
+bool dib_write(std::string_view file, HGLOBAL dib);
+HGLOBAL dib_from_bitmap(HBITMAP bitmap, HPALETTE palette);
+HPALETTE dib_palette(HGLOBAL dib);
+// nullopt where the native answers NIL (no DC or no DIB).
+std::optional<bool> dib_draw(HDC dc, HGLOBAL dib, HPALETTE palette, int row, int col, int width,
+                             int height, DWORD rop);
+bool has_alpha(HBITMAP bitmap, HPALETTE palette);
+HGLOBAL global_alloc(UINT flags, SIZE_T bytes);
+bool global_free(HGLOBAL block);
+
+} // namespace kestrel

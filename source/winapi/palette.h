@@ -1,0 +1,37 @@
+// Palettes for 256-colour images and the palette-bitmap registry that keeps
+// the foreground image's palette realised on palette displays.
+#pragma once
+
+#include <win32/windows.h>
+#include <win32/wingdi.h>
+#include <win32/winuser.h>
+
+#include <string_view>
+#include <vector>
+
+namespace kestrel {
+
+// A palette of the table's colours (version 0x300, flags 0); not recorded
+// in the resource list, the caller does that.
+HPALETTE palette_from_colors(const std::vector<RGBQUAD>& colors);
+
+struct PalBitmap {
+    HBITMAP bitmap = nullptr;
+    HPALETTE palette = nullptr;
+};
+
+PalBitmap pal_bmp_read(HDC dc, std::string_view file);
+void pal_bmp_draw(HDC dc, int row, int col, HBITMAP bitmap, HPALETTE palette, int width, int height,
+                  DWORD rop, bool transparent, COLORREF pane);
+void pal_bmp_new(HWND wnd, HBITMAP bitmap, HPALETTE palette);
+void pal_bmp_free(HBITMAP bitmap, HPALETTE palette);
+// has_result false where the native answers NIL.
+struct ForeResult {
+    bool has_result = false;
+    PalBitmap pair;
+};
+ForeResult set_fore_bmp(HBITMAP bitmap, HPALETTE palette);
+int qry_new_pal_event();
+int pal_chg_event(HWND changer);
+
+} // namespace kestrel

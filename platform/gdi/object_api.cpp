@@ -6,6 +6,8 @@
 #include "platform/gdi/paint.h"
 #include "platform/gdi/text/font.h"
 
+#include <win32/winbase.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -420,10 +422,20 @@ std::shared_ptr<Surface> copy_pattern(Bitmap& b) {
     return copy;
 }
 
-HBRUSH dib_pattern_brush(const void* packed, UINT usage) {
+// `size` bounds the packed DIB when its owner knows it (a global memory
+// block); a bare pointer is trusted to hold what its header describes.
+HBRUSH dib_pattern_brush(const void* packed, UINT usage, std::size_t size = SIZE_MAX) {
     DibFormat f;
     std::size_t header = 0;
-    if (!parse_dib_header(packed, SIZE_MAX, usage, nullptr, f, &header)) {
+    if (!parse_dib_header(packed, size, usage, nullptr, f, &header)) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    DWORD size_image = 0;
+    if (f.compression == BI_RLE4 || f.compression == BI_RLE8)
+        std::memcpy(&size_image, static_cast<const std::uint8_t*>(packed) + 20, 4);
+    const std::size_t bits_size = size_image ? std::size_t{size_image} : f.image_size();
+    if (size != SIZE_MAX && (size < header || size - header < bits_size)) {
         set_last_error(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -434,8 +446,6 @@ HBRUSH dib_pattern_brush(const void* packed, UINT usage) {
     }
     const auto* bits = static_cast<const std::uint8_t*>(packed) + header;
     if (f.compression == BI_RLE4 || f.compression == BI_RLE8) {
-        DWORD size_image;
-        std::memcpy(&size_image, static_cast<const std::uint8_t*>(packed) + 20, 4);
         std::vector<std::uint8_t> unpacked;
         decode_rle(f, bits, size_image, unpacked);
         dib_to_surface(unpacked_rle_format(f), unpacked.data(), *s, 0, f.height);
@@ -496,6 +506,20 @@ HBRUSH WINAPI CreateDIBPatternBrushPt(const VOID* packed, UINT usage) {
     return dib_pattern_brush(packed, usage);
 }
 
+HBRUSH WINAPI CreateDIBPatternBrush(HGLOBAL packed, UINT usage) {
+    GDI_ENTRY("CreateDIBPatternBrush", nullptr);
+    const SIZE_T size = GlobalSize(packed);
+    const void* p = size ? GlobalLock(packed) : nullptr;
+    if (!p) {
+        set_last_error(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    // The brush keeps its own copy, so the block may be freed afterwards.
+    HBRUSH brush = dib_pattern_brush(p, usage, size);
+    GlobalUnlock(packed);
+    return brush;
+}
+
 HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* lb) {
     GDI_ENTRY("CreateBrushIndirect", nullptr);
     if (!lb) {
@@ -517,6 +541,8 @@ HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* lb) {
         return CreatePatternBrush(reinterpret_cast<HBITMAP>(lb->lbHatch));
     case BS_DIBPATTERNPT:
         return dib_pattern_brush(reinterpret_cast<const void*>(lb->lbHatch), lb->lbColor);
+    case BS_DIBPATTERN:
+        return CreateDIBPatternBrush(reinterpret_cast<HGLOBAL>(lb->lbHatch), lb->lbColor);
     default:
         set_last_error(ERROR_INVALID_PARAMETER);
         return nullptr;

@@ -5,8 +5,11 @@
 
 #include "platform/gdi/paint.h"
 
+#include <win32/winbase.h>
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace kestrel::gdi::testing {
@@ -153,6 +156,28 @@ TEST(DibPatternBrush, TilesThePackedDibAndNullBrushPaintsNothing) {
     GetObject(b, sizeof lb, &lb);
     EXPECT_EQ(lb.lbStyle, static_cast<UINT>(BS_DIBPATTERN));
     DeleteObject(b);
+
+    // The same DIB in a global memory block, whole and cut short.
+    for (SIZE_T size : {sizeof packed, sizeof packed - 1}) {
+        HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, size);
+        ASSERT_TRUE(g);
+        std::memcpy(GlobalLock(g), &packed, size);
+        GlobalUnlock(g);
+        HBRUSH gb = CreateDIBPatternBrush(g, DIB_RGB_COLORS);
+        GlobalFree(g); // the brush keeps its own copy
+        if (size < sizeof packed) {
+            EXPECT_EQ(gb, nullptr);
+            continue;
+        }
+        ASSERT_TRUE(gb);
+        c.fill(0);
+        FillRect(c.dc, &r, gb);
+        EXPECT_EQ(c.at(2, 0), 0x000000ffu);
+        EXPECT_EQ(c.at(1, 1), 0x0000ff00u);
+        DeleteObject(gb);
+    }
+    EXPECT_EQ(CreateDIBPatternBrush(nullptr, DIB_RGB_COLORS), nullptr);
+
     packed.h.biBitCount = 3;
     EXPECT_EQ(CreateDIBPatternBrushPt(&packed, DIB_RGB_COLORS), nullptr);
 

@@ -310,48 +310,71 @@ std::uint32_t average(const Surface& s, int x0, int x1, int y0, int y1, const Di
 }
 
 // HALFTONE on colour sources: each destination pixel is the rounded mean
-// of the source box it covers. Rows of the box are summed per destination
-// column, four channels at a time.
+// of the source box it covers. Each finished row goes to `emit(j, row)`.
+template <class Emit>
 void box_average(const Surface& src, const std::vector<int>& x0s, const std::vector<int>& x1s,
-                 const std::vector<int>& y0s, const std::vector<int>& y1s, Surface& out) {
+                 const std::vector<int>& y0s, const std::vector<int>& y1s, Emit&& emit) {
     const int vw = static_cast<int>(x0s.size()), vh = static_cast<int>(y0s.size());
-    std::vector<std::uint32_t> acc(static_cast<std::size_t>(vw) * 4);
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(vw));
+    std::vector<const std::uint32_t*> rows;
     std::uint64_t last_count = 0;
     Divider div(1);
-    for (int j = 0; j < vh; ++j) {
-        std::fill(acc.begin(), acc.end(), 0u);
-        for (int y = y0s[j]; y < y1s[j]; ++y) {
-            const std::uint32_t* row = src.row32(y);
-            for (int i = 0; i < vw; ++i) {
 #if defined(__SSE2__)
-                const __m128i zero = _mm_setzero_si128();
-                __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&acc[4 * i]));
-                for (int x = x0s[i]; x < x1s[i]; ++x) {
-                    __m128i p = _mm_cvtsi32_si128(static_cast<int>(row[x]));
-                    p = _mm_unpacklo_epi16(_mm_unpacklo_epi8(p, zero), zero);
-                    sum = _mm_add_epi32(sum, p);
-                }
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(&acc[4 * i]), sum);
-#else
-                for (int x = x0s[i]; x < x1s[i]; ++x) {
-                    std::uint32_t p = row[x];
-                    for (int k = 0; k < 4; ++k)
-                        acc[4 * i + k] += (p >> (8 * k)) & 0xff;
-                }
+    // Boxes of fewer than 4096 pixels divide all four channels at once:
+    // with m = 2^32 / n + 1, (v * m) >> 32 is v / n exactly while
+    // v < 2^32 / n, which holds for sums of 255 per pixel plus n / 2.
+    const __m128i zero = _mm_setzero_si128();
+    __m128i vm = zero, half = zero;
+    auto vector_div = [&](__m128i v) {
+        v = _mm_add_epi32(v, half);
+        __m128i even = _mm_srli_epi64(_mm_mul_epu32(v, vm), 32);
+        __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(v, 32), vm), 32);
+        __m128i q = _mm_or_si128(even, _mm_slli_epi64(odd, 32)); // lanes 0..3
+        q = _mm_packs_epi32(q, q);
+        return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(q, q)));
+    };
 #endif
-            }
-        }
-        std::uint32_t* orow = out.row32(j);
+    for (int j = 0; j < vh; ++j) {
+        rows.clear();
+        for (int y = y0s[j]; y < y1s[j]; ++y)
+            rows.push_back(src.row32(y));
+        const std::uint64_t height = rows.size();
         for (int i = 0; i < vw; ++i) {
-            const std::uint64_t count =
-                std::uint64_t(x1s[i] - x0s[i]) * std::uint64_t(y1s[j] - y0s[j]);
+            const int x0 = x0s[i], x1 = x1s[i];
+            const std::uint64_t count = std::uint64_t(x1 - x0) * height;
             if (count != last_count) {
                 last_count = count;
                 div = Divider(count);
+#if defined(__SSE2__)
+                vm = _mm_set1_epi32(static_cast<int>(
+                    static_cast<std::uint32_t>((std::uint64_t{1} << 32) / count) + 1u));
+                half = _mm_set1_epi32(static_cast<int>(count / 2));
+#endif
             }
-            const std::uint32_t* a = &acc[4 * i];
-            orow[i] = div(a[0]) | (div(a[1]) << 8) | (div(a[2]) << 16) | (div(a[3]) << 24);
+#if defined(__SSE2__)
+            __m128i sum = zero;
+            for (const std::uint32_t* row : rows)
+                for (int x = x0; x < x1; ++x) {
+                    __m128i p = _mm_cvtsi32_si128(static_cast<int>(row[x]));
+                    sum = _mm_add_epi32(sum, _mm_unpacklo_epi16(_mm_unpacklo_epi8(p, zero), zero));
+                }
+            if (count < 4096) {
+                out[static_cast<std::size_t>(i)] = vector_div(sum);
+                continue;
+            }
+            alignas(16) std::uint32_t a[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(a), sum);
+#else
+            std::uint32_t a[4] = {0, 0, 0, 0};
+            for (const std::uint32_t* row : rows)
+                for (int x = x0; x < x1; ++x)
+                    for (int k = 0; k < 4; ++k)
+                        a[k] += (row[x] >> (8 * k)) & 0xff;
+#endif
+            out[static_cast<std::size_t>(i)] =
+                div(a[0]) | (div(a[1]) << 8) | (div(a[2]) << 16) | (div(a[3]) << 24);
         }
+        emit(j, static_cast<const std::uint32_t*>(out.data()));
     }
 }
 
@@ -420,8 +443,9 @@ void stretch_blit(DC& dc, int dx, int dy, int dw, int dh, const Surface& src, in
     const bool nearest = mode == COLORONCOLOR || (sw <= dw && sh <= dh);
 
     auto surf = dc.surface();
-    if (nearest && code == 0xcc && src.bpp() == 32 && surf && surf->bpp() == 32 &&
-        surf.get() != &src) {
+    const bool direct =
+        code == 0xcc && src.bpp() == 32 && surf && surf->bpp() == 32 && surf.get() != &src;
+    if (nearest && direct) {
         // Straight copy of sampled pixels into the visible rows.
         SurfaceGuard guard(dc);
         for (const RECT& c : dc.clip_rects()) {
@@ -440,11 +464,6 @@ void stretch_blit(DC& dc, int dx, int dy, int dw, int dh, const Surface& src, in
         return;
     }
 
-    auto tmp = Surface::create(vw, vh, src.bpp());
-    if (!tmp)
-        return;
-    std::uint64_t last_count = 1;
-    Divider div(1);
     // The fast average sums in 32 bits: fine up to 2^24 pixels per box.
     std::int64_t widest = 0, tallest = 0;
     for (int i = 0; i < vw; ++i)
@@ -452,8 +471,35 @@ void stretch_blit(DC& dc, int dx, int dy, int dw, int dh, const Surface& src, in
     for (int j = 0; j < vh; ++j)
         tallest = std::max<std::int64_t>(tallest, y1s[j] - y0s[j]);
     const bool averaged = mode == HALFTONE && widest * tallest <= (std::int64_t{1} << 24);
+    if (averaged && direct) {
+        // Averaged rows go straight into the visible parts of the
+        // destination.
+        SurfaceGuard guard(dc, vis.top, vis.bottom);
+        const auto& clip = dc.clip_rects();
+        box_average(src, x0s, x1s, y0s, y1s, [&](int j, const std::uint32_t* row) {
+            const int y = vis.top + j;
+            for (const RECT& c : clip) {
+                if (y < c.top || y >= c.bottom)
+                    continue;
+                const int a = std::max(c.left, vis.left), b = std::min(c.right, vis.right);
+                if (a < b)
+                    std::memcpy(surf->row32(y) + a, row + (a - vis.left),
+                                static_cast<std::size_t>(b - a) * 4);
+            }
+        });
+        surf->touch();
+        return;
+    }
+
+    auto tmp = Surface::create(vw, vh, src.bpp());
+    if (!tmp)
+        return;
+    std::uint64_t last_count = 1;
+    Divider div(1);
     if (averaged)
-        box_average(src, x0s, x1s, y0s, y1s, *tmp);
+        box_average(src, x0s, x1s, y0s, y1s, [&](int j, const std::uint32_t* row) {
+            std::memcpy(tmp->row32(j), row, static_cast<std::size_t>(vw) * 4);
+        });
     for (int j = 0; j < (averaged ? 0 : vh); ++j) {
         if (nearest && src.bpp() == 32) {
             const std::uint32_t* srow = src.row32(y0s[j]);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 namespace kestrel::gdi::testing {
 namespace {
@@ -125,6 +126,47 @@ TEST(StretchBlt, ShrinkModesKeepBlackOrWhiteOrAverage) {
         SetStretchBltMode(dst.dc, c.mode);
         ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, 1, 1, src.dc, 0, 0, 4, 1, SRCCOPY));
         EXPECT_EQ(dst.at(0, 0), c.want) << "mode " << c.mode;
+    }
+}
+
+// HALFTONE shrinking: each destination pixel is the rounded mean of the
+// source box [i * sw / dw, (i + 1) * sw / dw) on each axis, all four bytes,
+// for small and very large boxes, with the destination partly clipped.
+TEST(StretchBlt, HalftoneIsTheRoundedBoxMean) {
+    struct Case {
+        int sw, sh, dw, dh;
+    } cases[] = {{13, 7, 5, 3}, {10, 10, 3, 4}, {9, 5, 2, 1}, {260, 40, 2, 1}, {64, 3, 7, 2}};
+    std::mt19937 rng(11);
+    for (const Case& c : cases) {
+        Canvas src(c.sw, c.sh);
+        src.randomize(rng);
+        Canvas dst(c.dw + 2, c.dh + 2);
+        dst.fill(0x01020304);
+        SetStretchBltMode(dst.dc, HALFTONE);
+        IntersectClipRect(dst.dc, 0, 0, c.dw, c.dh + 2); // leaves out column dw + 1
+        ASSERT_TRUE(StretchBlt(dst.dc, 1, 1, c.dw, c.dh, src.dc, 0, 0, c.sw, c.sh, SRCCOPY));
+        for (int j = 0; j < c.dh; ++j)
+            for (int i = 0; i < c.dw; ++i) {
+                const int x0 = i * c.sw / c.dw, x1 = (i + 1) * c.sw / c.dw;
+                const int y0 = j * c.sh / c.dh, y1 = (j + 1) * c.sh / c.dh;
+                const std::uint64_t n = std::uint64_t(x1 - x0) * (y1 - y0);
+                std::uint32_t want = 0;
+                for (int k = 0; k < 4; ++k) {
+                    std::uint64_t sum = 0;
+                    for (int y = y0; y < y1; ++y)
+                        for (int x = x0; x < x1; ++x)
+                            sum += channel(src.at(x, y), k);
+                    want |= static_cast<std::uint32_t>((sum + n / 2) / n) << (8 * k);
+                }
+                const std::uint32_t got = dst.at(i + 1, j + 1);
+                if (i + 1 >= c.dw) {
+                    EXPECT_EQ(got, 0x01020304u) << "clipped, " << c.sw << "->" << c.dw;
+                    continue;
+                }
+                ASSERT_EQ(got, want) << c.sw << "x" << c.sh << "->" << c.dw << "x" << c.dh << " at "
+                                     << i << "," << j;
+            }
+        EXPECT_EQ(dst.at(0, 0), 0x01020304u);
     }
 }
 

@@ -621,6 +621,14 @@ HPEN WINAPI ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* lb, DWORD cou
     p->hatch = lb->lbHatch;
     if (line == PS_USERSTYLE)
         p->user_style.assign(entries, entries + count);
+    if (geometric && lb->lbStyle != BS_SOLID) {
+        // The pen keeps its own brush, as a pattern brush keeps its bitmap.
+        HBRUSH hb = CreateBrushIndirect(lb);
+        if (!hb)
+            return nullptr;
+        p->brush = share_brush(hb);
+        DeleteObject(hb);
+    }
     return enter_pen(std::move(p));
 }
 

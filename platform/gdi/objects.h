@@ -74,6 +74,9 @@ struct Pen {
     UINT brush_style = BS_SOLID;
     ULONG_PTR hatch = 0;
     std::vector<DWORD> user_style; // PS_USERSTYLE dash lengths
+    // Geometric pens made with a hatch, pattern or null brush paint their
+    // strokes with this copy of it; solid pens have none.
+    std::shared_ptr<Brush> brush;
     bool stock = false;
     bool dc_pen = false; // DC_PEN: the colour comes from the DC
     int selected = 0;

@@ -12,7 +12,10 @@ PenUse pen_use(const DC& dc) {
     const Pen* pen = dc.st.pen.get();
     if (!pen || pen->line_style() == PS_NULL)
         return use;
-    use.null = false;
+    use.null = pen->brush && pen->brush->style == BS_NULL;
+    if (use.null)
+        return use;
+    use.brush = pen->brush;
     use.color = pen->dc_pen ? dc.st.dc_pen_color : pen->color;
     // Width 0 is one pixel whatever the mapping; other widths are logical
     // units. Extended cosmetic pens are always one pixel.
@@ -100,7 +103,10 @@ int to_device_dy(const DC& dc, int len) {
 void paint_pen(DC& dc, const PenUse& pen, std::span<const Span> on, std::span<const Span> off) {
     if (pen.null)
         return;
-    pen_spans(dc, on, pen.color);
+    if (pen.brush)
+        fill_spans(dc, on, *pen.brush);
+    else
+        pen_spans(dc, on, pen.color);
     if (!off.empty() && dc.st.bk_mode == OPAQUE)
         pen_spans(dc, off, dc.st.bk_color);
 }

@@ -20,6 +20,7 @@ struct PenUse {
     std::vector<double> wide_dash; // extended geometric pens wider than a pixel
     LineCap cap = LineCap::Round;
     LineJoin join = LineJoin::Round;
+    std::shared_ptr<const Brush> brush; // strokes painted with a brush, not `color`
     bool cosmetic_line() const { return width <= 1; }
 };
 PenUse pen_use(const DC& dc);

@@ -257,6 +257,47 @@ TEST(GdiShapes, ExtendedGeometricPensKeepTheirCaps) {
     DeleteObject(dashed);
 }
 
+// Geometric pens made with a hatch brush paint their strokes with the hatch:
+// line pixels in the brush colour, gaps in the background colour when
+// opaque and untouched when transparent. A null brush makes a null pen.
+TEST(GdiShapes, HatchedPensPaintTheirStrokesWithTheHatch) {
+    for (int mode : {OPAQUE, TRANSPARENT}) {
+        Board b(9, 8, PS_NULL, 1);
+        SetBkMode(b.dc(), mode);
+        LOGBRUSH lb{BS_HATCHED, kPen, HS_VERTICAL};
+        HPEN hatched = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, 4, &lb, 0, nullptr);
+        ASSERT_NE(hatched, nullptr);
+        HGDIOBJ old = SelectObject(b.dc(), hatched);
+        MoveToEx(b.dc(), 0, 4, nullptr);
+        LineTo(b.dc(), 9, 4);
+        const std::string stroke = mode == OPAQUE ? "KKKKPKKKK" : "....P....";
+        int painted = 0;
+        for (const std::string& row : picture(b.canvas, 9, 8)) {
+            if (row == ".........")
+                continue;
+            EXPECT_EQ(row, stroke) << "mode " << mode;
+            ++painted;
+        }
+        EXPECT_EQ(painted, 4) << "mode " << mode;
+        EXTLOGPEN elp{};
+        ASSERT_GT(GetObject(hatched, sizeof elp, &elp), 0);
+        EXPECT_EQ(elp.elpBrushStyle, static_cast<UINT>(BS_HATCHED));
+
+        LOGBRUSH none{BS_NULL, 0, 0};
+        HPEN null_pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID, 4, &none, 0, nullptr);
+        ASSERT_NE(null_pen, nullptr);
+        b.canvas.fill(colorref_to_pixel(kPaper));
+        SelectObject(b.dc(), null_pen);
+        MoveToEx(b.dc(), 0, 4, nullptr);
+        LineTo(b.dc(), 9, 4);
+        for (const std::string& row : picture(b.canvas, 9, 8))
+            EXPECT_EQ(row, ".........");
+        SelectObject(b.dc(), old);
+        DeleteObject(hatched);
+        DeleteObject(null_pen);
+    }
+}
+
 // Every primitive drawn through a clip region paints exactly the part of its
 // unclipped picture that lies in the region, and nothing else.
 TEST(GdiShapes, EveryPrimitiveHonoursTheClipRegion) {

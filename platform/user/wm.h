@@ -153,6 +153,7 @@ struct UserState {
     POINT cursor{};
     HCURSOR cursor_handle = nullptr;
     int cursor_count = 0;
+    std::optional<RECT> cursor_clip; // ClipCursor, screen coordinates
     DWORD msg_time = 0;
     POINT msg_pos{};
     HWND mouse_window = nullptr; // window under the mouse, for WM_MOUSELEAVE
@@ -302,6 +303,10 @@ bool input_waiting();
 // milliseconds until it will be due (-1: no hover is tracked).
 int check_hover();
 void update_key_state(const MSG& m);
+// The screen in screen coordinates, and a point kept inside ClipCursor's
+// rectangle (the screen when the cursor is free).
+RECT screen_bounds();
+POINT clip_cursor_point(POINT pt);
 
 // --- Tracking with the mouse ---------------------------------------------------------
 // DefWindowProc's caption-button and move/size handling.

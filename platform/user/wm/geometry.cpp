@@ -98,14 +98,14 @@ const MenuBarHooks& menu_bar_hooks() {
 
 MINMAXINFO minmax_info(Window& w) {
     RECT work = work_area();
-    RECT insets = look::nc_insets(w.style, w.exstyle, false);
+    // Only the outer frame: the caption and menu bar stay on the screen.
+    int frame = look::nc_layout(RECT{0, 0, 100, 100}, w.style, w.exstyle, false).frame;
     MINMAXINFO mmi{};
     mmi.ptReserved = POINT{w.window.right - w.window.left, w.window.bottom - w.window.top};
     // A maximised window's frame hangs over the edges of the work area, as
     // documented for the default maximised position.
-    mmi.ptMaxSize = POINT{work.right - work.left + insets.left + insets.right,
-                          work.bottom - work.top + insets.top + insets.bottom};
-    mmi.ptMaxPosition = POINT{work.left - insets.left, work.top - insets.top};
+    mmi.ptMaxSize = POINT{work.right - work.left + 2 * frame, work.bottom - work.top + 2 * frame};
+    mmi.ptMaxPosition = POINT{work.left - frame, work.top - frame};
     mmi.ptMinTrackSize = POINT{sys_metric(SM_CXMINTRACK), sys_metric(SM_CYMINTRACK)};
     mmi.ptMaxTrackSize = POINT{sys_metric(SM_CXMAXTRACK), sys_metric(SM_CYMAXTRACK)};
     if (mmi.ptMaxTrackSize.x <= 0)

@@ -15,6 +15,18 @@ UINT scan_of(UINT vk, bool* extended);
 UINT vk_of_scan(UINT scan, bool extended);
 void press_async(UINT vk, UINT scan, bool extended, bool down);
 
+RECT screen_bounds() {
+    SIZE s = driver().screen_size();
+    return RECT{0, 0, s.cx, s.cy};
+}
+
+POINT clip_cursor_point(POINT pt) {
+    RECT r = us().cursor_clip ? *us().cursor_clip : screen_bounds();
+    pt.x = std::clamp<LONG>(pt.x, r.left, std::max(r.left, r.right - 1));
+    pt.y = std::clamp<LONG>(pt.y, r.top, std::max(r.top, r.bottom - 1));
+    return pt;
+}
+
 namespace {
 
 WPARAM mouse_key_flags() {
@@ -158,7 +170,11 @@ bool is_double_click(UINT msg, HWND target, const RawInput& in) {
     return false;
 }
 
-void mouse_input(const RawInput& in) {
+void mouse_input(const RawInput& raw) {
+    // The host's pointer may stray outside ClipCursor's rectangle; the
+    // cursor programs see does not.
+    RawInput in = raw;
+    in.pt = clip_cursor_point(in.pt);
     us().cursor = in.pt;
     bool down = in.kind == RawInputKind::MouseDown;
     bool up = in.kind == RawInputKind::MouseUp;
@@ -517,11 +533,9 @@ BOOL WINAPI GetCursorPos(LPPOINT p) {
 BOOL WINAPI SetCursorPos(int x, int y) {
     if (!enter("SetCursorPos"))
         return FALSE;
-    SIZE s = driver().screen_size();
     RawInput in;
     in.kind = RawInputKind::MouseMove;
-    in.pt = POINT{std::clamp(x, 0, static_cast<int>(s.cx) - 1),
-                  std::clamp(y, 0, static_cast<int>(s.cy) - 1)};
+    in.pt = clip_cursor_point(POINT{x, y});
     us().cursor = in.pt;
     queue_raw(std::move(in));
     return TRUE;
@@ -597,7 +611,33 @@ int WINAPI ShowCursor(BOOL show) {
     return us().cursor_count;
 }
 
-BOOL WINAPI ClipCursor(const RECT*) {
+BOOL WINAPI ClipCursor(const RECT* r) {
+    if (!enter("ClipCursor"))
+        return FALSE;
+    if (!r) {
+        us().cursor_clip.reset();
+        return TRUE;
+    }
+    // A rectangle reaching off the screen confines to the part on it; one
+    // wholly off it (or empty) leaves the cursor where it may go now.
+    RECT on = intersect(*r, screen_bounds());
+    if (rect_empty(on))
+        return TRUE;
+    us().cursor_clip = on;
+    POINT inside = clip_cursor_point(us().cursor);
+    if (inside.x != us().cursor.x || inside.y != us().cursor.y)
+        SetCursorPos(inside.x, inside.y);
+    return TRUE;
+}
+
+BOOL WINAPI GetClipCursor(LPRECT out) {
+    if (!enter("GetClipCursor"))
+        return FALSE;
+    if (!out) {
+        set_error(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *out = us().cursor_clip ? *us().cursor_clip : screen_bounds();
     return TRUE;
 }
 
@@ -661,8 +701,7 @@ UINT WINAPI SendInput(UINT n, LPINPUT inputs, int size) {
                 pt.x += m.dx;
                 pt.y += m.dy;
             }
-            pt.x = std::clamp<LONG>(pt.x, 0, screen.cx - 1);
-            pt.y = std::clamp<LONG>(pt.y, 0, screen.cy - 1);
+            pt = clip_cursor_point(pt);
             RawInput r;
             r.kind = RawInputKind::MouseMove;
             r.pt = pt;

@@ -43,6 +43,17 @@ WPARAM convert_char(WPARAM wp, bool to_unicode) {
     return a.empty() ? wp : static_cast<WPARAM>(static_cast<unsigned char>(a[0]));
 }
 
+bool is_char_message(UINT msg) {
+    return msg == WM_CHAR || msg == WM_SYSCHAR || msg == WM_DEADCHAR || msg == WM_SYSDEADCHAR;
+}
+
+// The queue holds characters in UTF-16; an "A" reader sees them in the
+// ANSI code page, as DispatchMessageA expects them back.
+void chars_to_ansi(LPMSG m) {
+    if (m && is_char_message(m->message))
+        m->wParam = convert_char(m->wParam, false);
+}
+
 LRESULT call_translated(LONG_PTR proc, bool proc_unicode, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_SETTEXT:
@@ -556,6 +567,8 @@ BOOL WINAPI SendMessageCallbackW(HWND h, UINT msg, WPARAM wp, LPARAM lp, SENDASY
 BOOL WINAPI PostMessageA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (!enter("PostMessageA"))
         return FALSE;
+    if (is_char_message(msg))
+        wp = convert_char(wp, true);
     return post(h, msg, wp, lp);
 }
 
@@ -597,7 +610,10 @@ VOID WINAPI PostQuitMessage(int code) {
 BOOL WINAPI GetMessageA(LPMSG m, HWND h, UINT lo, UINT hi) {
     if (!enter("GetMessageA"))
         return -1;
-    return get(m, h, lo, hi);
+    BOOL r = get(m, h, lo, hi);
+    if (r != -1)
+        chars_to_ansi(m);
+    return r;
 }
 
 BOOL WINAPI GetMessageW(LPMSG m, HWND h, UINT lo, UINT hi) {
@@ -609,7 +625,10 @@ BOOL WINAPI GetMessageW(LPMSG m, HWND h, UINT lo, UINT hi) {
 BOOL WINAPI PeekMessageA(LPMSG m, HWND h, UINT lo, UINT hi, UINT flags) {
     if (!enter("PeekMessageA"))
         return FALSE;
-    return peek(m, h, lo, hi, flags);
+    BOOL r = peek(m, h, lo, hi, flags);
+    if (r)
+        chars_to_ansi(m);
+    return r;
 }
 
 BOOL WINAPI PeekMessageW(LPMSG m, HWND h, UINT lo, UINT hi, UINT flags) {

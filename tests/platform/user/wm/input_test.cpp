@@ -89,6 +89,53 @@ TEST_F(Input, CaptureTakesTheMouseAnywhere) {
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
+TEST_F(Input, ClipCursorConfinesEveryWayTheCursorMoves) {
+    HWND top = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 400});
+    t::pump();
+    RECT r;
+    ASSERT_TRUE(GetClipCursor(&r));
+    EXPECT_EQ(r.right, GetSystemMetrics(SM_CXSCREEN));
+    // Clipping moves a cursor outside into the rectangle at once.
+    SetCursorPos(10, 10);
+    RECT clip{100, 100, 200, 150};
+    ASSERT_TRUE(ClipCursor(&clip));
+    ASSERT_TRUE(GetClipCursor(&r));
+    EXPECT_TRUE(EqualRect(&r, &clip));
+    t::pump();
+    POINT p;
+    GetCursorPos(&p);
+    EXPECT_EQ(p.x, 100);
+    EXPECT_EQ(p.y, 100);
+    struct Case {
+        POINT to;
+        POINT seen;
+    } cases[] = {{{50, 120}, {100, 120}}, {{300, 500}, {199, 149}}, {{150, 130}, {150, 130}}};
+    for (const auto& c : cases) {
+        clear_log();
+        t::mouse_move(c.to); // the host's pointer
+        t::pump();
+        GetCursorPos(&p);
+        EXPECT_EQ(p.x, c.seen.x) << c.to.x;
+        EXPECT_EQ(p.y, c.seen.y) << c.to.y;
+        auto moves = messages({WM_MOUSEMOVE}, top);
+        ASSERT_FALSE(moves.empty());
+        for (auto& s : sent_log())
+            if (s.msg == WM_MOUSEMOVE) {
+                EXPECT_EQ(GET_X_LPARAM(s.lp), c.seen.x);
+                EXPECT_EQ(GET_Y_LPARAM(s.lp), c.seen.y);
+            }
+        SetCursorPos(c.to.x, c.to.y);
+        GetCursorPos(&p);
+        EXPECT_EQ(p.x, c.seen.x);
+        t::pump();
+    }
+    ASSERT_TRUE(ClipCursor(nullptr));
+    SetCursorPos(300, 300);
+    GetCursorPos(&p);
+    EXPECT_EQ(p.x, 300);
+    EXPECT_FALSE(GetClipCursor(nullptr));
+}
+
 TEST_F(Input, WheelGoesToTheFocusThenUpItsParents) {
     HWND top = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100});
     HWND child = make_window(WS_CHILD | WS_VISIBLE, RECT{10, 10, 30, 30}, top);
@@ -318,6 +365,10 @@ TEST_F(NonClient, CaptionButtonsAndDoubleClickChangeTheState) {
     // Maximised, the caption's double click restores.
     RECT wr;
     GetWindowRect(h, &wr);
+    // Only the sizing frame hangs off the screen; the caption stays on it.
+    EXPECT_EQ(wr.left, -look::kSizingFrame);
+    EXPECT_EQ(wr.top, -look::kSizingFrame);
+    EXPECT_EQ(wr.right, GetSystemMetrics(SM_CXSCREEN) + look::kSizingFrame);
     look::NcLayout zoomed =
         look::nc_layout(wr, GetWindowLongW(h, GWL_STYLE), GetWindowLongW(h, GWL_EXSTYLE), false);
     POINT cap = center_of(zoomed.caption, POINT{wr.left, wr.top});

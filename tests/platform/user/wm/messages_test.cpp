@@ -204,5 +204,30 @@ TEST_F(Messages, TranslateMakesCharactersFromKeys) {
     EXPECT_EQ(messages({WM_SYSKEYDOWN}, h), (std::vector<UINT>{WM_SYSKEYDOWN, WM_SYSKEYDOWN}));
 }
 
+TEST_F(Messages, AnAnsiLoopSeesAnsiCharactersAndHandsThemBackIntact) {
+    // 1252: 0x80 is the euro sign, 0xE9 e acute; a loop of "A" calls must
+    // bring both to a Unicode window unchanged, however they were queued.
+    HWND h = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 10, 10});
+    t::pump();
+    struct Case {
+        bool post_ansi;
+        WPARAM posted;
+    } cases[] = {{false, u'\u20ac'}, {true, 0x80}, {false, u'\u00e9'}, {true, 0xe9}};
+    for (const auto& c : cases) {
+        if (c.post_ansi)
+            PostMessageA(h, WM_CHAR, c.posted, 1);
+        else
+            PostMessageW(h, WM_CHAR, c.posted, 1);
+        clear_log();
+        MSG m;
+        ASSERT_TRUE(PeekMessageA(&m, h, WM_CHAR, WM_CHAR, PM_REMOVE));
+        bool euro = c.posted == 0x80 || c.posted == u'\u20ac';
+        EXPECT_EQ(m.wParam, euro ? 0x80u : 0xe9u);
+        DispatchMessageA(&m);
+        ASSERT_EQ(messages({WM_CHAR}, h).size(), 1u);
+        EXPECT_EQ(sent_log().back().wp, euro ? WPARAM(u'\u20ac') : WPARAM(u'\u00e9'));
+    }
+}
+
 } // namespace
 } // namespace kestrel::user::test

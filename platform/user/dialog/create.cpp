@@ -106,7 +106,7 @@ bool create_items(HWND dlg, const DialogTemplate& t, SIZE base, HFONT font, HINS
 // when the template asks to be visible (or `show` is set). nullptr when the
 // template is malformed or a window cannot be made.
 HWND create_dialog(std::span<const BYTE> bytes, HINSTANCE inst, HWND owner, DLGPROC proc,
-                   LPARAM param, bool modal) {
+                   LPARAM param, bool modal, bool ansi) {
     std::optional<DialogTemplate> t = parse_template(bytes);
     if (!t) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -118,6 +118,7 @@ HWND create_dialog(std::span<const BYTE> bytes, HINSTANCE inst, HWND owner, DLGP
     PendingDialog pending;
     pending.proc = proc;
     pending.state.modal = modal;
+    pending.state.ansi = ansi;
     if (t->has_font) {
         pending.state.font = template_font(*t);
         pending.state.owns_font = pending.state.font != nullptr;
@@ -187,14 +188,14 @@ HWND create_dialog(std::span<const BYTE> bytes, HINSTANCE inst, HWND owner, DLGP
 // enabled again before the dialog goes, and a WM_QUIT met on the way ends
 // the dialog and is posted again for the loop outside.
 INT_PTR run_modal(std::span<const BYTE> bytes, HINSTANCE inst, HWND owner, DLGPROC proc,
-                  LPARAM param) {
+                  LPARAM param, bool ansi) {
     if (owner && !IsWindow(owner)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return -1;
     }
     if (owner)
         owner = GetAncestor(owner, GA_ROOT);
-    HWND dlg = create_dialog(bytes, inst, owner, proc, param, true);
+    HWND dlg = create_dialog(bytes, inst, owner, proc, param, true, ansi);
     if (!dlg)
         return -1;
     DialogState* s = state_of(dlg);
@@ -255,9 +256,11 @@ INT_PTR run_modal(std::span<const BYTE> bytes, HINSTANCE inst, HWND owner, DLGPR
 using namespace kestrel;
 using namespace kestrel::user::dialog;
 
-HWND WINAPI CreateDialogIndirectParamW(HINSTANCE inst, LPCDLGTEMPLATEW tmpl, HWND parent,
-                                       DLGPROC proc, LPARAM param) {
-    if (!kernel::gui_thread_check("CreateDialogIndirectParamW"))
+namespace {
+
+HWND create_indirect(const char* api, HINSTANCE inst, const DLGTEMPLATE* tmpl, HWND parent,
+                     DLGPROC proc, LPARAM param, bool ansi) {
+    if (!kernel::gui_thread_check(api))
         return nullptr;
     if (!tmpl) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -267,28 +270,40 @@ HWND WINAPI CreateDialogIndirectParamW(HINSTANCE inst, LPCDLGTEMPLATEW tmpl, HWN
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
-    return create_dialog(template_bytes(tmpl), inst, parent, proc, param, false);
+    return create_dialog(template_bytes(tmpl), inst, parent, proc, param, false, ansi);
 }
 
-HWND WINAPI CreateDialogIndirectParamA(HINSTANCE inst, LPCDLGTEMPLATEA tmpl, HWND parent,
-                                       DLGPROC proc, LPARAM param) {
-    return CreateDialogIndirectParamW(inst, tmpl, parent, proc, param);
-}
-
-INT_PTR WINAPI DialogBoxIndirectParamW(HINSTANCE inst, LPCDLGTEMPLATEW tmpl, HWND owner,
-                                       DLGPROC proc, LPARAM param) {
-    if (!kernel::gui_thread_check("DialogBoxIndirectParamW"))
+INT_PTR box_indirect(const char* api, HINSTANCE inst, const DLGTEMPLATE* tmpl, HWND owner,
+                     DLGPROC proc, LPARAM param, bool ansi) {
+    if (!kernel::gui_thread_check(api))
         return -1;
     if (!tmpl) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
     }
-    return run_modal(template_bytes(tmpl), inst, owner, proc, param);
+    return run_modal(template_bytes(tmpl), inst, owner, proc, param, ansi);
+}
+
+} // namespace
+
+HWND WINAPI CreateDialogIndirectParamW(HINSTANCE inst, LPCDLGTEMPLATEW tmpl, HWND parent,
+                                       DLGPROC proc, LPARAM param) {
+    return create_indirect("CreateDialogIndirectParamW", inst, tmpl, parent, proc, param, false);
+}
+
+HWND WINAPI CreateDialogIndirectParamA(HINSTANCE inst, LPCDLGTEMPLATEA tmpl, HWND parent,
+                                       DLGPROC proc, LPARAM param) {
+    return create_indirect("CreateDialogIndirectParamA", inst, tmpl, parent, proc, param, true);
+}
+
+INT_PTR WINAPI DialogBoxIndirectParamW(HINSTANCE inst, LPCDLGTEMPLATEW tmpl, HWND owner,
+                                       DLGPROC proc, LPARAM param) {
+    return box_indirect("DialogBoxIndirectParamW", inst, tmpl, owner, proc, param, false);
 }
 
 INT_PTR WINAPI DialogBoxIndirectParamA(HINSTANCE inst, LPCDLGTEMPLATEA tmpl, HWND owner,
                                        DLGPROC proc, LPARAM param) {
-    return DialogBoxIndirectParamW(inst, tmpl, owner, proc, param);
+    return box_indirect("DialogBoxIndirectParamA", inst, tmpl, owner, proc, param, true);
 }
 
 // Dialog resources: this system's modules carry no resource sections, so

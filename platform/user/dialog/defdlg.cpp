@@ -6,6 +6,7 @@
 #include "platform/kernel/thread.h"
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 namespace kestrel::user::dialog {
@@ -42,6 +43,38 @@ bool answers_directly(UINT msg) {
     default:
         return false;
     }
+}
+
+// An "A" dialog procedure gets the strings and characters it is sent in
+// the ANSI code page; whatever it answers goes back unchanged.
+INT_PTR call_dialog_proc(DLGPROC proc, bool ansi, HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+    if (!ansi)
+        return proc(dlg, msg, wp, lp);
+    switch (msg) {
+    case WM_SETTEXT: {
+        auto text = reinterpret_cast<LPCWSTR>(lp);
+        if (!text)
+            break;
+        int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+        std::string a(n > 0 ? static_cast<std::size_t>(n) : 1, '\0');
+        if (n > 0)
+            WideCharToMultiByte(CP_ACP, 0, text, -1, a.data(), n, nullptr, nullptr);
+        return proc(dlg, msg, wp, reinterpret_cast<LPARAM>(a.c_str()));
+    }
+    case WM_CHAR:
+    case WM_SYSCHAR:
+    case WM_DEADCHAR:
+    case WM_SYSDEADCHAR: {
+        WCHAR w = static_cast<WCHAR>(wp & 0xffff);
+        CHAR c = 0;
+        if (WideCharToMultiByte(CP_ACP, 0, &w, 1, &c, 1, nullptr, nullptr) == 1)
+            wp = static_cast<unsigned char>(c);
+        break;
+    }
+    default:
+        break;
+    }
+    return proc(dlg, msg, wp, lp);
 }
 
 bool is_descendant(HWND dlg, HWND h) {
@@ -252,7 +285,7 @@ LRESULT WINAPI DefDlgProcW(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     INT_PTR answer = 0;
     if (proc) {
         SetWindowLongPtrW(dlg, DWLP_MSGRESULT, 0);
-        answer = proc(dlg, msg, wp, lp);
+        answer = call_dialog_proc(proc, s && s->ansi, dlg, msg, wp, lp);
         if (!IsWindow(dlg))
             return answers_directly(msg) ? answer : 0;
         s = state_of(dlg);

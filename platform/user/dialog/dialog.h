@@ -24,6 +24,9 @@ struct DialogState {
     HWND disabled_owner = nullptr; // enabled again when the dialog ends
     bool ended = false;
     INT_PTR result = 0;
+    // Made through an "A" call: the procedure takes text and characters in
+    // the ANSI code page.
+    bool ansi = false;
 };
 
 // The state of a dialog window, or nullptr for any other window.
@@ -49,10 +52,10 @@ PendingDialog* take_pending();
 // and WM_INITDIALOG. nullptr when the template is malformed or a window
 // cannot be made.
 HWND create_dialog(std::span<const BYTE> bytes, HINSTANCE inst, HWND owner, DLGPROC proc,
-                   LPARAM param, bool modal);
+                   LPARAM param, bool modal, bool ansi = false);
 // Creates and runs a modal dialog; EndDialog's value, or -1.
 INT_PTR run_modal(std::span<const BYTE> bytes, HINSTANCE inst, HWND owner, DLGPROC proc,
-                  LPARAM param);
+                  LPARAM param, bool ansi = false);
 
 // Registers the dialog class when it is not there yet (it goes with every
 // reset of the window system).

@@ -330,5 +330,24 @@ BOOL WINAPI IsDialogMessageW(HWND dlg, LPMSG msg) {
 }
 
 BOOL WINAPI IsDialogMessageA(HWND dlg, LPMSG msg) {
-    return IsDialogMessageW(dlg, msg);
+    if (!msg)
+        return IsDialogMessageW(dlg, msg);
+    // An "A" loop hands characters in the ANSI code page; mnemonics and the
+    // controls that get them dispatched work in UTF-16.
+    MSG wide = *msg;
+    switch (wide.message) {
+    case WM_CHAR:
+    case WM_SYSCHAR:
+    case WM_DEADCHAR:
+    case WM_SYSDEADCHAR: {
+        CHAR c = static_cast<CHAR>(wide.wParam & 0xff);
+        WCHAR w = 0;
+        if (MultiByteToWideChar(CP_ACP, 0, &c, 1, &w, 1) == 1)
+            wide.wParam = w;
+        break;
+    }
+    default:
+        break;
+    }
+    return IsDialogMessageW(dlg, &wide);
 }

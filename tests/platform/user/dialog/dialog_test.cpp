@@ -240,6 +240,54 @@ TEST_F(DialogTest, CloseBecomesCancelAndDefaultIdsAreKept) {
     EXPECT_TRUE(seen);
 }
 
+TEST_F(DialogTest, AnsiDialogsTakeAndGiveAnsiText) {
+    // 1252: 0x80 is the euro sign, 0xE9 e acute.
+    const std::string ansi = "caf\xe9 \x80";
+    const std::u16string wide = u"caf\u00e9 \u20ac";
+    std::string proc_text;
+    std::vector<WPARAM> proc_chars;
+    set_hook([&](HWND, UINT msg, WPARAM wp, LPARAM lp, INT_PTR&) {
+        if (msg == WM_SETTEXT && lp)
+            proc_text = reinterpret_cast<const char*>(lp);
+        if (msg == WM_CHAR)
+            proc_chars.push_back(wp);
+        return false;
+    });
+    HGLOBAL g = global(three_controls(kPopup));
+    HWND dlg = CreateDialogIndirectParamA(nullptr, static_cast<LPCDLGTEMPLATEA>(GlobalLock(g)),
+                                          nullptr, dlg_proc, 0);
+    GlobalUnlock(g);
+    GlobalFree(g);
+    ASSERT_TRUE(dlg);
+
+    char a[32];
+    WCHAR w[32];
+    EXPECT_TRUE(SetDlgItemTextA(dlg, 11, ansi.c_str()));
+    EXPECT_EQ(GetDlgItemTextA(dlg, 11, a, 32), ansi.size());
+    EXPECT_EQ(std::string(a), ansi);
+    EXPECT_EQ(GetDlgItemTextW(dlg, 11, w, 32), wide.size());
+    EXPECT_EQ(std::u16string(w), wide);
+    EXPECT_EQ(GetDlgItemTextA(dlg, 11, a, 4), 3u); // cut to the buffer
+    EXPECT_EQ(std::string(a), "caf");
+
+    // The procedure reads its own text in ANSI, whoever set it.
+    SetWindowTextW(dlg, wide.c_str());
+    EXPECT_EQ(proc_text, ansi);
+    EXPECT_EQ(SendMessageA(dlg, WM_GETTEXT, 32, reinterpret_cast<LPARAM>(a)),
+              static_cast<LRESULT>(ansi.size()));
+    EXPECT_EQ(std::string(a), ansi);
+    SendMessageW(dlg, WM_CHAR, u'\u20ac', 1);
+    EXPECT_EQ(proc_chars, std::vector<WPARAM>{0x80});
+
+    // A "W" dialog's procedure keeps UTF-16.
+    DestroyWindow(dlg);
+    proc_chars.clear();
+    dlg = create(three_controls(kPopup));
+    SendMessageW(dlg, WM_CHAR, u'\u20ac', 1);
+    EXPECT_EQ(proc_chars, std::vector<WPARAM>{u'\u20ac'});
+    DestroyWindow(dlg);
+}
+
 TEST_F(DialogTest, FocusIsSavedAndRestoredAcrossActivation) {
     HWND dlg = create(three_controls(kPopup | WS_VISIBLE));
     HWND ok = GetDlgItem(dlg, IDOK);

@@ -32,7 +32,7 @@ rt::Args args_of(const rt::Value (&a)[N]) noexcept {
 }
 
 rt::Value num(std::int64_t n) noexcept {
-    return rt::Value::integer(n);
+    return rt::Value(static_cast<long long>(n));
 }
 rt::Value word_lo(std::uint64_t x) noexcept {
     return num(std::int64_t(x & 0xFFFF));
@@ -107,8 +107,28 @@ const MethodSymbols& methods() {
     return m;
 }
 
+// The probe is the send path's own lookup; only a table that is out of date
+// (a free entry then) needs the full one, which rebuilds it.
+const rt::Message* message_of(rt::Object& obj, rt::Symbol sym) noexcept {
+    const rt::Message& m = obj.cls().probe(sym);
+    if (m.kind != rt::MessageKind::None)
+        return &m;
+    return obj.cls().lookup(sym);
+}
+
 bool has_handle_event(rt::Object& obj) noexcept {
-    return obj.cls().lookup(window_symbols().handle_event) != nullptr;
+    return message_of(obj, window_symbols().handle_event) != nullptr;
+}
+
+// nOldProc as the message would read it, straight from its slot when it is
+// plain instance data.
+rt::Value old_proc_of(rt::Object& obj) {
+    const rt::Message* m = message_of(obj, window_symbols().old_proc);
+    if (m && m->kind == rt::MessageKind::GetData && m->index < obj.slot_count())
+        return obj.slot(m->index);
+    if (!m)
+        return {};
+    return rt::send(obj, window_symbols().old_proc);
 }
 
 // HandleEvent(nMsg, nWParam, third) on a dialog object.
@@ -134,7 +154,7 @@ rt::Value ksh(rt::Args a) {
         return {};
     const rt::Value event[] = {a[1], a[2], a[3]};
     rt::Value result = rt::send(*obj, window_symbols().handle_event, args_of(event));
-    rt::Value old = rt::send(*obj, window_symbols().old_proc);
+    rt::Value old = old_proc_of(*obj);
     rt::Array& pair = result_pair();
     pair[0] = std::move(result);
     pair[1] = std::move(old);

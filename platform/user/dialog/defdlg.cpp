@@ -251,11 +251,47 @@ HWND first_focus(HWND dlg) {
     return GetNextDlgTabItem(dlg, nullptr, FALSE);
 }
 
+namespace {
+
+bool is_push_button(UINT code) {
+    return (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
+}
+
+// A push button with the focus wears the default button's border; when
+// the focus goes anywhere else, the dialog's default button has it again.
+// The default id itself does not move, so it is pinned the first time the
+// borders change hands.
+void move_default_look(HWND dlg, HWND from, HWND to) {
+    DialogState* s = state_of(dlg);
+    if (!s)
+        return;
+    if (!s->has_def_id) {
+        LRESULT d = get_def_id(dlg, *s);
+        if (HIWORD(d) == DC_HASDEFID) {
+            s->def_id = LOWORD(d);
+            s->has_def_id = true;
+        }
+    }
+    HWND def = s->has_def_id ? GetDlgItem(dlg, s->def_id) : nullptr;
+    HWND wearer = to && is_push_button(dlg_code(to)) ? to : def;
+    for (HWND b : {from, def})
+        if (b && b != wearer && IsWindow(b) && (dlg_code(b) & DLGC_DEFPUSHBUTTON))
+            SendMessageW(b, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    if (wearer && (dlg_code(wearer) & DLGC_UNDEFPUSHBUTTON))
+        SendMessageW(wearer, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+}
+
+} // namespace
+
 void set_dialog_focus(HWND dlg, HWND control) {
-    (void)dlg;
+    HWND from = GetFocus();
+    if (from && !IsChild(dlg, from))
+        from = nullptr;
     if (dlg_code(control) & DLGC_HASSETSEL)
         SendMessageW(control, EM_SETSEL, 0, -1);
     SetFocus(control);
+    if (GetFocus() == control)
+        move_default_look(dlg, from, control);
 }
 
 } // namespace kestrel::user::dialog

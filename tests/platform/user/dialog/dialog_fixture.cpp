@@ -9,6 +9,7 @@ namespace {
 DlgHook g_hook;
 std::map<HWND, UINT> g_checks;
 std::map<HWND, std::vector<BYTE>> g_creation;
+std::map<HWND, bool> g_default_look; // push buttons restyled by BM_SETSTYLE
 
 struct ControlKind {
     const char16_t* cls;
@@ -28,9 +29,14 @@ const ControlKind kKinds[] = {
 UINT code_of(HWND h) {
     char16_t name[32] = {};
     GetClassNameW(h, name, 32);
-    for (const auto& k : kKinds)
-        if (std::u16string_view(name) == k.cls)
+    for (const auto& k : kKinds) {
+        if (std::u16string_view(name) != k.cls)
+            continue;
+        auto look = g_default_look.find(h);
+        if (look == g_default_look.end() || !(k.code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
             return k.code;
+        return DLGC_BUTTON | (look->second ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+    }
     return 0;
 }
 
@@ -45,6 +51,9 @@ LRESULT CALLBACK control_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_GETDLGCODE:
         return code_of(h);
+    case BM_SETSTYLE:
+        g_default_look[h] = (wp & 0x0f) == BS_DEFPUSHBUTTON;
+        return 0;
     case BM_GETCHECK:
         return g_checks[h];
     case BM_SETCHECK:
@@ -90,6 +99,7 @@ void DialogTest::SetUp() {
     g_hook = nullptr;
     g_checks.clear();
     g_creation.clear();
+    g_default_look.clear();
     register_controls();
     WNDCLASSW wc{};
     wc.lpfnWndProc = owner_proc;

@@ -230,6 +230,45 @@ TEST_F(Navigation, EnterEscapeAndKeysWantedByTheControl) {
     }
 }
 
+TEST_F(Navigation, TheDefaultBorderFollowsTheFocusedPushButton) {
+    Form f = make_form();
+    auto looks_default = [](HWND b) {
+        return (SendMessageW(b, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) != 0;
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool ok_looks, cancel_looks;
+        int def_id;
+    } steps[] = {
+        {"start", [] {}, true, false, IDOK},
+        {"tab to cancel",
+         [&] { SendMessageW(f.dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(f.cancel), TRUE); },
+         false, true, IDOK},
+        {"tab to a plain control",
+         [&] { SendMessageW(f.dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(f.all), TRUE); }, true,
+         false, IDOK},
+        {"tab key onto OK",
+         [&] {
+             SendMessageW(f.dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(f.check), TRUE);
+             press(f.check, WM_KEYDOWN, VK_TAB, f.dlg);
+         },
+         true, false, IDOK},
+        {"default moved to cancel",
+         [&] {
+             SendMessageW(f.dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(f.edit), TRUE);
+             SendMessageW(f.dlg, DM_SETDEFID, IDCANCEL, 0);
+         },
+         false, true, IDCANCEL},
+    };
+    for (const Step& st : steps) {
+        st.act();
+        EXPECT_EQ(looks_default(f.ok), st.ok_looks) << st.name;
+        EXPECT_EQ(looks_default(f.cancel), st.cancel_looks) << st.name;
+        EXPECT_EQ(LOWORD(SendMessageW(f.dlg, DM_GETDEFID, 0, 0)), st.def_id) << st.name;
+    }
+}
+
 TEST_F(Navigation, EnterWithoutADefaultButtonSendsIdOk) {
     HWND dlg = create(dialog_bytes(WS_POPUP | WS_VISIBLE, 0, 0, 100, 50, u"",
                                    {{.style = kTab, .cx = 50, .cy = 10, .id = 5, .cls = kEdit}}));

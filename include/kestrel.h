@@ -1,0 +1,20 @@
+// The one header an application of the framework includes. Each area of the
+// framework adds its header here as it arrives.
+#pragma once
+
+#include "runtime/error.h"
+#include "runtime/frame.h"
+#include "runtime/object.h"
+#include "runtime/value.h"
+
+#include <win32/windows.h>
+#include <win32/wingdi.h>
+#include <win32/winuser.h>
+#include <win32/winuser_dlg.h>
+
+// The event kernel: dispatch, loops, the window registry.
+#include "source/winapi/dispatch.h"
+#include "source/winapi/handles.h"
+#include "source/winapi/registry.h"
+// GDI objects the natives made, and the diagnostic logs.
+#include "source/winapi/resources.h"

@@ -41,7 +41,8 @@ public:
     Layout(RealizedFont& font, const Options& opt, int avail)
         : font_(font), opt_(opt), avail_(avail) {
         if (opt.format & DT_EXPANDTABS)
-            tabs_.interval = std::max(1, opt.tab_chars) * font.metrics().ave_char_width;
+            tabs_.interval = clamp_coord(static_cast<long long>(std::max(1, opt.tab_chars)) *
+                                         font.metrics().ave_char_width);
     }
 
     std::vector<Line> lines(std::u16string_view text) {
@@ -232,9 +233,11 @@ int draw_text(HDC hdc, std::u16string_view text, LPRECT rect, const Options& in,
     const FontMetrics& m = font.metrics();
 
     RECT r = dc->lp_to_dp(*rect);
-    int lm = std::max(0, opt.left_margin) * m.ave_char_width;
-    int rm = std::max(0, opt.right_margin) * m.ave_char_width;
-    int avail = std::max(0, static_cast<int>(r.right - r.left) - lm - rm);
+    // Margins come from the caller; kept within the coordinate range.
+    int lm = clamp_coord(static_cast<long long>(std::max(0, opt.left_margin)) * m.ave_char_width);
+    int rm = clamp_coord(static_cast<long long>(std::max(0, opt.right_margin)) * m.ave_char_width);
+    int avail = static_cast<int>(
+        std::max<long long>(0, static_cast<long long>(r.right) - r.left - lm - rm));
     Layout layout(font, opt, avail);
     std::vector<Line> lines = layout.lines(text);
     if (shown && (f & DT_MODIFYSTRING) && lines.size() == 1 && lines[0].shortened)

@@ -264,28 +264,31 @@ int TabStops::next(int x) const {
     int base = stops.empty() ? origin : origin + stops.back();
     if (x < base)
         return base;
-    return base + ((x - base) / interval + 1) * interval;
+    const long long next = base + (static_cast<long long>(x - base) / interval + 1) * interval;
+    return clamp_coord(next);
 }
 
 std::vector<int> layout_run(RealizedFont& font, std::u16string_view s, int extra,
                             std::span<const int> dx, const TabStops* tabs, bool glyph_indices) {
     trim_glyph_cache();
     std::vector<int> offsets(s.size() + 1, 0);
-    int pen = 0;
+    // Spacing arrays and character extra come from the caller: the pen is
+    // summed wide and kept within the coordinate range.
+    long long pen = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
-        offsets[i] = pen;
+        offsets[i] = static_cast<int>(pen);
         if (i < dx.size()) {
-            pen += dx[i];
+            pen = clamp_coord(pen + dx[i]);
             continue;
         }
         if (tabs && !glyph_indices && s[i] == u'\t' &&
             (tabs->interval > 0 || !tabs->stops.empty())) {
-            pen = std::max(tabs->next(pen), pen);
+            pen = std::max<long long>(tabs->next(static_cast<int>(pen)), pen);
             continue;
         }
-        pen += font.advance(s[i], glyph_indices) + extra;
+        pen = clamp_coord(pen + font.advance(s[i], glyph_indices) + static_cast<long long>(extra));
     }
-    offsets[s.size()] = pen;
+    offsets[s.size()] = static_cast<int>(pen);
     return offsets;
 }
 

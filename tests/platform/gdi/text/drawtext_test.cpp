@@ -196,6 +196,11 @@ TEST_F(DrawTextTest, DrawTextExMarginsAndAnsi) {
     r = RECT{10, 10, 10, 10};
     DrawTextExW(c.dc(), text, -1, &r, DT_SINGLELINE | DT_CALCRECT, &p);
     EXPECT_EQ(r.right - r.left, ext(u"Margins").cx + 3 * tm.tmAveCharWidth);
+    // Margins and tab lengths of any size are measured without overflow.
+    DRAWTEXTPARAMS huge{sizeof huge, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0};
+    WCHAR tabbed[] = u"a\tb";
+    r = RECT{0, 0, 100, 20};
+    EXPECT_GT(DrawTextExW(c.dc(), tabbed, -1, &r, DT_EXPANDTABS, &huge), 0);
     p.cbSize = 3;
     EXPECT_EQ(DrawTextExW(c.dc(), text, -1, &r, DT_SINGLELINE, &p), 0);
 

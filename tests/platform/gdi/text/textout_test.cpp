@@ -259,6 +259,15 @@ TEST_F(TextOutTest, ClippedToTheSurfaceAndBadCallsFail) {
     EXPECT_TRUE(TextOutW(c.dc(), 190, 70, u"edge", 4));
     std::u16string longer(20000, u'x');
     EXPECT_TRUE(TextOutW(c.dc(), -100, 10, longer.c_str(), static_cast<int>(longer.size())));
+    // Spacing and character extra near the ends of int add up without
+    // overflowing; the text runs off the surface.
+    const INT huge[3] = {0x7fffffff, 0x7fffffff, -0x7fffffff};
+    EXPECT_TRUE(ExtTextOutW(c.dc(), 0, 10, 0, nullptr, u"abc", 3, huge));
+    SetTextCharacterExtra(c.dc(), 0x7ffffff0);
+    SIZE size{};
+    EXPECT_TRUE(GetTextExtentPoint32W(c.dc(), u"abc", 3, &size));
+    EXPECT_TRUE(TextOutW(c.dc(), 0, 10, u"abc", 3));
+    SetTextCharacterExtra(c.dc(), 0);
     HDC garbage = reinterpret_cast<HDC>(std::uintptr_t{0x55});
     EXPECT_FALSE(TextOutW(garbage, 0, 0, u"x", 1));
     EXPECT_EQ(last_error(), static_cast<DWORD>(ERROR_INVALID_HANDLE));

@@ -284,8 +284,11 @@ TEST_F(EventTest, SysRefreshMeetsQuitWhileWinRunRuns) {
     HACCEL table = CreateAcceleratorTableA(&entry, 1);
     select_acc_table(table);
     set_app_window(w->hwnd());
+    HWND other =
+        CreateWindowExA(0, "TRECORD", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     std::vector<V> seen;
     hook("Command", [&](Recorder&, rt::Args) {
+        EXPECT_EQ(app_window(), other);
         seen.push_back(loop_running());
         PostQuitMessage(0);
         PostMessageA(w->hwnd(), WM_TIMER, 1, 0);
@@ -298,8 +301,6 @@ TEST_F(EventTest, SysRefreshMeetsQuitWhileWinRunRuns) {
         return V(0);
     });
     PostMessageA(w->hwnd(), WM_COMMAND, 1, 0);
-    HWND other =
-        CreateWindowExA(0, "TRECORD", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     win_run(other);
     // The pump ran the timer with the table out of its slot, met the quit,
     // put the table back and posted the quit again, which ended the loop.

@@ -275,6 +275,11 @@ void window_gone(Window& w);
 void redraw(Window& w, const gdi::Region* client_area, UINT flags);
 // Makes a top-level window's backing store match its size.
 void ensure_surface(Window& w);
+// Points the window DCs still drawing into a top-level's old backing store
+// at the one that replaced it, so a DC held across a resize keeps showing
+// what it draws.
+void rebind_window_dcs(const std::shared_ptr<gdi::Surface>& old,
+                       const std::shared_ptr<gdi::Surface>& fresh);
 // The window's visible region in its top-level's surface coordinates.
 gdi::Region visible_region(Window& w, bool client_only, bool clip_children, bool clip_siblings);
 // Paints everything due (WM_NCPAINT, WM_ERASEBKGND, WM_PAINT) in the tree.

@@ -65,6 +65,19 @@ bool locked(const Window& w) {
 
 } // namespace
 
+void rebind_window_dcs(const std::shared_ptr<gdi::Surface>& old,
+                       const std::shared_ptr<gdi::Surface>& fresh) {
+    // The new store keeps the old one's pixels where they were, so the
+    // DC's origin and visible region still say the right thing.
+    for (const auto& entry : window_dcs()) {
+        gdi::DC* d = gdi::dc_table().get(kernel::to_value(entry.first));
+        if (d && d->bound_surface == old) {
+            d->bound_surface = fresh;
+            d->clip_changed();
+        }
+    }
+}
+
 gdi::Region visible_region(Window& w, bool client_only, bool clip_children, bool clip_siblings) {
     Window* top = top_level_of(w);
     if (!top || is_desktop(*top) || !really_visible(w))

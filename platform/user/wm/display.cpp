@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
+#include <utility>
 
 namespace kestrel::user {
 
@@ -118,8 +119,10 @@ void ensure_surface(Window& w) {
         for (int y = 0; y < mh; ++y)
             std::memcpy(fresh->row(y), w.surface->row(y), static_cast<std::size_t>(mw) * 4);
     }
-    w.surface = std::move(fresh);
+    std::shared_ptr<gdi::Surface> old = std::exchange(w.surface, std::move(fresh));
     seen_generations()[key_of(w)] = w.surface->generation();
+    if (old)
+        rebind_window_dcs(old, w.surface);
 }
 
 void sync_layers() {

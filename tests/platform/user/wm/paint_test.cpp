@@ -301,6 +301,31 @@ TEST_F(Paint, RedrawWindowFlags) {
     }
 }
 
+TEST_F(Paint, ADcHeldAcrossAResizeDrawsIntoTheNewStore) {
+    HWND top = colored(WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100}, kRed);
+    HWND child = colored(WS_CHILD | WS_VISIBLE, RECT{10, 10, 40, 40}, kGreen, top);
+    t::pump();
+    HDC held = GetDC(child);
+    HDC held_top = GetDC(top);
+    for (int size : {200, 50, 150}) {
+        SetWindowPos(top, nullptr, 0, 0, size, size, SWP_NOMOVE | SWP_NOZORDER);
+        t::pump();
+        // Drawn after the store was replaced, and seen in it.
+        EXPECT_TRUE(SetPixel(held, 5, 5, kBlue) != static_cast<COLORREF>(-1)) << size;
+        EXPECT_EQ(client_pixel(child, 5, 5), kBlue) << size;
+        RECT whole{0, 0, size, size};
+        HBRUSH b = CreateSolidBrush(kBlue);
+        FillRect(held_top, &whole, b); // reaches no further than the store
+        DeleteObject(b);
+        EXPECT_EQ(client_pixel(top, 2, 2), kBlue) << size;
+        InvalidateRect(top, nullptr, TRUE);
+        t::pump();
+    }
+    ReleaseDC(child, held);
+    ReleaseDC(top, held_top);
+    DestroyWindow(top);
+}
+
 TEST_F(Paint, GetDCExClipFlags) {
     HWND top = colored(WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100}, kRed);
     HWND child = colored(WS_CHILD | WS_VISIBLE, RECT{10, 10, 40, 40}, kBlue, top);

@@ -92,16 +92,17 @@ std::optional<DibView> check_bmp_file(const BYTE* data, std::size_t size) {
     return check_packed_dib(dib, dib_size, 0);
 }
 
-std::optional<std::vector<BYTE>> read_file_bytes(std::string_view path) {
+std::optional<FileBytes> read_file_bytes(std::string_view path) {
     const std::string name(path);
     HFILE f = _lopen(name.c_str(), OF_READ);
     if (f == HFILE_ERROR)
         return std::nullopt;
-    std::optional<std::vector<BYTE>> out;
+    std::optional<FileBytes> out;
     const LONG size = _llseek(f, 0, FILE_END);
     if (size >= 0 && _llseek(f, 0, FILE_BEGIN) == 0) {
-        std::vector<BYTE> bytes(static_cast<std::size_t>(size));
-        if (size == 0 || _hread(f, bytes.data(), size) == size)
+        FileBytes bytes{std::unique_ptr<BYTE[]>(new BYTE[size ? size : 1]),
+                        static_cast<std::size_t>(size)};
+        if (size == 0 || _hread(f, bytes.data.get(), size) == size)
             out = std::move(bytes);
     }
     _lclose(f);
@@ -182,7 +183,7 @@ HGLOBAL dib_read(std::string_view file) {
     const auto bytes = read_file_bytes(file);
     if (!bytes)
         return nullptr;
-    const auto dib = check_bmp_file(bytes->data(), bytes->size());
+    const auto dib = check_bmp_file(bytes->data.get(), bytes->size);
     if (!dib)
         return nullptr;
     // The block always holds the rows right after the colour table, where

@@ -12,6 +12,7 @@
 #include <win32/winuser.h>
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -48,9 +49,15 @@ std::optional<DibView> check_packed_dib(const BYTE* data, std::size_t size,
 // file, they are taken to follow the colour table.
 std::optional<DibView> check_bmp_file(const BYTE* data, std::size_t size);
 
-// The whole file through the kernel's file API; nullopt when it cannot be
-// opened or read.
-std::optional<std::vector<BYTE>> read_file_bytes(std::string_view path);
+// A whole file in memory. The buffer is not cleared first: the file fills
+// it, and clearing megabytes of pixels only to overwrite them costs as much
+// as converting them.
+struct FileBytes {
+    std::unique_ptr<BYTE[]> data;
+    std::size_t size = 0;
+};
+// Through the kernel's file API; nullopt when it cannot be opened or read.
+std::optional<FileBytes> read_file_bytes(std::string_view path);
 
 // A bitmap compatible with `dc` (the screen when 0) holding the DIB.
 HBITMAP bitmap_from_dib(HDC dc, const DibView& dib);

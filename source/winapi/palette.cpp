@@ -117,7 +117,7 @@ PalBitmap pal_bmp_read(HDC dc, std::string_view file) {
     const auto bytes = read_file_bytes(file);
     if (!bytes)
         return {};
-    const auto dib = check_bmp_file(bytes->data(), bytes->size());
+    const auto dib = check_bmp_file(bytes->data.get(), bytes->size);
     if (!dib)
         return {};
     return pal_bitmap_from_dib(dc, *dib);

@@ -1,0 +1,81 @@
+// TBrush: one Windows brush, shared. Brushes asked for with equal
+// parameters are one object with a use count; every live brush sits in the
+// brush cache, and the GDI objects go with the last End.
+//
+// A brush is a solid colour (five common colours are stock brushes, never
+// deleted), a hatch, a built-in 8 x 8 pattern, or a pattern bitmap from a
+// file, an image, a resource or a bitmap handle, which the brush then owns.
+#pragma once
+
+#include "runtime/object.h"
+#include "runtime/value.h"
+
+#include <win32/windows.h>
+#include <win32/wingdi.h>
+
+#include <cstddef>
+
+namespace kestrel {
+
+class TBrush : public rt::Object {
+public:
+    explicit TBrush(rt::Class& cls) : rt::Object(cls) {}
+    static rt::Class& klass();
+
+    // TBrush():New( cStyle, nRGBColor, cBmpFile, cBmpRes, hBitmap ): this
+    // brush or the cached one with the same key.
+    static rt::Ref<TBrush> make(rt::Args args = {});
+
+    // New( cStyle, nRGBColor, cBmpFile, cBmpRes, hBitmap )
+    virtual rt::Value New(rt::Args args);
+    // Gives up one use; the last one deletes the brush and its bitmap.
+    virtual rt::Value End(rt::Args args);
+    virtual rt::Value Release(rt::Args args);
+    // Resized( nWidth, nHeight, nMode ): a new brush of this one's bitmap
+    // resized (RESIZEBITMAP's modes); this one is left as it is.
+    virtual rt::Value Resized(rt::Args args);
+    // cGenPRG( cName ): the DEFINE BRUSH line that makes this brush.
+    virtual rt::Value cGenPRG(rt::Args args);
+
+    HBRUSH brush() const;
+    HBITMAP bitmap() const;
+    int count() const;
+    bool system() const;
+
+    // Instance slots, in declaration order.
+    enum Slot : std::size_t {
+        kHBrush,
+        kHBitmap,
+        kBmpFormat,
+        kCount,
+        kStyle,
+        kRGBColor,
+        kBmpFile,
+        kBmpRes,
+        kSystem,
+        kCargo,
+    };
+
+private:
+    friend struct BrushState;
+    rt::Value& member(Slot s) { return slot(base_ + s); }
+    const rt::Value& member(Slot s) const { return slot(base_ + s); }
+    void make_handles(const rt::Value& bitmap_arg);
+    void pattern_from(HBITMAP bitmap);
+    void destroy_handles();
+
+    // Where this class's slots start: after whatever the root declares.
+    static inline std::size_t base_ = 0;
+};
+
+// The brush cache, in one place: every live TBrush in order of creation
+// (the class data aBrushes).
+struct BrushState {
+    rt::Value brushes = rt::Value::array();
+
+    // Deletes what the live brushes hold and forgets them (tests).
+    void reset();
+};
+BrushState& brush_state();
+
+} // namespace kestrel

@@ -18,3 +18,9 @@
 #include "source/winapi/registry.h"
 // GDI objects the natives made, and the diagnostic logs.
 #include "source/winapi/resources.h"
+// Bitmap files, DIBs, palettes and the drawing primitives.
+#include "source/winapi/bitmap_state.h"
+#include "source/winapi/bitmaps.h"
+#include "source/winapi/dib.h"
+#include "source/winapi/draw.h"
+#include "source/winapi/palette.h"

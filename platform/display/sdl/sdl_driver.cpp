@@ -156,6 +156,7 @@ public:
     void set_clipboard_text(std::u16string_view text) override;
     std::optional<std::u16string> clipboard_text() override;
     void set_cursor(CursorShape shape) override;
+    void set_cursor_image(const user::CursorImage& image) override;
 
 private:
     void translate(const SDL_Event& e, std::vector<RawInput>& out);
@@ -171,10 +172,13 @@ private:
     SDL_AudioDeviceID audio_ = 0;
     bool audio_tried_ = false;
     std::array<SDL_Cursor*, static_cast<std::size_t>(CursorShape::Hidden) + 1> cursors_{};
+    SDL_Cursor* own_cursor_ = nullptr; // the program's picture, while shown
     std::vector<std::string> drop_;
 };
 
 SdlDriver::~SdlDriver() {
+    if (own_cursor_)
+        SDL_FreeCursor(own_cursor_);
     for (SDL_Cursor* c : cursors_)
         if (c)
             SDL_FreeCursor(c);
@@ -444,6 +448,35 @@ void SdlDriver::set_cursor(CursorShape shape) {
         c = SDL_CreateSystemCursor(system_cursor(shape));
     if (c)
         SDL_SetCursor(c);
+    if (own_cursor_ && c) {
+        SDL_FreeCursor(own_cursor_);
+        own_cursor_ = nullptr;
+    }
+}
+
+void SdlDriver::set_cursor_image(const user::CursorImage& image) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.argb.size() < static_cast<std::size_t>(image.width) * image.height) {
+        set_cursor(CursorShape::Arrow);
+        return;
+    }
+    // SDL copies the pixels into the cursor, so the surface can point at
+    // ours for the moment it takes.
+    SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint32_t*>(image.argb.data()), image.width, image.height, 32,
+        image.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Cursor* c = pic ? SDL_CreateColorCursor(pic, image.hotspot.x, image.hotspot.y) : nullptr;
+    if (pic)
+        SDL_FreeSurface(pic);
+    if (!c) {
+        set_cursor(CursorShape::Arrow);
+        return;
+    }
+    SDL_ShowCursor(SDL_ENABLE);
+    SDL_SetCursor(c);
+    if (own_cursor_)
+        SDL_FreeCursor(own_cursor_);
+    own_cursor_ = c;
 }
 
 } // namespace

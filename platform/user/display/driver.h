@@ -85,6 +85,17 @@ enum class CursorShape : std::uint8_t {
     Hidden,
 };
 
+// A cursor picture of the program's own (CreateCursor, CreateIconIndirect,
+// a cursor file): top-down 0xAARRGGBB pixels with straight alpha, and the
+// hot spot. Pixels the AND/XOR planes invert come as opaque black, which
+// is the nearest a host cursor can show.
+struct CursorImage {
+    int width = 0;
+    int height = 0;
+    POINT hotspot{};
+    std::vector<std::uint32_t> argb;
+};
+
 class DisplayDriver {
 public:
     using Clock = std::function<DWORD()>;
@@ -113,6 +124,11 @@ public:
     virtual std::optional<std::u16string> clipboard_text() = 0;
 
     virtual void set_cursor(CursorShape shape) = 0;
+    // A driver that cannot show pictures shows the arrow instead.
+    virtual void set_cursor_image(const CursorImage& image) {
+        (void)image;
+        set_cursor(CursorShape::Arrow);
+    }
 
     // The clock that stamps RawInput::time. USER sets its own (the
     // injectable tick source) so that tests never see the wall clock.

@@ -25,7 +25,14 @@ public:
         clipboard_ = std::u16string(text);
     }
     std::optional<std::u16string> clipboard_text() override { return clipboard_; }
-    void set_cursor(CursorShape shape) override { cursor_ = shape; }
+    void set_cursor(CursorShape shape) override {
+        cursor_ = shape;
+        cursor_image_.reset();
+    }
+    void set_cursor_image(const CursorImage& image) override {
+        cursor_ = CursorShape::Arrow;
+        cursor_image_ = image;
+    }
 
     // Queues input as if the host had delivered it; the time is stamped from
     // the driver's clock when `input.time` is 0.
@@ -36,6 +43,8 @@ public:
     const std::vector<RECT>& last_dirty() const { return last_dirty_; }
     const std::vector<UINT>& beeps() const { return beeps_; }
     CursorShape cursor() const { return cursor_; }
+    // The program's own cursor picture, while one is showing.
+    const std::optional<CursorImage>& cursor_image() const { return cursor_image_; }
 
 private:
     SIZE screen_;
@@ -45,6 +54,7 @@ private:
     std::vector<UINT> beeps_;
     std::optional<std::u16string> clipboard_;
     CursorShape cursor_ = CursorShape::Arrow;
+    std::optional<CursorImage> cursor_image_;
 };
 
 } // namespace kestrel::user

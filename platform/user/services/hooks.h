@@ -18,6 +18,7 @@
 
 #include <win32/windef.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,12 @@ bool post_drop_files(POINT pt, const std::vector<std::string>& utf8_paths);
 // The cursor shape a cursor handle shows as on the host (the built-in
 // shapes map one to one; others show as the arrow).
 CursorShape cursor_shape(HCURSOR cursor);
+// The picture of a cursor made by the program (nothing for the built-in
+// shapes and for handles that are no cursor), for drivers to show.
+std::optional<CursorImage> cursor_image(HCURSOR cursor);
+// Shows a cursor on the host: a built-in shape, the program's own picture,
+// or nothing for a null cursor.
+void show_cursor_on_host(HCURSOR cursor);
 
 // How many times the bell rang through Beep (MessageBeep is counted by the
 // driver itself).

@@ -242,6 +242,45 @@ CursorShape cursor_shape(HCURSOR c) {
     return CursorShape::Arrow;
 }
 
+std::optional<CursorImage> cursor_image(HCURSOR c) {
+    if (!c || system_cursor_index(c))
+        return std::nullopt;
+    std::shared_ptr<Icon> icon = icons().share(kernel::to_value(c));
+    if (!icon)
+        return std::nullopt;
+    const IconImage& im = icon->image;
+    const std::size_t n = static_cast<std::size_t>(im.width) * im.height;
+    if (im.width <= 0 || im.height <= 0 || im.color.size() < n || im.mask.size() < n)
+        return std::nullopt;
+    CursorImage out;
+    out.width = im.width;
+    out.height = im.height;
+    out.hotspot = im.hotspot;
+    out.argb.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint32_t rgb = im.color[i] & 0xFFFFFF;
+        if (im.alpha)
+            out.argb[i] = im.color[i];
+        else if (!im.mask[i])
+            out.argb[i] = 0xFF000000u | rgb; // drawn as it is
+        else
+            out.argb[i] = rgb ? 0xFF000000u : 0; // inverted, or the screen shows
+    }
+    return out;
+}
+
+void show_cursor_on_host(HCURSOR c) {
+    if (!c) {
+        display().set_cursor(CursorShape::Hidden);
+        return;
+    }
+    if (std::optional<CursorImage> im = cursor_image(c)) {
+        display().set_cursor_image(*im);
+        return;
+    }
+    display().set_cursor(cursor_shape(c));
+}
+
 void reset_icons() {
     for (auto h : icons().handles())
         icons().remove(h);

@@ -590,7 +590,7 @@ HCURSOR WINAPI SetCursor(HCURSOR c) {
     HCURSOR old = us().cursor_handle;
     us().cursor_handle = c;
     if (us().cursor_count >= 0)
-        driver().set_cursor(c ? services::cursor_shape(c) : CursorShape::Hidden);
+        services::show_cursor_on_host(c);
     return old;
 }
 
@@ -605,9 +605,10 @@ int WINAPI ShowCursor(BOOL show) {
         return 0;
     us().cursor_count += show ? 1 : -1;
     HCURSOR c = us().cursor_handle;
-    driver().set_cursor(us().cursor_count < 0 ? CursorShape::Hidden
-                        : c                   ? services::cursor_shape(c)
-                                              : CursorShape::Hidden);
+    if (us().cursor_count < 0)
+        driver().set_cursor(CursorShape::Hidden);
+    else
+        services::show_cursor_on_host(c);
     return us().cursor_count;
 }
 

@@ -26,6 +26,16 @@ TEST(SdlDriver, SmokeOnARealDisplay) {
     std::vector<RawInput> in;
     d->poll(in);
     d->set_cursor(CursorShape::Wait);
+    // A picture of the program's own, replaced by another and by a shape.
+    for (int side : {16, 32}) {
+        CursorImage pic;
+        pic.width = pic.height = side;
+        pic.hotspot = POINT{side / 2, side / 2};
+        pic.argb.assign(static_cast<std::size_t>(side) * side, 0xFF000000u);
+        d->set_cursor_image(pic);
+    }
+    d->set_cursor_image(CursorImage{}); // nothing to show: the arrow
+    d->set_cursor(CursorShape::IBeam);
     d->set_clipboard_text(u"kestrel \u00e9\U0001F600");
     auto back = d->clipboard_text();
     if (back) {

@@ -88,6 +88,21 @@ TEST_F(Icons, CursorPlanesAreWordAlignedMostSignificantBitFirst) {
     EXPECT_EQ(GetPixel(canvas.dc, 5, 0), RGB(100, 150, 200));
     EXPECT_EQ(GetPixel(canvas.dc, 0, 0), RGB(0, 0, 0));
     EXPECT_EQ(GetPixel(canvas.dc, 11, 0), RGB(155, 105, 55));
+
+    // The host is shown the picture with its hot spot; a built-in cursor
+    // goes back to the host's own shape.
+    SetCursor(c);
+    const auto& shown = testing::headless().cursor_image();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->width, w);
+    EXPECT_EQ(shown->hotspot.x, 3);
+    EXPECT_EQ(shown->hotspot.y, 2);
+    EXPECT_EQ(shown->argb[5], 0u);           // the screen shows through
+    EXPECT_EQ(shown->argb[0], 0xFF000000u);  // black
+    EXPECT_EQ(shown->argb[11], 0xFF000000u); // inverted, shown black
+    SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32513)));
+    EXPECT_FALSE(testing::headless().cursor_image());
+    EXPECT_EQ(testing::headless().cursor(), CursorShape::IBeam);
     EXPECT_TRUE(DestroyCursor(c));
     EXPECT_FALSE(DestroyCursor(c));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_CURSOR_HANDLE));

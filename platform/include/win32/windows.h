@@ -2,10 +2,10 @@
 // header here as it arrives.
 #pragma once
 
+#include <win32/shellapi.h>
 #include <win32/winbase.h>
 #include <win32/windef.h>
 #include <win32/winerror.h>
-#include <win32/winnls.h>
 #include <win32/wingdi.h>
+#include <win32/winnls.h>
 #include <win32/winuser.h>
-#include <win32/shellapi.h>

@@ -1,0 +1,104 @@
+// TFont: one Windows logical font, shared. Fonts asked for with equal
+// attributes are one object with a use count, kept in the font cache while
+// they live; the six stock fonts are chosen by name, never cached and never
+// deleted.
+#pragma once
+
+#include "runtime/object.h"
+#include "runtime/value.h"
+
+#include <win32/windows.h>
+#include <win32/wingdi.h>
+
+#include <cstddef>
+#include <vector>
+
+namespace kestrel {
+
+class TFont : public rt::Object {
+public:
+    explicit TFont(rt::Class& cls) : rt::Object(cls) {}
+    static rt::Class& klass();
+
+    // TFont():New( ... ) with New's arguments.
+    static rt::Ref<TFont> make(rt::Args args = {});
+
+    // New( cFaceName, nWidth, nHeight, lFromUser, lBold, nEscapement,
+    //      nOrientation, nWeight, lItalic, lUnderline, lStrikeOut, nCharSet,
+    //      nOutPrecision, nClipPrecision, nQuality, oDevice, nPitchFamily )
+    virtual rt::Value New(rt::Args args);
+    virtual rt::Value End(rt::Args args);
+    virtual rt::Value Release(rt::Args args);
+    // Activate( hDC ) selects the font and answers the DC's previous one,
+    // which DeActivate( hDC ) puts back.
+    virtual rt::Value Activate(rt::Args args);
+    virtual rt::Value DeActivate(rt::Args args);
+    // Point size on the screen.
+    virtual rt::Value nSize(rt::Args args);
+    // nHeight( [n] ), nWidth( [n] ): read, or set with an argument.
+    virtual rt::Value nHeight(rt::Args args);
+    virtual rt::Value nWidth(rt::Args args);
+    // Each answers a new font (possibly a shared one); this one is left
+    // unchanged and keeps its use.
+    virtual rt::Value Modify(rt::Args args);
+    virtual rt::Value Bold(rt::Args args);
+    virtual rt::Value Italic(rt::Args args);
+    virtual rt::Value Underline(rt::Args args);
+    virtual rt::Value StrikeOut(rt::Args args);
+    virtual rt::Value Escapement(rt::Args args);
+    virtual rt::Value Rotate(rt::Args args);
+    // cGenPrg( cName ): source text that makes this font.
+    virtual rt::Value cGenPrg(rt::Args args);
+    // The == operator: same class and the same key attributes.
+    virtual rt::Value Equals(rt::Args args);
+
+    HFONT font() const;
+    int count() const;
+    bool created() const; // lDestroy: the font is ours to delete
+    bool same_as(const TFont& other) const;
+
+    enum Slot : std::size_t {
+        kFaceName,
+        kHFont,
+        kHFontOld,
+        kBold,
+        kItalic,
+        kUnderline,
+        kStrikeOut,
+        kInpHeight,
+        kInpWidth,
+        kEscapement,
+        kOrientation,
+        kWeight,
+        kCharSet,
+        kOutPrecision,
+        kClipPrecision,
+        kQuality,
+        kPitchFamily,
+        kCount,
+        kDestroy,
+        kNew,
+    };
+
+private:
+    friend struct FontState;
+    rt::Value& member(Slot s) { return slot(base_ + s); }
+    const rt::Value& member(Slot s) const { return slot(base_ + s); }
+    rt::Value description() const;
+    rt::Value modified(const rt::Value& height, const rt::Value& bold, const rt::Value& italic,
+                       const rt::Value& underline, const rt::Value& strike_out,
+                       const rt::Value& escapement);
+
+    static inline std::size_t base_ = 0;
+};
+
+// The font cache, in one place: every live created font.
+struct FontState {
+    std::vector<rt::Ref<TFont>> fonts;
+
+    // Deletes the cached fonts and forgets them (tests).
+    void reset();
+};
+FontState& font_state();
+
+} // namespace kestrel

@@ -24,3 +24,9 @@
 #include "source/winapi/dib.h"
 #include "source/winapi/draw.h"
 #include "source/winapi/palette.h"
+// Brushes, fonts and pens.
+#include "source/classes/brush.h"
+#include "source/classes/font.h"
+#include "source/classes/pen.h"
+#include "source/winapi/brushes.h"
+#include "source/winapi/fonts.h"

@@ -5,6 +5,10 @@
 #include "source/winapi/fonts.h"
 #include "source/winapi/handles.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace kestrel::graphics_test {
 namespace {
 
@@ -351,6 +355,52 @@ TEST_F(GraphicsTest, NothingIsLeftAfterACreateAndEndCycle) {
     EXPECT_NE(report.find(std::string(100, '=')), std::string::npos);
     EXPECT_TRUE(brush_state().brushes.array_ptr()->empty());
     EXPECT_TRUE(font_state().fonts.empty());
+}
+
+} // namespace
+} // namespace kestrel::graphics_test
+
+namespace kestrel::graphics_test {
+namespace {
+
+// The resource list names the callers above the class's New, whichever
+// native made the object.
+TEST_F(GraphicsTest, ResourceListNamesWhoAskedForTheObject) {
+    struct Case {
+        std::function<void()> make;
+        std::vector<std::string> kinds;
+    };
+    std::vector<rt::Ref<TBrush>> brushes;
+    std::vector<rt::Ref<TFont>> fonts;
+    const Case cases[] = {
+        {[&] {
+             brushes.push_back(TBrush::make({Value(), Value(255)}));
+         },
+         {"BRUSH"}},
+        {[&] { brushes.push_back(TBrush::make({Value("BRICKS")})); }, {"BMP", "BRUSH"}},
+        {[&] {
+             fonts.push_back(TFont::make({Value("Arial"), Value(0), Value(-12)}));
+         },
+         {"FONT"}},
+    };
+    for (const Case& c : cases) {
+        resource_state().entries.clear();
+        {
+            rt::Frame program("MYPROG", "", 40);
+            rt::Frame caller("PAINTBACK", "", 12);
+            c.make();
+        }
+        std::vector<std::string> kinds;
+        for (const ResourceEntry& e : resource_state().entries) {
+            kinds.push_back(e.kind);
+            EXPECT_EQ(e.chain, "PAINTBACK(12)->MYPROG(40)") << e.kind;
+        }
+        EXPECT_EQ(kinds, c.kinds);
+    }
+    for (auto& b : brushes)
+        b->End({});
+    for (auto& f : fonts)
+        f->End({});
 }
 
 } // namespace

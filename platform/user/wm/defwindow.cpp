@@ -289,7 +289,10 @@ void print_window(Window& w, HDC dc, LPARAM flags) {
 LRESULT pos_changing(Window& w, WINDOWPOS* pos) {
     if (!pos || (pos->flags & SWP_NOSIZE) || (w.style & (WS_MINIMIZE | WS_MAXIMIZE)))
         return 0;
-    if (!(w.style & WS_THICKFRAME) && is_child(w))
+    // Only sizable and overlapped windows are held to their tracking sizes;
+    // a popup or child without a sizing frame takes the size it is given.
+    bool overlapped = !(w.style & (WS_POPUP | WS_CHILD));
+    if (!(w.style & WS_THICKFRAME) && !overlapped)
         return 0;
     MINMAXINFO mmi = minmax_info(w);
     pos->cx = std::clamp<int>(pos->cx, mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x);

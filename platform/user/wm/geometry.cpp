@@ -257,7 +257,10 @@ void apply_pos(Window& w, WINDOWPOS& pos, const RECT& new_window) {
         UINT cs = w.cls->style;
         int ow = old_client.right - old_client.left, oh = old_client.bottom - old_client.top;
         int nw = w.client.right - w.client.left, nh = w.client.bottom - w.client.top;
-        redraw(w, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
+        // The frame is drawn again whatever the class says; the client area
+        // only where CS_HREDRAW / CS_VREDRAW or new room asks for it.
+        gdi::Region frame_only;
+        redraw(w, &frame_only, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
         if ((cs & CS_HREDRAW && ow != nw) || (cs & CS_VREDRAW && oh != nh)) {
             invalidate_whole(w);
             return;

@@ -301,6 +301,50 @@ TEST_F(Paint, RedrawWindowFlags) {
     }
 }
 
+TEST_F(Paint, ResizingRepaintsTheNewRoomOrAllAsTheClassAsks) {
+    struct Case {
+        UINT class_style;
+        SIZE to;
+        RECT update; // client coordinates, empty: nothing to paint
+    } cases[] = {
+        {0, {120, 100}, {100, 0, 120, 100}},
+        {0, {100, 130}, {0, 100, 100, 130}},
+        {0, {80, 80}, {0, 0, 0, 0}},
+        {CS_HREDRAW, {120, 100}, {0, 0, 120, 100}},
+        {CS_HREDRAW, {100, 130}, {0, 100, 100, 130}},
+        {CS_VREDRAW, {100, 130}, {0, 0, 100, 130}},
+        {CS_HREDRAW | CS_VREDRAW, {80, 80}, {0, 0, 80, 80}},
+    };
+    for (const auto& c : cases) {
+        HWND h = CreateWindowExW(0, recorder_class(c.class_style), u"", WS_POPUP | WS_VISIBLE, 0, 0,
+                                 100, 100, nullptr, nullptr, nullptr, nullptr);
+        t::pump();
+        SetWindowPos(h, nullptr, 0, 0, c.to.cx, c.to.cy, SWP_NOMOVE | SWP_NOZORDER);
+        RECT u{};
+        GetUpdateRect(h, &u, FALSE);
+        EXPECT_TRUE(EqualRect(&u, &c.update))
+            << "style " << c.class_style << " to " << c.to.cx << "x" << c.to.cy << ": " << u.left
+            << "," << u.top << "," << u.right << "," << u.bottom;
+        DestroyWindow(h);
+    }
+    // The tracking size holds overlapped and sizable windows only.
+    struct Min {
+        DWORD style;
+        SIZE got;
+    } mins[] = {{WS_POPUP, {50, 20}},
+                {WS_POPUP | WS_THICKFRAME, {GetSystemMetrics(SM_CXMINTRACK), 27}},
+                {WS_OVERLAPPED | WS_CAPTION, {GetSystemMetrics(SM_CXMINTRACK), 27}}};
+    for (const auto& m : mins) {
+        HWND h = make_window(m.style | WS_VISIBLE, RECT{0, 0, 200, 200});
+        SetWindowPos(h, nullptr, 0, 0, 50, 20, SWP_NOMOVE | SWP_NOZORDER);
+        RECT r;
+        GetWindowRect(h, &r);
+        EXPECT_EQ(r.right - r.left, m.got.cx) << m.style;
+        EXPECT_EQ(r.bottom - r.top, std::max<LONG>(m.got.cy, 20)) << m.style;
+        DestroyWindow(h);
+    }
+}
+
 TEST_F(Paint, ADcHeldAcrossAResizeDrawsIntoTheNewStore) {
     HWND top = colored(WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100}, kRed);
     HWND child = colored(WS_CHILD | WS_VISIBLE, RECT{10, 10, 40, 40}, kGreen, top);

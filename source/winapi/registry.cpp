@@ -276,16 +276,19 @@ rt::Object* modeless_creation_object(HWND dlg) {
     auto& creating = registry_state().creating;
     if (creating.empty() || !dlg)
         return nullptr;
+    // A dialog whose creation call encloses the running one (a page made
+    // from its dialog's WM_INITDIALOG) still answers for its own window.
+    for (auto it = creating.rbegin(); it != creating.rend(); ++it)
+        if (it->hwnd == dlg)
+            return it->dialog.object_ptr();
     CreationEntry& e = creating.back();
-    if (!e.hwnd) {
-        // A window the bridge already serves belongs to another object.
-        if (slot_object(GetWindowLongPtrA(dlg, GWLP_USERDATA)) &&
-            reinterpret_cast<WNDPROC>(GetWindowLongPtrA(dlg, GWLP_WNDPROC)) == &bridge_proc)
-            return nullptr;
-        e.hwnd = dlg;
-    }
-    if (e.hwnd != dlg)
+    if (e.hwnd)
         return nullptr;
+    // A window the bridge already serves belongs to another object.
+    if (slot_object(GetWindowLongPtrA(dlg, GWLP_USERDATA)) &&
+        reinterpret_cast<WNDPROC>(GetWindowLongPtrA(dlg, GWLP_WNDPROC)) == &bridge_proc)
+        return nullptr;
+    e.hwnd = dlg;
     return e.dialog.object_ptr();
 }
 

@@ -100,8 +100,9 @@ public:
     ModelessCreation(const ModelessCreation&) = delete;
     ModelessCreation& operator=(const ModelessCreation&) = delete;
 };
-// The object ModelessDlgProc may call for `dlg`: the innermost creation
-// call's dialog, bound to the first window it sees. Nullptr otherwise.
+// The object ModelessDlgProc may call for `dlg`: the dialog of a running
+// creation call bound to that window, or else the innermost call's dialog,
+// which binds to the first window it sees. Nullptr otherwise.
 rt::Object* modeless_creation_object(HWND dlg);
 
 // ---------------------------------------------------------------------------

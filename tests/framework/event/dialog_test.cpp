@@ -182,5 +182,28 @@ TEST_F(EventTest, ModelessProcedureNeverReachesAnotherObject) {
     DestroyWindow(second_h);
 }
 
+TEST_F(EventTest, APageCreatedDuringItsDialogsCreationLeavesTheDialogItsObject) {
+    rt::Ref<Recorder> outer = Recorder::make();
+    rt::Ref<Recorder> page = Recorder::make();
+    HWND outer_h = nullptr, page_h = nullptr;
+    std::vector<const rt::Object*> pinged;
+    hook("HandleEvent", [&](Recorder& self, rt::Args a) -> V {
+        const auto msg = a[0].as_int();
+        if (msg == WM_INITDIALOG && &self == outer.get()) {
+            outer_h = value_handle<HWND>(a[2]);
+            page_h = create_modeless(*page, outer_h, WS_CHILD);
+        } else if (msg == WM_INITDIALOG) {
+            SendMessageA(outer_h, WM_USER + 5, 0, 0);
+        } else if (msg == WM_USER + 5) {
+            pinged.push_back(&self);
+        }
+        return msg == WM_INITDIALOG ? V(true) : V();
+    });
+    ASSERT_NE(create_modeless(*outer), nullptr);
+    ASSERT_NE(page_h, nullptr);
+    EXPECT_EQ(pinged, std::vector<const rt::Object*>{outer.get()});
+    DestroyWindow(outer_h);
+}
+
 } // namespace
 } // namespace kestrel::test

@@ -160,8 +160,8 @@ public:
     explicit Array(std::vector<Value> items);
     ~Array() override;
 
-    std::size_t size() const noexcept { return items_.size(); }
-    bool empty() const noexcept { return items_.empty(); }
+    std::size_t size() const noexcept;
+    bool empty() const noexcept;
 
     // 0-based C++ view, unchecked.
     Value& operator[](std::size_t i) noexcept;
@@ -172,7 +172,7 @@ public:
     // then stores nothing.
     Value at1(std::int64_t n) const;
     void set1(std::int64_t n, Value v);
-    bool valid1(std::int64_t n) const noexcept { return n >= 1 && std::size_t(n) <= items_.size(); }
+    bool valid1(std::int64_t n) const noexcept;
 
     void push_back(Value v);
     void resize(std::size_t n);
@@ -187,10 +187,10 @@ public:
 
     std::vector<Value>& items() noexcept { return items_; }
     const std::vector<Value>& items() const noexcept { return items_; }
-    auto begin() noexcept { return items_.begin(); }
-    auto end() noexcept { return items_.end(); }
-    auto begin() const noexcept { return items_.begin(); }
-    auto end() const noexcept { return items_.end(); }
+    std::vector<Value>::iterator begin() noexcept;
+    std::vector<Value>::iterator end() noexcept;
+    std::vector<Value>::const_iterator begin() const noexcept;
+    std::vector<Value>::const_iterator end() const noexcept;
 
     // A shallow copy (ACopy of the whole array) and a deep one (AClone).
     Ref<Array> copy() const;
@@ -215,12 +215,10 @@ public:
     // 0-based: args[0] is the first parameter.
     const Value& operator[](std::size_t i) const noexcept;
     std::span<const Value> span() const noexcept { return v_; }
-    auto begin() const noexcept { return v_.begin(); }
-    auto end() const noexcept { return v_.end(); }
+    std::span<const Value>::iterator begin() const noexcept;
+    std::span<const Value>::iterator end() const noexcept;
     // The arguments after the first n.
-    Args drop(std::size_t n) const noexcept {
-        return n >= v_.size() ? Args() : Args(v_.subspan(n));
-    }
+    Args drop(std::size_t n) const noexcept;
 
 private:
     std::span<const Value> v_;
@@ -474,6 +472,40 @@ inline Args::Args(const std::vector<Value>& v) noexcept : v_(v.data(), v.size())
 inline const Value& Args::operator[](std::size_t i) const noexcept {
     static const Value nil;
     return i < v_.size() ? v_[i] : nil;
+}
+
+// Defined here, once Value is complete: some compilers instantiate the
+// container members a class body uses at the end of that class.
+inline std::span<const Value>::iterator Args::begin() const noexcept {
+    return v_.begin();
+}
+inline std::span<const Value>::iterator Args::end() const noexcept {
+    return v_.end();
+}
+inline Args Args::drop(std::size_t n) const noexcept {
+    return n >= v_.size() ? Args() : Args(v_.subspan(n));
+}
+
+inline std::size_t Array::size() const noexcept {
+    return items_.size();
+}
+inline bool Array::empty() const noexcept {
+    return items_.empty();
+}
+inline bool Array::valid1(std::int64_t n) const noexcept {
+    return n >= 1 && std::size_t(n) <= items_.size();
+}
+inline std::vector<Value>::iterator Array::begin() noexcept {
+    return items_.begin();
+}
+inline std::vector<Value>::iterator Array::end() noexcept {
+    return items_.end();
+}
+inline std::vector<Value>::const_iterator Array::begin() const noexcept {
+    return items_.begin();
+}
+inline std::vector<Value>::const_iterator Array::end() const noexcept {
+    return items_.end();
 }
 
 inline Value& Array::operator[](std::size_t i) noexcept {

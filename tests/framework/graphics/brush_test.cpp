@@ -97,6 +97,39 @@ const ShareCase kShareCases[] = {
 INSTANTIATE_TEST_SUITE_P(Kinds, BrushSharing, ::testing::ValuesIn(kShareCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// What a program does by name reaches the same brushes.
+TEST_F(GraphicsTest, ClassFunctionsByNameBuildSharedObjects) {
+    auto brush_by_name = [] {
+        return rt::send(rt::call_function("TBRUSH"), "New", {Value(), Value(16777215)});
+    };
+    const Value a = brush_by_name();
+    const Value b = brush_by_name();
+    ASSERT_TRUE(a.is_object());
+    EXPECT_EQ(rt::class_name(a), "TBRUSH");
+    EXPECT_EQ(a.object_ptr(), b.object_ptr());
+    EXPECT_EQ(rt::send(a, "nCount").as_int(), 2);
+    EXPECT_EQ(rt::send(a, "hBrush").as_int(),
+              rt::call_function("GETSTOCKOBJECT", {Value(WHITE_BRUSH)}).as_int());
+    EXPECT_TRUE(rt::send(a, "lSystem").logical());
+    const Value cache = rt::send(a, "aBrushes");
+    ASSERT_EQ(cache.len(), 1u);
+    EXPECT_EQ(cache.array_ptr()->at1(1).object_ptr(), a.object_ptr());
+    EXPECT_EQ(rt::send(a, "aProperties").len(), 5u);
+    rt::send(a, "End");
+    rt::send(b, "End");
+    EXPECT_EQ(rt::send(a, "aBrushes").len(), 0u);
+
+    const Value font =
+        rt::send(rt::call_function("TFONT"), "New", {Value("Arial"), Value(0), Value(-12)});
+    EXPECT_EQ(rt::class_name(font), "TFONT");
+    EXPECT_NE(rt::send(font, "hFont").as_int(), 0);
+    rt::send(font, "End");
+    const Value pen = rt::send(rt::call_function("TPEN"), "New");
+    EXPECT_NE(rt::send(pen, "hPen").as_int(), 0);
+    rt::send(pen, "End");
+    EXPECT_TRUE(resource_state().entries.empty());
+}
+
 // ---------------------------------------------------------------------------
 // End sequences
 

@@ -116,6 +116,16 @@ const rt::Message* message_of(rt::Object& obj, rt::Symbol sym) noexcept {
     return obj.cls().lookup(sym);
 }
 
+// Sends a dispatched method. An object whose class does not answer it (one
+// that is no TWindow) leaves the message to default processing rather than
+// raising, as an object without HandleEvent does.
+rt::Value send_method(rt::Object& self, rt::Symbol sym, rt::Args args) {
+    const rt::Message* m = message_of(self, sym);
+    if (!m)
+        return {};
+    return rt::invoke(self, *m, args);
+}
+
 bool has_handle_event(rt::Object& obj) noexcept {
     return message_of(obj, window_symbols().handle_event) != nullptr;
 }
@@ -198,22 +208,22 @@ rt::Value wnd_handle_event(rt::Object& self, rt::Args args) {
     const rt::Value& w = args[1];
     const rt::Value& l = args[2];
 
-    auto send0 = [&](rt::Symbol s) { return rt::send(self, s); };
+    auto send0 = [&](rt::Symbol s) { return send_method(self, s, {}); };
     auto send1 = [&](rt::Symbol s, rt::Value a0) {
         const rt::Value a[] = {std::move(a0)};
-        return rt::send(self, s, args_of(a));
+        return send_method(self, s, args_of(a));
     };
     auto send2 = [&](rt::Symbol s, rt::Value a0, rt::Value a1) {
         const rt::Value a[] = {std::move(a0), std::move(a1)};
-        return rt::send(self, s, args_of(a));
+        return send_method(self, s, args_of(a));
     };
     auto send3 = [&](rt::Symbol s, rt::Value a0, rt::Value a1, rt::Value a2) {
         const rt::Value a[] = {std::move(a0), std::move(a1), std::move(a2)};
-        return rt::send(self, s, args_of(a));
+        return send_method(self, s, args_of(a));
     };
     auto send4 = [&](rt::Symbol s, rt::Value a0, rt::Value a1, rt::Value a2, rt::Value a3) {
         const rt::Value a[] = {std::move(a0), std::move(a1), std::move(a2), std::move(a3)};
-        return rt::send(self, s, args_of(a));
+        return send_method(self, s, args_of(a));
     };
     // Mouse messages: row (y), column (x), key flags; unsigned halves.
     auto mouse = [&](rt::Symbol s) { return send3(s, word_hi(lp), word_lo(lp), w); };

@@ -204,6 +204,30 @@ TEST_F(EventTest, AHandlerThatDestroysItsWindowSendsThatMessageToDefWindowProc) 
     EXPECT_TRUE(w->old_proc().is_nil());
 }
 
+TEST_F(EventTest, MethodsAnObjectLacksGetDefaultProcessing) {
+    rt::Class& cls = rt::Class::define("TFEWMETHODS");
+    if (cls.data_count() == 0) {
+        cls.add_data("hWnd", V(0));
+        cls.add_data("nOldProc");
+        cls.add_method("HandleEvent", &wnd_handle_event);
+        cls.add_method("LButtonDown", [](rt::Object& self, rt::Args a) -> V {
+            EventTest::calls().push_back({&self, "LBUTTONDOWN", {a.begin(), a.end()}});
+            return V(1);
+        });
+    }
+    HWND h = CreateWindowExA(0, "TPLAIN", "", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr,
+                             nullptr, nullptr);
+    rt::Ref<rt::Object> o = cls.instantiate();
+    o->set("hWnd", handle_value(h));
+    link_window(*o);
+    plain_log().clear();
+    SendMessageA(h, WM_MOVE, 0, lp(1, 2));
+    SendMessageA(h, WM_PAINT, 0, 0);
+    EXPECT_EQ(plain_log(), (std::vector<UINT>{WM_MOVE, WM_PAINT}));
+    EXPECT_EQ(SendMessageA(h, WM_LBUTTONDOWN, 0, 0x00140010), 1);
+    ASSERT_EQ(calls_to("LButtonDown").size(), 1u);
+}
+
 TEST_F(EventTest, KshAnswersNilWithoutAnObjectThatHandlesEvents) {
     rt::Class& bare = rt::Class::define("TBAREWINDOW");
     if (bare.data_count() == 0) {

@@ -65,9 +65,12 @@ INT_PTR call_dialog_proc(DLGPROC proc, bool ansi, HWND dlg, UINT msg, WPARAM wp,
     case WM_SYSCHAR:
     case WM_DEADCHAR:
     case WM_SYSDEADCHAR: {
+        // A character the code page has no byte for stays UTF-16, as the
+        // window manager hands it to "A" readers.
         WCHAR w = static_cast<WCHAR>(wp & 0xffff);
         CHAR c = 0;
-        if (WideCharToMultiByte(CP_ACP, 0, &w, 1, &c, 1, nullptr, nullptr) == 1)
+        BOOL defaulted = FALSE;
+        if (WideCharToMultiByte(CP_ACP, 0, &w, 1, &c, 1, nullptr, &defaulted) == 1 && !defaulted)
             wp = static_cast<unsigned char>(c);
         break;
     }

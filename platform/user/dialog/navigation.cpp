@@ -340,6 +340,9 @@ BOOL WINAPI IsDialogMessageA(HWND dlg, LPMSG msg) {
     case WM_SYSCHAR:
     case WM_DEADCHAR:
     case WM_SYSDEADCHAR: {
+        // Above 0xFF it is UTF-16 already: the code page had no byte for it.
+        if (wide.wParam > 0xff)
+            break;
         CHAR c = static_cast<CHAR>(wide.wParam & 0xff);
         WCHAR w = 0;
         if (MultiByteToWideChar(CP_ACP, 0, &c, 1, &w, 1) == 1)

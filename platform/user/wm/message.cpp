@@ -34,13 +34,21 @@ LRESULT call_raw(LONG_PTR proc, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 WPARAM convert_char(WPARAM wp, bool to_unicode) {
     if (to_unicode) {
+        // No ANSI byte is above 0xFF: such a value is UTF-16 already (a
+        // character the code page has no single byte for).
+        if (wp > 0xff)
+            return wp;
         char c = static_cast<char>(wp & 0xff);
         std::u16string w = ansi_to_wide(std::string_view(&c, 1));
         return w.empty() ? wp : static_cast<WPARAM>(w[0]);
     }
+    // A character without a byte of its own in the code page stays UTF-16
+    // rather than turning into '?', so it still reaches a Unicode window.
     char16_t c = static_cast<char16_t>(wp & 0xffff);
     std::string a = wide_to_ansi(std::u16string_view(&c, 1));
-    return a.empty() ? wp : static_cast<WPARAM>(static_cast<unsigned char>(a[0]));
+    if (a.size() != 1 || ansi_to_wide(a) != std::u16string_view(&c, 1))
+        return wp;
+    return static_cast<WPARAM>(static_cast<unsigned char>(a[0]));
 }
 
 bool is_char_message(UINT msg) {

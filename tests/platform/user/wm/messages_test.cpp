@@ -212,7 +212,13 @@ TEST_F(Messages, AnAnsiLoopSeesAnsiCharactersAndHandsThemBackIntact) {
     struct Case {
         bool post_ansi;
         WPARAM posted;
-    } cases[] = {{false, u'\u20ac'}, {true, 0x80}, {false, u'\u00e9'}, {true, 0xe9}};
+        WPARAM ansi, wide; // what the "A" reader and the window see
+    } cases[] = {{false, u'\u20ac', 0x80, u'\u20ac'},
+                 {true, 0x80, 0x80, u'\u20ac'},
+                 {false, u'\u00e9', 0xe9, u'\u00e9'},
+                 {true, 0xe9, 0xe9, u'\u00e9'},
+                 // Nothing in the code page: kept whole, not made a '?'.
+                 {false, u'\u4e2d', u'\u4e2d', u'\u4e2d'}};
     for (const auto& c : cases) {
         if (c.post_ansi)
             PostMessageA(h, WM_CHAR, c.posted, 1);
@@ -221,11 +227,10 @@ TEST_F(Messages, AnAnsiLoopSeesAnsiCharactersAndHandsThemBackIntact) {
         clear_log();
         MSG m;
         ASSERT_TRUE(PeekMessageA(&m, h, WM_CHAR, WM_CHAR, PM_REMOVE));
-        bool euro = c.posted == 0x80 || c.posted == u'\u20ac';
-        EXPECT_EQ(m.wParam, euro ? 0x80u : 0xe9u);
+        EXPECT_EQ(m.wParam, c.ansi);
         DispatchMessageA(&m);
         ASSERT_EQ(messages({WM_CHAR}, h).size(), 1u);
-        EXPECT_EQ(sent_log().back().wp, euro ? WPARAM(u'\u20ac') : WPARAM(u'\u00e9'));
+        EXPECT_EQ(sent_log().back().wp, c.wide);
     }
 }
 

@@ -18,6 +18,10 @@ int beep_count() {
     return g_beeps;
 }
 
+void register_service_classes() {
+    dialog::ensure_dialog_class();
+}
+
 void reset_services() {
     reset_clipboard();
     reset_caret();

@@ -50,6 +50,11 @@ void show_cursor_on_host(HCURSOR cursor);
 // driver itself).
 int beep_count();
 
+// Registers the classes the system has from the start (the dialog class),
+// so that a program can look them up or superclass them before it makes
+// any window of theirs. The window manager calls it when it starts.
+void register_service_classes();
+
 // Forgets every service's state: the clipboard, the caret, drops,
 // accelerator tables, icons and the dialog manager's records. The window
 // manager calls it when it starts afresh (tests, between cases).

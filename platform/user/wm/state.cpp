@@ -33,6 +33,7 @@ UserState& make_user_state() {
         g_user_state = slot.get();
         register_system_classes();
         create_desktop();
+        services::register_service_classes();
     }
     return *slot;
 }

@@ -288,6 +288,30 @@ TEST_F(DialogTest, AnsiDialogsTakeAndGiveAnsiText) {
     DestroyWindow(dlg);
 }
 
+TEST_F(DialogTest, TheDialogClassIsThereToSuperclassBeforeAnyDialog) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    ASSERT_TRUE(GetClassInfoExW(nullptr, u"#32770", &wc));
+    EXPECT_GE(wc.cbWndExtra, DLGWINDOWEXTRA);
+    static WNDPROC base;
+    static int seen;
+    base = wc.lpfnWndProc;
+    seen = 0;
+    wc.lpfnWndProc = [](HWND h, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+        ++seen;
+        return CallWindowProcW(base, h, msg, wp, lp);
+    };
+    wc.lpszClassName = u"MyDialog";
+    wc.hInstance = nullptr;
+    ASSERT_TRUE(RegisterClassExW(&wc));
+    Bytes b = dialog_bytes(kPopup, 0, 0, 100, 50, u"Mine", {}, {}, 0, std::u16string(u"MyDialog"));
+    HWND dlg = create(b);
+    ASSERT_TRUE(dlg);
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(count(dlg, WM_INITDIALOG), 1); // the dialog procedure still runs
+    DestroyWindow(dlg);
+}
+
 TEST_F(DialogTest, FocusIsSavedAndRestoredAcrossActivation) {
     HWND dlg = create(three_controls(kPopup | WS_VISIBLE));
     HWND ok = GetDlgItem(dlg, IDOK);

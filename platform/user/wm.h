@@ -275,6 +275,9 @@ void window_gone(Window& w);
 void redraw(Window& w, const gdi::Region* client_area, UINT flags);
 // Makes a top-level window's backing store match its size.
 void ensure_surface(Window& w);
+// Frees the DC a CS_OWNDC window (or the last window of a CS_CLASSDC class)
+// kept, as the window goes.
+void window_dcs_gone(Window& w);
 // Points the window DCs still drawing into a top-level's old backing store
 // at the one that replaced it, so a DC held across a resize keeps showing
 // what it draws.

@@ -50,6 +50,40 @@ void subtract_window(gdi::Region& r, const Window& other, const Window& top) {
     r.subtract(box);
 }
 
+// CS_OWNDC windows keep one DC of their own, CS_CLASSDC classes one for all
+// their windows; GetDC hands it out again with its attributes as they were
+// left, bound afresh to the window asking.
+std::unordered_map<const void*, HDC>& own_dcs() {
+    static std::unordered_map<const void*, HDC> dcs;
+    return dcs;
+}
+
+const void* own_dc_key(const Window& w) {
+    UINT cs = w.cls ? w.cls->style : 0;
+    if (cs & CS_OWNDC)
+        return w.handle;
+    if (cs & CS_CLASSDC)
+        return w.cls.get();
+    return nullptr;
+}
+
+bool is_own_dc(HDC dc) {
+    for (const auto& [key, own] : own_dcs())
+        if (own == dc)
+            return true;
+    return false;
+}
+
+void drop_own_dc(const void* key) {
+    auto it = own_dcs().find(key);
+    if (it == own_dcs().end())
+        return;
+    HDC dc = it->second;
+    own_dcs().erase(it);
+    window_dcs().erase(dc);
+    gdi::destroy_dc(dc);
+}
+
 bool locked(const Window& w) {
     HWND lock = us().lock_update;
     if (!lock)
@@ -76,6 +110,13 @@ void rebind_window_dcs(const std::shared_ptr<gdi::Surface>& old,
             d->clip_changed();
         }
     }
+}
+
+void window_dcs_gone(Window& w) {
+    if (w.cls && (w.cls->style & CS_OWNDC))
+        drop_own_dc(w.handle);
+    if (w.cls && (w.cls->style & CS_CLASSDC) && w.cls->windows <= 0)
+        drop_own_dc(w.cls.get());
 }
 
 gdi::Region visible_region(Window& w, bool client_only, bool clip_children, bool clip_siblings) {
@@ -194,6 +235,20 @@ HDC WINAPI GetDCEx(HWND h, HRGN rgn, DWORD flags) {
     }
     if (locked(*w) && !(flags & DCX_LOCKWINDOWUPDATE))
         vis.clear();
+    const void* own_key = (flags & DCX_CACHE) ? nullptr : own_dc_key(*w);
+    if (own_key) {
+        auto it = own_dcs().find(own_key);
+        gdi::DC* d =
+            it == own_dcs().end() ? nullptr : gdi::dc_table().get(kernel::to_value(it->second));
+        if (d) {
+            d->bound_surface = top->surface;
+            d->origin = origin;
+            d->set_visible(std::move(vis));
+            d->owner = h;
+            window_dcs()[it->second] = WindowDc{h, (flags & DCX_VALIDATE) != 0};
+            return it->second;
+        }
+    }
     HDC dc = gdi::create_surface_dc(top->surface, origin, std::move(vis));
     if (!dc) {
         set_error(ERROR_NOT_ENOUGH_MEMORY);
@@ -202,6 +257,8 @@ HDC WINAPI GetDCEx(HWND h, HRGN rgn, DWORD flags) {
     if (gdi::DC* d = gdi::dc_from_handle(dc))
         d->owner = h;
     window_dcs()[dc] = WindowDc{h, (flags & DCX_VALIDATE) != 0};
+    if (own_key)
+        own_dcs()[own_key] = dc;
     return dc;
 }
 
@@ -225,7 +282,10 @@ int WINAPI ReleaseDC(HWND h, HDC dc) {
         return 0;
     HWND owner = it->second.hwnd;
     bool validate = it->second.validate;
-    window_dcs().erase(it);
+    // A window's or class's own DC stays; what was drawn still shows.
+    bool own = is_own_dc(dc);
+    if (!own)
+        window_dcs().erase(it);
     if (Window* w = find_window(owner)) {
         if (gdi::DC* d = gdi::dc_from_handle(dc); d && d->visible) {
             if (!d->visible->empty()) {
@@ -236,7 +296,8 @@ int WINAPI ReleaseDC(HWND h, HDC dc) {
         if (validate)
             redraw(*w, nullptr, RDW_VALIDATE | RDW_NOCHILDREN);
     }
-    gdi::destroy_dc(dc);
+    if (!own)
+        gdi::destroy_dc(dc);
     return 1;
 }
 

@@ -402,7 +402,10 @@ HDC WINAPI BeginPaint(HWND h, LPPAINTSTRUCT ps) {
         flags |= DCX_CLIPCHILDREN;
     if (w->style & WS_CLIPSIBLINGS)
         flags |= DCX_CLIPSIBLINGS;
-    HDC dc = GetDCEx(h, clip, flags | DCX_CACHE);
+    // A window with a DC of its own (or of its class) paints with that one.
+    if (!(w->cls->style & (CS_OWNDC | CS_CLASSDC)))
+        flags |= DCX_CACHE;
+    HDC dc = GetDCEx(h, clip, flags);
     ps->hdc = dc;
     ps->fErase = TRUE;
     if (erase && dc) {

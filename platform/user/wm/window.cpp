@@ -272,6 +272,7 @@ void free_window(HWND h) {
     purge_window_messages(h);
     unlink_window(*w);
     --w->cls->windows;
+    window_dcs_gone(*w);
     auto removed = us().windows.remove(kernel::to_value(h));
     if (us().send_depth > 0)
         us().graveyard.push_back(std::move(removed));

@@ -370,6 +370,51 @@ TEST_F(Paint, ADcHeldAcrossAResizeDrawsIntoTheNewStore) {
     DestroyWindow(top);
 }
 
+TEST_F(Paint, OwnAndClassDCsKeepTheirAttributesAndFollowTheWindow) {
+    struct Case {
+        UINT class_style;
+        bool same_dc_for_one_window;
+        bool shared_between_windows;
+    } cases[] = {{0, false, false}, {CS_OWNDC, true, false}, {CS_CLASSDC, true, true}};
+    for (const auto& c : cases) {
+        const char16_t* cls = recorder_class(c.class_style);
+        HWND a = CreateWindowExW(0, cls, u"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                 nullptr, nullptr);
+        HWND b = CreateWindowExW(0, cls, u"", WS_POPUP | WS_VISIBLE, 100, 0, 50, 50, nullptr,
+                                 nullptr, nullptr, nullptr);
+        t::pump();
+        HDC first = GetDC(a);
+        SetTextColor(first, kGreen);
+        ReleaseDC(a, first);
+        HDC again = GetDC(a);
+        EXPECT_EQ(again == first, c.same_dc_for_one_window) << c.class_style;
+        if (c.same_dc_for_one_window) {
+            EXPECT_EQ(GetTextColor(again), kGreen) << c.class_style;
+        }
+        // What is drawn lands in the window the DC was asked for.
+        EXPECT_TRUE(SetPixel(again, 3, 3, kBlue) != static_cast<COLORREF>(-1));
+        ReleaseDC(a, again);
+        HDC other = GetDC(b);
+        EXPECT_EQ(other == again, c.shared_between_windows) << c.class_style;
+        SetPixel(other, 4, 4, kRed);
+        ReleaseDC(b, other);
+        EXPECT_EQ(client_pixel(a, 3, 3), kBlue) << c.class_style;
+        EXPECT_EQ(client_pixel(b, 4, 4), kRed) << c.class_style;
+        EXPECT_NE(client_pixel(a, 4, 4), kRed) << c.class_style;
+        // BeginPaint paints with the same DC, clipped to what is due.
+        InvalidateRect(a, nullptr, FALSE);
+        PAINTSTRUCT ps;
+        HDC painting = BeginPaint(a, &ps);
+        EXPECT_EQ(painting == first, c.same_dc_for_one_window) << c.class_style;
+        EndPaint(a, &ps);
+        DestroyWindow(a);
+        DestroyWindow(b);
+        if (c.same_dc_for_one_window) {
+            EXPECT_EQ(GetObjectType(first), 0u) << c.class_style; // gone with its windows
+        }
+    }
+}
+
 TEST_F(Paint, GetDCExClipFlags) {
     HWND top = colored(WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100}, kRed);
     HWND child = colored(WS_CHILD | WS_VISIBLE, RECT{10, 10, 40, 40}, kBlue, top);

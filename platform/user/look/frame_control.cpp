@@ -40,6 +40,35 @@ void centred_glyph(HDC dc, const RECT& r, Rows rows, int color, int shift = 0) {
     glyph(dc, x, y, rows, color);
 }
 
+// The same with every glyph pixel drawn as a `scale` x `scale` block: the
+// marks of check boxes and radio buttons grow with the box they sit in.
+void centred_glyph_scaled(HDC dc, const RECT& r, Rows rows, int color, int scale) {
+    if (scale <= 1) {
+        centred_glyph(dc, r, rows, color);
+        return;
+    }
+    const int gw = rows_width(rows) * scale;
+    const int gh = static_cast<int>(rows.size()) * scale;
+    const int x0 = r.left + (r.right - r.left - gw) / 2;
+    const int y0 = r.top + (r.bottom - r.top - gh) / 2;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        const std::string_view line = rows[row];
+        for (std::size_t col = 0; col < line.size(); ++col) {
+            if (line[col] == '.' || line[col] == ' ')
+                continue;
+            const int x = x0 + static_cast<int>(col) * scale;
+            const int y = y0 + static_cast<int>(row) * scale;
+            fill(dc, x, y, x + scale, y + scale, color);
+        }
+    }
+}
+
+// How much a mark drawn for the classic box size grows in a box of `side`
+// pixels (13 for a check box's inside of 9, 12 for a radio button).
+int mark_scale(int side, int classic) {
+    return std::max(1, side / classic);
+}
+
 void state_glyph(HDC dc, const RECT& r, Rows rows, UINT state) {
     const int shift = (state & DFCS_PUSHED) ? 1 : 0;
     if (state & DFCS_INACTIVE) {
@@ -117,7 +146,8 @@ BOOL draw_check_box(HDC dc, const RECT& area, UINT state) {
     }
     if (state & DFCS_CHECKED) {
         int color = (state & DFCS_INACTIVE) || indeterminate ? COLOR_BTNSHADOW : COLOR_WINDOWTEXT;
-        centred_glyph(dc, inside, kCheckMark, color);
+        centred_glyph_scaled(dc, inside, kCheckMark, color,
+                             mark_scale(inside.right - inside.left, 9));
     }
     return TRUE;
 }
@@ -198,7 +228,7 @@ BOOL draw_radio(HDC dc, const RECT& area, UINT state) {
     }
     if (state & DFCS_CHECKED) {
         const int color = (state & DFCS_INACTIVE) ? COLOR_BTNSHADOW : COLOR_WINDOWTEXT;
-        centred_glyph(dc, box, kRadioDot, color);
+        centred_glyph_scaled(dc, box, kRadioDot, color, mark_scale(side, 12));
     }
     return TRUE;
 }

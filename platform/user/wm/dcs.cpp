@@ -235,7 +235,8 @@ HDC WINAPI GetDCEx(HWND h, HRGN rgn, DWORD flags) {
     }
     if (locked(*w) && !(flags & DCX_LOCKWINDOWUPDATE))
         vis.clear();
-    const void* own_key = (flags & DCX_CACHE) ? nullptr : own_dc_key(*w);
+    // The kept DC is the client-area one; frame DCs always come fresh.
+    const void* own_key = (flags & (DCX_CACHE | DCX_WINDOW)) ? nullptr : own_dc_key(*w);
     if (own_key) {
         auto it = own_dcs().find(own_key);
         gdi::DC* d =

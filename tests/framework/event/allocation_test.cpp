@@ -90,7 +90,8 @@ TEST_F(EventTest, DispatchAllocatesNothingPerMessage) {
     // The counter sees the allocator, whatever asks it.
     {
         const long before = g_allocations.load();
-        delete new int(1);
+        // A direct call, which unlike a new expression is never elided.
+        ::operator delete(::operator new(16));
         ASSERT_GT(g_allocations.load(), before) << "the counting hook is not installed";
     }
     EXPECT_EQ(allocations_for(1000, h, false), 0);

@@ -246,7 +246,8 @@ void blit(DC& dc, const RECT& rect, const BlitSource& src_in, const PatternTile*
                pattern,
                mask,
                code,
-               POINT{dc.st.brush_org.x + dc.origin.x, dc.st.brush_org.y + dc.origin.y},
+               pattern ? tile_origin(dc.st.brush_org, dc.origin, pattern->width, pattern->height)
+                       : POINT{0, 0},
                POINT{src.at.x - full.left, src.at.y - full.top},
                color_to_word(dc, dc.st.text_color),
                color_to_word(dc, dc.st.bk_color),

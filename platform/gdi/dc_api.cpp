@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 using namespace kestrel::gdi;
 
@@ -281,18 +282,15 @@ bool fixed_extents(int mode, SIZE& win, SIZE& vp) {
 void fix_isotropic(DcState& st) {
     if (st.map_mode != MM_ISOTROPIC || !st.window_ext.cx || !st.window_ext.cy)
         return;
-    long long xs =
-        std::llabs(static_cast<long long>(st.viewport_ext.cx)) * std::abs(st.window_ext.cy);
-    long long ys =
-        std::llabs(static_cast<long long>(st.viewport_ext.cy)) * std::abs(st.window_ext.cx);
+    const long long wx = std::llabs(st.window_ext.cx), wy = std::llabs(st.window_ext.cy);
+    const long long vx = std::llabs(st.viewport_ext.cx), vy = std::llabs(st.viewport_ext.cy);
+    const long long xs = vx * wy, ys = vy * wx;
     if (xs > ys) {
-        long long v = std::llabs(static_cast<long long>(st.window_ext.cx)) *
-                      std::abs(st.viewport_ext.cy) / std::abs(st.window_ext.cy);
-        st.viewport_ext.cx = static_cast<LONG>(st.viewport_ext.cx < 0 ? -v : v);
+        const auto v = static_cast<LONG>(wx * vy / wy); // at most vx, which fits
+        st.viewport_ext.cx = st.viewport_ext.cx < 0 ? -v : v;
     } else if (ys > xs) {
-        long long v = std::llabs(static_cast<long long>(st.window_ext.cy)) *
-                      std::abs(st.viewport_ext.cx) / std::abs(st.window_ext.cx);
-        st.viewport_ext.cy = static_cast<LONG>(st.viewport_ext.cy < 0 ? -v : v);
+        const auto v = static_cast<LONG>(wy * vx / wx);
+        st.viewport_ext.cy = st.viewport_ext.cy < 0 ? -v : v;
     }
 }
 
@@ -413,12 +411,31 @@ BOOL WINAPI GetViewportOrgEx(HDC hdc, LPPOINT pt) {
     return TRUE;
 }
 
+namespace {
+
+// Origins and extents stay within int however far the application moves
+// or scales them.
+LONG saturate(long long v) {
+    return static_cast<LONG>(std::clamp<long long>(v, std::numeric_limits<LONG>::min(),
+                                                   std::numeric_limits<LONG>::max()));
+}
+
+POINT offset_point(POINT p, int dx, int dy) {
+    return POINT{saturate(static_cast<long long>(p.x) + dx),
+                 saturate(static_cast<long long>(p.y) + dy)};
+}
+
+LONG scaled(LONG ext, int num, int den) {
+    return saturate(static_cast<long long>(ext) * num / den);
+}
+
+} // namespace
+
 BOOL WINAPI OffsetWindowOrgEx(HDC hdc, int x, int y, LPPOINT old) {
     GDI_DC(dc, hdc, "OffsetWindowOrgEx", FALSE);
     if (old)
         *old = dc->st.window_org;
-    dc->st.window_org.x += x;
-    dc->st.window_org.y += y;
+    dc->st.window_org = offset_point(dc->st.window_org, x, y);
     return TRUE;
 }
 
@@ -426,8 +443,7 @@ BOOL WINAPI OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old) {
     GDI_DC(dc, hdc, "OffsetViewportOrgEx", FALSE);
     if (old)
         *old = dc->st.viewport_org;
-    dc->st.viewport_org.x += x;
-    dc->st.viewport_org.y += y;
+    dc->st.viewport_org = offset_point(dc->st.viewport_org, x, y);
     return TRUE;
 }
 
@@ -441,7 +457,8 @@ BOOL WINAPI ScaleWindowExtEx(HDC hdc, int xn, int xd, int yn, int yd, LPSIZE old
         set_last_error(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    dc->st.window_ext = SIZE{dc->st.window_ext.cx * xn / xd, dc->st.window_ext.cy * yn / yd};
+    dc->st.window_ext =
+        SIZE{scaled(dc->st.window_ext.cx, xn, xd), scaled(dc->st.window_ext.cy, yn, yd)};
     if (!dc->st.window_ext.cx || !dc->st.window_ext.cy)
         dc->st.window_ext = SIZE{dc->st.window_ext.cx ? dc->st.window_ext.cx : 1,
                                  dc->st.window_ext.cy ? dc->st.window_ext.cy : 1};
@@ -459,7 +476,8 @@ BOOL WINAPI ScaleViewportExtEx(HDC hdc, int xn, int xd, int yn, int yd, LPSIZE o
         set_last_error(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    dc->st.viewport_ext = SIZE{dc->st.viewport_ext.cx * xn / xd, dc->st.viewport_ext.cy * yn / yd};
+    dc->st.viewport_ext =
+        SIZE{scaled(dc->st.viewport_ext.cx, xn, xd), scaled(dc->st.viewport_ext.cy, yn, yd)};
     if (!dc->st.viewport_ext.cx || !dc->st.viewport_ext.cy)
         dc->st.viewport_ext = SIZE{dc->st.viewport_ext.cx ? dc->st.viewport_ext.cx : 1,
                                    dc->st.viewport_ext.cy ? dc->st.viewport_ext.cy : 1};

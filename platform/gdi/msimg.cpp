@@ -324,7 +324,12 @@ BOOL WINAPI GradientFill(HDC hdc, PTRIVERTEX verts, ULONG nverts, PVOID mesh, UL
                                double(p[2].x - p[1].x) * (p[0].y - p[2].y);
             if (det == 0)
                 continue;
-            SpanList spans = scan_polygon(std::span<const POINT>(p, 3), 1);
+            // Only the visible rows are scanned: a triangle may be far larger
+            // than the surface.
+            const RECT limit = dc->clip_bounds();
+            if (limit.left >= limit.right || limit.top >= limit.bottom)
+                continue;
+            SpanList spans = scan_polygon(std::span<const POINT>(p, 3), 1, limit);
             for (const Span& sp : spans) {
                 put(*dc, *s, sp.y, sp.x0, sp.x1, [&](int x) {
                     // Barycentric weights at the pixel centre.

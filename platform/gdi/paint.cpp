@@ -231,7 +231,7 @@ void paint_spans(DC& dc, std::span<const Span> spans, const PatternTile& t) {
     auto [lowest, highest] = std::minmax_element(
         spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.y < b.y; });
     SurfaceGuard guard(dc, lowest->y + dc.origin.y, highest->y + dc.origin.y + 1);
-    const POINT org{dc.st.brush_org.x + dc.origin.x, dc.st.brush_org.y + dc.origin.y};
+    const POINT org = tile_origin(dc.st.brush_org, dc.origin, t.width, t.height);
     const int rop2 = dc.st.rop2;
     for (const Span& sp : spans) {
         int y = sp.y + dc.origin.y;

@@ -65,9 +65,17 @@ COLORREF resolve_color(const DC& dc, COLORREF color);
 std::uint32_t apply_rop2(int rop2, std::uint32_t pen, std::uint32_t dst);
 
 // Floor modulo, the way brush tiles repeat left of and above the origin.
-inline int floor_mod(int a, int m) {
-    int r = a % m;
-    return r < 0 ? r + m : r;
+inline int floor_mod(long long a, int m) {
+    long long r = a % m;
+    return static_cast<int>(r < 0 ? r + m : r);
+}
+
+// The brush origin in surface coordinates, reduced to one tile: only its
+// position within the tile matters, and the reduced form keeps every
+// difference with it in range whatever origin the application set.
+inline POINT tile_origin(POINT brush_org, POINT dc_origin, int tile_w, int tile_h) {
+    return POINT{floor_mod(static_cast<long long>(brush_org.x) + dc_origin.x, tile_w),
+                 floor_mod(static_cast<long long>(brush_org.y) + dc_origin.y, tile_h)};
 }
 
 // While alive, keeps a DIB section whose depth is not 1 or 32 in step with

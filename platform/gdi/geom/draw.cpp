@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace kestrel::gdi {
 
@@ -92,12 +93,21 @@ RECT to_device(const DC& dc, const RECT& r) {
                 clamp_device(d.bottom)};
 }
 
+namespace {
+
+// |len|, kept within int (the most negative int has no positive twin).
+int magnitude(int len) {
+    return static_cast<int>(std::min<long long>(std::llabs(len), kMaxDeviceCoord));
+}
+
+} // namespace
+
 int to_device_dx(const DC& dc, int len) {
-    return std::min(dc.lx_to_dx(len < 0 ? -len : len), kMaxDeviceCoord);
+    return std::min(dc.lx_to_dx(magnitude(len)), kMaxDeviceCoord);
 }
 
 int to_device_dy(const DC& dc, int len) {
-    return std::min(dc.ly_to_dy(len < 0 ? -len : len), kMaxDeviceCoord);
+    return std::min(dc.ly_to_dy(magnitude(len)), kMaxDeviceCoord);
 }
 
 void paint_pen(DC& dc, const PenUse& pen, std::span<const Span> on, std::span<const Span> off) {

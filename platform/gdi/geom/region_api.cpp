@@ -42,6 +42,32 @@ HRGN too_big() {
     return nullptr;
 }
 
+// Polygons cost a rectangle per row wherever a slanted edge runs, so the
+// rows their slanted edges span are held to the same limit.
+bool polygon_too_tall(std::span<const POINT> points, std::span<const int> counts) {
+    long long rows = 0;
+    std::size_t first = 0;
+    for (int count : counts) {
+        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)),
+                                                    points.size() - std::min(first, points.size()));
+        for (std::size_t i = 0; i < n; ++i) {
+            const POINT p = points[first + i], q = points[first + (i + 1) % n];
+            if (clamp_device(p.x) != clamp_device(q.x))
+                rows += std::llabs(static_cast<long long>(clamp_device(q.y)) - clamp_device(p.y));
+        }
+        if (rows > kMaxShapeRows)
+            return true;
+        first += n;
+    }
+    return false;
+}
+
+HRGN polygon_region(std::span<const POINT> points, std::span<const int> counts, int mode) {
+    if (polygon_too_tall(points, counts))
+        return too_big();
+    return enter(Region::from_rects(polygon_rects(points, counts, mode)));
+}
+
 HRGN elliptic_region(const RECT& box) {
     if (static_cast<long long>(box.bottom) - box.top > kMaxShapeRows)
         return too_big();
@@ -169,9 +195,8 @@ HRGN WINAPI CreatePolygonRgn(const POINT* pts, int count, int mode) {
         set_last_error(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    return enter(Region::from_rects(
-        polygon_rects(std::span<const POINT>(pts, static_cast<std::size_t>(count)),
-                      std::span<const int>(&count, 1), mode)));
+    return polygon_region(std::span<const POINT>(pts, static_cast<std::size_t>(count)),
+                          std::span<const int>(&count, 1), mode);
 }
 
 HRGN WINAPI CreatePolyPolygonRgn(const POINT* pts, const INT* counts, int polys, int mode) {
@@ -188,9 +213,8 @@ HRGN WINAPI CreatePolyPolygonRgn(const POINT* pts, const INT* counts, int polys,
         }
         total += static_cast<std::size_t>(counts[i]);
     }
-    return enter(Region::from_rects(
-        polygon_rects(std::span<const POINT>(pts, total),
-                      std::span<const int>(counts, static_cast<std::size_t>(polys)), mode)));
+    return polygon_region(std::span<const POINT>(pts, total),
+                          std::span<const int>(counts, static_cast<std::size_t>(polys)), mode);
 }
 
 DWORD WINAPI GetRegionData(HRGN h, DWORD size, LPRGNDATA data) {

@@ -294,6 +294,38 @@ TEST(ExtremeCoordinates, AreClippedWithoutOverflow) {
     EXPECT_EQ(FillRect(c.dc, &huge, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 1);
     POINT p{big, small};
     EXPECT_TRUE(LPtoDP(c.dc, &p, 1));
+
+    // Origins, extents and brush origins at the ends of the range: moving
+    // and scaling saturate, patterns still tile, shapes still clip.
+    EXPECT_TRUE(OffsetViewportOrgEx(c.dc, small, small, nullptr));
+    EXPECT_TRUE(OffsetViewportOrgEx(c.dc, small, small, nullptr));
+    EXPECT_TRUE(OffsetWindowOrgEx(c.dc, big, big, nullptr));
+    EXPECT_TRUE(OffsetWindowOrgEx(c.dc, big, big, nullptr));
+    EXPECT_TRUE(ScaleViewportExtEx(c.dc, big, 1, small, 1, nullptr));
+    EXPECT_TRUE(ScaleWindowExtEx(c.dc, small, -1, big, 1, nullptr));
+    SetMapMode(c.dc, MM_ISOTROPIC);
+    SetWindowExtEx(c.dc, small, 1, nullptr);
+    SetViewportExtEx(c.dc, 1, small, nullptr);
+    EXPECT_TRUE(RoundRect(c.dc, 0, 0, 4, 4, small, small));
+    SetMapMode(c.dc, MM_TEXT);
+    SetViewportOrgEx(c.dc, 0, 0, nullptr);
+    SetWindowOrgEx(c.dc, 0, 0, nullptr);
+    HBRUSH hatch = CreateHatchBrush(HS_CROSS, RGB(0, 0, 255));
+    for (POINT org : {POINT{big, small}, POINT{small, big}}) {
+        SetBrushOrgEx(c.dc, org.x, org.y, nullptr);
+        RECT all{0, 0, 4, 4};
+        EXPECT_EQ(FillRect(c.dc, &all, hatch), 1);
+        HGDIOBJ old = SelectObject(c.dc, hatch);
+        EXPECT_TRUE(PatBlt(c.dc, 0, 0, 4, 4, PATINVERT));
+        SelectObject(c.dc, old);
+    }
+    SetBrushOrgEx(c.dc, 0, 0, nullptr);
+    DeleteObject(hatch);
+    // A triangle far larger than the surface is filled over the visible
+    // rows only.
+    TRIVERTEX tv[3] = {{small, small, 0, 0, 0, 0}, {big, 0, 0xff00, 0, 0, 0}, {0, big, 0, 0, 0, 0}};
+    GRADIENT_TRIANGLE tri{0, 1, 2};
+    EXPECT_TRUE(GradientFill(c.dc, tv, 3, &tri, 1, GRADIENT_FILL_TRIANGLE));
 }
 
 } // namespace

@@ -136,6 +136,11 @@ TEST(GdiRegions, HugeShapesStayCheapOrFailCleanly) {
     set_last_error(0);
     EXPECT_EQ(CreateEllipticRgn(-100000000, -100000000, 100000000, 100000000), nullptr);
     EXPECT_EQ(last_error(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+    // So would a slanted polygon edge that tall.
+    POINT slanted[] = {{-100000000, -100000000}, {100000000, 0}, {0, 100000000}};
+    set_last_error(0);
+    EXPECT_EQ(CreatePolygonRgn(slanted, 3, WINDING), nullptr);
+    EXPECT_EQ(last_error(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
     for (HRGN h : {p, r, rr})
         DeleteObject(h);
 }

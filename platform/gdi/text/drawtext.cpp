@@ -264,7 +264,6 @@ int draw_text(HDC hdc, std::u16string_view text, LPRECT rect, const Options& in,
         return 0;
 
     if (!(dc->sink && !dc->sink->before_draw("DrawText"))) {
-        SurfaceGuard guard(*dc);
         RunPaint paint;
         paint.text = dc->st.text_color;
         paint.back = dc->st.bk_color;

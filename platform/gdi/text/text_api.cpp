@@ -164,7 +164,7 @@ BOOL text_out(DC& dc, const char* api, int x, int y, UINT options, const RECT* r
               std::u16string_view s, std::span<const INT> dx, const TabStops* tabs) {
     if (dc.sink && !dc.sink->before_draw(api))
         return TRUE;
-    SurfaceGuard guard(dc);
+    // The painters convert the rows they touch of a DIB section themselves.
     DcFont f = dc_font(dc);
     RealizedFont& font = *f.font;
 

@@ -25,20 +25,24 @@ class FrameRecord {
 public:
     // A function record. `name` must outlive it: a literal or an interned
     // symbol's name (Symbol::name() is NUL-terminated and permanent).
-    FrameRecord(FrameRecord* prev, const char* name, const char* file, int line) noexcept
-        : prev_(prev), who_(name), file_(file), line_(line) {
+    FrameRecord(FrameRecord* prev, const char* name, const char* file, int line,
+                Args args = {}) noexcept
+        : prev_(prev), who_(name), file_(file), line_(line), argv_(args.span().data()),
+          argc_(static_cast<std::uint32_t>(args.size())) {
         detail::top_frame = this;
     }
-    // A method record, shown as CLASS:METHOD. Kept to three stores: every
+    // A method record, shown as CLASS:METHOD. Kept to a few stores: every
     // send pushes one.
-    FrameRecord(FrameRecord* prev, const Class* cls, Symbol method) noexcept
-        : prev_(prev), who_(cls), method_(method.id()), line_(0) {
+    FrameRecord(FrameRecord* prev, const Class* cls, Symbol method, Args args = {}) noexcept
+        : prev_(prev), who_(cls), method_(method.id()), line_(0), argv_(args.span().data()),
+          argc_(static_cast<std::uint32_t>(args.size())) {
         detail::top_frame = this;
     }
     // A block record, named after the block's maker: "(b)NAME".
-    FrameRecord(FrameRecord* prev, const Block& block) noexcept
+    FrameRecord(FrameRecord* prev, const Block& block, Args args = {}) noexcept
         : prev_(prev), who_(block.origin()), file_(nullptr),
-          method_(block.origin_method() | kBlockBit), line_(0) {
+          method_(block.origin_method() | kBlockBit), line_(0), argv_(args.span().data()),
+          argc_(static_cast<std::uint32_t>(args.size())) {
         detail::top_frame = this;
     }
     FrameRecord(const FrameRecord&) = delete;
@@ -54,6 +58,9 @@ public:
     // The source file of a function frame; "" for methods.
     const char* file() const noexcept { return is_method() || is_block() || !file_ ? "" : file_; }
     int line() const noexcept { return line_; }
+    // The parameters the call received (a method's do not include self). They
+    // belong to the caller, so they are valid while this record is.
+    Args args() const noexcept { return Args(std::span<const Value>(argv_, argc_)); }
     const Class* method_class() const noexcept {
         return is_method() ? static_cast<const Class*>(who_) : nullptr;
     }
@@ -72,6 +79,8 @@ private:
     const char* file_;         // function records only (unset for methods)
     std::uint32_t method_ = 0; // symbol id (0 for a function), kBlockBit for blocks
     int line_;
+    const Value* argv_; // the call's parameters, owned by the caller
+    std::uint32_t argc_;
 };
 
 // Puts the top of the stack back from a copy held by the caller (in a
@@ -84,10 +93,12 @@ struct FrameTopRestore {
 // Pushes a frame for the scope.
 class Frame : public FrameRecord {
 public:
-    explicit Frame(const char* name, const char* file = "", int line = 0) noexcept
-        : FrameRecord(detail::top_frame, name, file, line) {}
-    Frame(const Class* cls, Symbol method) noexcept : FrameRecord(detail::top_frame, cls, method) {}
-    explicit Frame(const Block& block) noexcept : FrameRecord(detail::top_frame, block) {}
+    explicit Frame(const char* name, const char* file = "", int line = 0, Args args = {}) noexcept
+        : FrameRecord(detail::top_frame, name, file, line, args) {}
+    Frame(const Class* cls, Symbol method, Args args = {}) noexcept
+        : FrameRecord(detail::top_frame, cls, method, args) {}
+    explicit Frame(const Block& block, Args args = {}) noexcept
+        : FrameRecord(detail::top_frame, block, args) {}
     ~Frame() { detail::top_frame = prev_; }
 };
 

@@ -424,7 +424,7 @@ Value call_method_block(const Value& block, Args args) {
 
 Value call_block_method(Object& obj, const Message& m, Args args) {
     constexpr std::size_t kInline = 8;
-    Frame frame(m.owner, Symbol(m.sym));
+    Frame frame(m.owner, Symbol(m.sym), args);
     if (args.size() < kInline) {
         std::array<Value, kInline> buf;
         buf[0] = obj.self_value();
@@ -444,11 +444,11 @@ Value call_block_method(Object& obj, const Message& m, Args args) {
 Value invoke(Object& self, const Message& m, Args args) {
     switch (m.kind) {
     case MessageKind::Member: {
-        Frame frame(m.owner, Symbol(m.sym));
+        Frame frame(m.owner, Symbol(m.sym), args);
         return (self.*(m.member))(args);
     }
     case MessageKind::Native: {
-        Frame frame(m.owner, Symbol(m.sym));
+        Frame frame(m.owner, Symbol(m.sym), args);
         return m.fn(self, args);
     }
     case MessageKind::Block:
@@ -501,7 +501,7 @@ Value send_super(Object& self, const Class& cls, Symbol sym, Args args) {
     if (!m)
         return no_method(self, sym, args);
     if (m->direct) {
-        Frame frame(m->owner, sym);
+        Frame frame(m->owner, sym, args);
         return m->direct(self, args);
     }
     return invoke(self, *m, args);

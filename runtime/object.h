@@ -297,12 +297,12 @@ inline Value send(Object& obj, Symbol sym, Args args) {
     const Message& m = obj.cls().probe(sym);
     if (m.kind == MessageKind::Member) [[likely]] {
         FrameTopRestore restore;
-        FrameRecord frame(restore.saved, m.owner, sym);
+        FrameRecord frame(restore.saved, m.owner, sym, args);
         return (obj.*(m.member))(args);
     }
     if (m.kind == MessageKind::Native) {
         FrameTopRestore restore;
-        FrameRecord frame(restore.saved, m.owner, sym);
+        FrameRecord frame(restore.saved, m.owner, sym, args);
         return m.fn(obj, args);
     }
     return send_slow(obj, sym, args);

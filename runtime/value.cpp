@@ -527,7 +527,7 @@ Block::Block() noexcept {
 Value eval(const Value& block, Args args) {
     if (Block* b = block.block_ptr()) {
         Ref<Block> keep(b);
-        Frame frame(*b);
+        Frame frame(*b, args);
         return b->call(args);
     }
     const Value self[] = {block};
@@ -945,7 +945,7 @@ Value call_function(Symbol sym, Args args) {
                                  .operation = sym.name(),
                                  .args = args});
     }
-    Frame frame(sym.name().data());
+    Frame frame(sym.name().data(), "", 0, args);
     return fn(args);
 }
 

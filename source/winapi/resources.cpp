@@ -168,9 +168,10 @@ void log_stack() {
         std::string name = f->name();
         if (name.empty())
             break;
-        // The shadow stack keeps no parameter values, so each level's line
-        // names its procedure only.
-        log_items("stack.txt", {rt::Value(name)});
+        std::vector<rt::Value> items{rt::Value(name)};
+        for (const rt::Value& v : f->args())
+            items.push_back(v);
+        log_file("stack.txt", items);
     }
 }
 

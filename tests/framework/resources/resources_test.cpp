@@ -162,15 +162,17 @@ TEST_F(ResourceTest, LogLinesShowEachItemAsText) {
     EXPECT_FALSE(fs::exists(dir_ / "no-such-folder"));
 }
 
-TEST_F(ResourceTest, LogStackWritesTheCallers) {
+TEST_F(ResourceTest, LogStackWritesTheCallersAndTheirParameters) {
     {
+        const rt::Value params[] = {V("a"), V(7)};
+        const rt::Args args(params);
         rt::Frame main("MAIN", "", 3);
-        rt::Frame work("WORK", "", 9);
+        rt::Frame work("WORK", "", 9, args);
         rt::call_function("LOGSTACK");
     }
     EXPECT_EQ(read("stack.txt"),
               std::string(kStamp) + "\t\r\n" + kStamp + "LogStack() called\t\r\n" + kStamp +
-                  "=================\t\r\n" + kStamp + "WORK\t\r\n" + kStamp + "MAIN\t\r\n");
+                  "=================\t\r\n" + kStamp + "WORK\ta\t7\t\r\n" + kStamp + "MAIN\t\r\n");
 }
 
 } // namespace

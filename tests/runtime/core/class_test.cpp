@@ -279,9 +279,10 @@ TEST_F(ClassTest, FramesFollowNestedSends) {
     Class& c = Class::define("TRtFrames");
     static std::string seen[4];
     static int line = 0;
+    static std::size_t outer_params = 0;
     c.add_method("Outer", [](Object& self, Args) {
         set_proc_line(11);
-        return send(self, intern("Inner"));
+        return send(self, intern("Inner"), {Value(42), Value("x")});
     });
     c.add_method("Inner", [](Object&, Args) {
         set_proc_line(22);
@@ -289,6 +290,11 @@ TEST_F(ClassTest, FramesFollowNestedSends) {
         seen[1] = proc_name(1);
         seen[2] = proc_name(2);
         line = proc_line(1);
+        // Each frame keeps the parameters of its call, for the stack log.
+        const Args mine = frame_at(0)->args();
+        EXPECT_EQ(mine.pcount(), 2u);
+        EXPECT_EQ(mine[0].as_int(), 42);
+        outer_params = frame_at(1)->args().pcount();
         // A block made here is named after this method when it runs.
         Value blk = make_block([] { return Value(proc_name(0) + "|" + proc_name(1)); });
         seen[3] = blk().to_std_string();
@@ -298,8 +304,9 @@ TEST_F(ClassTest, FramesFollowNestedSends) {
     Value r;
     {
         Frame main("MAIN", "sample.prg", 5);
-        r = send(o, "outer");
+        r = send(o, "outer", {Value(1)});
     }
+    EXPECT_EQ(outer_params, 1u);
     EXPECT_EQ(seen[0], "TRTFRAMES:INNER");
     EXPECT_EQ(seen[1], "TRTFRAMES:OUTER");
     EXPECT_EQ(seen[2], "MAIN");

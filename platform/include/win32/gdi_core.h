@@ -484,7 +484,7 @@ WINGDIAPI HBRUSH WINAPI CreateSolidBrush(COLORREF color);
 WINGDIAPI HBRUSH WINAPI CreateHatchBrush(int iHatch, COLORREF color);
 WINGDIAPI HBRUSH WINAPI CreatePatternBrush(HBITMAP hbm);
 WINGDIAPI HBRUSH WINAPI CreateDIBPatternBrushPt(const VOID* lpPackedDIB, UINT iUsage);
-WINGDIAPI HBRUSH WINAPI CreateDIBPatternBrush(HGLOBAL hglbDIBPacked, UINT fuColorSpec);
+WINGDIAPI HBRUSH WINAPI CreateDIBPatternBrush(HGLOBAL hglbDIBPacked, UINT iUsage);
 WINGDIAPI HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* plbrush);
 WINGDIAPI HPEN WINAPI CreatePen(int iStyle, int cWidth, COLORREF color);
 WINGDIAPI HPEN WINAPI CreatePenIndirect(const LOGPEN* plpen);

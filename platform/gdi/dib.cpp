@@ -215,47 +215,129 @@ bool parse_dib_header(const void* info, std::size_t size, UINT usage, const DC* 
 
 namespace {
 
+// Row converters: one scan line of DIB bits into 0x00RRGGBB words. Each is
+// a flat loop over bytes with no per-pixel branch on the depth, so the
+// compiler can unroll and vectorise it.
+
+void row_from_1(const std::uint8_t* src, int w, std::uint32_t* out, const std::uint32_t* pal) {
+    // Two colours: pick by mask instead of by index, so no load depends on
+    // the bit.
+    const std::uint32_t c0 = pal[0], diff = pal[0] ^ pal[1];
+    const int whole = w / 8;
+    for (int i = 0; i < whole; ++i) {
+        const std::uint32_t b = src[i];
+        for (int k = 0; k < 8; ++k)
+            out[8 * i + k] = c0 ^ (diff & (0u - ((b >> (7 - k)) & 1u)));
+    }
+    for (int x = whole * 8; x < w; ++x)
+        out[x] = c0 ^ (diff & (0u - ((src[x >> 3] >> (7 - (x & 7))) & 1u)));
+}
+
+void row_from_4(const std::uint8_t* src, int w, std::uint32_t* out, const std::uint32_t* pal) {
+    const int pairs = w / 2;
+    for (int i = 0; i < pairs; ++i) {
+        const std::uint8_t b = src[i];
+        out[2 * i] = pal[b >> 4];
+        out[2 * i + 1] = pal[b & 0xf];
+    }
+    if (w & 1)
+        out[w - 1] = pal[src[pairs] >> 4];
+}
+
+void row_from_8(const std::uint8_t* src, int w, std::uint32_t* out, const std::uint32_t* pal) {
+    for (int x = 0; x < w; ++x)
+        out[x] = pal[src[x]];
+}
+
+void row_from_24(const std::uint8_t* src, int w, std::uint32_t* out) {
+    for (int x = 0; x < w; ++x)
+        out[x] = (std::uint32_t(src[3 * x + 2]) << 16) | (std::uint32_t(src[3 * x + 1]) << 8) |
+                 src[3 * x];
+}
+
+// Bit-field pixels go through one table per channel, indexed by the
+// channel's raw value and holding its scaled 8-bit value already in place;
+// channels wider than 16 bits are scaled pixel by pixel.
+class FieldTables {
+public:
+    FieldTables(const Channel& r, const Channel& g, const Channel& b) : ch_{r, g, b} {
+        // The index is the masked value shifted down, which for a mask with
+        // gaps in it reaches past 2^bits; the table covers all of it.
+        usable_ = true;
+        for (const Channel& c : ch_)
+            usable_ = usable_ && (c.mask >> c.shift) <= 0xffff;
+        if (!usable_)
+            return;
+        for (int i = 0; i < 3; ++i) {
+            const Channel& c = ch_[i];
+            const std::size_t n = std::size_t{c.mask >> c.shift} + 1;
+            table_[i].resize(n);
+            for (std::size_t v = 0; v < n; ++v)
+                table_[i][v] =
+                    c.mask ? c.get(static_cast<std::uint32_t>(v) << c.shift) << (16 - 8 * i) : 0;
+        }
+    }
+
+    template <class Word>
+    void convert(const std::uint8_t* src, int w, std::uint32_t* out) const {
+        if (!usable_) {
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t v = read_le<Word>(src + sizeof(Word) * x);
+                out[x] = (ch_[0].get(v) << 16) | (ch_[1].get(v) << 8) | ch_[2].get(v);
+            }
+            return;
+        }
+        const std::uint32_t *tr = table_[0].data(), *tg = table_[1].data(), *tb = table_[2].data();
+        const std::uint32_t mr = ch_[0].mask, mg = ch_[1].mask, mb = ch_[2].mask;
+        const int sr = ch_[0].shift, sg = ch_[1].shift, sb = ch_[2].shift;
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t v = read_le<Word>(src + sizeof(Word) * x);
+            out[x] = tr[(v & mr) >> sr] | tg[(v & mg) >> sg] | tb[(v & mb) >> sb];
+        }
+    }
+
+private:
+    Channel ch_[3];
+    bool usable_ = false;
+    std::vector<std::uint32_t> table_[3];
+};
+
 // One scan line of uncompressed DIB bits as 0x00RRGGBB words.
 class RowDecoder {
 public:
     explicit RowDecoder(const DibFormat& f)
-        : f_(f), r_(f.masks[0]), g_(f.masks[1]), b_(f.masks[2]) {
+        : f_(f), fields_(Channel(f.masks[0]), Channel(f.masks[1]), Channel(f.masks[2])) {
         for (const auto& q : f.colors)
             palette_.push_back(quad_to_pixel(q));
+        // Indices a short table leaves out read as black rather than past
+        // its end (parse_dib_header pads tables, hand-made formats may not).
+        const std::size_t need = f.bpp <= 8 ? std::size_t{1} << f.bpp : 0;
+        if (palette_.size() < need)
+            palette_.resize(need, palette_.empty() ? 0 : palette_.back());
     }
 
     void decode(const std::uint8_t* src, int w, std::uint32_t* out) const {
-        for (int x = 0; x < w; ++x)
-            out[x] = at(src, x);
-    }
-
-    std::uint32_t at(const std::uint8_t* src, int x) const {
         switch (f_.bpp) {
         case 1:
-            return palette_[(src[x >> 3] >> (7 - (x & 7))) & 1];
+            return row_from_1(src, w, out, palette_.data());
         case 4:
-            return palette_[(src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xf];
+            return row_from_4(src, w, out, palette_.data());
         case 8:
-            return palette_[src[x]];
+            return row_from_8(src, w, out, palette_.data());
         case 24:
-            return (std::uint32_t(src[3 * x + 2]) << 16) | (std::uint32_t(src[3 * x + 1]) << 8) |
-                   src[3 * x];
+            return row_from_24(src, w, out);
         case 16:
-            return channels(read_le<std::uint16_t>(src + 2 * x));
+            return fields_.convert<std::uint16_t>(src, w, out);
         default:
-            return channels(read_le<std::uint32_t>(src + 4 * x));
+            return fields_.convert<std::uint32_t>(src, w, out);
         }
     }
 
     const std::vector<std::uint32_t>& palette() const { return palette_; }
 
 private:
-    std::uint32_t channels(std::uint32_t v) const {
-        return (r_.get(v) << 16) | (g_.get(v) << 8) | b_.get(v);
-    }
-
     const DibFormat& f_;
-    Channel r_, g_, b_;
+    FieldTables fields_;
     std::vector<std::uint32_t> palette_;
 };
 
@@ -325,7 +407,9 @@ void dib_to_surface(const DibFormat& f, const std::uint8_t* bits, Surface& s, in
     const std::ptrdiff_t stride = f.stride();
     const RowDecoder decoder(f);
     const auto& palette = decoder.palette();
-    std::vector<std::uint32_t> row(static_cast<std::size_t>(f.width));
+    // Colour surfaces take the converted pixels straight into their rows;
+    // only monochrome ones need a line to convert from.
+    std::vector<std::uint32_t> row(s.bpp() == 32 ? 0 : static_cast<std::size_t>(f.width));
     const int w = std::min(f.width, s.width());
     for (int scan = first; scan < first + count; ++scan) {
         if (scan < 0 || scan >= f.height)
@@ -355,10 +439,10 @@ void dib_to_surface(const DibFormat& f, const std::uint8_t* bits, Surface& s, in
             }
             continue;
         }
-        decoder.decode(src, w, row.data());
         if (s.bpp() == 32) {
-            std::memcpy(s.row32(y), row.data(), static_cast<std::size_t>(w) * 4);
+            decoder.decode(src, w, s.row32(y));
         } else {
+            decoder.decode(src, w, row.data());
             for (int x = 0; x < w; ++x)
                 s.set_pixel(x, y, colorref_to_mono(pixel_to_colorref(row[x])));
         }

@@ -3,6 +3,7 @@
 // objects. Module handles live in a handle table and are reference counted.
 #include "platform/kernel/handle_table.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/resources.h"
 #include "platform/kernel/strings.h"
 
 #include <win32/winbase.h>
@@ -20,7 +21,7 @@ namespace kestrel::kernel {
 namespace {
 
 struct Module {
-    void* dl = nullptr;
+    void* dl = nullptr; // null for a module of resources only
     unsigned refs = 0;
     bool permanent = false; // the program, and modules reached by GetModuleHandle
     std::string path;       // native file of the module; empty for the program
@@ -121,6 +122,42 @@ std::vector<std::string> candidates(const std::string& name) {
     return out;
 }
 
+// The .RES files that stand for a module name when no library exists:
+// "<name without .dll>.res", searched where libraries are (the program's
+// folder, then the folders of LD_LIBRARY_PATH), or at the path given.
+std::vector<std::string> resource_candidates(const std::string& name) {
+    std::string stem = name;
+    std::string upper = upper_ascii(name);
+    if (upper.size() > 4 && upper.compare(upper.size() - 4, 4, ".DLL") == 0)
+        stem.resize(stem.size() - 4);
+    std::string file = stem + ".res";
+    std::vector<std::string> out;
+    auto add = [&](const std::string& path) {
+        ResolvedPath r = resolve_path(path);
+        if (!r.error && r.exists)
+            out.push_back(r.native);
+    };
+    if (has_separator(name) || (name.size() > 1 && name[1] == ':')) {
+        add(file);
+        return out;
+    }
+    std::string exe = self_executable();
+    add(exe.substr(0, exe.find_last_of('/')) + "/" + file);
+    if (const char* env = std::getenv("LD_LIBRARY_PATH")) {
+        std::string dirs = env;
+        for (std::size_t at = 0; at <= dirs.size();) {
+            std::size_t end = dirs.find(':', at);
+            if (end == std::string::npos)
+                end = dirs.size();
+            std::string dir = dirs.substr(at, end - at);
+            if (!dir.empty() && dir[0] == '/') // relative entries would mean the current folder
+                add(dir + "/" + file);
+            at = end + 1;
+        }
+    }
+    return out;
+}
+
 HandleValue enter(ModuleTable& t, void* dl, const std::string& path, bool permanent) {
     if (auto it = t.by_dl.find(dl); it != t.by_dl.end()) {
         Module* m = t.table.get(it->second);
@@ -153,6 +190,40 @@ std::string library_path(void* dl, const std::string& fallback) {
     return fallback;
 }
 
+// A module of resources only, as Win32 maps a data file: one module per
+// file, reference counted, without code.
+HMODULE load_resource_only(const std::string& native) {
+    ModuleTable& t = modules();
+    HandleValue v = 0;
+    {
+        std::lock_guard lock(t.mutex);
+        HandleValue found = 0;
+        t.table.for_each([&](HandleValue h, const Module& m) {
+            if (!m.dl && !m.permanent && m.path == native)
+                found = h;
+        });
+        if (found) {
+            ++t.table.get(found)->refs;
+            return to_handle<HMODULE>(found);
+        }
+        auto m = std::make_shared<Module>();
+        m->refs = 1;
+        m->path = native;
+        v = t.table.add(m);
+        if (!v) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+    }
+    HMODULE h = to_handle<HMODULE>(v);
+    if (attach_resource_file(h, native))
+        return h;
+    DWORD err = GetLastError();
+    FreeLibrary(h);
+    SetLastError(err);
+    return nullptr;
+}
+
 HMODULE load(const std::string& name) {
     if (name.empty()) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -166,6 +237,11 @@ HMODULE load(const std::string& name) {
         std::lock_guard lock(t.mutex);
         HandleValue v = enter(t, dl, library_path(dl, file), false);
         return v ? to_handle<HMODULE>(v) : nullptr;
+    }
+    for (const std::string& file : resource_candidates(name)) {
+        HMODULE h = load_resource_only(file);
+        if (h || GetLastError() != ERROR_FILE_NOT_FOUND)
+            return h;
     }
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
@@ -237,6 +313,21 @@ DWORD module_file_name(HMODULE h, C* buf, DWORD size) {
 }
 
 } // namespace
+
+bool module_is_live(HandleValue module) {
+    ModuleTable& t = modules();
+    std::lock_guard lock(t.mutex);
+    return t.table.contains(module);
+}
+
+HMODULE program_module_handle() {
+    return program_module();
+}
+
+std::string program_file() {
+    return self_executable();
+}
+
 } // namespace kestrel::kernel
 
 using namespace kestrel::kernel;
@@ -263,8 +354,10 @@ WINBASEAPI BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
         --m->refs;
     if (m->refs > 0 || m->permanent)
         return TRUE;
-    t.by_dl.erase(m->dl);
+    if (m->dl)
+        t.by_dl.erase(m->dl);
     gone = t.table.remove(v);
+    detach_resources(v);
     return TRUE;
 }
 
@@ -281,6 +374,10 @@ WINBASEAPI FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
             return nullptr;
         }
         dl = m->dl;
+    }
+    if (!dl) { // resources only
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
     }
     // Ordinals name nothing in a shared object.
     if (!lpProcName || (reinterpret_cast<ULONG_PTR>(lpProcName) >> 16) == 0) {

@@ -379,6 +379,49 @@ WINBASEAPI DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DW
 WINBASEAPI DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
 
 // ---------------------------------------------------------------------------
+// Resources
+
+#ifndef RT_CURSOR
+#define KESTREL_RT(n) ((LPSTR)((ULONG_PTR)((WORD)(n))))
+#define RT_CURSOR KESTREL_RT(1)
+#define RT_BITMAP KESTREL_RT(2)
+#define RT_ICON KESTREL_RT(3)
+#define RT_MENU KESTREL_RT(4)
+#define RT_DIALOG KESTREL_RT(5)
+#define RT_STRING KESTREL_RT(6)
+#define RT_FONTDIR KESTREL_RT(7)
+#define RT_FONT KESTREL_RT(8)
+#define RT_ACCELERATOR KESTREL_RT(9)
+#define RT_RCDATA KESTREL_RT(10)
+#define RT_MESSAGETABLE KESTREL_RT(11)
+#define RT_GROUP_CURSOR KESTREL_RT(12)
+#define RT_GROUP_ICON KESTREL_RT(14)
+#define RT_VERSION KESTREL_RT(16)
+#define RT_MANIFEST KESTREL_RT(24)
+#endif
+
+#define ERROR_RESOURCE_ENUM_USER_STOP 15106L
+
+typedef BOOL(CALLBACK* ENUMRESTYPEPROCA)(HMODULE hModule, LPSTR lpType, LONG_PTR lParam);
+typedef BOOL(CALLBACK* ENUMRESNAMEPROCA)(HMODULE hModule, LPCSTR lpType, LPSTR lpName,
+                                         LONG_PTR lParam);
+
+WINBASEAPI HRSRC WINAPI FindResourceA(HMODULE hModule, LPCSTR lpName, LPCSTR lpType);
+WINBASEAPI HRSRC WINAPI FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWSTR lpType);
+WINBASEAPI HRSRC WINAPI FindResourceExA(HMODULE hModule, LPCSTR lpType, LPCSTR lpName,
+                                        WORD wLanguage);
+WINBASEAPI HRSRC WINAPI FindResourceExW(HMODULE hModule, LPCWSTR lpType, LPCWSTR lpName,
+                                        WORD wLanguage);
+WINBASEAPI HGLOBAL WINAPI LoadResource(HMODULE hModule, HRSRC hResInfo);
+WINBASEAPI LPVOID WINAPI LockResource(HGLOBAL hResData);
+WINBASEAPI DWORD WINAPI SizeofResource(HMODULE hModule, HRSRC hResInfo);
+WINBASEAPI BOOL WINAPI FreeResource(HGLOBAL hResData);
+WINBASEAPI BOOL WINAPI EnumResourceTypesA(HMODULE hModule, ENUMRESTYPEPROCA lpEnumFunc,
+                                          LONG_PTR lParam);
+WINBASEAPI BOOL WINAPI EnumResourceNamesA(HMODULE hModule, LPCSTR lpType,
+                                          ENUMRESNAMEPROCA lpEnumFunc, LONG_PTR lParam);
+
+// ---------------------------------------------------------------------------
 // System
 
 typedef struct _OSVERSIONINFOA {

@@ -233,6 +233,40 @@ int set_dib_bits(DC* dc, Bitmap& b, UINT start, UINT lines, const void* bits, co
 
 } // namespace
 
+namespace {
+
+// Whether the DIB of `bmi` writes every pixel of a w x h colour bitmap:
+// same size, and its rows are all there or, for run-length data, the parts
+// the runs skip come out black.
+bool dib_covers(const BITMAPINFO* bmi, UINT usage, const DC* dc, int w, int h) {
+    DibFormat f;
+    return bmi && parse_dib_header(bmi, SIZE_MAX, usage, dc, f) && f.width == w && f.height == h;
+}
+
+// A colour bitmap whose buffer is not cleared first, for callers that
+// overwrite every pixel at once: clearing megabytes only to overwrite them
+// costs as much as converting them. Answers nullptr when the plain path
+// should decide (sizes out of range, no memory), so its errors stay the same.
+HBITMAP new_filled_bitmap(int w, int h) {
+    constexpr std::size_t kMaxBytes = std::size_t{1} << 30; // as for any surface
+    if (w <= 0 || h <= 0 || w > kMaxBitmapDimension || h > kMaxBitmapDimension)
+        return nullptr;
+    const std::ptrdiff_t stride = Surface::bitmap_stride(w, 32);
+    const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(h);
+    if (bytes > kMaxBytes)
+        return nullptr;
+    std::shared_ptr<std::uint8_t[]> mem(new (std::nothrow) std::uint8_t[bytes]);
+    if (!mem)
+        return nullptr;
+    auto b = std::make_shared<Bitmap>();
+    b->surface = Surface::wrap(w, h, 32, mem.get(), stride, mem);
+    if (!b->surface)
+        return nullptr;
+    return enter_bitmap(std::move(b));
+}
+
+} // namespace
+
 HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* bmih, DWORD init, const VOID* bits,
                               const BITMAPINFO* bmi, UINT usage) {
     GDI_ENTRY("CreateDIBitmap", nullptr);
@@ -254,7 +288,12 @@ HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* bmih, DWORD init,
     }
     // Like CreateCompatibleBitmap: a memory DC holding a monochrome bitmap
     // makes a monochrome one.
-    HBITMAP hb = new_bitmap(w, h, dc && dc->mono() ? 1 : 32);
+    const bool mono = dc && dc->mono();
+    HBITMAP hb = nullptr;
+    if ((init & CBM_INIT) && bits && !mono && dib_covers(bmi, usage, dc, w, h))
+        hb = new_filled_bitmap(w, h);
+    if (!hb)
+        hb = new_bitmap(w, h, mono ? 1 : 32);
     if (!hb || !(init & CBM_INIT) || hb == default_bitmap())
         return hb;
     Bitmap* b = bitmap_from_handle(hb);

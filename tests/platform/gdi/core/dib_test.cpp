@@ -392,5 +392,36 @@ TEST(DibSection, ApplicationWritesBetweenSmallCallsSurvive) {
     DeleteObject(h);
 }
 
+// Text reaches the application's bits of a palette DIB section, with its
+// opaque cell, and leaves the rows it does not cover alone.
+TEST(DibSection, TextIsWrittenBackToo) {
+    Info info = make_info(40, -24, 8); // top-down
+    for (int i = 0; i < 256; ++i)
+        info.colors[i] =
+            RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
+    void* bits = nullptr;
+    HBITMAP h = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                                 &bits, nullptr, 0);
+    ASSERT_TRUE(h && bits);
+    auto* b = static_cast<std::uint8_t*>(bits);
+    std::memset(b, 200, 40 * 24);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, h);
+    SetBkColor(dc, RGB(255, 255, 255));
+    ASSERT_TRUE(TextOutW(dc, 1, 0, u"W", 1));
+    int ink = 0, cell = 0;
+    for (int i = 0; i < 40 * 12; ++i) {
+        ink += b[i] == 0;
+        cell += b[i] == 255;
+    }
+    EXPECT_GT(ink, 0);
+    EXPECT_GT(cell, 0);
+    for (int i = 40 * 20; i < 40 * 24; ++i)
+        ASSERT_EQ(b[i], 200) << i;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(h);
+}
+
 } // namespace
 } // namespace kestrel::gdi::testing

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 using namespace kestrel::gdi;
 
@@ -300,6 +301,49 @@ HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* bmih, DWORD init,
     if (!set_dib_bits(dc, *b, 0, static_cast<UINT>(h), bits, bmi, usage) && bits) {
         DeleteObject(hb);
         return nullptr;
+    }
+    return hb;
+}
+
+HBITMAP kestrel::gdi::create_bitmap_from_scans(HDC hdc, const BITMAPINFO* bmi,
+                                               const ScanSource& source) {
+    GDI_ENTRY("CreateDIBitmap", nullptr);
+    DC* dc = hdc ? dc_from_handle(hdc) : nullptr;
+    if (hdc && !dc)
+        return nullptr;
+    DibFormat f;
+    if (!read_format(bmi, DIB_RGB_COLORS, dc, f))
+        return nullptr;
+    if (f.compression == BI_RLE4 || f.compression == BI_RLE8) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const bool mono = dc && dc->mono();
+    HBITMAP hb = mono ? nullptr : new_filled_bitmap(f.width, f.height);
+    if (!hb)
+        hb = new_bitmap(f.width, f.height, mono ? 1 : 32);
+    if (!hb)
+        return nullptr;
+    Surface& s = *bitmap_from_handle(hb)->surface;
+    // About 256 KiB a band: it stays in the second-level cache between the
+    // read that fills it and the conversion that empties it.
+    const std::ptrdiff_t stride = f.stride();
+    const int band =
+        static_cast<int>(std::clamp<std::ptrdiff_t>((256 << 10) / stride, 1, f.height));
+    std::unique_ptr<std::uint8_t[]> buf(new (std::nothrow)
+                                            std::uint8_t[static_cast<std::size_t>(stride) * band]);
+    if (!buf) {
+        DeleteObject(hb);
+        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    for (int first = 0; first < f.height; first += band) {
+        const int count = std::min(band, f.height - first);
+        if (!source(first, count, buf.get())) {
+            DeleteObject(hb);
+            return nullptr;
+        }
+        dib_to_surface(f, buf.get(), s, first, count);
     }
     return hb;
 }

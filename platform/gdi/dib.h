@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -68,6 +69,18 @@ std::shared_ptr<Surface> decode_packed_dib(const void* data, std::size_t size,
 
 // A whole BMP file in memory (BITMAPFILEHEADER first).
 std::shared_ptr<Surface> decode_bmp(const void* data, std::size_t size);
+
+// Delivers scan lines [first, first + count) of a DIB, padded as the DIB
+// pads them, into `dst`; false when they cannot be had.
+using ScanSource = std::function<bool(int first, int count, std::uint8_t* dst)>;
+
+// A device bitmap compatible with `hdc` (the screen when null) holding the
+// uncompressed DIB `bmi`, its scan lines asked from `source` in order a band
+// at a time. Each band is converted from a buffer small enough to stay in
+// cache, so the rows never pass through memory twice, and every pixel is
+// written once. Fails as CreateDIBitmap does for a bad DC or header
+// (compressed ones included); nullptr when `source` fails.
+HBITMAP create_bitmap_from_scans(HDC hdc, const BITMAPINFO* bmi, const ScanSource& source);
 
 // The nearest entry of a colour table (squared distance, first wins).
 int nearest_index(const std::vector<RGBQUAD>& table, COLORREF c);

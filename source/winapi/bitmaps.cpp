@@ -23,9 +23,7 @@ HBITMAP bitmap_from_bmp_bytes(HDC dc, const BYTE* data, std::size_t size) {
 } // namespace
 
 HBITMAP read_bitmap(HDC dc, std::string_view file) {
-    HBITMAP bm = nullptr;
-    if (const auto bytes = read_file_bytes(file))
-        bm = bitmap_from_bmp_bytes(dc, bytes->data.get(), bytes->size);
+    HBITMAP bm = bitmap_from_bmp_file(dc, file);
     ks_add_resource(bm, "BMP");
     return bm;
 }

@@ -118,6 +118,108 @@ HBITMAP bitmap_from_dib(HDC dc, const DibView& dib) {
     return CreateDIBitmap(use.get(), &bmi->bmiHeader, CBM_INIT, dib.bits, bmi, DIB_RGB_COLORS);
 }
 
+namespace {
+
+// Enough of a BMP file for every header parse_dib_header reads: the file
+// header, the longest info header, masks and a colour table of 256 quads.
+constexpr std::size_t kHeadBytes = kFileHeader + 124 + 12 + 256 * 4;
+
+class OpenedFile {
+public:
+    explicit OpenedFile(std::string_view path) {
+        const std::string name(path);
+        f_ = _lopen(name.c_str(), OF_READ);
+    }
+    ~OpenedFile() {
+        if (f_ != HFILE_ERROR)
+            _lclose(f_);
+    }
+    OpenedFile(const OpenedFile&) = delete;
+    OpenedFile& operator=(const OpenedFile&) = delete;
+
+    bool is_open() const { return f_ != HFILE_ERROR; }
+    bool read_at(std::size_t pos, void* dst, std::size_t n) const {
+        if (pos > 0x7fffffff || n > 0x7fffffff)
+            return false;
+        const auto at = static_cast<LONG>(pos), len = static_cast<LONG>(n);
+        return _llseek(f_, at, FILE_BEGIN) == at && _hread(f_, dst, len) == len;
+    }
+    LONG size() const { return _llseek(f_, 0, FILE_END); }
+
+private:
+    HFILE f_ = HFILE_ERROR;
+};
+
+// The header GDI gets and the file offset of the first scan line of an
+// uncompressed BMP, found from its first bytes as check_bmp_file finds them
+// in the whole file. nullopt for anything else (run-length data, faults):
+// the caller then checks the whole file the usual way.
+struct PlainRows {
+    std::vector<BYTE> info;
+    std::size_t offset = 0;
+    std::size_t stride = 0;
+};
+
+std::optional<PlainRows> locate_plain_rows(const BYTE* head, std::size_t head_size,
+                                           std::size_t file_size) {
+    if (head_size < kFileHeader || head[0] != 'B' || head[1] != 'M')
+        return std::nullopt;
+    gdi::DibFormat f;
+    std::size_t info_bytes = 0;
+    if (!gdi::parse_dib_header(head + kFileHeader, head_size - kFileHeader, DIB_RGB_COLORS, nullptr,
+                               f, &info_bytes))
+        return std::nullopt;
+    if (f.compression == BI_RLE4 || f.compression == BI_RLE8)
+        return std::nullopt;
+    const std::size_t dib_size = file_size - kFileHeader;
+    auto fits = [&](std::size_t at) {
+        return at >= info_bytes && at <= dib_size && dib_size - at >= f.image_size();
+    };
+    const DWORD off_bits = read_dword(head + 10);
+    std::size_t at = info_bytes;
+    if (off_bits > kFileHeader && fits(off_bits - kFileHeader))
+        at = off_bits - kFileHeader;
+    else if (!fits(at))
+        return std::nullopt;
+    return PlainRows{std::vector<BYTE>(head + kFileHeader, head + kFileHeader + info_bytes),
+                     kFileHeader + at, static_cast<std::size_t>(f.stride())};
+}
+
+} // namespace
+
+HBITMAP bitmap_from_bmp_file(HDC dc, std::string_view path) {
+    std::optional<PlainRows> rows;
+    {
+        const OpenedFile file(path);
+        if (!file.is_open())
+            return nullptr;
+        const LONG size = file.size();
+        if (size < 0)
+            return nullptr;
+        const std::size_t head_size =
+            std::min<std::size_t>(static_cast<std::size_t>(size), kHeadBytes);
+        BYTE head[kHeadBytes];
+        if (!file.read_at(0, head, head_size))
+            return nullptr;
+        rows = locate_plain_rows(head, head_size, static_cast<std::size_t>(size));
+        if (rows) {
+            ScreenOr use(dc);
+            if (!use.get())
+                return nullptr;
+            const auto* bmi = reinterpret_cast<const BITMAPINFO*>(rows->info.data());
+            const std::size_t stride = rows->stride, offset = rows->offset;
+            return gdi::create_bitmap_from_scans(
+                use.get(), bmi, [&](int first, int count, std::uint8_t* dst) {
+                    return file.read_at(offset + stride * static_cast<std::size_t>(first), dst,
+                                        stride * static_cast<std::size_t>(count));
+                });
+        }
+    }
+    const auto bytes = read_file_bytes(path);
+    const auto dib = bytes ? check_bmp_file(bytes->data.get(), bytes->size) : std::nullopt;
+    return dib ? bitmap_from_dib(dc, *dib) : nullptr;
+}
+
 HGLOBAL global_from_dib(const DibView& dib) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, dib.info_bytes + dib.bits_bytes);
     if (!block)

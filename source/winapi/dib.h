@@ -62,6 +62,13 @@ std::optional<FileBytes> read_file_bytes(std::string_view path);
 // A bitmap compatible with `dc` (the screen when 0) holding the DIB.
 HBITMAP bitmap_from_dib(HDC dc, const DibView& dib);
 
+// A BMP file as a bitmap compatible with `dc`, checked as check_bmp_file
+// checks it. Uncompressed rows go from the file to GDI a band at a time,
+// with no copy of the whole file in between; run-length files are read
+// whole, since they are checked by decoding them. nullptr when the file
+// cannot be read or holds no valid BMP.
+HBITMAP bitmap_from_bmp_file(HDC dc, std::string_view path);
+
 // A movable block holding the DIB packed: info, then the rows right after.
 HGLOBAL global_from_dib(const DibView& dib);
 

@@ -1,6 +1,7 @@
 // Creating dialogs from templates, the modal loop and EndDialog.
 #include "platform/user/dialog/dialog.h"
 #include "platform/user/dialog/template.h"
+#include "platform/user/services/res_data.h"
 
 #include "platform/kernel/thread.h"
 
@@ -306,30 +307,55 @@ INT_PTR WINAPI DialogBoxIndirectParamA(HINSTANCE inst, LPCDLGTEMPLATEA tmpl, HWN
     return box_indirect("DialogBoxIndirectParamA", inst, tmpl, owner, proc, param, true);
 }
 
-// Dialog resources: this system's modules carry no resource sections, so
-// a named dialog is never found and the call fails as Win32 fails it.
-INT_PTR WINAPI DialogBoxParamW(HINSTANCE, LPCWSTR, HWND, DLGPROC, LPARAM) {
+namespace {
+
+// A named dialog is the module's RT_DIALOG resource, bounded by its size;
+// a missing one fails as before, with the kernel's resource error.
+template <class C>
+std::span<const BYTE> dialog_resource(HINSTANCE inst, const C* name) {
+    return kestrel::user::services::resource_data(inst, name, 5);
+}
+
+} // namespace
+
+INT_PTR WINAPI DialogBoxParamW(HINSTANCE inst, LPCWSTR name, HWND owner, DLGPROC proc,
+                               LPARAM param) {
     if (!kernel::gui_thread_check("DialogBoxParamW"))
         return -1;
-    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return -1;
+    std::span<const BYTE> bytes = dialog_resource(inst, name);
+    return bytes.empty() ? -1 : run_modal(bytes, inst, owner, proc, param, false);
 }
 
 INT_PTR WINAPI DialogBoxParamA(HINSTANCE inst, LPCSTR name, HWND owner, DLGPROC proc,
                                LPARAM param) {
-    return DialogBoxParamW(inst, reinterpret_cast<LPCWSTR>(name), owner, proc, param);
+    if (!kernel::gui_thread_check("DialogBoxParamA"))
+        return -1;
+    std::span<const BYTE> bytes = dialog_resource(inst, name);
+    return bytes.empty() ? -1 : run_modal(bytes, inst, owner, proc, param, true);
 }
 
-HWND WINAPI CreateDialogParamW(HINSTANCE, LPCWSTR, HWND, DLGPROC, LPARAM) {
+HWND WINAPI CreateDialogParamW(HINSTANCE inst, LPCWSTR name, HWND parent, DLGPROC proc,
+                               LPARAM param) {
     if (!kernel::gui_thread_check("CreateDialogParamW"))
         return nullptr;
-    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return nullptr;
+    if (parent && !IsWindow(parent)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    std::span<const BYTE> bytes = dialog_resource(inst, name);
+    return bytes.empty() ? nullptr : create_dialog(bytes, inst, parent, proc, param, false, false);
 }
 
 HWND WINAPI CreateDialogParamA(HINSTANCE inst, LPCSTR name, HWND parent, DLGPROC proc,
                                LPARAM param) {
-    return CreateDialogParamW(inst, reinterpret_cast<LPCWSTR>(name), parent, proc, param);
+    if (!kernel::gui_thread_check("CreateDialogParamA"))
+        return nullptr;
+    if (parent && !IsWindow(parent)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    std::span<const BYTE> bytes = dialog_resource(inst, name);
+    return bytes.empty() ? nullptr : create_dialog(bytes, inst, parent, proc, param, false, true);
 }
 
 BOOL WINAPI EndDialog(HWND dlg, INT_PTR result) {

@@ -1,5 +1,6 @@
 // Icons and cursors: pictures with an AND mask and a colour (XOR) image,
 // the built-in ones, drawing them, and icons read from .ico files.
+#include "platform/user/services/res_data.h"
 #include "platform/user/services/services.h"
 #include "platform/user/services/shapes.h"
 
@@ -234,7 +235,97 @@ std::vector<BYTE> read_file(const std::u16string& path, bool& found) {
     return bytes;
 }
 
+void put16(std::vector<BYTE>& b, unsigned v) {
+    b.push_back(static_cast<BYTE>(v));
+    b.push_back(static_cast<BYTE>(v >> 8));
+}
+
+void put32(std::vector<BYTE>& b, std::uint32_t v) {
+    put16(b, v & 0xFFFF);
+    put16(b, v >> 16);
+}
+
+unsigned get16(std::span<const BYTE> b, std::size_t at) {
+    return b[at] | (b[at + 1] << 8u);
+}
+
+// A group resource lists its images by RT_ICON / RT_CURSOR id; laid out
+// again as an .ico or .cur file, the one file reader does the rest. A
+// cursor image starts with its hotspot, which the file keeps in the entry.
+template <class C>
+std::vector<BYTE> file_from_group(HINSTANCE inst, std::span<const BYTE> group, bool cursor) {
+    constexpr std::size_t kDir = 6, kGroupEntry = 14, kFileEntry = 16;
+    if (group.size() < kDir)
+        return {};
+    std::size_t count = get16(group, 4);
+    if (group.size() < kDir + count * kGroupEntry)
+        return {};
+    std::vector<std::span<const BYTE>> images;
+    std::vector<std::size_t> entries;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t at = kDir + i * kGroupEntry;
+        auto id = reinterpret_cast<const C*>(static_cast<ULONG_PTR>(get16(group, at + 12)));
+        std::span<const BYTE> img = resource_data(inst, id, cursor ? 1 : 3);
+        if (img.size() < (cursor ? 4u : 1u))
+            continue; // a missing image leaves the others usable
+        images.push_back(img);
+        entries.push_back(at);
+    }
+    std::vector<BYTE> file;
+    put16(file, 0);
+    put16(file, cursor ? 2 : 1);
+    put16(file, static_cast<unsigned>(images.size()));
+    std::size_t offset = kDir + images.size() * kFileEntry;
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        std::size_t at = entries[i];
+        std::span<const BYTE> img = images[i];
+        std::size_t skip = cursor ? 4 : 0;
+        // Width and height bytes of an icon group; a cursor group keeps
+        // WORD sizes there, so take the size from the image itself.
+        file.push_back(cursor ? 0 : group[at]);
+        file.push_back(cursor ? 0 : group[at + 1]);
+        file.push_back(cursor ? 0 : group[at + 2]);
+        file.push_back(0);
+        put16(file, cursor ? get16(img, 0) : get16(group, at + 4));
+        put16(file, cursor ? get16(img, 2) : get16(group, at + 6));
+        put32(file, static_cast<std::uint32_t>(img.size() - skip));
+        put32(file, static_cast<std::uint32_t>(offset));
+        offset += img.size() - skip;
+    }
+    for (std::size_t i = 0; i < images.size(); ++i)
+        file.insert(file.end(), images[i].begin() + (cursor ? 4 : 0), images[i].end());
+    return file;
+}
+
 } // namespace
+
+HICON icon_from_file_bytes(std::span<const BYTE> bytes, bool cursor, int cx, int cy) {
+    std::optional<IconFile> f = parse_icon_file(bytes);
+    if (!f || f->images.empty()) {
+        SetLastError(ERROR_INVALID_DATA);
+        return nullptr;
+    }
+    if (cx <= 0)
+        cx = GetSystemMetrics(cursor ? SM_CXCURSOR : SM_CXICON);
+    if (cy <= 0)
+        cy = GetSystemMetrics(cursor ? SM_CYCURSOR : SM_CYICON);
+    auto icon = std::make_shared<Icon>();
+    icon->is_icon = !cursor;
+    icon->image = *best_image(*f, cx, cy);
+    return add(std::move(icon));
+}
+
+template <class C>
+HICON icon_from_resource(HINSTANCE inst, const C* name, bool cursor, int cx, int cy) {
+    std::span<const BYTE> group = resource_data(inst, name, cursor ? 12 : 14);
+    if (group.empty())
+        return nullptr;
+    std::vector<BYTE> file = file_from_group<C>(inst, group, cursor);
+    return icon_from_file_bytes(file, cursor, cx, cy);
+}
+
+template HICON icon_from_resource<char>(HINSTANCE, const char*, bool, int, int);
+template HICON icon_from_resource<WCHAR>(HINSTANCE, const WCHAR*, bool, int, int);
 
 CursorShape cursor_shape(HCURSOR c) {
     if (auto i = system_cursor_index(c))
@@ -442,18 +533,30 @@ BOOL WINAPI GetIconInfo(HICON h, PICONINFO info) {
     return TRUE;
 }
 
-HICON WINAPI LoadIconW(HINSTANCE inst, LPCWSTR name) {
-    if (!kernel::gui_thread_check("LoadIconW"))
+namespace {
+
+// With no module the built-in icons; otherwise the module's group
+// resource at the system icon size.
+template <class C>
+HICON load_icon(const char* api, HINSTANCE inst, const C* name) {
+    if (!kernel::gui_thread_check(api))
         return nullptr;
-    HICON h =
-        !inst && IS_INTRESOURCE(name) ? system_icon(reinterpret_cast<ULONG_PTR>(name)) : nullptr;
+    if (inst)
+        return icon_from_resource(inst, name, false, 0, 0);
+    HICON h = IS_INTRESOURCE(name) ? system_icon(reinterpret_cast<ULONG_PTR>(name)) : nullptr;
     if (!h)
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return h;
 }
 
+} // namespace
+
+HICON WINAPI LoadIconW(HINSTANCE inst, LPCWSTR name) {
+    return load_icon("LoadIconW", inst, name);
+}
+
 HICON WINAPI LoadIconA(HINSTANCE inst, LPCSTR name) {
-    return LoadIconW(inst, reinterpret_cast<LPCWSTR>(name));
+    return load_icon("LoadIconA", inst, name);
 }
 
 HICON WINAPI CopyIcon(HICON h) {

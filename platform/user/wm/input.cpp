@@ -2,6 +2,7 @@
 // clicks, the wheel, mouse leave tracking, keys to the focus; and the ways
 // programs make input of their own (SendInput, keybd_event, mouse_event).
 #include "platform/user/services/hooks.h"
+#include "platform/user/services/services.h"
 #include "platform/user/sysparams.h"
 #include "platform/user/wm.h"
 
@@ -568,20 +569,26 @@ HCURSOR system_cursor(ULONG_PTR id) {
 
 } // namespace
 
-HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name) {
-    if (instance || !IS_INTRESOURCE(name)) {
-        // Cursors from a module's resources come with the resource code.
-        set_error(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return nullptr;
-    }
-    HCURSOR c = system_cursor(reinterpret_cast<ULONG_PTR>(name));
+namespace {
+
+template <class C>
+HCURSOR load_cursor(HINSTANCE instance, const C* name) {
+    if (instance) // a module's RT_GROUP_CURSOR resource
+        return kestrel::user::services::icon_from_resource(instance, name, true, 0, 0);
+    HCURSOR c = IS_INTRESOURCE(name) ? system_cursor(reinterpret_cast<ULONG_PTR>(name)) : nullptr;
     if (!c)
         set_error(ERROR_RESOURCE_NAME_NOT_FOUND);
     return c;
 }
 
+} // namespace
+
+HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name) {
+    return load_cursor(instance, name);
+}
+
 HCURSOR WINAPI LoadCursorW(HINSTANCE instance, LPCWSTR name) {
-    return LoadCursorA(instance, reinterpret_cast<LPCSTR>(name));
+    return load_cursor(instance, name);
 }
 
 HCURSOR WINAPI SetCursor(HCURSOR c) {

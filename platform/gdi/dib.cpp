@@ -216,10 +216,11 @@ bool parse_dib_header(const void* info, std::size_t size, UINT usage, const DC* 
 namespace {
 
 // Row converters: one scan line of DIB bits into 0x00RRGGBB words. Each is
-// a flat loop over bytes with no per-pixel branch on the depth, so the
-// compiler can unroll and vectorise it.
+// a flat loop over bytes with no per-pixel branch on the depth, and source
+// and target never overlap, so the compiler can unroll and vectorise it.
 
-void row_from_1(const std::uint8_t* src, int w, std::uint32_t* out, const std::uint32_t* pal) {
+void row_from_1(const std::uint8_t* __restrict src, int w, std::uint32_t* __restrict out,
+                const std::uint32_t* __restrict pal) {
     // Two colours: pick by mask instead of by index, so no load depends on
     // the bit.
     const std::uint32_t c0 = pal[0], diff = pal[0] ^ pal[1];
@@ -233,7 +234,8 @@ void row_from_1(const std::uint8_t* src, int w, std::uint32_t* out, const std::u
         out[x] = c0 ^ (diff & (0u - ((src[x >> 3] >> (7 - (x & 7))) & 1u)));
 }
 
-void row_from_4(const std::uint8_t* src, int w, std::uint32_t* out, const std::uint32_t* pal) {
+void row_from_4(const std::uint8_t* __restrict src, int w, std::uint32_t* __restrict out,
+                const std::uint32_t* __restrict pal) {
     const int pairs = w / 2;
     for (int i = 0; i < pairs; ++i) {
         const std::uint8_t b = src[i];
@@ -244,13 +246,26 @@ void row_from_4(const std::uint8_t* src, int w, std::uint32_t* out, const std::u
         out[w - 1] = pal[src[pairs] >> 4];
 }
 
-void row_from_8(const std::uint8_t* src, int w, std::uint32_t* out, const std::uint32_t* pal) {
+void row_from_8(const std::uint8_t* __restrict src, int w, std::uint32_t* __restrict out,
+                const std::uint32_t* __restrict pal) {
     for (int x = 0; x < w; ++x)
         out[x] = pal[src[x]];
 }
 
-void row_from_24(const std::uint8_t* src, int w, std::uint32_t* out) {
-    for (int x = 0; x < w; ++x)
+void row_from_24(const std::uint8_t* __restrict src, int w, std::uint32_t* __restrict out) {
+    // Four pixels are three whole words: three loads and shifts instead of
+    // twelve byte loads.
+    const int groups = w / 4;
+    for (int i = 0; i < groups; ++i) {
+        const std::uint8_t* p = src + 12 * i;
+        const std::uint32_t a = read_le<std::uint32_t>(p), b = read_le<std::uint32_t>(p + 4),
+                            c = read_le<std::uint32_t>(p + 8);
+        out[4 * i] = a & 0xffffff;
+        out[4 * i + 1] = ((a >> 24) | (b << 8)) & 0xffffff;
+        out[4 * i + 2] = ((b >> 16) | (c << 16)) & 0xffffff;
+        out[4 * i + 3] = c >> 8;
+    }
+    for (int x = groups * 4; x < w; ++x)
         out[x] = (std::uint32_t(src[3 * x + 2]) << 16) | (std::uint32_t(src[3 * x + 1]) << 8) |
                  src[3 * x];
 }

@@ -120,6 +120,16 @@ HBITMAP resize_bmp(HBITMAP bitmap, int width, int height, bool halftone) {
     return out;
 }
 
+HBITMAP load_bitmap(HINSTANCE instance, LPCSTR name) {
+    HBITMAP bm = LoadBitmapA(instance, name);
+    ks_add_resource(bm, "BMP");
+    return bm;
+}
+
+HRSRC find_resource(HMODULE module, LPCSTR name, LPCSTR type) {
+    return FindResourceA(module, name, type);
+}
+
 // ---------------------------------------------------------------------------
 // Resource module
 
@@ -199,6 +209,33 @@ Value fn_createcompatiblebitmap(Args a) {
     return handle_value(CreateCompatibleBitmap(
         value_handle<HDC>(a[0]), static_cast<int>(a[1].as_int()), static_cast<int>(a[2].as_int())));
 }
+// A resource name or type argument: a string as a name, a number as an
+// integer id; `keep` holds the string for the call. Null for anything else.
+LPCSTR resource_id(const Value& v, std::string& keep) {
+    if (v.is_string()) {
+        keep = v.str();
+        return keep.c_str();
+    }
+    if (v.is_number())
+        return MAKEINTRESOURCEA(static_cast<WORD>(v.as_int()));
+    return nullptr;
+}
+
+Value fn_loadbitmap(Args a) {
+    std::string keep;
+    LPCSTR name = resource_id(a[1], keep);
+    if (!name) // neither a name nor an id: nothing to load
+        return Value::integer(0);
+    return handle_value(load_bitmap(value_handle<HINSTANCE>(a[0]), name));
+}
+Value fn_findresource(Args a) {
+    std::string name_keep, type_keep;
+    LPCSTR name = resource_id(a[1], name_keep);
+    LPCSTR type = resource_id(a[2], type_keep);
+    if (!name || !type)
+        return Value::integer(0);
+    return handle_value(find_resource(value_handle<HMODULE>(a[0]), name, type));
+}
 Value fn_setresources(Args a) {
     if (a[0].is_string())
         return handle_value(set_resources(a[0].str()));
@@ -224,6 +261,8 @@ const rt::FunctionRegistrar r7("CREATECOMPATIBLEBITMAP", &fn_createcompatiblebit
 const rt::FunctionRegistrar r8("SETRESOURCES", &fn_setresources);
 const rt::FunctionRegistrar r9("GETRESOURCES", &fn_getresources);
 const rt::FunctionRegistrar r10("FREERESOURCES", &fn_freeresources);
+const rt::FunctionRegistrar r11("LOADBITMAP", &fn_loadbitmap);
+const rt::FunctionRegistrar r12("FINDRESOURCE", &fn_findresource);
 
 } // namespace
 

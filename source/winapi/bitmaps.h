@@ -20,6 +20,11 @@ HBITMAP ks_bitmap(HDC dc);
 int bmp_width(HBITMAP bitmap);
 int bmp_height(HBITMAP bitmap);
 HBITMAP resize_bmp(HBITMAP bitmap, int width, int height, bool halftone);
+// A bitmap resource of a module (a name or MAKEINTRESOURCE id), recorded
+// "BMP".
+HBITMAP load_bitmap(HINSTANCE instance, LPCSTR name);
+// FindResourceA: names and types as strings or MAKEINTRESOURCE ids.
+HRSRC find_resource(HMODULE module, LPCSTR name, LPCSTR type);
 
 // The resource module: 0 until set, in which case the application is used.
 HMODULE set_resources(std::string_view dll_name);

@@ -3,11 +3,13 @@
 
 #include "runtime/value.h"
 #include "source/winapi/bitmap_state.h"
+#include "source/winapi/bitmaps.h"
 #include "source/winapi/dib.h"
 #include "source/winapi/gdi_scope.h"
 #include "source/winapi/handles.h"
 #include "source/winapi/resources.h"
 
+#include <string>
 #include <vector>
 
 namespace kestrel {
@@ -121,6 +123,22 @@ PalBitmap pal_bmp_read(HDC dc, std::string_view file) {
     if (!dib)
         return {};
     return pal_bitmap_from_dib(dc, *dib);
+}
+
+PalBitmap pal_bmp_load(LPCSTR name) {
+    HMODULE module = get_resources();
+    HRSRC res = FindResourceA(module, name, RT_BITMAP);
+    if (!res)
+        return {};
+    HGLOBAL loaded = LoadResource(module, res);
+    const auto* data = static_cast<const BYTE*>(LockResource(loaded));
+    const DWORD size = SizeofResource(module, res);
+    // The resource is a packed DIB from outside the program: checked like a
+    // file before GDI sees it.
+    const auto dib = data ? check_packed_dib(data, size) : std::nullopt;
+    PalBitmap out = dib ? pal_bitmap_from_dib(nullptr, *dib) : PalBitmap{};
+    FreeResource(loaded);
+    return out;
 }
 
 void pal_bmp_draw(HDC dc, int row, int col, HBITMAP bitmap, HPALETTE palette, int width, int height,
@@ -273,6 +291,13 @@ Value pair(const PalBitmap& p) {
 Value fn_palbmpread(Args a) {
     return pair(pal_bmp_read(value_handle<HDC>(a[0]), a[1].str()));
 }
+Value fn_palbmpload(Args a) {
+    if (a[0].is_string())
+        return pair(pal_bmp_load(std::string(a[0].str()).c_str()));
+    if (a[0].is_number())
+        return pair(pal_bmp_load(MAKEINTRESOURCEA(static_cast<WORD>(a[0].as_int()))));
+    return pair({});
+}
 Value fn_palbmpdraw(Args a) {
     pal_bmp_draw(value_handle<HDC>(a[0]), static_cast<int>(a[1].as_int()),
                  static_cast<int>(a[2].as_int()), value_handle<HBITMAP>(a[3]),
@@ -302,6 +327,7 @@ Value fn_palchgevent(Args a) {
 }
 
 const rt::FunctionRegistrar r1("PALBMPREAD", &fn_palbmpread);
+const rt::FunctionRegistrar r1b("PALBMPLOAD", &fn_palbmpload);
 const rt::FunctionRegistrar r2("PALBMPDRAW", &fn_palbmpdraw);
 const rt::FunctionRegistrar r3("PALBMPNEW", &fn_palbmpnew);
 const rt::FunctionRegistrar r4("PALBMPFREE", &fn_palbmpfree);

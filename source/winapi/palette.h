@@ -21,6 +21,9 @@ struct PalBitmap {
 };
 
 PalBitmap pal_bmp_read(HDC dc, std::string_view file);
+// An RT_BITMAP resource of the current resource module (a name or
+// MAKEINTRESOURCE id); {0, 0} when it is missing or does not read.
+PalBitmap pal_bmp_load(LPCSTR name);
 void pal_bmp_draw(HDC dc, int row, int col, HBITMAP bitmap, HPALETTE palette, int width, int height,
                   DWORD rop, bool transparent, COLORREF pane);
 void pal_bmp_new(HWND wnd, HBITMAP bitmap, HPALETTE palette);

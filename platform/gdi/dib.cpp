@@ -562,18 +562,32 @@ bool decode_rle(const DibFormat& f, const std::uint8_t* data, std::size_t size,
     const std::size_t stride = static_cast<std::size_t>(unpacked_rle_format(f).stride());
     out.assign(stride * f.height, 0);
     int x = 0, y = 0; // y counts scan lines from the bottom, as stored
-    auto put = [&](int index) {
-        if (x < f.width && y < f.height)
-            out[static_cast<std::size_t>(y) * stride + x] = static_cast<std::uint8_t>(index);
-        ++x;
+    // Where the next `n` pixels of the current line go, clipped to the
+    // picture (nullptr and 0 when they all fall outside). Past the right
+    // edge x stops at the width: nothing more lands on that line anyway,
+    // and hostile runs cannot count it past the range of an int.
+    auto span = [&](int n, int& m) -> std::uint8_t* {
+        m = y < f.height && x < f.width ? std::min(n, f.width - x) : 0;
+        std::uint8_t* d = m ? &out[static_cast<std::size_t>(y) * stride + x] : nullptr;
+        x = std::min(x + n, f.width);
+        return d;
     };
     std::size_t i = 0;
     while (i + 1 < size) {
         std::uint8_t n = data[i], v = data[i + 1];
         i += 2;
         if (n > 0) { // encoded run
-            for (int k = 0; k < n; ++k)
-                put(four ? ((k & 1) ? (v & 0xf) : (v >> 4)) : v);
+            int m;
+            std::uint8_t* d = span(n, m);
+            if (!four) {
+                if (m)
+                    std::memset(d, v, static_cast<std::size_t>(m));
+            } else {
+                const std::uint8_t pair[2] = {static_cast<std::uint8_t>(v >> 4),
+                                              static_cast<std::uint8_t>(v & 0xf)};
+                for (int k = 0; k < m; ++k)
+                    d[k] = pair[k & 1];
+            }
             continue;
         }
         switch (v) {
@@ -586,7 +600,7 @@ bool decode_rle(const DibFormat& f, const std::uint8_t* data, std::size_t size,
         case 2: // delta
             if (i + 1 >= size)
                 return false;
-            x += data[i];
+            x = std::min(x + data[i], f.width);
             y += data[i + 1];
             i += 2;
             break;
@@ -594,9 +608,15 @@ bool decode_rle(const DibFormat& f, const std::uint8_t* data, std::size_t size,
             std::size_t bytes = four ? (v + 1) / 2 : v;
             if (i + bytes > size)
                 return false;
-            for (int k = 0; k < v; ++k)
-                put(four ? ((k & 1) ? (data[i + k / 2] & 0xf) : (data[i + k / 2] >> 4))
-                         : data[i + k]);
+            int m;
+            std::uint8_t* d = span(v, m);
+            if (!four) {
+                if (m)
+                    std::memcpy(d, data + i, static_cast<std::size_t>(m));
+            } else {
+                for (int k = 0; k < m; ++k)
+                    d[k] = (k & 1) ? (data[i + k / 2] & 0xf) : (data[i + k / 2] >> 4);
+            }
             i += (bytes + 1) & ~std::size_t{1};
             break;
         }

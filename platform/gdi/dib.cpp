@@ -556,6 +556,25 @@ DibFormat unpacked_rle_format(const DibFormat& f) {
     return u;
 }
 
+namespace {
+
+// Runs are short, a few pixels to a few dozen: word stores beat both a
+// string instruction and a call.
+void fill_run(std::uint8_t* d, std::uint8_t v, int m) {
+    if (m >= 64) {
+        std::memset(d, v, static_cast<std::size_t>(m));
+        return;
+    }
+    const std::uint64_t pattern = 0x0101010101010101ull * v;
+    int k = 0;
+    for (; k + 8 <= m; k += 8)
+        std::memcpy(d + k, &pattern, 8);
+    for (; k < m; ++k)
+        d[k] = v;
+}
+
+} // namespace
+
 bool decode_rle(const DibFormat& f, const std::uint8_t* data, std::size_t size,
                 std::vector<std::uint8_t>& out) {
     const bool four = f.compression == BI_RLE4;
@@ -580,8 +599,7 @@ bool decode_rle(const DibFormat& f, const std::uint8_t* data, std::size_t size,
             int m;
             std::uint8_t* d = span(n, m);
             if (!four) {
-                if (m)
-                    std::memset(d, v, static_cast<std::size_t>(m));
+                fill_run(d, v, m);
             } else {
                 const std::uint8_t pair[2] = {static_cast<std::uint8_t>(v >> 4),
                                               static_cast<std::uint8_t>(v & 0xf)};

@@ -84,7 +84,9 @@ bool parse_entry(std::span<const std::uint8_t> bytes, std::size_t pos, ResEntry&
     DWORD data_size, header_size;
     if (!head.u32(data_size) || !head.u32(header_size))
         return false;
-    if (header_size < 8 || header_size > total - pos)
+    // Headers are whole DWORDs, so every entry and its data stay DWORD
+    // aligned and UTF-16 data can be read in place.
+    if (header_size < 8 || header_size % 4 != 0 || header_size > total - pos)
         return false;
     std::size_t header_end = pos + header_size;
     Reader r(bytes, pos + 8, header_end);

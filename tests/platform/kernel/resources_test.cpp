@@ -74,6 +74,13 @@ TEST(Resources, RefusesFilesThatLie) {
     for (std::size_t i = 40; i < b.size(); ++i)
         b[i] = 'A';
     EXPECT_FALSE(parse_res(b));
+    // A header of 34 bytes would leave the data off DWORD alignment.
+    ResBuilder one;
+    one.add(10, 1, text_bytes("abcd"));
+    Bytes odd = one.bytes();
+    odd[32] = 2;  // data size
+    odd[36] = 34; // header size
+    EXPECT_FALSE(parse_res(odd));
     EXPECT_TRUE(parse_res(Bytes{}));
 }
 

@@ -275,7 +275,11 @@ void row_from_24(const std::uint8_t* __restrict src, int w, std::uint32_t* __res
 // channels wider than 16 bits are scaled pixel by pixel.
 class FieldTables {
 public:
-    FieldTables(const Channel& r, const Channel& g, const Channel& b) : ch_{r, g, b} {
+    // Tables are built only when `wanted`: depths without bit fields never
+    // read them.
+    FieldTables(const Channel& r, const Channel& g, const Channel& b, bool wanted) : ch_{r, g, b} {
+        if (!wanted)
+            return;
         // The index is the masked value shifted down, which for a mask with
         // gaps in it reaches past 2^bits; the table covers all of it.
         usable_ = true;
@@ -321,7 +325,8 @@ private:
 class RowDecoder {
 public:
     explicit RowDecoder(const DibFormat& f)
-        : f_(f), fields_(Channel(f.masks[0]), Channel(f.masks[1]), Channel(f.masks[2])) {
+        : f_(f), fields_(Channel(f.masks[0]), Channel(f.masks[1]), Channel(f.masks[2]),
+                         f.bpp == 16 || (f.bpp == 32 && !plain_rgb32(f))) {
         for (const auto& q : f.colors)
             palette_.push_back(quad_to_pixel(q));
         // Indices a short table leaves out read as black rather than past

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ struct FileSpec {
     std::size_t cut = 0; // bytes taken off the end
     bool decodes = true;
 };
+
+void PrintTo(const FileSpec& s, std::ostream* os) {
+    *os << s.name;
+}
 
 // The colour of pixel (x, y), different on every row and column that
 // matters, so a row from the wrong band or offset shows.

@@ -325,11 +325,29 @@ HBITMAP kestrel::gdi::create_bitmap_from_scans(HDC hdc, const BITMAPINFO* bmi,
     if (!hb)
         return nullptr;
     Surface& s = *bitmap_from_handle(hb)->surface;
-    // About 256 KiB a band: it stays in the second-level cache between the
-    // read that fills it and the conversion that empties it.
+    // About 64 KiB a band: it stays in the second-level cache between the
+    // read that fills it and the conversion that empties it, next to the
+    // rows being written (larger bands measured slower).
     const std::ptrdiff_t stride = f.stride();
-    const int band =
-        static_cast<int>(std::clamp<std::ptrdiff_t>((256 << 10) / stride, 1, f.height));
+    const int band = static_cast<int>(std::clamp<std::ptrdiff_t>((64 << 10) / stride, 1, f.height));
+    // Plain 32-bit rows are the surface's own bytes: they are read straight
+    // into place, and a bottom-up band turned over while it is in cache.
+    const bool direct = s.bpp() == 32 && s.stride() == stride && f.bpp == 32 &&
+                        f.masks[0] == 0xff0000 && f.masks[1] == 0xff00 && f.masks[2] == 0xff;
+    for (int first = 0; first < f.height && direct; first += band) {
+        const int count = std::min(band, f.height - first);
+        const int top = f.top_down ? first : f.height - first - count;
+        if (!source(first, count, s.row(top))) {
+            DeleteObject(hb);
+            return nullptr;
+        }
+        for (int i = 0, j = count - 1; !f.top_down && i < j; ++i, --j)
+            std::swap_ranges(s.row32(top + i), s.row32(top + i) + f.width, s.row32(top + j));
+    }
+    if (direct) {
+        s.touch();
+        return hb;
+    }
     std::unique_ptr<std::uint8_t[]> buf(new (std::nothrow)
                                             std::uint8_t[static_cast<std::size_t>(stride) * band]);
     if (!buf) {

@@ -79,9 +79,12 @@ std::vector<std::uint8_t> make_file(const FileSpec& s) {
                 continue;
             }
             const std::uint32_t c = expected(s, x, y);
-            row[3 * x] = static_cast<std::uint8_t>(c);
-            row[3 * x + 1] = static_cast<std::uint8_t>(c >> 8);
-            row[3 * x + 2] = static_cast<std::uint8_t>(c >> 16);
+            std::uint8_t* p = row + (s.bpp / 8) * x;
+            p[0] = static_cast<std::uint8_t>(c);
+            p[1] = static_cast<std::uint8_t>(c >> 8);
+            p[2] = static_cast<std::uint8_t>(c >> 16);
+            if (s.bpp == 32)
+                p[3] = static_cast<std::uint8_t>(x + y);
         }
     }
     f.resize(f.size() - s.cut);
@@ -111,10 +114,13 @@ protected:
 class ReadBands : public BandFiles, public ::testing::WithParamInterface<FileSpec> {};
 
 // 701 pixels of 24 bits make rows of 2104 bytes: 300 of them are over
-// 600 KiB, several bands, with a band edge inside the picture.
+// 600 KiB, several bands, with band edges inside the picture; 32-bit rows
+// go straight into place and are turned over band by band.
 const FileSpec kFiles[] = {
     {"BottomUp24", 701, 300, 24, false},
     {"TopDown24", 701, 300, 24, true},
+    {"BottomUp32", 701, 300, 32, false},
+    {"TopDown32", 701, 300, 32, true, 3},
     {"Gap8", 1501, 400, 8, false, 37},
     {"OffsetPastEnd", 701, 300, 24, false, 0, true},
     {"CutShort", 701, 300, 24, false, 0, false, 10, false},

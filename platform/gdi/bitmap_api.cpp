@@ -334,8 +334,12 @@ HBITMAP kestrel::gdi::create_bitmap_from_scans(HDC hdc, const BITMAPINFO* bmi,
     // into place, and a bottom-up band turned over while it is in cache.
     const bool direct = s.bpp() == 32 && s.stride() == stride && f.bpp == 32 &&
                         f.masks[0] == 0xff0000 && f.masks[1] == 0xff00 && f.masks[2] == 0xff;
-    for (int first = 0; first < f.height && direct; first += band) {
-        const int count = std::min(band, f.height - first);
+    // Turning a band over wants it in cache too, but the bytes go to the
+    // bitmap anyway, so it may be larger than a conversion band.
+    const int direct_band =
+        static_cast<int>(std::clamp<std::ptrdiff_t>((256 << 10) / stride, 1, f.height));
+    for (int first = 0; first < f.height && direct; first += direct_band) {
+        const int count = std::min(direct_band, f.height - first);
         const int top = f.top_down ? first : f.height - first - count;
         if (!source(first, count, s.row(top))) {
             DeleteObject(hb);

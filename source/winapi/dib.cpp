@@ -15,6 +15,7 @@
 #include "source/winapi/resources.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -138,16 +139,27 @@ public:
     OpenedFile& operator=(const OpenedFile&) = delete;
 
     bool is_open() const { return f_ != HFILE_ERROR; }
-    bool read_at(std::size_t pos, void* dst, std::size_t n) const {
+    // Reads that follow each other need no seek in between.
+    bool read_at(std::size_t pos, void* dst, std::size_t n) {
         if (pos > 0x7fffffff || n > 0x7fffffff)
             return false;
         const auto at = static_cast<LONG>(pos), len = static_cast<LONG>(n);
-        return _llseek(f_, at, FILE_BEGIN) == at && _hread(f_, dst, len) == len;
+        if (at != pos_ && _llseek(f_, at, FILE_BEGIN) != at)
+            return false;
+        pos_ = -1;
+        if (_hread(f_, dst, len) != len)
+            return false;
+        pos_ = std::int64_t{at} + len;
+        return true;
     }
-    LONG size() const { return _llseek(f_, 0, FILE_END); }
+    LONG size() {
+        pos_ = -1;
+        return _llseek(f_, 0, FILE_END);
+    }
 
 private:
     HFILE f_ = HFILE_ERROR;
+    std::int64_t pos_ = -1; // where the file stands, -1 when unknown
 };
 
 // The header GDI gets and the file offset of the first scan line of an
@@ -190,7 +202,7 @@ std::optional<PlainRows> locate_plain_rows(const BYTE* head, std::size_t head_si
 HBITMAP bitmap_from_bmp_file(HDC dc, std::string_view path) {
     std::optional<PlainRows> rows;
     {
-        const OpenedFile file(path);
+        OpenedFile file(path);
         if (!file.is_open())
             return nullptr;
         const LONG size = file.size();

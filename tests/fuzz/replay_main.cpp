@@ -1,7 +1,8 @@
 // Runs every file of the given files and folders through a fuzz target
 // once, so the ordinary build catches regressions on the corpus without a
-// fuzzing compiler. Exits non-zero when a path cannot be read or nothing
-// was found; a crash or a sanitizer report fails the run by itself.
+// fuzzing compiler. A folder that does not exist (a shared corpus outside
+// this checkout) is skipped. Exits non-zero when a file cannot be read or
+// nothing was found; a crash or a sanitizer report fails the run by itself.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -42,8 +43,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (!std::filesystem::is_directory(root, ec)) {
-            std::fprintf(stderr, "no corpus at %s\n", root.c_str());
-            ok = false;
+            std::fprintf(stderr, "no corpus at %s, skipped\n", root.c_str());
             continue;
         }
         for (const auto& e : std::filesystem::recursive_directory_iterator(root, ec))

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 using namespace kestrel::gdi;
 using kestrel::kernel::handle_kind;
@@ -222,60 +223,44 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
     return kind_of(h) == HandleKind::Region ? HGDI_ERROR : nullptr;
 }
 
+namespace {
+
+// Deletes a brush, pen, bitmap or palette found in its table: stock objects
+// stay, and one still selected into a DC (or a saved DC state) is refused.
+// Answers nothing when the handle is not a live object of the table.
+template <class T>
+std::optional<BOOL> delete_plain_object(HGDIOBJ h, kestrel::kernel::HandleTable<T>& table) {
+    T* obj = table.get(to_value(h));
+    if (!obj)
+        return std::nullopt;
+    if (obj->stock)
+        return TRUE;
+    if (obj->selected > 0) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    table.remove(to_value(h));
+    return TRUE;
+}
+
+} // namespace
+
 BOOL WINAPI DeleteObject(HGDIOBJ h) {
     GDI_ENTRY("DeleteObject", FALSE);
-    auto refuse_if_selected = [](int selected) {
-        if (selected > 0) {
-            set_last_error(ERROR_INVALID_PARAMETER);
-            return true;
-        }
-        return false;
-    };
+    std::optional<BOOL> done;
     switch (kind_of(h)) {
-    case HandleKind::Brush: {
-        Brush* b = brush_from_handle(static_cast<HBRUSH>(h));
-        if (!b)
-            break;
-        if (b->stock)
-            return TRUE;
-        if (refuse_if_selected(b->selected))
-            return FALSE;
-        brush_table().remove(to_value(h));
-        return TRUE;
-    }
-    case HandleKind::Pen: {
-        Pen* p = pen_from_handle(static_cast<HPEN>(h));
-        if (!p)
-            break;
-        if (p->stock)
-            return TRUE;
-        if (refuse_if_selected(p->selected))
-            return FALSE;
-        pen_table().remove(to_value(h));
-        return TRUE;
-    }
-    case HandleKind::Bitmap: {
-        Bitmap* b = bitmap_from_handle(static_cast<HBITMAP>(h));
-        if (!b)
-            break;
-        if (b->stock)
-            return TRUE;
-        if (refuse_if_selected(b->selected))
-            return FALSE;
-        bitmap_table().remove(to_value(h));
-        return TRUE;
-    }
-    case HandleKind::Palette: {
-        Palette* p = palette_from_handle(static_cast<HPALETTE>(h));
-        if (!p)
-            break;
-        if (p->stock)
-            return TRUE;
-        if (refuse_if_selected(p->selected))
-            return FALSE;
-        palette_table().remove(to_value(h));
-        return TRUE;
-    }
+    case HandleKind::Brush:
+        done = delete_plain_object(h, brush_table());
+        break;
+    case HandleKind::Pen:
+        done = delete_plain_object(h, pen_table());
+        break;
+    case HandleKind::Bitmap:
+        done = delete_plain_object(h, bitmap_table());
+        break;
+    case HandleKind::Palette:
+        done = delete_plain_object(h, palette_table());
+        break;
     case HandleKind::Font: {
         Font* f = font_from_handle(static_cast<HFONT>(h));
         if (!f)
@@ -293,6 +278,8 @@ BOOL WINAPI DeleteObject(HGDIOBJ h) {
     default:
         break;
     }
+    if (done)
+        return *done;
     set_last_error(ERROR_INVALID_HANDLE);
     return FALSE;
 }

@@ -4,6 +4,8 @@
 #include "platform/gdi/dib.h"
 #include "platform/gdi/png.h"
 
+#include "support/bmpsuite.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,40 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path corpus() {
-    const char* shared = std::getenv("KESTREL_SHARED");
-    return fs::path(shared ? shared : "/work/shared") / "corpus" / "bmpsuite";
-}
-
-std::vector<std::uint8_t> slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(f), {});
-}
-
-std::map<std::string, std::string> reference_map() {
-    std::map<std::string, std::string> m;
-    std::ifstream f(corpus() / "reference" / "MAP.txt");
-    std::string line;
-    while (std::getline(f, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream in(line);
-        std::string bmp, png;
-        in >> bmp >> png;
-        m[bmp] = png;
-    }
-    return m;
-}
-
-std::vector<fs::path> files(const char* dir) {
-    std::vector<fs::path> out;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(corpus() / dir, ec))
-        if (e.path().extension() == ".bmp")
-            out.push_back(e.path());
-    std::sort(out.begin(), out.end());
-    return out;
-}
+using kestrel::testing::bmpsuite::corpus;
+using kestrel::testing::bmpsuite::files;
+using kestrel::testing::bmpsuite::reference_map;
+using kestrel::testing::bmpsuite::slurp;
 
 TEST(BmpCorpus, GoodFilesMatchTheirReferencePictures) {
     auto good = files("g");

@@ -333,84 +333,6 @@ int WINAPI GetMapMode(HDC hdc) {
     return dc->st.map_mode;
 }
 
-BOOL WINAPI SetWindowExtEx(HDC hdc, int x, int y, LPSIZE old) {
-    GDI_DC(dc, hdc, "SetWindowExtEx", FALSE);
-    if (old)
-        *old = dc->st.window_ext;
-    if (!scalable(dc->st))
-        return TRUE; // ignored in the other modes, as documented
-    if (!x || !y) {
-        set_last_error(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    dc->st.window_ext = SIZE{x, y};
-    fix_isotropic(dc->st);
-    return TRUE;
-}
-
-BOOL WINAPI GetWindowExtEx(HDC hdc, LPSIZE sz) {
-    GDI_DC(dc, hdc, "GetWindowExtEx", FALSE);
-    if (!sz)
-        return FALSE;
-    *sz = dc->st.window_ext;
-    return TRUE;
-}
-
-BOOL WINAPI SetViewportExtEx(HDC hdc, int x, int y, LPSIZE old) {
-    GDI_DC(dc, hdc, "SetViewportExtEx", FALSE);
-    if (old)
-        *old = dc->st.viewport_ext;
-    if (!scalable(dc->st))
-        return TRUE;
-    if (!x || !y) {
-        set_last_error(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    dc->st.viewport_ext = SIZE{x, y};
-    fix_isotropic(dc->st);
-    return TRUE;
-}
-
-BOOL WINAPI GetViewportExtEx(HDC hdc, LPSIZE sz) {
-    GDI_DC(dc, hdc, "GetViewportExtEx", FALSE);
-    if (!sz)
-        return FALSE;
-    *sz = dc->st.viewport_ext;
-    return TRUE;
-}
-
-BOOL WINAPI SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT old) {
-    GDI_DC(dc, hdc, "SetWindowOrgEx", FALSE);
-    if (old)
-        *old = dc->st.window_org;
-    dc->st.window_org = POINT{x, y};
-    return TRUE;
-}
-
-BOOL WINAPI GetWindowOrgEx(HDC hdc, LPPOINT pt) {
-    GDI_DC(dc, hdc, "GetWindowOrgEx", FALSE);
-    if (!pt)
-        return FALSE;
-    *pt = dc->st.window_org;
-    return TRUE;
-}
-
-BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old) {
-    GDI_DC(dc, hdc, "SetViewportOrgEx", FALSE);
-    if (old)
-        *old = dc->st.viewport_org;
-    dc->st.viewport_org = POINT{x, y};
-    return TRUE;
-}
-
-BOOL WINAPI GetViewportOrgEx(HDC hdc, LPPOINT pt) {
-    GDI_DC(dc, hdc, "GetViewportOrgEx", FALSE);
-    if (!pt)
-        return FALSE;
-    *pt = dc->st.viewport_org;
-    return TRUE;
-}
-
 namespace {
 
 // Origins and extents stay within int however far the application moves
@@ -420,69 +342,109 @@ LONG saturate(long long v) {
                                                    std::numeric_limits<LONG>::max()));
 }
 
-POINT offset_point(POINT p, int dx, int dy) {
-    return POINT{saturate(static_cast<long long>(p.x) + dx),
-                 saturate(static_cast<long long>(p.y) + dy)};
-}
-
 LONG scaled(LONG ext, int num, int den) {
     return saturate(static_cast<long long>(ext) * num / den);
 }
 
+// The window and the viewport calls differ only in the field they touch.
+template <class T>
+BOOL read_mapping(HDC hdc, const char* api, T DcState::*field, T* out) {
+    GDI_DC(dc, hdc, api, FALSE);
+    if (!out)
+        return FALSE;
+    *out = dc->st.*field;
+    return TRUE;
+}
+
+// Moves an origin to (x, y), or by (x, y) when `relative`.
+BOOL move_origin(HDC hdc, const char* api, POINT DcState::*field, int x, int y, bool relative,
+                 LPPOINT old) {
+    GDI_DC(dc, hdc, api, FALSE);
+    POINT& org = dc->st.*field;
+    if (old)
+        *old = org;
+    org = relative ? POINT{saturate(static_cast<long long>(org.x) + x),
+                           saturate(static_cast<long long>(org.y) + y)}
+                   : POINT{x, y};
+    return TRUE;
+}
+
+// Extents change only in the scalable modes; elsewhere the call is ignored,
+// as documented, and still answers the old extent.
+BOOL set_extent(HDC hdc, const char* api, SIZE DcState::*field, int x, int y, LPSIZE old) {
+    GDI_DC(dc, hdc, api, FALSE);
+    SIZE& ext = dc->st.*field;
+    if (old)
+        *old = ext;
+    if (!scalable(dc->st))
+        return TRUE;
+    if (!x || !y) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    ext = SIZE{x, y};
+    fix_isotropic(dc->st);
+    return TRUE;
+}
+
+BOOL scale_extent(HDC hdc, const char* api, SIZE DcState::*field, int xn, int xd, int yn, int yd,
+                  LPSIZE old) {
+    GDI_DC(dc, hdc, api, FALSE);
+    SIZE& ext = dc->st.*field;
+    if (old)
+        *old = ext;
+    if (!scalable(dc->st))
+        return TRUE;
+    if (!xd || !yd || !xn || !yn) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    ext = SIZE{scaled(ext.cx, xn, xd), scaled(ext.cy, yn, yd)};
+    if (!ext.cx)
+        ext.cx = 1;
+    if (!ext.cy)
+        ext.cy = 1;
+    fix_isotropic(dc->st);
+    return TRUE;
+}
+
 } // namespace
 
+BOOL WINAPI SetWindowExtEx(HDC hdc, int x, int y, LPSIZE old) {
+    return set_extent(hdc, "SetWindowExtEx", &DcState::window_ext, x, y, old);
+}
+BOOL WINAPI GetWindowExtEx(HDC hdc, LPSIZE sz) {
+    return read_mapping(hdc, "GetWindowExtEx", &DcState::window_ext, sz);
+}
+BOOL WINAPI SetViewportExtEx(HDC hdc, int x, int y, LPSIZE old) {
+    return set_extent(hdc, "SetViewportExtEx", &DcState::viewport_ext, x, y, old);
+}
+BOOL WINAPI GetViewportExtEx(HDC hdc, LPSIZE sz) {
+    return read_mapping(hdc, "GetViewportExtEx", &DcState::viewport_ext, sz);
+}
+BOOL WINAPI SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT old) {
+    return move_origin(hdc, "SetWindowOrgEx", &DcState::window_org, x, y, false, old);
+}
+BOOL WINAPI GetWindowOrgEx(HDC hdc, LPPOINT pt) {
+    return read_mapping(hdc, "GetWindowOrgEx", &DcState::window_org, pt);
+}
+BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old) {
+    return move_origin(hdc, "SetViewportOrgEx", &DcState::viewport_org, x, y, false, old);
+}
+BOOL WINAPI GetViewportOrgEx(HDC hdc, LPPOINT pt) {
+    return read_mapping(hdc, "GetViewportOrgEx", &DcState::viewport_org, pt);
+}
 BOOL WINAPI OffsetWindowOrgEx(HDC hdc, int x, int y, LPPOINT old) {
-    GDI_DC(dc, hdc, "OffsetWindowOrgEx", FALSE);
-    if (old)
-        *old = dc->st.window_org;
-    dc->st.window_org = offset_point(dc->st.window_org, x, y);
-    return TRUE;
+    return move_origin(hdc, "OffsetWindowOrgEx", &DcState::window_org, x, y, true, old);
 }
-
 BOOL WINAPI OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old) {
-    GDI_DC(dc, hdc, "OffsetViewportOrgEx", FALSE);
-    if (old)
-        *old = dc->st.viewport_org;
-    dc->st.viewport_org = offset_point(dc->st.viewport_org, x, y);
-    return TRUE;
+    return move_origin(hdc, "OffsetViewportOrgEx", &DcState::viewport_org, x, y, true, old);
 }
-
 BOOL WINAPI ScaleWindowExtEx(HDC hdc, int xn, int xd, int yn, int yd, LPSIZE old) {
-    GDI_DC(dc, hdc, "ScaleWindowExtEx", FALSE);
-    if (old)
-        *old = dc->st.window_ext;
-    if (!scalable(dc->st))
-        return TRUE;
-    if (!xd || !yd || !xn || !yn) {
-        set_last_error(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    dc->st.window_ext =
-        SIZE{scaled(dc->st.window_ext.cx, xn, xd), scaled(dc->st.window_ext.cy, yn, yd)};
-    if (!dc->st.window_ext.cx || !dc->st.window_ext.cy)
-        dc->st.window_ext = SIZE{dc->st.window_ext.cx ? dc->st.window_ext.cx : 1,
-                                 dc->st.window_ext.cy ? dc->st.window_ext.cy : 1};
-    fix_isotropic(dc->st);
-    return TRUE;
+    return scale_extent(hdc, "ScaleWindowExtEx", &DcState::window_ext, xn, xd, yn, yd, old);
 }
-
 BOOL WINAPI ScaleViewportExtEx(HDC hdc, int xn, int xd, int yn, int yd, LPSIZE old) {
-    GDI_DC(dc, hdc, "ScaleViewportExtEx", FALSE);
-    if (old)
-        *old = dc->st.viewport_ext;
-    if (!scalable(dc->st))
-        return TRUE;
-    if (!xd || !yd || !xn || !yn) {
-        set_last_error(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    dc->st.viewport_ext =
-        SIZE{scaled(dc->st.viewport_ext.cx, xn, xd), scaled(dc->st.viewport_ext.cy, yn, yd)};
-    if (!dc->st.viewport_ext.cx || !dc->st.viewport_ext.cy)
-        dc->st.viewport_ext = SIZE{dc->st.viewport_ext.cx ? dc->st.viewport_ext.cx : 1,
-                                   dc->st.viewport_ext.cy ? dc->st.viewport_ext.cy : 1};
-    fix_isotropic(dc->st);
-    return TRUE;
+    return scale_extent(hdc, "ScaleViewportExtEx", &DcState::viewport_ext, xn, xd, yn, yd, old);
 }
 
 BOOL WINAPI DPtoLP(HDC hdc, LPPOINT pts, int c) {

@@ -353,54 +353,40 @@ BOOL WINAPI UnregisterClassW(LPCWSTR name, HINSTANCE instance) {
     return unregister(name_from(name), instance);
 }
 
+namespace {
+
+// The four GetClassInfo calls differ only in their character and structure
+// types; the Ex forms also give the small icon and answer the class atom.
+template <class Name, class Info>
+BOOL class_info(const char* api, HINSTANCE instance, Name name, Info* out) {
+    if (!enter(api))
+        return FALSE;
+    auto c = name && out ? find_class(name_from(name), instance) : nullptr;
+    if (!c) {
+        set_error(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    fill_info(*c, *out, name);
+    if constexpr (requires { out->hIconSm; }) {
+        out->hIconSm = c->icon_small;
+        return c->atom;
+    }
+    return TRUE;
+}
+
+} // namespace
+
 BOOL WINAPI GetClassInfoA(HINSTANCE instance, LPCSTR name, LPWNDCLASSA out) {
-    if (!enter("GetClassInfoA"))
-        return FALSE;
-    auto c = name && out ? find_class(name_from(name), instance) : nullptr;
-    if (!c) {
-        set_error(ERROR_CLASS_DOES_NOT_EXIST);
-        return FALSE;
-    }
-    fill_info(*c, *out, name);
-    return TRUE;
+    return class_info("GetClassInfoA", instance, name, out);
 }
-
 BOOL WINAPI GetClassInfoW(HINSTANCE instance, LPCWSTR name, LPWNDCLASSW out) {
-    if (!enter("GetClassInfoW"))
-        return FALSE;
-    auto c = name && out ? find_class(name_from(name), instance) : nullptr;
-    if (!c) {
-        set_error(ERROR_CLASS_DOES_NOT_EXIST);
-        return FALSE;
-    }
-    fill_info(*c, *out, name);
-    return TRUE;
+    return class_info("GetClassInfoW", instance, name, out);
 }
-
 BOOL WINAPI GetClassInfoExA(HINSTANCE instance, LPCSTR name, LPWNDCLASSEXA out) {
-    if (!enter("GetClassInfoExA"))
-        return FALSE;
-    auto c = name && out ? find_class(name_from(name), instance) : nullptr;
-    if (!c) {
-        set_error(ERROR_CLASS_DOES_NOT_EXIST);
-        return FALSE;
-    }
-    fill_info(*c, *out, name);
-    out->hIconSm = c->icon_small;
-    return c->atom;
+    return class_info("GetClassInfoExA", instance, name, out);
 }
-
 BOOL WINAPI GetClassInfoExW(HINSTANCE instance, LPCWSTR name, LPWNDCLASSEXW out) {
-    if (!enter("GetClassInfoExW"))
-        return FALSE;
-    auto c = name && out ? find_class(name_from(name), instance) : nullptr;
-    if (!c) {
-        set_error(ERROR_CLASS_DOES_NOT_EXIST);
-        return FALSE;
-    }
-    fill_info(*c, *out, name);
-    out->hIconSm = c->icon_small;
-    return c->atom;
+    return class_info("GetClassInfoExW", instance, name, out);
 }
 
 namespace {

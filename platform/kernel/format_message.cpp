@@ -1,10 +1,10 @@
 // FormatMessage: system texts and caller templates with %1..%99 inserts.
 //
-// Inserts take an optional printf-like spec between exclamation marks
+// Inserts take an optional printf-like format between exclamation marks
 // (%1!d!, %2!-10s!, %3!08lX!). Only the forms this file can check are
 // accepted: flags, a width and precision of up to three digits, the h/l/ll/
 // I64/I32/I/w size prefixes and the c C d i u x X o p s S conversions; a
-// spec outside that set fails the call with ERROR_INVALID_PARAMETER instead
+// format outside that set fails the call with ERROR_INVALID_PARAMETER instead
 // of reaching printf.
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/messages.h"
@@ -57,7 +57,7 @@ private:
     std::vector<DWORD_PTR> fetched_;
 };
 
-struct Spec {
+struct InsertFormat {
     std::string flags;
     std::string width;
     std::string precision; // without the dot; empty when not given
@@ -65,28 +65,28 @@ struct Spec {
     char conversion = 's';
 };
 
-std::optional<Spec> parse_spec(std::u16string_view s) {
-    Spec spec;
+std::optional<InsertFormat> parse_insert_format(std::u16string_view s) {
+    InsertFormat form;
     std::size_t i = 0;
     auto at = [&](std::size_t k) { return k < s.size() ? s[k] : u'\0'; };
     while (std::u16string_view(u"-+ #0").find(at(i)) != std::u16string_view::npos && at(i))
-        spec.flags.push_back(static_cast<char>(s[i++]));
-    while (at(i) >= u'0' && at(i) <= u'9' && spec.width.size() < 4)
-        spec.width.push_back(static_cast<char>(s[i++]));
+        form.flags.push_back(static_cast<char>(s[i++]));
+    while (at(i) >= u'0' && at(i) <= u'9' && form.width.size() < 4)
+        form.width.push_back(static_cast<char>(s[i++]));
     if (at(i) == u'.') {
         ++i;
-        while (at(i) >= u'0' && at(i) <= u'9' && spec.precision.size() < 4)
-            spec.precision.push_back(static_cast<char>(s[i++]));
-        if (spec.precision.empty())
-            spec.precision = "0";
+        while (at(i) >= u'0' && at(i) <= u'9' && form.precision.size() < 4)
+            form.precision.push_back(static_cast<char>(s[i++]));
+        if (form.precision.empty())
+            form.precision = "0";
     }
-    if (spec.width.size() > 3 || spec.precision.size() > 3 || spec.flags.size() > 5)
+    if (form.width.size() > 3 || form.precision.size() > 3 || form.flags.size() > 5)
         return std::nullopt;
     std::u16string_view rest = s.substr(i);
     for (const char* p : {"I64", "I32", "ll", "h", "l", "I", "w"}) {
         std::u16string prefix(p, p + std::strlen(p));
         if (rest.substr(0, prefix.size()) == prefix) {
-            spec.size = p;
+            form.size = p;
             rest.remove_prefix(prefix.size());
             break;
         }
@@ -94,83 +94,83 @@ std::optional<Spec> parse_spec(std::u16string_view s) {
     if (rest.size() != 1 ||
         std::u16string_view(u"cCdiuxXops S").find(rest[0]) == std::u16string_view::npos)
         return std::nullopt;
-    spec.conversion = static_cast<char>(rest[0]);
-    if (spec.conversion == ' ')
+    form.conversion = static_cast<char>(rest[0]);
+    if (form.conversion == ' ')
         return std::nullopt;
-    return spec;
+    return form;
 }
 
-std::size_t spec_number(const std::string& digits) {
+std::size_t format_number(const std::string& digits) {
     return digits.empty() ? 0 : std::stoul(digits);
 }
 
-void pad(std::u16string& out, std::u16string text, const Spec& spec) {
-    if (!spec.precision.empty() && (spec.conversion == 's' || spec.conversion == 'S'))
-        text.resize(std::min(text.size(), spec_number(spec.precision)));
-    std::size_t width = spec_number(spec.width);
+void pad(std::u16string& out, std::u16string text, const InsertFormat& form) {
+    if (!form.precision.empty() && (form.conversion == 's' || form.conversion == 'S'))
+        text.resize(std::min(text.size(), format_number(form.precision)));
+    std::size_t width = format_number(form.width);
     if (text.size() >= width) {
         out += text;
         return;
     }
     std::u16string fill(width - text.size(), u' ');
-    bool left = spec.flags.find('-') != std::string::npos;
+    bool left = form.flags.find('-') != std::string::npos;
     out += left ? text + fill : fill + text;
 }
 
 // Whether a string or character insert reads narrow (ANSI) or wide data.
-bool narrow_text(const Spec& spec, bool narrow_call) {
-    if (spec.size == "h")
+bool narrow_text(const InsertFormat& form, bool narrow_call) {
+    if (form.size == "h")
         return true;
-    if (spec.size == "l" || spec.size == "w")
+    if (form.size == "l" || form.size == "w")
         return false;
-    bool upper = spec.conversion == 'S' || spec.conversion == 'C';
+    bool upper = form.conversion == 'S' || form.conversion == 'C';
     return narrow_call != upper;
 }
 
-bool format_insert(std::u16string& out, DWORD_PTR arg, const Spec& spec, bool narrow_call) {
-    switch (spec.conversion) {
+bool format_insert(std::u16string& out, DWORD_PTR arg, const InsertFormat& form, bool narrow_call) {
+    switch (form.conversion) {
     case 's':
     case 'S': {
         std::u16string text;
         if (!arg)
             text = u"(null)";
-        else if (narrow_text(spec, narrow_call))
+        else if (narrow_text(form, narrow_call))
             text = ansi_to_utf16(reinterpret_cast<const char*>(arg));
         else
             text = reinterpret_cast<const char16_t*>(arg);
-        pad(out, std::move(text), spec);
+        pad(out, std::move(text), form);
         return true;
     }
     case 'c':
     case 'C': {
         std::u16string text;
-        if (narrow_text(spec, narrow_call)) {
+        if (narrow_text(form, narrow_call)) {
             char c = static_cast<char>(arg & 0xFF);
             text = ansi_to_utf16(std::string_view(&c, 1));
         } else {
             text.push_back(static_cast<char16_t>(arg & 0xFFFF));
         }
-        pad(out, std::move(text), spec);
+        pad(out, std::move(text), form);
         return true;
     }
     default:
         break;
     }
     bool wide64 =
-        spec.size == "ll" || spec.size == "I64" || spec.size == "I" || spec.conversion == 'p';
-    std::string fmt = "%" + spec.flags + spec.width;
-    if (!spec.precision.empty())
-        fmt += "." + spec.precision;
+        form.size == "ll" || form.size == "I64" || form.size == "I" || form.conversion == 'p';
+    std::string fmt = "%" + form.flags + form.width;
+    if (!form.precision.empty())
+        fmt += "." + form.precision;
     char buf[64];
-    if (spec.conversion == 'p') {
+    if (form.conversion == 'p') {
         std::snprintf(buf, sizeof buf, "%016llX", static_cast<unsigned long long>(arg));
     } else if (wide64) {
         fmt += "ll";
-        fmt.push_back(spec.conversion);
+        fmt.push_back(form.conversion);
         std::snprintf(buf, sizeof buf, fmt.c_str(), static_cast<unsigned long long>(arg));
     } else {
-        fmt.push_back(spec.conversion);
-        if (spec.conversion == 'd' || spec.conversion == 'i')
+        fmt.push_back(form.conversion);
+        if (form.conversion == 'd' || form.conversion == 'i')
             std::snprintf(buf, sizeof buf, fmt.c_str(), static_cast<int>(arg & 0xFFFFFFFFu));
         else
             std::snprintf(buf, sizeof buf, fmt.c_str(), static_cast<unsigned>(arg & 0xFFFFFFFFu));
@@ -235,26 +235,26 @@ bool expand(std::u16string_view tpl, DWORD flags, InsertArgs& args, bool narrow_
             unsigned n = e - u'0';
             if (i + 1 < tpl.size() && tpl[i + 1] >= u'0' && tpl[i + 1] <= u'9')
                 n = n * 10 + (tpl[++i] - u'0');
-            std::u16string_view spec_text = u"s";
+            std::u16string_view format_text = u"s";
             if (i + 1 < tpl.size() && tpl[i + 1] == u'!') {
                 std::size_t close = tpl.find(u'!', i + 2);
                 if (close == std::u16string_view::npos) {
                     SetLastError(ERROR_INVALID_PARAMETER);
                     return false;
                 }
-                spec_text = tpl.substr(i + 2, close - i - 2);
+                format_text = tpl.substr(i + 2, close - i - 2);
                 i = close;
             }
             if (ignore_inserts) {
                 out.append(tpl.substr(start, i + 1 - start));
                 continue;
             }
-            auto spec = parse_spec(spec_text);
-            if (!spec || !args.present()) {
+            auto form = parse_insert_format(format_text);
+            if (!form || !args.present()) {
                 SetLastError(ERROR_INVALID_PARAMETER);
                 return false;
             }
-            format_insert(out, args.get(n), *spec, narrow_call);
+            format_insert(out, args.get(n), *form, narrow_call);
             continue;
         }
         switch (e) {

@@ -39,11 +39,11 @@ std::string trim_trailing_slashes(std::string s) {
 std::optional<std::string> drive_root(char letter) {
     letter = upper_ascii(letter);
     if (const char* env = std::getenv("KESTREL_DRIVES")) {
-        std::string_view spec(env);
-        while (!spec.empty()) {
-            std::size_t end = spec.find(';');
-            std::string_view item = spec.substr(0, end);
-            spec = end == std::string_view::npos ? std::string_view{} : spec.substr(end + 1);
+        std::string_view drives(env);
+        while (!drives.empty()) {
+            std::size_t end = drives.find(';');
+            std::string_view item = drives.substr(0, end);
+            drives = end == std::string_view::npos ? std::string_view{} : drives.substr(end + 1);
             if (item.size() >= 3 && item[1] == '=' && upper_ascii(item[0]) == letter &&
                 item[2] == '/')
                 return trim_trailing_slashes(std::string(item.substr(2)));

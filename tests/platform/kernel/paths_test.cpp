@@ -63,8 +63,8 @@ TEST_F(Paths, AmbiguousNamesPickTheSmallestInByteOrder) {
 }
 
 TEST_F(Paths, DrivesMapThroughTheEnvironment) {
-    std::string spec = "D=" + tree.path("data") + ";e=" + tree.path("Bitmaps") + "/";
-    ScopedEnv drives("KESTREL_DRIVES", spec.c_str());
+    std::string mapping = "D=" + tree.path("data") + ";e=" + tree.path("Bitmaps") + "/";
+    ScopedEnv drives("KESTREL_DRIVES", mapping.c_str());
     auto d = resolve_path("d:\\X.ini");
     EXPECT_EQ(d.native, tree.path("data/x.ini"));
     EXPECT_TRUE(d.exists);

@@ -97,6 +97,24 @@ TEST_P(SampleBitmapDecodes, LoadsWithItsSizeAndAlpha) {
     ASSERT_TRUE(s) << e.name;
     EXPECT_EQ(s->width(), e.width);
     EXPECT_EQ(s->height(), e.height);
+    // The reader fills whatever RLE data fails to cover with black and still
+    // succeeds, so the compressed ones are checked to decode to the end.
+    kestrel::gdi::DibFormat f;
+    std::size_t header = 0;
+    const auto* info = reinterpret_cast<const std::uint8_t*>(bytes.data()) + 14;
+    ASSERT_TRUE(kestrel::gdi::parse_dib_header(info, bytes.size() - 14, DIB_RGB_COLORS, nullptr, f,
+                                               &header));
+    if (f.compression == BI_RLE8) {
+        const std::uint32_t off =
+            static_cast<std::uint8_t>(bytes[10]) | static_cast<std::uint8_t>(bytes[11]) << 8 |
+            static_cast<std::uint8_t>(bytes[12]) << 16 | static_cast<std::uint8_t>(bytes[13]) << 24;
+        ASSERT_LT(off, bytes.size());
+        std::vector<std::uint8_t> pixels;
+        EXPECT_TRUE(
+            kestrel::gdi::decode_rle(f, reinterpret_cast<const std::uint8_t*>(bytes.data()) + off,
+                                     bytes.size() - off, pixels))
+            << e.name;
+    }
     int opaque = 0, clear = 0, partial = 0, distinct = 0;
     std::set<std::uint32_t> colours;
     for (int y = 0; y < s->height(); ++y)

@@ -341,6 +341,17 @@ void mouse_at(Tip& tip, HWND w, POINT client) {
     SetTimer(tip.self, kInitialTimer, UINT(tip.initial), nullptr);
 }
 
+bool transparent_tool(const Tip& tip) {
+    return tip.current && (tip.tools[*tip.current].flags & TTF_TRANSPARENT);
+}
+
+// Moving from a tool onto its own transparent tip is not leaving the tool.
+bool cursor_over_transparent_tip(const Tip& tip) {
+    POINT p;
+    return transparent_tool(tip) && IsWindowVisible(tip.self) && GetCursorPos(&p) &&
+           WindowFromPoint(p) == tip.self;
+}
+
 void relay(Tip& tip, HWND w, UINT msg, LPARAM lp) {
     switch (msg) {
     case WM_MOUSEMOVE:
@@ -359,6 +370,9 @@ void relay(Tip& tip, HWND w, UINT msg, LPARAM lp) {
             hide(tip, Phase::Popped);
         return;
     case WM_MOUSELEAVE:
+        if (cursor_over_transparent_tip(tip))
+            return;
+        [[fallthrough]];
     case WM_NCDESTROY:
         if (tip.current && tip.tools[*tip.current].window() == w) {
             hide(tip, Phase::Idle);
@@ -368,6 +382,19 @@ void relay(Tip& tip, HWND w, UINT msg, LPARAM lp) {
     default:
         return;
     }
+}
+
+// The mouse on the tip itself: a transparent tool's tip hands it on to the
+// tool's window, any other tip gets out of the way.
+void mouse_on_tip(Tip& tip, UINT msg, WPARAM wp, LPARAM lp) {
+    if (!transparent_tool(tip)) {
+        hide(tip, Phase::Popped);
+        return;
+    }
+    HWND to = tip.tools[*tip.current].window();
+    POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    MapWindowPoints(tip.self, to, &p, 1);
+    SendMessageW(to, msg, wp, MAKELPARAM(p.x, p.y));
 }
 
 // ---------------------------------------------------------------------------
@@ -582,8 +609,13 @@ LRESULT CALLBACK tip_proc(HWND self, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_NCHITTEST:
-        return HTTRANSPARENT;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_XBUTTONDOWN:
+        mouse_on_tip(*tip, msg, wp, lp);
+        return 0;
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;
     case WM_NCDESTROY: {

@@ -153,6 +153,67 @@ TEST_F(Tooltips, HidesOnButtonLeaveAutopopPopAndDeactivation) {
     }
 }
 
+TEST_F(Tooltips, RectangleToolsShowOnlyOverTheirRectangleAndTakeNewText) {
+    HWND tip = make_tip();
+    TOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_SUBCLASS;
+    ti.hwnd = host_;
+    ti.uId = 7;
+    ti.rect = RECT{0, 0, 50, 50}; // client (0,0) is the screen's (100,100)
+    ti.lpszText = const_cast<LPWSTR>(u"Left");
+    ASSERT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti)));
+
+    hover(POINT{250, 150}); // in the window, outside the rectangle
+    EXPECT_FALSE(IsWindowVisible(tip));
+    hover(POINT{120, 120});
+    ASSERT_TRUE(IsWindowVisible(tip));
+    RECT narrow = rect_of(tip);
+
+    ti.lpszText = const_cast<LPWSTR>(u"Left, and a good deal more");
+    SendMessageW(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+    t::pump();
+    RECT wide = rect_of(tip);
+    EXPECT_GT(wide.right - wide.left, narrow.right - narrow.left);
+
+    // Moving out of the rectangle within the same window hides it.
+    t::mouse_move(POINT{250, 195});
+    t::pump();
+    EXPECT_FALSE(IsWindowVisible(tip));
+
+    SendMessageW(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 0);
+    hover(POINT{120, 120});
+    EXPECT_FALSE(IsWindowVisible(tip));
+    EXPECT_EQ(GetWindowLongPtrW(host_, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&host_proc));
+}
+
+TEST_F(Tooltips, TheMouseOnTheTipHidesItUnlessTheToolIsTransparent) {
+    for (UINT extra : {0u, UINT(TTF_TRANSPARENT)}) {
+        SCOPED_TRACE(extra);
+        HWND tip = make_tip();
+        TOOLINFOW ti{};
+        ti.cbSize = sizeof ti;
+        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS | extra;
+        ti.hwnd = host_;
+        ti.uId = reinterpret_cast<UINT_PTR>(host_);
+        ti.lpszText = const_cast<LPWSTR>(u"Over the tip");
+        ASSERT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti)));
+        hover();
+        ASSERT_TRUE(IsWindowVisible(tip));
+        RECT r = rect_of(tip);
+        int moves = g_host_moves;
+        t::mouse_move(POINT{r.left + 5, r.top + 5});
+        t::pump();
+        EXPECT_EQ(IsWindowVisible(tip) != 0, extra != 0);
+        // A transparent tip hands the move on to the tool's window.
+        EXPECT_EQ(g_host_moves > moves, extra != 0);
+        DestroyWindow(tip);
+        t::mouse_move(kElsewhere);
+        t::pump();
+    }
+}
+
 TEST_F(Tooltips, TitleAndMaxWidthShapeTheTip) {
     const char16_t* kLong = u"A rather long explanation that has to wrap onto several lines";
     HWND plain = make_tip();

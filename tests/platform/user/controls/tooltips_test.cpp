@@ -40,8 +40,9 @@ protected:
                                 nullptr, nullptr, nullptr, nullptr);
         ASSERT_TRUE(host_);
         // Somewhere else to move to: leaving means entering another window.
-        ASSERT_TRUE(CreateWindowExW(0, u"TipHost", u"", WS_POPUP | WS_VISIBLE, 0, 300, 100, 100,
-                                    nullptr, nullptr, nullptr, nullptr));
+        other_ = CreateWindowExW(0, u"TipHost", u"", WS_POPUP | WS_VISIBLE, 0, 300, 100, 100,
+                                 nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(other_);
     }
     void TearDown() override { t::shutdown(); }
 
@@ -77,6 +78,7 @@ protected:
     }
 
     HWND host_ = nullptr;
+    HWND other_ = nullptr; // holds kElsewhere
 };
 
 TEST_F(Tooltips, ShowsNearTheCursorAfterTheInitialDelayInTheTipColours) {
@@ -212,6 +214,77 @@ TEST_F(Tooltips, TheMouseOnTheTipHidesItUnlessTheToolIsTransparent) {
         t::mouse_move(kElsewhere);
         t::pump();
     }
+}
+
+TEST_F(Tooltips, DelayTimesSetTheWaitAndTheAutopop) {
+    struct Case {
+        WPARAM which;
+        int ms;
+        DWORD initial, autopop;
+    } cases[] = {
+        {TTDT_INITIAL, 100, 100, 5000},
+        {TTDT_AUTOMATIC, 200, 200, 2000},
+        {TTDT_AUTOPOP, 300, 500, 300},
+        {TTDT_AUTOMATIC, -1, 500, 5000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ms);
+        HWND tip = make_tip();
+        ASSERT_TRUE(add_tool(tip, u"Tip"));
+        SendMessageW(tip, TTM_SETDELAYTIME, c.which, MAKELPARAM(c.ms, 0));
+        EXPECT_EQ(DWORD(SendMessageW(tip, TTM_GETDELAYTIME, TTDT_INITIAL, 0)), c.initial);
+        EXPECT_EQ(DWORD(SendMessageW(tip, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0)), c.autopop);
+        t::mouse_move(POINT{150, 150});
+        t::pump();
+        t::advance(c.initial - 1);
+        t::pump();
+        EXPECT_FALSE(IsWindowVisible(tip));
+        t::advance(1);
+        t::pump();
+        EXPECT_TRUE(IsWindowVisible(tip));
+        t::advance(c.autopop);
+        t::pump();
+        EXPECT_FALSE(IsWindowVisible(tip));
+        DestroyWindow(tip);
+        t::mouse_move(kElsewhere);
+        t::pump();
+    }
+}
+
+TEST_F(Tooltips, WithoutAlwaysTipOnlyTheActiveWindowsToolsShow) {
+    HWND tip = make_tip(0);
+    ASSERT_TRUE(add_tool(tip, u"Tip"));
+    SetActiveWindow(other_);
+    ASSERT_NE(GetActiveWindow(), host_);
+    hover();
+    EXPECT_FALSE(IsWindowVisible(tip));
+    t::mouse_move(kElsewhere);
+    t::pump();
+    SetActiveWindow(host_);
+    hover();
+    EXPECT_TRUE(IsWindowVisible(tip));
+}
+
+TEST_F(Tooltips, NoPrefixKeepsTheAmpersand) {
+    LONG width[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        HWND tip = make_tip(TTS_ALWAYSTIP | (i ? TTS_NOPREFIX : 0));
+        TOOLINFOA ti{};
+        ti.cbSize = sizeof ti;
+        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        ti.hwnd = host_;
+        ti.uId = reinterpret_cast<UINT_PTR>(host_);
+        ti.lpszText = const_cast<LPSTR>("&&&&&&&&Save");
+        ASSERT_TRUE(SendMessageW(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti)));
+        hover();
+        ASSERT_TRUE(IsWindowVisible(tip));
+        RECT r = rect_of(tip);
+        width[i] = r.right - r.left;
+        DestroyWindow(tip);
+        t::mouse_move(kElsewhere);
+        t::pump();
+    }
+    EXPECT_GT(width[1], width[0]);
 }
 
 TEST_F(Tooltips, TitleAndMaxWidthShapeTheTip) {

@@ -469,6 +469,24 @@ LRESULT del_tool(Tip& tip, std::optional<Tool> key) {
     return 0;
 }
 
+LRESULT new_rect(Tip& tip, std::optional<Tool> key) {
+    if (!key)
+        return 0;
+    if (auto i = find_tool(tip, key->hwnd, key->id))
+        tip.tools[*i].rect = key->rect;
+    return 0;
+}
+
+// Tools that are not subclassed see the mouse through the program, which
+// hands its mouse messages on.
+LRESULT relay_event(Tip& tip, LPARAM lp) {
+    auto* msg = reinterpret_cast<const MSG*>(lp);
+    if (!msg || !IsWindow(msg->hwnd))
+        return 0;
+    relay(tip, msg->hwnd, msg->message, msg->lParam);
+    return 0;
+}
+
 LRESULT update_text(Tip& tip, std::optional<Tool> key) {
     if (!key)
         return 0;
@@ -554,6 +572,12 @@ LRESULT CALLBACK tip_proc(HWND self, UINT msg, WPARAM wp, LPARAM lp) {
         return update_text(*tip, read_info<TOOLINFOA>(lp, true));
     case TTM_UPDATETIPTEXTW:
         return update_text(*tip, read_info<TOOLINFOW>(lp, true));
+    case TTM_NEWTOOLRECTA:
+        return new_rect(*tip, read_info<TOOLINFOA>(lp, false));
+    case TTM_NEWTOOLRECTW:
+        return new_rect(*tip, read_info<TOOLINFOW>(lp, false));
+    case TTM_RELAYEVENT:
+        return relay_event(*tip, lp);
     case TTM_GETTOOLCOUNT:
         return LRESULT(tip->tools.size());
     case TTM_ACTIVATE:

@@ -183,6 +183,14 @@ TEST_F(Tooltips, RectangleToolsShowOnlyOverTheirRectangleAndTakeNewText) {
     t::pump();
     EXPECT_FALSE(IsWindowVisible(tip));
 
+    // A new rectangle moves the tool.
+    ti.rect = RECT{100, 50, 200, 100};
+    SendMessageW(tip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&ti));
+    hover(POINT{250, 195});
+    EXPECT_TRUE(IsWindowVisible(tip));
+    t::mouse_move(kElsewhere);
+    t::pump();
+
     SendMessageW(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
     EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 0);
     hover(POINT{120, 120});
@@ -285,6 +293,30 @@ TEST_F(Tooltips, NoPrefixKeepsTheAmpersand) {
         t::pump();
     }
     EXPECT_GT(width[1], width[0]);
+}
+
+TEST_F(Tooltips, ToolsThatAreNotSubclassedHearRelayedMessages) {
+    HWND tip = make_tip();
+    TOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_IDISHWND;
+    ti.hwnd = host_;
+    ti.uId = reinterpret_cast<UINT_PTR>(host_);
+    ti.lpszText = const_cast<LPWSTR>(u"Relayed");
+    ASSERT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti)));
+    EXPECT_EQ(GetWindowLongPtrW(host_, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&host_proc));
+    hover();
+    EXPECT_FALSE(IsWindowVisible(tip)); // nobody told it
+
+    MSG move{host_, WM_MOUSEMOVE, 0, MAKELPARAM(50, 50), t::clock(), POINT{150, 150}};
+    SendMessageW(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&move));
+    t::advance(500);
+    t::pump();
+    EXPECT_TRUE(IsWindowVisible(tip));
+    MSG down{host_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50), t::clock(), POINT{150, 150}};
+    SendMessageW(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&down));
+    EXPECT_FALSE(IsWindowVisible(tip));
+    EXPECT_EQ(SendMessageW(tip, TTM_RELAYEVENT, 0, 0), 0);
 }
 
 TEST_F(Tooltips, TitleAndMaxWidthShapeTheTip) {

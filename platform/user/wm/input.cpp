@@ -196,8 +196,15 @@ void mouse_input(const RawInput& raw) {
             return;
         }
         target = mouse_window_at(in.pt);
-        if (!target || target == us().desktop)
+        if (!target || target == us().desktop) {
+            // Onto the bare desktop: the window the mouse was over has been
+            // left all the same.
+            if (HWND old = us().mouse_window)
+                mouse_left(old, last_hit);
+            us().mouse_window = nullptr;
+            last_hit = HTNOWHERE;
             return;
+        }
         for (;;) {
             hit = static_cast<int>(
                 static_cast<short>(send(target, WM_NCHITTEST, 0, MAKELPARAM(in.pt.x, in.pt.y))));

@@ -246,6 +246,15 @@ TEST_F(Input, MouseLeaveAndDisabledWindows) {
     t::pump();
     EXPECT_EQ(messages({WM_MOUSELEAVE}, child).size(), 1u); // tracking is one-shot
 
+    // Leaving for the bare desktop is a leave too.
+    clear_log();
+    t::mouse_move(POINT{10, 10});
+    t::pump();
+    EXPECT_TRUE(TrackMouseEvent(&tme));
+    t::mouse_move(POINT{600, 600});
+    t::pump();
+    EXPECT_EQ(messages({WM_MOUSELEAVE}, child).size(), 1u);
+
     clear_log();
     t::click(POINT{120, 10});
     t::pump();

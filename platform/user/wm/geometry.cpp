@@ -495,17 +495,26 @@ HWND child_at(HWND parent, POINT pt, UINT flags) {
 
 } // namespace
 
-HWND WINAPI WindowFromPoint(POINT pt) {
-    if (!enter("WindowFromPoint"))
-        return nullptr;
+HWND kestrel::user::window_at_below(POINT pt, HWND above) {
     Window* desk = find_window(us().desktop);
+    bool past = above == nullptr;
     for (HWND c : desk->children) {
+        if (!past) {
+            past = c == above;
+            continue;
+        }
         Window* cw = find_window(c);
         if (!cw || !(cw->style & WS_VISIBLE) || !window_contains(*cw, pt))
             continue;
         return deepest_at(*cw, pt);
     }
     return us().desktop;
+}
+
+HWND WINAPI WindowFromPoint(POINT pt) {
+    if (!enter("WindowFromPoint"))
+        return nullptr;
+    return window_at_below(pt, nullptr);
 }
 
 HWND WINAPI ChildWindowFromPointEx(HWND parent, POINT pt, UINT flags) {

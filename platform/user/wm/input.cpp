@@ -196,26 +196,29 @@ void mouse_input(const RawInput& raw) {
             return;
         }
         target = mouse_window_at(in.pt);
-        if (!target || target == us().desktop) {
-            // Onto the bare desktop: the window the mouse was over has been
-            // left all the same.
-            if (HWND old = us().mouse_window)
-                mouse_left(old, last_hit);
-            us().mouse_window = nullptr;
-            last_hit = HTNOWHERE;
-            return;
-        }
+        // A window answering HTTRANSPARENT hands the mouse to its parent, or
+        // a top-level one to the window beneath it.
         for (;;) {
+            if (!target || target == us().desktop) {
+                // Onto the bare desktop: the window the mouse was over has
+                // been left all the same.
+                if (HWND old = us().mouse_window)
+                    mouse_left(old, last_hit);
+                us().mouse_window = nullptr;
+                last_hit = HTNOWHERE;
+                return;
+            }
             hit = static_cast<int>(
                 static_cast<short>(send(target, WM_NCHITTEST, 0, MAKELPARAM(in.pt.x, in.pt.y))));
-            if (!find_window(target))
+            Window* w = find_window(target);
+            if (!w)
                 return;
             if (hit != HTTRANSPARENT)
                 break;
-            Window* w = find_window(target);
-            if (!is_child(*w))
-                return;
-            target = w->parent;
+            if (is_child(*w))
+                target = w->parent;
+            else
+                target = window_at_below(in.pt, top_level_of(*w)->handle);
         }
     } else if (!find_window(target)) {
         us().capture = nullptr;

@@ -229,6 +229,35 @@ TEST_F(Input, KeyStateAndKeyData) {
     EXPECT_EQ(SendInput(1, in, 3), 0u);
 }
 
+TEST_F(Input, TransparentWindowsHandTheMouseOn) {
+    HWND below = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 100});
+    HWND above = make_window(WS_POPUP | WS_VISIBLE, RECT{50, 0, 250, 100});
+    HWND glass = make_window(WS_CHILD | WS_VISIBLE, RECT{0, 0, 40, 40}, above);
+    set_hook([&](HWND h, UINT m, WPARAM, LPARAM, LRESULT& r) {
+        if (m != WM_NCHITTEST || (h != above && h != glass))
+            return false;
+        r = HTTRANSPARENT;
+        return true;
+    });
+    struct Case {
+        POINT at;
+        HWND gets;
+    };
+    // A transparent child hands the click to its parent, here transparent
+    // too, which hands it to the top-level window beneath.
+    const Case cases[] = {{{60, 10}, below}, {{150, 50}, below}, {{220, 50}, nullptr}};
+    for (const Case& c : cases) {
+        clear_log();
+        t::click(c.at);
+        t::pump();
+        EXPECT_EQ(messages({WM_LBUTTONDOWN}, below).size(), c.gets == below ? 1u : 0u)
+            << c.at.x << "," << c.at.y;
+        EXPECT_TRUE(messages({WM_LBUTTONDOWN}, above).empty());
+        EXPECT_TRUE(messages({WM_LBUTTONDOWN}, glass).empty());
+    }
+    set_hook(nullptr);
+}
+
 TEST_F(Input, MouseLeaveAndDisabledWindows) {
     HWND top = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 100});
     HWND child = make_window(WS_CHILD | WS_VISIBLE, RECT{0, 0, 50, 50}, top);

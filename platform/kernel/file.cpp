@@ -208,6 +208,30 @@ bool write_all(int fd, const void* buf, DWORD n, DWORD& done, const OVERLAPPED* 
     return true;
 }
 
+// ReadFile and WriteFile: the same checks around a different transfer.
+template <class Buffer, class Transfer>
+BOOL transfer_file(HANDLE h, Buffer buf, DWORD n, LPDWORD done_out, const OVERLAPPED* ov,
+                   bool File::*allowed, Transfer move_bytes) {
+    if (done_out)
+        *done_out = 0;
+    auto f = file_of(h);
+    if (!f)
+        return FALSE;
+    if (!((*f).*allowed)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (!buf && n) {
+        SetLastError(ERROR_NOACCESS);
+        return FALSE;
+    }
+    DWORD done;
+    bool ok = move_bytes(f->fd, buf, n, done, ov);
+    if (done_out)
+        *done_out = done;
+    return ok ? TRUE : FALSE;
+}
+
 // Moves the file pointer; answers the new position or -1 with the last
 // error set.
 LONGLONG seek(HANDLE h, LONGLONG distance, DWORD method) {
@@ -292,46 +316,14 @@ WINBASEAPI HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, 
 
 WINBASEAPI BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
                                 LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped) {
-    if (lpNumberOfBytesRead)
-        *lpNumberOfBytesRead = 0;
-    auto f = file_of(hFile);
-    if (!f)
-        return FALSE;
-    if (!f->can_read) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    if (!lpBuffer && nNumberOfBytesToRead) {
-        SetLastError(ERROR_NOACCESS);
-        return FALSE;
-    }
-    DWORD done;
-    bool ok = read_all(f->fd, lpBuffer, nNumberOfBytesToRead, done, lpOverlapped);
-    if (lpNumberOfBytesRead)
-        *lpNumberOfBytesRead = done;
-    return ok ? TRUE : FALSE;
+    return transfer_file(hFile, lpBuffer, nNumberOfBytesToRead, lpNumberOfBytesRead, lpOverlapped,
+                         &File::can_read, read_all);
 }
 
 WINBASEAPI BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                                  LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped) {
-    if (lpNumberOfBytesWritten)
-        *lpNumberOfBytesWritten = 0;
-    auto f = file_of(hFile);
-    if (!f)
-        return FALSE;
-    if (!f->can_write) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    if (!lpBuffer && nNumberOfBytesToWrite) {
-        SetLastError(ERROR_NOACCESS);
-        return FALSE;
-    }
-    DWORD done;
-    bool ok = write_all(f->fd, lpBuffer, nNumberOfBytesToWrite, done, lpOverlapped);
-    if (lpNumberOfBytesWritten)
-        *lpNumberOfBytesWritten = done;
-    return ok ? TRUE : FALSE;
+    return transfer_file(hFile, lpBuffer, nNumberOfBytesToWrite, lpNumberOfBytesWritten,
+                         lpOverlapped, &File::can_write, write_all);
 }
 
 WINBASEAPI DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove,

@@ -687,28 +687,27 @@ HWND WINAPI GetDlgItem(HWND parent, int id) {
     return nullptr;
 }
 
-int WINAPI GetWindowTextA(HWND h, LPSTR out, int max) {
-    if (!enter("GetWindowTextA"))
-        return 0;
-    if (!window_from(h))
-        return 0;
-    if (!out || max <= 0)
+namespace {
+
+// GetWindowText asks the window itself (WM_GETTEXT), in the caller's
+// character set.
+template <class Char, class Send>
+int window_text(const char* api, HWND h, Char* out, int max, Send send_message) {
+    if (!enter(api) || !window_from(h) || !out || max <= 0)
         return 0;
     out[0] = 0;
     return static_cast<int>(
-        SendMessageA(h, WM_GETTEXT, static_cast<WPARAM>(max), reinterpret_cast<LPARAM>(out)));
+        send_message(h, WM_GETTEXT, static_cast<WPARAM>(max), reinterpret_cast<LPARAM>(out)));
+}
+
+} // namespace
+
+int WINAPI GetWindowTextA(HWND h, LPSTR out, int max) {
+    return window_text("GetWindowTextA", h, out, max, SendMessageA);
 }
 
 int WINAPI GetWindowTextW(HWND h, LPWSTR out, int max) {
-    if (!enter("GetWindowTextW"))
-        return 0;
-    if (!window_from(h))
-        return 0;
-    if (!out || max <= 0)
-        return 0;
-    out[0] = 0;
-    return static_cast<int>(
-        SendMessageW(h, WM_GETTEXT, static_cast<WPARAM>(max), reinterpret_cast<LPARAM>(out)));
+    return window_text("GetWindowTextW", h, out, max, SendMessageW);
 }
 
 int WINAPI InternalGetWindowText(HWND h, LPWSTR out, int max) {

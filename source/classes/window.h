@@ -1,0 +1,360 @@
+// TWindow: the root of every visible object of the framework. It holds the
+// window handle, the rectangle, colours, brush, font, icon, cursor, menu,
+// the child controls and the code blocks an application hangs on events.
+//
+// The methods are C++ virtuals registered by name (a send and a C++ call
+// reach the same override). They live in three units:
+//   window.cpp         data, New, Register, Create, Activate and the setters
+//   window_events.cpp  the event methods the dispatcher sends, focus
+//                      navigation, reflection, menus, DDE and tooltips
+//   window_paint.cpp   geometry, docking, device contexts, double buffering,
+//                      text and shapes, print and capture, End and Destroy
+// window_class.cpp declares the class (members in order, class data, the
+// message table) and holds the module state.
+//
+// Classes of later areas (icons, cursors, scroll bars, menus, message bars,
+// rectangles, printers) are reached by name through the messages they
+// answer; while a class is absent the path that needs it does nothing.
+#pragma once
+
+#include "runtime/object.h"
+#include "runtime/value.h"
+
+#include <win32/windows.h>
+#include <win32/winuser.h>
+
+#include <cstddef>
+
+namespace kestrel {
+
+// Instance data of TWindow in declaration order: X(name, initial, type).
+// The type is 0 (any) or 'L' for the typed logicals.
+#define KESTREL_TWINDOW_DATA(X)                                                                    \
+    X(hWnd, rt::Value(), 0)                                                                        \
+    X(nOldProc, rt::Value(), 0)                                                                    \
+    X(bInit, rt::Value(), 0)                                                                       \
+    X(bMoved, rt::Value(), 0)                                                                      \
+    X(bLClicked, rt::Value(), 0)                                                                   \
+    X(bLButtonUp, rt::Value(), 0)                                                                  \
+    X(bKeyDown, rt::Value(), 0)                                                                    \
+    X(bPainted, rt::Value(), 0)                                                                    \
+    X(bMButtonDown, rt::Value(), 0)                                                                \
+    X(bMButtonUp, rt::Value(), 0)                                                                  \
+    X(bRClicked, rt::Value(), 0)                                                                   \
+    X(bRButtonUp, rt::Value(), 0)                                                                  \
+    X(bMouseWheel, rt::Value(), 0)                                                                 \
+    X(bResized, rt::Value(), 0)                                                                    \
+    X(bLDblClick, rt::Value(), 0)                                                                  \
+    X(bWhen, rt::Value(), 0)                                                                       \
+    X(bValid, rt::Value(), 0)                                                                      \
+    X(bKeyChar, rt::Value(), 0)                                                                    \
+    X(bMMoved, rt::Value(), 0)                                                                     \
+    X(bGotFocus, rt::Value(), 0)                                                                   \
+    X(bLostFocus, rt::Value(), 0)                                                                  \
+    X(bDropFiles, rt::Value(), 0)                                                                  \
+    X(bDdeInit, rt::Value(), 0)                                                                    \
+    X(bDdeExecute, rt::Value(), 0)                                                                 \
+    X(bCommNotify, rt::Value(), 0)                                                                 \
+    X(bMenuSelect, rt::Value(), 0)                                                                 \
+    X(bZip, rt::Value(), 0)                                                                        \
+    X(bUnZip, rt::Value(), 0)                                                                      \
+    X(bDropOver, rt::Value(), 0)                                                                   \
+    X(bOnExit, rt::Value(), 0)                                                                     \
+    X(bCopy, rt::Value(), 0)                                                                       \
+    X(bCut, rt::Value(), 0)                                                                        \
+    X(bFind, rt::Value(), 0)                                                                       \
+    X(bPaste, rt::Value(), 0)                                                                      \
+    X(bPrint, rt::Value(), 0)                                                                      \
+    X(bUnDo, rt::Value(), 0)                                                                       \
+    X(bReDo, rt::Value(), 0)                                                                       \
+    X(bDelete, rt::Value(), 0)                                                                     \
+    X(bSelectAll, rt::Value(), 0)                                                                  \
+    X(bFindNext, rt::Value(), 0)                                                                   \
+    X(bReplace, rt::Value(), 0)                                                                    \
+    X(bProperties, rt::Value(), 0)                                                                 \
+    X(cCaption, rt::Value(), 0)                                                                    \
+    X(cPS, rt::Value(), 0)                                                                         \
+    X(cVarName, rt::Value(), 0)                                                                    \
+    X(nPaintCount, rt::Value(), 0)                                                                 \
+    X(cMsg, rt::Value(), 0)                                                                        \
+    X(cToolTip, rt::Value(), 0)                                                                    \
+    X(Cargo, rt::Value(), 0)                                                                       \
+    X(hDC, rt::Value(), 0)                                                                         \
+    X(nId, rt::Value(), 0)                                                                         \
+    X(lActive, rt::Value(true), 'L')                                                               \
+    X(lCancel, rt::Value(), 'L')                                                                   \
+    X(lFocused, rt::Value(), 'L')                                                                  \
+    X(lVisible, rt::Value(), 'L')                                                                  \
+    X(lDesign, rt::Value(), 'L')                                                                   \
+    X(lVbx, rt::Value(), 'L')                                                                      \
+    X(lValidating, rt::Value(), 'L')                                                               \
+    X(lBalloon, rt::Value(), 0)                                                                    \
+    X(nTop, rt::Value(0), 0)                                                                       \
+    X(nLeft, rt::Value(0), 0)                                                                      \
+    X(nBottom, rt::Value(0), 0)                                                                    \
+    X(nRight, rt::Value(0), 0)                                                                     \
+    X(nStyle, rt::Value(), 0)                                                                      \
+    X(nExStyle, rt::Value(), 0)                                                                    \
+    X(nChrHeight, rt::Value(), 0)                                                                  \
+    X(nChrWidth, rt::Value(), 0)                                                                   \
+    X(nLastKey, rt::Value(), 0)                                                                    \
+    X(nClrPane, rt::Value(), 0)                                                                    \
+    X(nClrText, rt::Value(), 0)                                                                    \
+    X(bClrGrad, rt::Value(), 0)                                                                    \
+    X(nResult, rt::Value(), 0)                                                                     \
+    X(nHelpId, rt::Value(), 0)                                                                     \
+    X(hCtlFocus, rt::Value(), 0)                                                                   \
+    X(aControls, rt::Value(), 0)                                                                   \
+    X(aMinMaxInfo, rt::Value(), 0)                                                                 \
+    X(oBar, rt::Value(), 0)                                                                        \
+    X(oBrush, rt::Value(), 0)                                                                      \
+    X(oCursor, rt::Value(), 0)                                                                     \
+    X(oFont, rt::Value(), 0)                                                                       \
+    X(oIcon, rt::Value(), 0)                                                                       \
+    X(oMenu, rt::Value(), 0)                                                                       \
+    X(oSysMenu, rt::Value(), 0)                                                                    \
+    X(oPopup, rt::Value(), 0)                                                                      \
+    X(oMsgBar, rt::Value(), 0)                                                                     \
+    X(oWnd, rt::Value(), 0)                                                                        \
+    X(oVScroll, rt::Value(), 0)                                                                    \
+    X(oHScroll, rt::Value(), 0)                                                                    \
+    X(oDragCursor, rt::Value(), 0)                                                                 \
+    X(oCtlFocus, rt::Value(), 0)                                                                   \
+    X(oTop, rt::Value(), 0)                                                                        \
+    X(oLeft, rt::Value(), 0)                                                                       \
+    X(oBottom, rt::Value(), 0)                                                                     \
+    X(oRight, rt::Value(), 0)                                                                      \
+    X(oClient, rt::Value(), 0)                                                                     \
+    X(bSocket, rt::Value(), 0)                                                                     \
+    X(bTaskBar, rt::Value(), 0)                                                                    \
+    X(bEraseBkGnd, rt::Value(), 0)                                                                 \
+    X(OnClick, rt::Value(), 0)                                                                     \
+    X(OnMouseMove, rt::Value(), 0)                                                                 \
+    X(OnKeyDown, rt::Value(), 0)                                                                   \
+    X(OnMove, rt::Value(), 0)                                                                      \
+    X(OnPaint, rt::Value(), 0)                                                                     \
+    X(OnResize, rt::Value(), 0)                                                                    \
+    X(nPosition, rt::Value(), 0)
+
+// Every method of TWindow: X(Name). Registered under that name; the
+// accessors cTitle, nWidth and nHeight also answer their assignment form.
+#define KESTREL_TWINDOW_METHODS_CREATE(X)                                                          \
+    X(New)                                                                                         \
+    X(Register)                                                                                    \
+    X(Create)                                                                                      \
+    X(Activate)                                                                                    \
+    X(AddControl)                                                                                  \
+    X(SetColor)                                                                                    \
+    X(SetBrush)                                                                                    \
+    X(SetFont)                                                                                     \
+    X(GetFont)                                                                                     \
+    X(SelFont)                                                                                     \
+    X(SelColor)                                                                                    \
+    X(SetIcon)                                                                                     \
+    X(SetMenu)
+
+#define KESTREL_TWINDOW_METHODS_EVENTS(X)                                                          \
+    X(HandleEvent)                                                                                 \
+    X(LButtonDown)                                                                                 \
+    X(LButtonUp)                                                                                   \
+    X(LDblClick)                                                                                   \
+    X(RButtonDown)                                                                                 \
+    X(RButtonUp)                                                                                   \
+    X(MButtonDown)                                                                                 \
+    X(MButtonUp)                                                                                   \
+    X(MouseWheel)                                                                                  \
+    X(MouseMove)                                                                                   \
+    X(NcMouseMove)                                                                                 \
+    X(KeyDown)                                                                                     \
+    X(KeyChar)                                                                                     \
+    X(GotFocus)                                                                                    \
+    X(LostFocus)                                                                                   \
+    X(KillFocus)                                                                                   \
+    X(NcActivate)                                                                                  \
+    X(SetFocus)                                                                                    \
+    X(lWhen)                                                                                       \
+    X(AEvalWhen)                                                                                   \
+    X(GoNextCtrl)                                                                                  \
+    X(GoPrevCtrl)                                                                                  \
+    X(FirstActiveCtrl)                                                                             \
+    X(LastActiveCtrl)                                                                              \
+    X(Command)                                                                                     \
+    X(Notify)                                                                                      \
+    X(DrawItem)                                                                                    \
+    X(MeasureItem)                                                                                 \
+    X(CtlColor)                                                                                    \
+    X(SysCommand)                                                                                  \
+    X(VScroll)                                                                                     \
+    X(HScroll)                                                                                     \
+    X(InitMenuPopup)                                                                               \
+    X(MenuSelect)                                                                                  \
+    X(MenuChar)                                                                                    \
+    X(SetMsg)                                                                                      \
+    X(Moved)                                                                                       \
+    X(GetMinMaxInfo)                                                                               \
+    X(QueryEndSession)                                                                             \
+    X(QueryNewPalette)                                                                             \
+    X(PaletteChanged)                                                                              \
+    X(QueryDragIcon)                                                                               \
+    X(DropFiles)                                                                                   \
+    X(DropOver)                                                                                    \
+    X(DdeInitiate)                                                                                 \
+    X(DdeExecute)                                                                                  \
+    X(DdeAck)                                                                                      \
+    X(DdeTerminate)                                                                                \
+    X(AsyncSelect)                                                                                 \
+    X(CommNotify)                                                                                  \
+    X(TaskBar)                                                                                     \
+    X(Timer)                                                                                       \
+    X(Help)                                                                                        \
+    X(HelpF1)                                                                                      \
+    X(HelpTopic)                                                                                   \
+    X(Copy)                                                                                        \
+    X(Cut)                                                                                         \
+    X(Paste)                                                                                       \
+    X(Delete)                                                                                      \
+    X(Find)                                                                                        \
+    X(FindNext)                                                                                    \
+    X(Replace)                                                                                     \
+    X(SelectAll)                                                                                   \
+    X(UnDo)                                                                                        \
+    X(ReDo)                                                                                        \
+    X(Zip)                                                                                         \
+    X(UnZip)                                                                                       \
+    X(CheckToolTip)                                                                                \
+    X(ShowToolTip)                                                                                 \
+    X(DestroyToolTip)
+
+#define KESTREL_TWINDOW_METHODS_PAINT(X)                                                           \
+    X(nWidth)                                                                                      \
+    X(nHeight)                                                                                     \
+    X(CoorsUpdate)                                                                                 \
+    X(Move)                                                                                        \
+    X(SetSize)                                                                                     \
+    X(SetCoors)                                                                                    \
+    X(SetBounds)                                                                                   \
+    X(Center)                                                                                      \
+    X(GetRect)                                                                                     \
+    X(GetCliRect)                                                                                  \
+    X(ReSize)                                                                                      \
+    X(Hide)                                                                                        \
+    X(Show)                                                                                        \
+    X(Normal)                                                                                      \
+    X(Maximize)                                                                                    \
+    X(Minimize)                                                                                    \
+    X(Restore)                                                                                     \
+    X(Iconize)                                                                                     \
+    X(IsIconic)                                                                                    \
+    X(GoTop)                                                                                       \
+    X(Capture)                                                                                     \
+    X(Enable)                                                                                      \
+    X(Disable)                                                                                     \
+    X(ToolWindow)                                                                                  \
+    X(Shadow)                                                                                      \
+    X(ClientEdge)                                                                                  \
+    X(SetText)                                                                                     \
+    X(GetText)                                                                                     \
+    X(cTitle)                                                                                      \
+    X(SendMsg)                                                                                     \
+    X(PostMsg)                                                                                     \
+    X(GetDC)                                                                                       \
+    X(ReleaseDC)                                                                                   \
+    X(BeginPaint)                                                                                  \
+    X(EndPaint)                                                                                    \
+    X(Paint)                                                                                       \
+    X(EraseBkGnd)                                                                                  \
+    X(DispBegin)                                                                                   \
+    X(DispEnd)                                                                                     \
+    X(Refresh)                                                                                     \
+    X(Update)                                                                                      \
+    X(Say)                                                                                         \
+    X(SayRect)                                                                                     \
+    X(SayBitmap)                                                                                   \
+    X(Box)                                                                                         \
+    X(Line)                                                                                        \
+    X(Circle)                                                                                      \
+    X(SetPixel)                                                                                    \
+    X(FloodFill)                                                                                   \
+    X(GetWidth)                                                                                    \
+    X(nGetChrHeight)                                                                               \
+    X(nVertRes)                                                                                    \
+    X(nHorzRes)                                                                                    \
+    X(Print)                                                                                       \
+    X(HardCopy)                                                                                    \
+    X(SaveToBmp)                                                                                   \
+    X(End)                                                                                         \
+    X(lValid)                                                                                      \
+    X(Destroy)
+
+class TWindow : public rt::Object {
+public:
+    explicit TWindow(rt::Class& cls) : rt::Object(cls) {}
+    static rt::Class& klass();
+
+    // TWindow():New( ... ) with New's arguments.
+    static rt::Ref<TWindow> make(rt::Args args = {});
+
+    // One slot per member, in declaration order: k_hWnd is hWnd, and so on
+    // (k_ + the member name).
+    enum Slot : std::size_t {
+#define KESTREL_TWINDOW_SLOT(name, init, type) k_##name,
+        KESTREL_TWINDOW_DATA(KESTREL_TWINDOW_SLOT)
+#undef KESTREL_TWINDOW_SLOT
+            kSlotCount
+    };
+
+    // A member by slot. Subclasses declared in C++ read TWindow's members
+    // through this too.
+    rt::Value& member(Slot s) {
+        return slot(base_ + s);
+    }
+    const rt::Value& member(Slot s) const {
+        return slot(base_ + s);
+    }
+
+    // hWnd as a handle (null for NIL or 0).
+    HWND hwnd() const;
+
+#define KESTREL_TWINDOW_DECLARE(Name) virtual rt::Value Name(rt::Args args);
+    KESTREL_TWINDOW_METHODS_CREATE(KESTREL_TWINDOW_DECLARE)
+    KESTREL_TWINDOW_METHODS_EVENTS(KESTREL_TWINDOW_DECLARE)
+    KESTREL_TWINDOW_METHODS_PAINT(KESTREL_TWINDOW_DECLARE)
+#undef KESTREL_TWINDOW_DECLARE
+
+private:
+    // Where TWindow's slots start: after whatever the root declares.
+    static inline std::size_t base_ = 0;
+};
+
+// The window class module's process-wide state, touched on the GUI thread
+// only.
+struct WindowState {
+    // SETBALLOON, SETSKINS, SETALPHA.
+    bool balloon = false;
+    bool skins = false;
+    bool alpha = true;
+
+    // The tooltip: the holder object standing for the control shown (its
+    // End destroys the control), the window whose tooltip was dealt with
+    // last and that window's parent, whether one is up, and the handle of
+    // the last control made.
+    rt::Value tooltip;
+    HWND tooltip_owner = nullptr;
+    HWND tooltip_owner_parent = nullptr;
+    bool tooltip_shown = false;
+    HWND tooltip_control = nullptr;
+
+    // SETDROPINFO / GETDROPINFO.
+    rt::Value drop_info;
+
+    // HelpTopic does not run inside itself.
+    bool in_help_topic = false;
+
+    // The icon answered when a window has none (loaded once).
+    HICON default_icon = nullptr;
+
+    void reset();
+};
+WindowState& window_state();
+
+} // namespace kestrel

@@ -4,6 +4,10 @@
 
 namespace kestrel {
 
+rt::Ref<TWindow> TWindow::make_internal(rt::Args args) {
+    return make(args);
+}
+
 rt::Value TWindow::New(rt::Args) {
     return {};
 }

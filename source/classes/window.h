@@ -293,6 +293,10 @@ public:
 
     // TWindow():New( ... ) with New's arguments.
     static rt::Ref<TWindow> make(rt::Args args = {});
+    // The same for windows the framework keeps for itself (the tooltip
+    // holder, design-mode handles): they never become the default window,
+    // so the controls created after them are not stolen.
+    static rt::Ref<TWindow> make_internal(rt::Args args = {});
 
     // One slot per member, in declaration order: k_hWnd is hWnd, and so on
     // (k_ + the member name).
@@ -350,11 +354,18 @@ struct WindowState {
     // HelpTopic does not run inside itself.
     bool in_help_topic = false;
 
-    // The icon answered when a window has none (loaded once).
+    // A New running for make_internal.
+    bool creating_internal = false;
+
+    // The icon shown and answered when a window has none (loaded once).
     HICON default_icon = nullptr;
 
     void reset();
 };
 WindowState& window_state();
+
+// The first icon of "user.exe", for windows without an icon of their own:
+// extracted on first use and kept.
+HICON default_window_icon();
 
 } // namespace kestrel

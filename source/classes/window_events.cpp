@@ -5,6 +5,10 @@
 
 namespace kestrel {
 
+HICON default_window_icon() {
+    return nullptr;
+}
+
 rt::Value TWindow::HandleEvent(rt::Args args) {
     return wnd_handle_event(*this, args);
 }

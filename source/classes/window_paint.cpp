@@ -1,241 +1,799 @@
-// TWindow: geometry, painting and lifetime. (Scaffolding: bodies arrive with their work.)
+// TWindow: geometry, docking, device contexts, double buffering, text and
+// shapes, print and capture, and the end of a window's life.
 #include "source/classes/window.h"
+
+#include "runtime/lib/files.h"
+#include "runtime/lib/text.h"
+#include "source/classes/brush.h"
+#include "source/classes/font.h"
+#include "source/classes/rect.h"
+#include "source/winapi/bitmaps.h"
+#include "source/winapi/dib.h"
+#include "source/winapi/dispatch.h"
+#include "source/winapi/draw.h"
+#include "source/winapi/fonts.h"
+#include "source/winapi/geometry.h"
+#include "source/winapi/handles.h"
+#include "source/winapi/palette.h"
+#include "source/winapi/registry.h"
+#include "source/winapi/resources.h"
+#include "source/winapi/window_paint.h"
+
+#include <win32/wingdi.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace kestrel {
 
-rt::Value TWindow::nWidth(rt::Args) {
+namespace {
+
+using rt::Args;
+using rt::Value;
+
+int num(const Value& v, int fallback = 0) {
+    return v.is_number() ? static_cast<int>(v.as_int()) : fallback;
+}
+
+bool flag(const Value& v, bool fallback) {
+    return v.is_logical() ? v.logical() : fallback;
+}
+
+bool window_exists(HWND h) {
+    return h && IsWindow(h);
+}
+
+// A member of another object, NIL when it does not answer the message: the
+// objects docked or owned by a window may be of classes that are not there
+// yet.
+Value ask(const Value& obj, std::string_view message, Args args = {}) {
+    if (!obj.is_object() || !rt::obj_has_msg(obj, message))
+        return {};
+    return rt::send(obj, message, args);
+}
+
+bool same_object(const Value& a, const Value& b) {
+    return a.is_object() && a.object_ptr() == b.object_ptr();
+}
+
+HFONT font_handle(const Value& font) {
+    if (const TFont* f = rt::object_cast<TFont>(font))
+        return f->font();
+    return value_handle<HFONT>(ask(font, "hFont"));
+}
+
+HBRUSH brush_handle(const Value& brush) {
+    if (const TBrush* b = rt::object_cast<TBrush>(brush))
+        return b->brush();
+    return value_handle<HBRUSH>(ask(brush, "hBrush"));
+}
+
+// The text form of any value the Say methods are given.
+std::string text_of(const Value& v) {
+    if (v.is_string())
+        return v.to_std_string();
+    if (rt::find_function("CVALTOCHAR"))
+        return rt::call_function("CVALTOCHAR", {v}).to_std_string();
+    return log_text(v);
+}
+
+// A function of a later area, called only once it is there.
+Value call_if_there(std::string_view name, Args args = {}) {
+    if (!rt::find_function(name))
+        return {};
+    return rt::call_function(name, args);
+}
+
+WPARAM wparam(const Value& v) {
+    return static_cast<WPARAM>(v.as_int());
+}
+LPARAM lparam(const Value& v) {
+    return static_cast<LPARAM>(v.as_int());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Geometry
+
+Value TWindow::nWidth(Args a) {
+    const HWND h = hwnd();
+    if (!window_exists(h))
+        return member(k_nRight) - member(k_nLeft) + Value(1);
+    if (a.pcount() > 0 && a[0].is_number())
+        set_window_width(h, num(a[0]));
+    return Value(window_width(h));
+}
+
+Value TWindow::nHeight(Args a) {
+    const HWND h = hwnd();
+    if (!window_exists(h))
+        return member(k_nBottom) - member(k_nTop) + Value(1);
+    if (a.pcount() > 0 && a[0].is_number())
+        set_window_height(h, num(a[0]));
+    return Value(window_height(h));
+}
+
+Value TWindow::CoorsUpdate(Args) {
+    // Without a window there is nothing to read: the stored rectangle stays
+    // rather than collapsing to zeros.
+    const HWND h = hwnd();
+    if (!window_exists(h))
+        return {};
+    const RECT r = window_coors(h);
+    member(k_nTop) = Value(static_cast<int>(r.top));
+    member(k_nLeft) = Value(static_cast<int>(r.left));
+    member(k_nBottom) = Value(static_cast<int>(r.bottom));
+    member(k_nRight) = Value(static_cast<int>(r.right));
     return {};
 }
 
-rt::Value TWindow::nHeight(rt::Args) {
+Value TWindow::Move(Args a) {
+    const int top = num(a[0].is_nil() ? member(k_nTop) : a[0]);
+    const int left = num(a[1].is_nil() ? member(k_nLeft) : a[1]);
+    const int width = num(a[2].is_nil() ? nWidth({}) : a[2]);
+    const int height = num(a[3].is_nil() ? nHeight({}) : a[3]);
+    move_window(hwnd(), top, left, width, height, flag(a[4], true));
+    CoorsUpdate({});
     return {};
 }
 
-rt::Value TWindow::CoorsUpdate(rt::Args) {
+Value TWindow::SetSize(Args a) {
+    set_window_size(hwnd(), num(a[0]), num(a[1]), flag(a[2], true));
+    CoorsUpdate({});
     return {};
 }
 
-rt::Value TWindow::Move(rt::Args) {
+Value TWindow::SetCoors(Args a) {
+    const Value& rect = a[0];
+    if (!rect.is_object())
+        return {};
+    const Value top = ask(rect, "nTop");
+    const Value left = ask(rect, "nLeft");
+    const Value bottom = ask(rect, "nBottom");
+    const Value right = ask(rect, "nRight");
+    SetBounds({left, top, right, bottom});
+    member(k_nTop) = top;
+    member(k_nLeft) = left;
+    member(k_nBottom) = bottom;
+    member(k_nRight) = right;
     return {};
 }
 
-rt::Value TWindow::SetSize(rt::Args) {
+Value TWindow::SetBounds(Args a) {
+    const int left = num(a[0]);
+    const int top = num(a[1]);
+    ::SetWindowPos(hwnd(), nullptr, left, top, num(a[2]) - left + 1, num(a[3]) - top + 1,
+                   SWP_NOZORDER);
     return {};
 }
 
-rt::Value TWindow::SetCoors(rt::Args) {
+Value TWindow::Center(Args a) {
+    center_window(hwnd(), value_handle<HWND>(ask(a[0], "hWnd")));
     return {};
 }
 
-rt::Value TWindow::SetBounds(rt::Args) {
+Value TWindow::GetRect(Args) {
+    const RECT r = window_rect(hwnd());
+    return Value(
+        TRect::make({Value(static_cast<int>(r.top)), Value(static_cast<int>(r.left)),
+                     Value(static_cast<int>(r.bottom)), Value(static_cast<int>(r.right))}));
+}
+
+Value TWindow::GetCliRect(Args) {
+    const RECT r = client_rect(hwnd());
+    return Value(
+        TRect::make({Value(static_cast<int>(r.top)), Value(static_cast<int>(r.left)),
+                     Value(static_cast<int>(r.bottom)), Value(static_cast<int>(r.right))}));
+}
+
+Value TWindow::ReSize(Args a) {
+    CoorsUpdate({});
+    const Value top = member(k_oTop);
+    const Value bottom = member(k_oBottom);
+    ask(top, "AdjTop");
+    ask(bottom, "AdjBottom");
+    const Value msg_bar = member(k_oMsgBar);
+    if (!same_object(msg_bar, bottom))
+        ask(msg_bar, "Adjust");
+    const Value bar = member(k_oBar);
+    if (!same_object(bar, top))
+        ask(bar, "Adjust");
+    ask(member(k_oLeft), "AdjLeft");
+    ask(member(k_oRight), "AdjRight");
+    ask(member(k_oClient), "AdjClient");
+    if (const Value on_resize = member(k_OnResize); on_resize.is_block())
+        on_resize.eval({self_value()});
+    if (const Value resized = member(k_bResized); resized.is_block())
+        resized.eval({a[0], a[1], a[2]});
     return {};
 }
 
-rt::Value TWindow::Center(rt::Args) {
+// ---------------------------------------------------------------------------
+// Show state and decoration
+
+Value TWindow::Hide(Args) {
+    ::ShowWindow(hwnd(), SW_HIDE);
     return {};
 }
 
-rt::Value TWindow::GetRect(rt::Args) {
+Value TWindow::Show(Args) {
+    ::ShowWindow(hwnd(), SW_SHOWNA);
     return {};
 }
 
-rt::Value TWindow::GetCliRect(rt::Args) {
+Value TWindow::Normal(Args) {
+    ::ShowWindow(hwnd(), SW_SHOWNORMAL);
     return {};
 }
 
-rt::Value TWindow::ReSize(rt::Args) {
+Value TWindow::Maximize(Args) {
+    ::ShowWindow(hwnd(), SW_MAXIMIZE);
     return {};
 }
 
-rt::Value TWindow::Hide(rt::Args) {
+Value TWindow::Minimize(Args) {
+    ::ShowWindow(hwnd(), SW_MINIMIZE);
     return {};
 }
 
-rt::Value TWindow::Show(rt::Args) {
+Value TWindow::Restore(Args) {
+    ::ShowWindow(hwnd(), SW_RESTORE);
     return {};
 }
 
-rt::Value TWindow::Normal(rt::Args) {
+Value TWindow::Iconize(Args) {
+    ::CloseWindow(hwnd());
     return {};
 }
 
-rt::Value TWindow::Maximize(rt::Args) {
+Value TWindow::IsIconic(Args) {
+    return Value(::IsIconic(hwnd()) != FALSE);
+}
+
+Value TWindow::GoTop(Args) {
+    ::BringWindowToTop(hwnd());
     return {};
 }
 
-rt::Value TWindow::Minimize(rt::Args) {
+Value TWindow::Capture(Args) {
+    return handle_value(::SetCapture(hwnd()));
+}
+
+Value TWindow::Enable(Args) {
+    member(k_lActive) = true;
+    if (window_exists(hwnd()))
+        ::EnableWindow(hwnd(), TRUE);
     return {};
 }
 
-rt::Value TWindow::Restore(rt::Args) {
+Value TWindow::Disable(Args) {
+    member(k_lActive) = false;
+    if (window_exists(hwnd()))
+        ::EnableWindow(hwnd(), FALSE);
     return {};
 }
 
-rt::Value TWindow::Iconize(rt::Args) {
+namespace {
+// No size, no move, no Z-order change, no activation, frame changed.
+constexpr UINT kFrameChanged =
+    SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED;
+
+void add_ex_style(HWND h, LONG bits) {
+    ::SetWindowLongA(h, GWL_EXSTYLE, ::GetWindowLongA(h, GWL_EXSTYLE) | bits);
+    ::SetWindowPos(h, nullptr, 0, 0, 0, 0, kFrameChanged);
+}
+} // namespace
+
+Value TWindow::ToolWindow(Args) {
+    add_ex_style(hwnd(), WS_EX_TOOLWINDOW);
     return {};
 }
 
-rt::Value TWindow::IsIconic(rt::Args) {
+Value TWindow::Shadow(Args) {
+    const HWND h = hwnd();
+    ::SetClassLongA(h, GCL_STYLE, static_cast<LONG>(::GetClassLongA(h, GCL_STYLE) | CS_DROPSHADOW));
     return {};
 }
 
-rt::Value TWindow::GoTop(rt::Args) {
+Value TWindow::ClientEdge(Args) {
+    add_ex_style(hwnd(), WS_EX_CLIENTEDGE);
+    ::InvalidateRect(hwnd(), nullptr, TRUE);
     return {};
 }
 
-rt::Value TWindow::Capture(rt::Args) {
+// ---------------------------------------------------------------------------
+// Text and messages
+
+Value TWindow::SetText(Args a) {
+    member(k_cCaption) = a[0];
+    const std::string text = text_of(a[0].is_nil() ? Value("") : a[0]);
+    ::SetWindowTextA(hwnd(), text.c_str());
     return {};
 }
 
-rt::Value TWindow::Enable(rt::Args) {
+Value TWindow::GetText(Args) {
+    const HWND h = hwnd();
+    const int length = ::GetWindowTextLengthA(h);
+    if (length <= 0)
+        return Value("");
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    const int got = ::GetWindowTextA(h, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(got > 0 ? got : 0));
+    return Value(text);
+}
+
+Value TWindow::cTitle(Args a) {
+    if (a.pcount() > 0 && !a[0].is_nil())
+        SetText({a[0]});
+    return GetText({});
+}
+
+Value TWindow::SendMsg(Args a) {
+    return Value::integer(static_cast<std::int64_t>(
+        ::SendMessageA(hwnd(), static_cast<UINT>(a[0].as_int()), wparam(a[1]), lparam(a[2]))));
+}
+
+Value TWindow::PostMsg(Args a) {
+    return Value(::PostMessageA(hwnd(), static_cast<UINT>(a[0].as_int()), wparam(a[1]),
+                                lparam(a[2])) != FALSE);
+}
+
+// ---------------------------------------------------------------------------
+// Device contexts
+//
+// One DC is held at a time: nested GetDC calls share it, and inside a paint
+// they get the paint's DC (the memory DC while double buffering).
+
+Value TWindow::GetDC(Args) {
+    if (member(k_hDC).is_nil())
+        member(k_hDC) = handle_value(::GetDC(hwnd()));
+    member(k_nPaintCount) = Value(num(member(k_nPaintCount)) + 1);
+    return member(k_hDC);
+}
+
+Value TWindow::ReleaseDC(Args) {
+    const int count = num(member(k_nPaintCount)) - 1;
+    member(k_nPaintCount) = Value(count > 0 ? count : 0);
+    if (count > 0 || member(k_hDC).is_nil())
+        return {};
+    // A DC that will not go stays recorded, so it is not lost.
+    if (::ReleaseDC(hwnd(), value_handle<HDC>(member(k_hDC))))
+        member(k_hDC) = Value();
     return {};
 }
 
-rt::Value TWindow::Disable(rt::Args) {
+Value TWindow::BeginPaint(Args) {
+    member(k_nPaintCount) = Value(num(member(k_nPaintCount)) + 1);
+    PAINTSTRUCT ps{};
+    member(k_hDC) = handle_value(::BeginPaint(hwnd(), &ps));
+    member(k_cPS) = Value(std::string_view(reinterpret_cast<const char*>(&ps), sizeof ps));
     return {};
 }
 
-rt::Value TWindow::ToolWindow(rt::Args) {
+Value TWindow::EndPaint(Args) {
+    const int count = num(member(k_nPaintCount)) - 1;
+    member(k_nPaintCount) = Value(count > 0 ? count : 0);
+    const Value ps_bytes = member(k_cPS);
+    if (ps_bytes.is_string() && ps_bytes.len() == sizeof(PAINTSTRUCT)) {
+        PAINTSTRUCT ps{};
+        std::memcpy(&ps, ps_bytes.str().data(), sizeof ps);
+        ::EndPaint(hwnd(), &ps);
+    }
+    member(k_cPS) = Value();
+    member(k_hDC) = Value();
+    return Value(0);
+}
+
+namespace {
+
+void paint_iconic(TWindow& w, HWND h, HDC dc) {
+    const UINT erase = w.is_kind_of("TMDICHILD") ? WM_ERASEBKGND : WM_ICONERASEBKGND;
+    ::SendMessageA(h, erase, reinterpret_cast<WPARAM>(dc), 0);
+    HICON icon = value_handle<HICON>(ask(w.member(TWindow::k_oIcon), "hIcon"));
+    if (!icon)
+        icon = default_window_icon();
+    if (icon)
+        ::DrawIcon(dc, 0, 0, icon);
+}
+
+// The background of a paint: the window's brush, or its class's when it has
+// none, so a window without a brush still paints its own colour and not the
+// memory bitmap's black.
+void fill_background(HWND h, HDC dc, const Value& brush) {
+    HBRUSH b = brush_handle(brush);
+    if (!b)
+        b = reinterpret_cast<HBRUSH>(::GetClassLongPtrA(h, GCLP_HBRBACKGROUND));
+    if (!b)
+        return;
+    const RECT r = client_rect(h);
+    ::FillRect(dc, &r, b);
+}
+
+} // namespace
+
+Value TWindow::Paint(Args) {
+    const HWND h = hwnd();
+    if (::IsIconic(h)) {
+        paint_iconic(*this, h, value_handle<HDC>(member(k_hDC)));
+        return Value(0);
+    }
+    const Value record = DispBegin({});
+    const Value dc = member(k_hDC);
+    if (const Value erase = member(k_bEraseBkGnd); erase.is_block())
+        erase.eval({dc});
+    else
+        fill_background(h, value_handle<HDC>(dc), member(k_oBrush));
+    Value result(0);
+    if (const Value painted = member(k_bPainted); painted.is_block())
+        result = painted.eval({dc, member(k_cPS), self_value()});
+    DispEnd({record});
+    return result;
+}
+
+Value TWindow::EraseBkGnd(Args) {
+    return Value(1);
+}
+
+Value TWindow::DispBegin(Args) {
+    const Value record = disp_begin(hwnd(), value_handle<HDC>(member(k_hDC)));
+    member(k_hDC) = record.array_ptr()->at1(3);
+    return record;
+}
+
+Value TWindow::DispEnd(Args a) {
+    const Value& record = a[0];
+    const rt::Array* r = record.array_ptr();
+    if (!r || r->size() < 3)
+        return {};
+    disp_end(record);
+    member(k_hDC) = r->at1(2);
     return {};
 }
 
-rt::Value TWindow::Shadow(rt::Args) {
+Value TWindow::Refresh(Args a) {
+    ::InvalidateRect(hwnd(), nullptr, flag(a[0], true) ? TRUE : FALSE);
     return {};
 }
 
-rt::Value TWindow::ClientEdge(rt::Args) {
+Value TWindow::Update(Args) {
+    const Value controls = member(k_aControls);
+    const rt::Array* list = controls.array_ptr();
+    if (!list)
+        return {};
+    // A copy: a refresh may add or remove controls.
+    const std::vector<Value> items = list->items();
+    for (const Value& control : items) {
+        const rt::Object* obj = control.object_ptr();
+        if (!obj)
+            continue;
+        const std::string name = rt::lib::upper(obj->class_name());
+        if (name == "TFOLDER" || name == "TFOLDEREX")
+            ask(control, "Update");
+        else if (ask(control, "lUpdate").logical())
+            ask(control, "Refresh");
+    }
     return {};
 }
 
-rt::Value TWindow::SetText(rt::Args) {
+// ---------------------------------------------------------------------------
+// Text and shapes: each takes the DC with GetDC and gives it back.
+
+namespace {
+
+// GetDC for the scope, ReleaseDC when it ends.
+class HeldDC {
+public:
+    explicit HeldDC(TWindow& w) : w_(w), dc_(value_handle<HDC>(w.GetDC({}))) {}
+    ~HeldDC() { w_.ReleaseDC({}); }
+    HeldDC(const HeldDC&) = delete;
+    HeldDC& operator=(const HeldDC&) = delete;
+    HDC get() const { return dc_; }
+
+private:
+    TWindow& w_;
+    HDC dc_;
+};
+
+} // namespace
+
+Value TWindow::Say(Args a) {
+    SayText say;
+    say.row = a[0].as_double();
+    say.col = a[1].as_double();
+    const std::string text = text_of(a[2]);
+    say.text = text;
+    say.fore = member(k_nClrText);
+    say.back = member(k_nClrPane);
+    if (a[3].is_string()) {
+        // A colour specification gives both colours.
+        if (rt::find_function("NGETFORERGB")) {
+            say.fore = rt::call_function("NGETFORERGB", {a[3]});
+            say.back = call_if_there("NGETBACKRGB", {a[3]});
+        }
+    } else {
+        if (!a[3].is_nil())
+            say.fore = a[3];
+        if (!a[4].is_nil())
+            say.back = a[4];
+    }
+    say.font = font_handle(a[5].is_nil() ? member(k_oFont) : a[5]);
+    say.pixel = flag(a[6], false);
+    say.transparent = flag(a[7], false);
+    say.align = static_cast<UINT>(num(a[8]));
+    HeldDC dc(*this);
+    wsay(hwnd(), dc.get(), say);
     return {};
 }
 
-rt::Value TWindow::GetText(rt::Args) {
+Value TWindow::SayRect(Args a) {
+    const std::string text = text_of(a[2]);
+    HeldDC dc(*this);
+    wsay_rect(hwnd(), dc.get(), a[0].as_double(), a[1].as_double(), text,
+              static_cast<COLORREF>(num(a[3], 0)),
+              static_cast<COLORREF>(a[4].is_number() ? a[4].as_int() : 0xFFFFFF), num(a[5]));
     return {};
 }
 
-rt::Value TWindow::cTitle(rt::Args) {
+namespace {
+
+// A bitmap named by a string, loaded for one drawing: through the bitmap
+// class when it is there, else straight from the file or the resource
+// module. The destructor gives back whatever was loaded.
+class NamedBitmap {
+public:
+    NamedBitmap(TWindow& owner, HDC dc, const std::string& name) {
+        const bool is_file = rt::lib::file_exists(name);
+        if (rt::Class* cls = rt::Class::find("TBITMAP")) {
+            holder_ = Value(cls->instantiate());
+            const Value file = is_file ? Value(name) : Value();
+            const Value res = is_file ? Value() : Value(name);
+            rt::send(holder_, "Define", {res, file, owner.self_value()});
+            bitmap_ = value_handle<HBITMAP>(ask(holder_, "hBitmap"));
+            palette_ = value_handle<HPALETTE>(ask(holder_, "hPalette"));
+            return;
+        }
+        owned_ = is_file ? read_bitmap(dc, name) : load_bitmap(resource_module(), name.c_str());
+        bitmap_ = owned_;
+    }
+    ~NamedBitmap() {
+        if (holder_.is_object())
+            ask(holder_, "End");
+        if (owned_)
+            delete_object(owned_);
+    }
+    NamedBitmap(const NamedBitmap&) = delete;
+    NamedBitmap& operator=(const NamedBitmap&) = delete;
+    HBITMAP bitmap() const { return bitmap_; }
+    HPALETTE palette() const { return palette_; }
+
+private:
+    static HINSTANCE resource_module() {
+        if (HMODULE m = get_resources())
+            return m;
+        return ::GetModuleHandleA(nullptr);
+    }
+
+    Value holder_;
+    HBITMAP owned_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HPALETTE palette_ = nullptr;
+};
+
+} // namespace
+
+Value TWindow::SayBitmap(Args a) {
+    HeldDC dc(*this);
+    const int row = num(a[0]);
+    const int col = num(a[1]);
+    const int width = num(a[3]);
+    const int height = num(a[4]);
+    const COLORREF pane = static_cast<COLORREF>(num(member(k_nClrPane)));
+    const Value& source = a[2];
+    if (source.is_string()) {
+        const NamedBitmap named(*this, dc.get(), source.to_std_string());
+        if (named.bitmap())
+            pal_bmp_draw(dc.get(), row, col, named.bitmap(), named.palette(), width, height, 0,
+                         false, pane);
+        return {};
+    }
+    // A bitmap object or a bitmap handle.
+    HBITMAP bitmap = source.is_object() ? value_handle<HBITMAP>(ask(source, "hBitmap"))
+                                        : value_handle<HBITMAP>(source);
+    HPALETTE palette = value_handle<HPALETTE>(ask(source, "hPalette"));
+    if (bitmap)
+        pal_bmp_draw(dc.get(), row, col, bitmap, palette, width, height, 0, false, pane);
     return {};
 }
 
-rt::Value TWindow::SendMsg(rt::Args) {
+Value TWindow::Box(Args a) {
+    HeldDC dc(*this);
+    wnd_box(dc.get(), num(a[0]), num(a[1]), num(a[2]), num(a[3]));
     return {};
 }
 
-rt::Value TWindow::PostMsg(rt::Args) {
+Value TWindow::Line(Args a) {
+    HeldDC dc(*this);
+    ::MoveToEx(dc.get(), num(a[1]), num(a[0]), nullptr);
+    ::LineTo(dc.get(), num(a[3]), num(a[2]));
     return {};
 }
 
-rt::Value TWindow::GetDC(rt::Args) {
+Value TWindow::Circle(Args a) {
+    HeldDC dc(*this);
+    const int row = num(a[0]);
+    const int col = num(a[1]);
+    const int width = num(a[2]);
+    ::Ellipse(dc.get(), col, row, col + width - 1, row + width - 1);
     return {};
 }
 
-rt::Value TWindow::ReleaseDC(rt::Args) {
+Value TWindow::SetPixel(Args a) {
+    HeldDC dc(*this);
+    return Value::integer(static_cast<std::int64_t>(
+        ::SetPixel(dc.get(), num(a[0]), num(a[1]), static_cast<COLORREF>(num(a[2])))));
+}
+
+Value TWindow::FloodFill(Args a) {
+    return Value(::FloodFill(value_handle<HDC>(member(k_hDC)), num(a[0]), num(a[1]),
+                             static_cast<COLORREF>(num(a[2]))) != FALSE);
+}
+
+Value TWindow::GetWidth(Args a) {
+    const std::string text = text_of(a[0]);
+    const HFONT font = font_handle(a[1].is_nil() ? member(k_oFont) : a[1]);
+    HeldDC dc(*this);
+    return Value(get_text_width(dc.get(), text, font));
+}
+
+Value TWindow::nGetChrHeight(Args) {
+    member(k_nChrHeight) = Value(wnd_chr_height(hwnd(), font_handle(member(k_oFont))));
+    return member(k_nChrHeight);
+}
+
+Value TWindow::nVertRes(Args) {
+    HeldDC dc(*this);
+    return Value(::GetDeviceCaps(dc.get(), VERTRES));
+}
+
+Value TWindow::nHorzRes(Args) {
+    HeldDC dc(*this);
+    return Value(::GetDeviceCaps(dc.get(), HORZRES));
+}
+
+// ---------------------------------------------------------------------------
+// Printing and capture
+
+namespace {
+
+// The DC a print job draws on: its output DC, or its DC.
+HDC printer_dc(const Value& printer) {
+    if (rt::obj_has_msg(printer, "hDCOut"))
+        return value_handle<HDC>(rt::send(printer, "hDCOut"));
+    return value_handle<HDC>(ask(printer, "hDC"));
+}
+
+} // namespace
+
+Value TWindow::Print(Args a) {
+    if (const Value print = member(k_bPrint); print.is_block())
+        return print.eval({self_value()});
+    const int row = num(a[1]);
+    const int col = num(a[2]);
+    const int scale = num(a[3], 4);
+    Value printer = a[0];
+    const bool own_job = !printer.is_object();
+    if (own_job) {
+        printer = call_if_there("PRINTBEGIN", {GetText({}), Value(false)});
+        if (!printer.is_object())
+            return {};
+        call_if_there("PAGEBEGIN");
+        sys_refresh();
+    }
+    wnd_print(hwnd(), printer_dc(printer), row, col, scale);
+    if (own_job) {
+        call_if_there("PAGEEND");
+        call_if_there("PRINTEND");
+    }
     return {};
 }
 
-rt::Value TWindow::BeginPaint(rt::Args) {
+Value TWindow::HardCopy(Args a) {
+    const Value printer = call_if_there("PRINTBEGIN", {cTitle({}), Value(flag(a[1], true))});
+    if (!printer.is_object())
+        return {};
+    call_if_there("PAGEBEGIN");
+    Refresh({});
+    sys_refresh();
+    Print({printer, Value(0), Value(0), a[0]});
+    call_if_there("PAGEEND");
+    call_if_there("PRINTEND");
     return {};
 }
 
-rt::Value TWindow::EndPaint(rt::Args) {
-    return {};
+Value TWindow::SaveToBmp(Args a) {
+    // The answer is whether this write succeeded, not whether some file of
+    // that name is there (an older one may be).
+    if (!a[0].is_string() || a[0].len() == 0)
+        return Value(false);
+    const HBITMAP bitmap = wnd_bitmap(hwnd());
+    if (!bitmap)
+        return Value(false);
+    const HGLOBAL dib = dib_from_bitmap(bitmap, nullptr);
+    const bool written = dib && dib_write(a[0].str(), dib);
+    if (dib)
+        global_free(dib);
+    delete_object(bitmap);
+    return Value(written);
 }
 
-rt::Value TWindow::Paint(rt::Args) {
-    return {};
+// ---------------------------------------------------------------------------
+// The end of a window
+
+Value TWindow::End(Args) {
+    const Value valid = lValid({});
+    if (valid.logical())
+        ::PostMessageA(hwnd(), WM_CLOSE, 0, 0);
+    return valid;
 }
 
-rt::Value TWindow::EraseBkGnd(rt::Args) {
-    return {};
+Value TWindow::lValid(Args) {
+    const Value valid = member(k_bValid);
+    if (!valid.is_block())
+        return Value(true);
+    return valid.eval({self_value()});
 }
 
-rt::Value TWindow::DispBegin(rt::Args) {
-    return {};
+namespace {
+
+// Sends `message` to the object in the member and clears the member, so a
+// window shown again never paints or points with what it gave up.
+void release_member(TWindow& w, TWindow::Slot slot, std::string_view message) {
+    const Value held = w.member(slot);
+    if (!held.is_object())
+        return;
+    ask(held, message);
+    w.member(slot) = Value();
 }
 
-rt::Value TWindow::DispEnd(rt::Args) {
-    return {};
+bool is_modeless_dialog(TWindow& w) {
+    if (!w.is_kind_of("TDIALOG"))
+        return false;
+    const Value modal = ask(w.self_value(), "lModal");
+    return modal.is_logical() && !modal.logical();
 }
 
-rt::Value TWindow::Refresh(rt::Args) {
-    return {};
-}
+} // namespace
 
-rt::Value TWindow::Update(rt::Args) {
-    return {};
-}
+Value TWindow::Destroy(Args) {
+    const HWND h = hwnd();
+    if (!h)
+        return {};
+    // Unlinking may drop the registry's reference, the last one.
+    const rt::Ref<rt::Object> keep(this);
 
-rt::Value TWindow::Say(rt::Args) {
-    return {};
-}
+    release_member(*this, k_oBrush, "End");
+    release_member(*this, k_oCursor, "End");
+    release_member(*this, k_oDragCursor, "End");
+    release_member(*this, k_oIcon, "End");
+    release_member(*this, k_oFont, "End");
+    ask(member(k_oMenu), "Destroy");
+    release_member(*this, k_oSysMenu, "End");
+    release_member(*this, k_oVScroll, "Destroy");
+    release_member(*this, k_oHScroll, "Destroy");
 
-rt::Value TWindow::SayRect(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::SayBitmap(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::Box(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::Line(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::Circle(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::SetPixel(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::FloodFill(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::GetWidth(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::nGetChrHeight(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::nVertRes(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::nHorzRes(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::Print(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::HardCopy(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::SaveToBmp(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::End(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::lValid(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::Destroy(rt::Args) {
+    ask(self_value(), "UnLink");
+    if (h == app_window())
+        ::PostQuitMessage(0);
+    if (is_modeless_dialog(*this))
+        deregister_dialog(h);
+    if (Value& fallback = registry_state().default_window; fallback.object_ptr() == this)
+        fallback = Value();
+    member(k_hWnd) = Value(0);
+    if (const Value on_exit = member(k_bOnExit); on_exit.is_block())
+        on_exit.eval();
     return {};
 }
 

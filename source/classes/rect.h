@@ -1,0 +1,35 @@
+// TRect: a plain rectangle value, top, left, bottom and right in pixels with
+// the bottom and right edges inside the rectangle.
+#pragma once
+
+#include "runtime/object.h"
+#include "runtime/value.h"
+
+#include <cstddef>
+
+namespace kestrel {
+
+class TRect : public rt::Object {
+public:
+    explicit TRect(rt::Class& cls) : rt::Object(cls) {}
+    static rt::Class& klass();
+
+    // TRect():New( nTop, nLeft, nBottom, nRight )
+    static rt::Ref<TRect> make(rt::Args args = {});
+
+    virtual rt::Value New(rt::Args args);
+    // nRight - nLeft + 1 and nBottom - nTop + 1.
+    virtual rt::Value nWidth(rt::Args args);
+    virtual rt::Value nHeight(rt::Args args);
+
+    enum Slot : std::size_t { kTop, kLeft, kBottom, kRight };
+
+    const rt::Value& member(Slot s) const { return slot(base_ + s); }
+
+private:
+    rt::Value& member(Slot s) { return slot(base_ + s); }
+
+    static inline std::size_t base_ = 0;
+};
+
+} // namespace kestrel

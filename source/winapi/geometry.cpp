@@ -1,0 +1,349 @@
+// The window geometry natives.
+#include "source/winapi/geometry.h"
+
+#include "runtime/lib/text.h"
+#include "source/winapi/handles.h"
+
+#include <string_view>
+
+namespace kestrel {
+
+namespace {
+
+using rt::Args;
+using rt::Value;
+
+bool is_window(HWND h) {
+    return h && IsWindow(h);
+}
+
+// The window whose client area holds `h`'s coordinates: its parent for a
+// child window, none for a top-level one (whose owner is no parent here).
+HWND coordinate_parent(HWND h) {
+    if ((GetWindowLongA(h, GWL_STYLE) & WS_CHILD) == 0)
+        return nullptr;
+    return GetParent(h);
+}
+
+int width_of(const RECT& r) {
+    return r.right - r.left;
+}
+int height_of(const RECT& r) {
+    return r.bottom - r.top;
+}
+
+// The outer height or width of an optional neighbour: 0 when there is none.
+int neighbour_height(HWND h) {
+    return is_window(h) ? height_of(window_rect(h)) : 0;
+}
+int neighbour_width(HWND h) {
+    return is_window(h) ? width_of(window_rect(h)) : 0;
+}
+
+bool has_class(HWND h, std::string_view name) {
+    char buffer[64] = {};
+    const int n = GetClassNameA(h, buffer, sizeof buffer);
+    return n > 0 && rt::lib::upper(std::string_view(buffer, static_cast<std::size_t>(n))) ==
+                        rt::lib::upper(name);
+}
+
+// What a docked window needs to know about its parent.
+struct DockParent {
+    HWND parent = nullptr;
+    RECT client{};
+    bool top_level = false; // the parent has no parent itself
+};
+
+bool dock_parent(HWND h, DockParent& out) {
+    if (!is_window(h))
+        return false;
+    out.parent = coordinate_parent(h);
+    if (!out.parent)
+        return false;
+    out.client = client_rect(out.parent);
+    out.top_level = coordinate_parent(out.parent) == nullptr;
+    return true;
+}
+
+void place(HWND h, int x, int y, int width, int height) {
+    MoveWindow(h, x, y, width, height, TRUE);
+}
+
+} // namespace
+
+Value rect_array(const RECT& r) {
+    return Value::array({Value(r.top), Value(r.left), Value(r.bottom), Value(r.right)});
+}
+
+RECT window_rect(HWND h) {
+    RECT r{};
+    if (!is_window(h) || !GetWindowRect(h, &r))
+        return RECT{};
+    return r;
+}
+
+RECT window_coors(HWND h) {
+    RECT r = window_rect(h);
+    if (const HWND parent = is_window(h) ? coordinate_parent(h) : nullptr)
+        MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+RECT client_rect(HWND h) {
+    RECT r{};
+    if (!is_window(h) || !GetClientRect(h, &r))
+        return RECT{};
+    return r;
+}
+
+bool move_window(HWND h, int top, int left, int width, int height, bool repaint) {
+    if (!is_window(h))
+        return false;
+    if (width == 0) {
+        const RECT r = window_rect(h);
+        width = width_of(r);
+        height = height_of(r);
+    }
+    return MoveWindow(h, left, top, width, height, repaint) != FALSE;
+}
+
+bool set_window_size(HWND h, int width, int height, bool repaint) {
+    if (!is_window(h))
+        return false;
+    const RECT r = window_coors(h);
+    if (width == 0)
+        width = width_of(r);
+    if (height == 0)
+        height = height_of(r);
+    return MoveWindow(h, r.left, r.top, width, height, repaint) != FALSE;
+}
+
+int window_width(HWND h) {
+    return width_of(window_rect(h));
+}
+
+int window_height(HWND h) {
+    return height_of(window_rect(h));
+}
+
+bool set_window_width(HWND h, int width) {
+    if (!is_window(h))
+        return false;
+    const RECT r = window_coors(h);
+    return MoveWindow(h, r.left, r.top, width, height_of(r), TRUE) != FALSE;
+}
+
+bool set_window_height(HWND h, int height) {
+    if (!is_window(h))
+        return false;
+    const RECT r = window_coors(h);
+    return MoveWindow(h, r.left, r.top, width_of(r), height, TRUE) != FALSE;
+}
+
+bool set_window_top(HWND h, int top) {
+    if (!is_window(h))
+        return false;
+    const RECT r = window_coors(h);
+    return MoveWindow(h, r.left, top, width_of(r), height_of(r), TRUE) != FALSE;
+}
+
+bool set_window_left(HWND h, int left) {
+    if (!is_window(h))
+        return false;
+    const RECT r = window_coors(h);
+    return MoveWindow(h, left, r.top, width_of(r), height_of(r), TRUE) != FALSE;
+}
+
+void center_window(HWND h, HWND parent) {
+    if (!is_window(h))
+        return;
+    const RECT area = window_rect(is_window(parent) ? parent : GetDesktopWindow());
+    const RECT own = window_rect(h);
+    POINT at{area.left + width_of(area) / 2 - width_of(own) / 2,
+             area.top + height_of(area) / 2 - height_of(own) / 2};
+    // The centre is found on the screen; a child window is placed in its
+    // parent's client coordinates, so it lands there and not off by the
+    // parent's own position.
+    if (const HWND holder = coordinate_parent(h))
+        ScreenToClient(holder, &at);
+    MoveWindow(h, at.x, at.y, width_of(own), height_of(own), TRUE);
+}
+
+void adjust_top(HWND h) {
+    DockParent p;
+    if (!dock_parent(h, p))
+        return;
+    const int height = window_height(h);
+    const int width = width_of(p.client) + 2;
+    if (has_class(h, "ReBarWindow32") || has_class(h, "ToolbarWindow32"))
+        place(h, 0, 0, width, height);
+    else
+        place(h, -1, -1, width, height);
+}
+
+void adjust_bottom(HWND h) {
+    DockParent p;
+    if (!dock_parent(h, p))
+        return;
+    const int height = window_height(h);
+    place(h, -1, p.client.bottom - height + (p.top_level ? 1 : 0), width_of(p.client) + 2, height);
+}
+
+void adjust_left(HWND h, HWND top, HWND bottom) {
+    DockParent p;
+    if (!dock_parent(h, p))
+        return;
+    const int t_height = neighbour_height(top);
+    const int b_height = neighbour_height(bottom);
+    const int t = p.top_level ? 1 : 0;
+    place(h, 0, t_height + t - 3, window_width(h),
+          height_of(p.client) - t_height - b_height + 1 + t);
+}
+
+void adjust_right(HWND h, HWND top, HWND bottom) {
+    DockParent p;
+    if (!dock_parent(h, p))
+        return;
+    const int t_height = neighbour_height(top);
+    const int b_height = neighbour_height(bottom);
+    const int t = p.top_level ? 1 : 0;
+    const int width = window_width(h);
+    place(h, p.client.right - width, t_height - (1 - t), width,
+          height_of(p.client) - t_height - b_height + 1 + t);
+}
+
+void adjust_client(HWND h, HWND top, HWND bottom, HWND left, HWND right, bool flag, int bevel) {
+    DockParent p;
+    if (!dock_parent(h, p))
+        return;
+    const int a =
+        is_window(top) ? neighbour_height(top) + (has_class(top, "ToolbarWindow32") ? 2 : 0) : 0;
+    const int b = neighbour_height(bottom);
+    const int l = is_window(left) ? neighbour_width(left) - 1 : 0;
+    const int r = neighbour_width(right);
+    const int v = bevel;
+    const int pw = width_of(p.client);
+    const int ph = height_of(p.client);
+    if (v > 0) {
+        place(h, l + v, a + v, pw - l - 2 * v - r, ph - a - 2 * v - b);
+        return;
+    }
+    if (!p.top_level) {
+        place(h, l, a - (a > 0 ? 2 : 0), pw - l - r, ph - a + (a > 0 ? 1 : 0) - b + 1);
+        return;
+    }
+    const int e = a == 0 ? 1 : 2 - (flag ? 1 : 0);
+    const int k = ((a == 0 && !flag) ? 1 : 0) + (flag ? 1 : 2);
+    place(h, l - 1, a - e, pw - l - r + 2, ph - a + (a > 0 ? 1 : 0) - b + k);
+}
+
+// ---------------------------------------------------------------------------
+// The natives by name
+
+namespace {
+
+HWND wnd(const Value& v) {
+    return value_handle<HWND>(v);
+}
+int num(const Value& v) {
+    return static_cast<int>(v.as_int());
+}
+// A missing repaint flag repaints.
+bool repaint_flag(const Value& v) {
+    return v.is_nil() || v.logical();
+}
+
+Value fn_getcoors(Args a) {
+    return rect_array(window_coors(wnd(a[0])));
+}
+Value fn_getwndrect(Args a) {
+    return rect_array(window_rect(wnd(a[0])));
+}
+Value fn_getclientrect(Args a) {
+    return rect_array(client_rect(wnd(a[0])));
+}
+Value fn_movewindow(Args a) {
+    return Value(
+        move_window(wnd(a[0]), num(a[1]), num(a[2]), num(a[3]), num(a[4]), repaint_flag(a[5])));
+}
+Value fn_wndsetsize(Args a) {
+    return Value(set_window_size(wnd(a[0]), num(a[1]), num(a[2]), repaint_flag(a[3])));
+}
+// The readers answer the whole signed size; the writers the new one.
+Value fn_wndwidth(Args a) {
+    const HWND h = wnd(a[0]);
+    if (a.pcount() > 1 && a[1].is_number())
+        set_window_width(h, num(a[1]));
+    return Value(window_width(h));
+}
+Value fn_wndheight(Args a) {
+    const HWND h = wnd(a[0]);
+    if (a.pcount() > 1 && a[1].is_number())
+        set_window_height(h, num(a[1]));
+    return Value(window_height(h));
+}
+Value fn_wndtop(Args a) {
+    const HWND h = wnd(a[0]);
+    if (!is_window(h))
+        return {};
+    if (a.pcount() > 1 && a[1].is_number())
+        set_window_top(h, num(a[1]));
+    return Value(static_cast<int>(window_coors(h).top));
+}
+Value fn_wndleft(Args a) {
+    const HWND h = wnd(a[0]);
+    if (!is_window(h))
+        return {};
+    if (a.pcount() > 1 && a[1].is_number())
+        set_window_left(h, num(a[1]));
+    return Value(static_cast<int>(window_coors(h).left));
+}
+Value fn_setwindowpos(Args a) {
+    return Value(SetWindowPos(wnd(a[0]), wnd(a[1]), num(a[3]), num(a[2]), num(a[4]), num(a[5]),
+                              static_cast<UINT>(a[6].as_int())) != FALSE);
+}
+Value fn_wndcenter(Args a) {
+    center_window(wnd(a[0]), wnd(a[1]));
+    return {};
+}
+Value fn_wndadjtop(Args a) {
+    adjust_top(wnd(a[0]));
+    return {};
+}
+Value fn_wndadjbottom(Args a) {
+    adjust_bottom(wnd(a[0]));
+    return {};
+}
+Value fn_wndadjleft(Args a) {
+    adjust_left(wnd(a[0]), wnd(a[1]), wnd(a[2]));
+    return {};
+}
+Value fn_wndadjright(Args a) {
+    adjust_right(wnd(a[0]), wnd(a[1]), wnd(a[2]));
+    return {};
+}
+Value fn_wndadjclient(Args a) {
+    adjust_client(wnd(a[0]), wnd(a[1]), wnd(a[2]), wnd(a[3]), wnd(a[4]), a[5].logical(), num(a[6]));
+    return {};
+}
+
+const rt::FunctionRegistrar r1("GETCOORS", &fn_getcoors);
+const rt::FunctionRegistrar r2("GETWNDRECT", &fn_getwndrect);
+const rt::FunctionRegistrar r3("GETCLIENTRECT", &fn_getclientrect);
+const rt::FunctionRegistrar r4("MOVEWINDOW", &fn_movewindow);
+const rt::FunctionRegistrar r5("WNDSETSIZE", &fn_wndsetsize);
+const rt::FunctionRegistrar r6("WNDWIDTH", &fn_wndwidth);
+const rt::FunctionRegistrar r7("WNDHEIGHT", &fn_wndheight);
+const rt::FunctionRegistrar r8("WNDTOP", &fn_wndtop);
+const rt::FunctionRegistrar r9("WNDLEFT", &fn_wndleft);
+const rt::FunctionRegistrar r10("SETWINDOWPOS", &fn_setwindowpos);
+const rt::FunctionRegistrar r11("WNDCENTER", &fn_wndcenter);
+const rt::FunctionRegistrar r12("WNDADJTOP", &fn_wndadjtop);
+const rt::FunctionRegistrar r13("WNDADJBOTTOM", &fn_wndadjbottom);
+const rt::FunctionRegistrar r14("WNDADJLEFT", &fn_wndadjleft);
+const rt::FunctionRegistrar r15("WNDADJRIGHT", &fn_wndadjright);
+const rt::FunctionRegistrar r16("WNDADJCLIENT", &fn_wndadjclient);
+
+} // namespace
+
+} // namespace kestrel

@@ -1,292 +1,1342 @@
-// TWindow: the event methods. (Scaffolding: bodies arrive with their work.)
+// TWindow: the event methods the dispatcher sends, focus navigation among
+// the child controls, the reflection of control notifications back to the
+// controls, menu routing, the DDE server side, tooltips and the message-bar
+// text that follows the mouse.
+//
+// Objects of later areas (menus, scroll bars, message bars, radio groups,
+// timers, help) are reached by the messages and natives they answer, so
+// each path starts working when its class or native exists.
 #include "source/classes/window.h"
 
 #include "source/winapi/dispatch.h"
+#include "source/winapi/handles.h"
+#include "source/winapi/palette.h"
+#include "source/winapi/registry.h"
+#include "source/winapi/tooltip.h"
+
+#include "runtime/frame.h"
+
+#include <win32/commctrl.h>
+#include <win32/shellapi.h>
+#include <win32/wingdi.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <iterator>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace kestrel {
 
-HICON default_window_icon() {
-    return nullptr;
+namespace {
+
+using rt::Args;
+using rt::Symbol;
+using rt::Value;
+
+// DDE messages and the positive acknowledgement bit of their status word.
+constexpr UINT kDdeAck = 0x03E4;
+constexpr std::uint32_t kDdeAckPositive = 0x8000;
+// MNC_EXECUTE in the high word of a WM_MENUCHAR answer.
+constexpr std::int64_t kMenuCharExecute = 2;
+// Close by double click on the system menu box.
+constexpr WPARAM kCloseByDoubleClick = 0xF063;
+constexpr std::int64_t kNoControlId = 0xFFFF;
+// Notification codes the framework's own list controls send for a new
+// selection, and the tree view's.
+constexpr int kSelChange = 103;
+constexpr int kTreeSelChanged = -402;
+// Key data bit of an extended key.
+constexpr std::int64_t kExtendedKey = 0x01000000;
+
+// The tooltip holder's look.
+constexpr std::int64_t kTipHolderStyle = std::int64_t(WS_POPUP) | WS_BORDER;
+constexpr std::int64_t kTipBackColour = 14811135;
+constexpr int kTipMaxWidth = 300;
+
+// Owner-draw structures as Windows lays them out.
+struct OwnerDrawItem {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    UINT itemAction;
+    UINT itemState;
+    HWND hwndItem;
+    HDC hDC;
+    RECT rcItem;
+    ULONG_PTR itemData;
+};
+struct OwnerMeasureItem {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    UINT itemWidth;
+    UINT itemHeight;
+    ULONG_PTR itemData;
+};
+constexpr UINT kOwnerDrawMenu = 1;
+
+// Names sent on hot paths (every mouse move), interned once.
+struct Names {
+    Symbol hwnd = rt::intern("hWnd");
+    Symbol set_msg = rt::intern("SetMsg");
+    Symbol check_tooltip = rt::intern("CheckToolTip");
+    Symbol hcursor = rt::intern("hCursor");
+    Symbol class_name = rt::intern("ClassName");
+};
+const Names& names() {
+    static const Names n;
+    return n;
 }
 
-rt::Value TWindow::HandleEvent(rt::Args args) {
+Value num(std::int64_t n) {
+    return Value(static_cast<long long>(n));
+}
+
+std::int64_t make_long(std::int64_t lo, std::int64_t hi) {
+    return (lo & 0xFFFF) | ((hi & 0xFFFF) << 16);
+}
+
+std::string upper_class_of(const Value& v) {
+    return rt::upper(rt::class_name(v));
+}
+
+bool class_is_one_of(const std::string& name, std::initializer_list<std::string_view> names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The Win32 class of a window, upper case.
+std::string window_class(HWND h) {
+    char buf[128] = {};
+    if (!h || !GetClassNameA(h, buf, sizeof buf))
+        return {};
+    return rt::upper(buf);
+}
+
+DWORD window_style(HWND h) {
+    return static_cast<DWORD>(GetWindowLongPtrA(h, GWL_STYLE));
+}
+
+Value tell(const Value& receiver, std::string_view message, Args a = {}) {
+    return rt::send(receiver, message, a);
+}
+
+// Sends only to objects: an optional member that is NIL does nothing.
+Value tell_if(const Value& receiver, std::string_view message, Args a = {}) {
+    if (!receiver.is_object())
+        return {};
+    return rt::send(receiver, message, a);
+}
+
+HWND hwnd_of(const Value& obj) {
+    if (!obj.is_object())
+        return nullptr;
+    return value_handle<HWND>(rt::send(obj, names().hwnd));
+}
+
+Value eval_if(const Value& block, Args a = {}) {
+    return block.is_block() ? block.eval(a) : Value();
+}
+
+bool empty_value(const Value& v) {
+    if (v.is_nil())
+        return true;
+    if (v.is_string())
+        return v.str().find_first_not_of(' ') == std::string_view::npos;
+    if (v.is_number())
+        return v.as_int() == 0 && v.as_double() == 0;
+    if (v.is_array())
+        return v.len() == 0;
+    return false;
+}
+
+// A native of another area, called by name while it is registered.
+Value call_native(std::string_view name, Args a = {}, bool* found = nullptr) {
+    const rt::NativeFunction fn = rt::find_function(name);
+    if (found)
+        *found = fn != nullptr;
+    if (!fn)
+        return {};
+    return rt::call_function(name, a);
+}
+
+// The runtime's key setting (SetKey) for a key, NIL when none.
+Value key_setting(std::int64_t key) {
+    return call_native("SETKEY", {num(key)});
+}
+
+// A key setting runs with the procedure and line four levels up and the
+// window.
+Value run_key_setting(const Value& block, rt::Object& self) {
+    return block.eval({Value(rt::proc_name(4)), Value(rt::proc_line(4)), self.self_value()});
+}
+
+// A designer-style handler: a block is evaluated, a string names a method
+// of the window.
+Value run_handler(rt::Object& self, const Value& handler, Args a) {
+    if (handler.is_block())
+        return handler.eval(a);
+    if (handler.is_string() && !handler.str().empty())
+        return rt::send(self, rt::intern(handler.str()), a);
+    return {};
+}
+
+bool shift_down() {
+    return GetKeyState(VK_SHIFT) < 0;
+}
+bool ctrl_down() {
+    return GetKeyState(VK_CONTROL) < 0;
+}
+
+// ---------------------------------------------------------------------------
+// Child controls
+
+rt::Ref<rt::Array> controls_of(const TWindow& w) {
+    return w.member(TWindow::k_aControls).array_ref();
+}
+
+std::ptrdiff_t index_of_window(const rt::Array& controls, HWND h) {
+    if (!h)
+        return -1;
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        if (hwnd_of(controls[i]) == h)
+            return static_cast<std::ptrdiff_t>(i);
+    return -1;
+}
+
+Value control_with_window(const TWindow& w, HWND h) {
+    rt::Ref<rt::Array> a = controls_of(w);
+    if (!a)
+        return {};
+    const std::ptrdiff_t i = index_of_window(*a, h);
+    return i < 0 ? Value() : (*a)[std::size_t(i)];
+}
+
+// A plain window moves the focus through aControls in creation order,
+// wrapping; dialogs leave it to the dialog manager. Answers whether hCtrl
+// was one of the window's controls.
+bool cycle_controls(TWindow& w, HWND ctrl, int step) {
+    if (upper_class_of(w.self_value()) == "TDIALOG")
+        return false;
+    rt::Ref<rt::Array> a = controls_of(w);
+    if (!a || a->empty())
+        return false;
+    const std::ptrdiff_t i = index_of_window(*a, ctrl);
+    if (i < 0)
+        return false;
+    const auto n = static_cast<std::ptrdiff_t>(a->size());
+    const std::ptrdiff_t next = (i + step + n) % n;
+    if (window_style(w.hwnd()) & WS_TABSTOP)
+        ::SetFocus(hwnd_of((*a)[std::size_t(next)]));
+    return true;
+}
+
+bool is_folder_page(HWND h) {
+    return class_is_one_of(window_class(GetParent(h)), {"TFOLDER", "TPAGES", "TFOLDEREX"});
+}
+
+// The tab stop next to the folder holding page `page`, in the folder's own
+// parent.
+HWND tab_stop_beside_folder(HWND page, bool previous) {
+    HWND folder = GetParent(page);
+    return GetNextDlgTabItem(GetParent(folder), folder, previous ? TRUE : FALSE);
+}
+
+// The current page (aDialogs[nOption]) of a folder control.
+Value current_page(const Value& folder) {
+    const Value pages = tell_if(folder, "aDialogs");
+    const Value option = tell_if(folder, "nOption");
+    const rt::Array* a = pages.array_ptr();
+    if (!a || !option.is_number() || !a->valid1(option.as_int()))
+        return {};
+    return (*a)[std::size_t(option.as_int() - 1)];
+}
+
+// A radio button stands for its whole group: the answer is the group's
+// checked, enabled button, or the group's first button when none is both
+// (a group may sit at either end of aControls, so the walk never leaves it).
+Value radio_group_choice(const Value& radio, bool from_end) {
+    const Value items = tell_if(tell(radio, "oRadMenu"), "aItems");
+    const rt::Array* group = items.array_ptr();
+    if (!group || group->empty())
+        return radio;
+    const std::size_t n = group->size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const Value& button = (*group)[from_end ? n - 1 - k : k];
+        if (!button.is_object())
+            continue;
+        if (tell(button, "lChecked").logical() && tell(button, "lActive").logical())
+            return button;
+    }
+    return (*group)[0];
+}
+
+Value active_control(const TWindow& w, bool from_end) {
+    rt::Ref<rt::Array> a = controls_of(w);
+    if (!a || a->empty())
+        return {};
+    if (a->size() == 1)
+        return (*a)[0];
+    const std::size_t n = a->size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const Value& entry = (*a)[from_end ? n - 1 - k : k];
+        if (!entry.is_object())
+            continue;
+        if (upper_class_of(entry) == "TRADIO")
+            return radio_group_choice(entry, from_end);
+        if (tell(entry, "lActive").logical() && (window_style(hwnd_of(entry)) & WS_TABSTOP))
+            return entry;
+    }
+    return (*a)[0];
+}
+
+// ---------------------------------------------------------------------------
+// Menus
+
+// The item of a menu object with a command id, NIL when none.
+Value menu_item(const Value& menu, std::int64_t id) {
+    return tell_if(menu, "GetMenuItem", {num(id)});
+}
+
+// Whether a menu object is the menu with that handle or holds it as a
+// submenu; answers the one that is.
+Value menu_for_handle(const Value& menu, HMENU h) {
+    if (!menu.is_object())
+        return {};
+    if (value_handle<HMENU>(tell(menu, "hMenu")) == h)
+        return menu;
+    const Value sub = tell(menu, "GetSubMenu", {handle_value(h)});
+    return sub.is_object() ? sub : Value();
+}
+
+std::string prompt_of(const Value& item) {
+    const Value p = tell(item, "cPrompt");
+    return p.is_string() ? p.to_std_string() : std::string();
+}
+
+// The 0-based position of the first item whose mnemonic is `ch`.
+std::ptrdiff_t mnemonic_position(const rt::Array& items, char ch) {
+    const char want = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (!items[i].is_object())
+            continue;
+        const std::string prompt = prompt_of(items[i]);
+        for (std::size_t at = prompt.find('&'); at != std::string::npos && at + 1 < prompt.size();
+             at = prompt.find('&', at + 1)) {
+            const char c =
+                static_cast<char>(std::toupper(static_cast<unsigned char>(prompt[at + 1])));
+            if (c == want)
+                return static_cast<std::ptrdiff_t>(i);
+        }
+    }
+    return -1;
+}
+
+int prompt_width(HWND h, std::string prompt) {
+    std::erase(prompt, '&');
+    if (prompt.empty())
+        return 0;
+    HDC dc = GetDC(h);
+    if (!dc)
+        return 0;
+    SIZE size{};
+    GetTextExtentPoint32A(dc, prompt.data(), static_cast<int>(prompt.size()), &size);
+    ReleaseDC(h, dc);
+    return size.cx;
+}
+
+// ---------------------------------------------------------------------------
+// Tooltips
+
+// Ends the tooltip shown, if any; the owner records stay.
+void end_tooltip() {
+    WindowState& st = window_state();
+    const Value holder = std::exchange(st.tooltip, Value());
+    const HWND control = st.tooltip_control;
+    st.tooltip_shown = false;
+    if (holder.is_object())
+        rt::send(holder, "End");
+    // Whatever End did, at most one tooltip control lives.
+    if (holder.is_object() && IsWindow(control) && window_class(control) == "TOOLTIPS_CLASS32")
+        DestroyWindow(control);
+}
+
+// The object standing for the tooltip control: a small framework window
+// whose own window goes at once (its hWnd becomes the control's).
+Value make_tooltip_holder(TWindow& owner) {
+    const Value args[] = {num(0),      num(0),
+                          num(1),      num(5),
+                          Value(),     num(kTipHolderStyle),
+                          Value(),     Value(),
+                          Value(),     owner.self_value(),
+                          Value(),     Value(),
+                          num(0),      num(kTipBackColour),
+                          Value(),     Value(),
+                          Value(),     Value(),
+                          Value(),     Value(),
+                          Value(false)};
+    rt::Ref<TWindow> holder = TWindow::make_internal(Args(std::span<const Value>(args)));
+    if (!holder)
+        holder = rt::Ref<TWindow>(rt::object_cast<TWindow>(Value(TWindow::klass().instantiate())));
+    if (HWND own = holder->hwnd(); own && IsWindow(own))
+        DestroyWindow(own);
+    return Value(holder);
+}
+
+void apply_tip_extras(HWND tip, const rt::Array& spec) {
+    if (spec.size() < 2)
+        return;
+    const Value& title = spec[1];
+    if (title.is_string() && !empty_value(title)) {
+        std::int64_t icon = 1;
+        if (spec.size() >= 3 && !empty_value(spec[2]))
+            icon = spec[2].as_int();
+        SendMessageA(tip, TTM_SETTITLEA, static_cast<WPARAM>(icon),
+                     reinterpret_cast<LPARAM>(title.string_ptr()->data()));
+    }
+    if (spec.size() >= 4 && spec[3].is_number())
+        SendMessageA(tip, TTM_SETTIPTEXTCOLOR, static_cast<WPARAM>(spec[3].as_int()), 0);
+    if (spec.size() >= 5 && spec[4].is_number())
+        SendMessageA(tip, TTM_SETTIPBKCOLOR, static_cast<WPARAM>(spec[4].as_int()), 0);
+}
+
+// ---------------------------------------------------------------------------
+// DDE
+
+std::string atom_name(std::int64_t atom) {
+    char buf[256] = {};
+    const UINT n = GlobalGetAtomNameA(static_cast<ATOM>(atom), buf, sizeof buf);
+    return std::string(buf, n);
+}
+
+// The text of a DDE command block: up to its NUL, never past the block.
+std::string command_text(HGLOBAL h) {
+    const SIZE_T size = GlobalSize(h);
+    const auto* p = static_cast<const char*>(GlobalLock(h));
+    if (!p)
+        return {};
+    const std::string_view all(p, size);
+    std::string text(all.substr(0, all.find('\0')));
+    GlobalUnlock(h);
+    return text;
+}
+
+// A positive acknowledgement of a WM_DDE_EXECUTE. Our lParam is 64 bits, so
+// the status word (fAck with the application's return code 1) takes the low
+// 32 bits and the command's handle all of the high 32: the handle arrives
+// whole instead of cut to a word.
+LPARAM execute_ack(HGLOBAL command) {
+    const auto status = static_cast<std::uint64_t>(kDdeAckPositive | 1);
+    const auto handle = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(command));
+    return static_cast<LPARAM>(status | (handle << 32));
+}
+
+// Guards HelpTopic against running inside itself.
+class HelpTopicGuard {
+public:
+    HelpTopicGuard() : entered_(!window_state().in_help_topic) {
+        if (entered_)
+            window_state().in_help_topic = true;
+    }
+    ~HelpTopicGuard() {
+        if (entered_)
+            window_state().in_help_topic = false;
+    }
+    HelpTopicGuard(const HelpTopicGuard&) = delete;
+    HelpTopicGuard& operator=(const HelpTopicGuard&) = delete;
+    bool entered() const { return entered_; }
+
+private:
+    bool entered_;
+};
+
+} // namespace
+
+HICON default_window_icon() {
+    WindowState& st = window_state();
+    if (st.default_icon)
+        return st.default_icon;
+    HICON icon = ExtractIconA(GetModuleHandleA(nullptr), "user.exe", 0);
+    // 1 says the file holds no icons: no icon either.
+    if (reinterpret_cast<std::uintptr_t>(icon) == 1)
+        icon = nullptr;
+    st.default_icon = icon;
+    return icon;
+}
+
+rt::Value TWindow::HandleEvent(Args args) {
     return wnd_handle_event(*this, args);
 }
 
-rt::Value TWindow::LButtonDown(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::LButtonUp(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::LDblClick(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::RButtonDown(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::RButtonUp(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::MButtonDown(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::MButtonUp(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::MouseWheel(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::MouseMove(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::NcMouseMove(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::KeyDown(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::KeyChar(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::GotFocus(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::LostFocus(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::KillFocus(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::NcActivate(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::SetFocus(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::lWhen(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::AEvalWhen(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::GoNextCtrl(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::GoPrevCtrl(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::FirstActiveCtrl(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::LastActiveCtrl(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::Command(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::Notify(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::DrawItem(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::MeasureItem(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::CtlColor(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::SysCommand(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::VScroll(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::HScroll(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::InitMenuPopup(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::MenuSelect(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::MenuChar(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::SetMsg(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::Moved(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::GetMinMaxInfo(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::QueryEndSession(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::QueryNewPalette(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::PaletteChanged(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::QueryDragIcon(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::DropFiles(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::DropOver(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::DdeInitiate(rt::Args) {
-    return {};
-}
+// ---------------------------------------------------------------------------
+// Mouse
 
-rt::Value TWindow::DdeExecute(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::DdeAck(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::DdeTerminate(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::AsyncSelect(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::CommNotify(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::TaskBar(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::Timer(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::Help(rt::Args) {
-    return {};
+rt::Value TWindow::LButtonDown(Args a) {
+    return eval_if(member(k_bLClicked), {a[0], a[1], a[2], self_value()});
 }
 
-rt::Value TWindow::HelpF1(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::HelpTopic(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::Copy(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::Cut(rt::Args) {
-    return {};
-}
-
-rt::Value TWindow::Paste(rt::Args) {
-    return {};
+rt::Value TWindow::LButtonUp(Args a) {
+    if (const Value& on_click = member(k_OnClick); !on_click.is_nil())
+        return run_handler(*this, on_click, {a[0], a[1], a[2]});
+    return eval_if(member(k_bLButtonUp), {a[0], a[1], a[2], self_value()});
 }
 
-rt::Value TWindow::Delete(rt::Args) {
-    return {};
+rt::Value TWindow::LDblClick(Args a) {
+    return eval_if(member(k_bLDblClick), {a[0], a[1], a[2], self_value()});
 }
 
-rt::Value TWindow::Find(rt::Args) {
+rt::Value TWindow::RButtonDown(Args a) {
+    eval_if(member(k_bRClicked), {a[0], a[1], a[2], self_value()});
     return {};
 }
 
-rt::Value TWindow::FindNext(rt::Args) {
+rt::Value TWindow::RButtonUp(Args a) {
+    eval_if(member(k_bRButtonUp), {a[0], a[1], a[2], self_value()});
     return {};
 }
 
-rt::Value TWindow::Replace(rt::Args) {
+rt::Value TWindow::MButtonDown(Args a) {
+    eval_if(member(k_bMButtonDown), {a[0], a[1], a[2], self_value()});
     return {};
 }
 
-rt::Value TWindow::SelectAll(rt::Args) {
+rt::Value TWindow::MButtonUp(Args a) {
+    eval_if(member(k_bMButtonUp), {a[0], a[1], a[2], self_value()});
     return {};
 }
 
-rt::Value TWindow::UnDo(rt::Args) {
-    return {};
+rt::Value TWindow::MouseWheel(Args a) {
+    return eval_if(member(k_bMouseWheel), {a[0], a[1], a[2], a[3]});
 }
 
-rt::Value TWindow::ReDo(rt::Args) {
-    return {};
-}
+rt::Value TWindow::MouseMove(Args a) {
+    // The class has no cursor of its own.
+    HCURSOR cursor = nullptr;
+    if (const Value& c = member(k_oCursor); c.is_object())
+        cursor = value_handle<HCURSOR>(rt::send(c, names().hcursor));
+    ::SetCursor(cursor ? cursor : LoadCursorA(nullptr, IDC_ARROW));
 
-rt::Value TWindow::Zip(rt::Args) {
-    return {};
+    const Value msg[] = {member(k_cMsg)};
+    rt::send(*this, names().set_msg, Args(std::span<const Value>(msg)));
+    rt::send(*this, names().check_tooltip);
+    if (const Value& on_move = member(k_OnMouseMove); !on_move.is_nil())
+        run_handler(*this, on_move, {self_value(), a[0], a[1], a[2]});
+    if (const Value& moved = member(k_bMMoved); moved.is_block())
+        return moved.eval({a[0], a[1], a[2]});
+    return num(0);
 }
 
-rt::Value TWindow::UnZip(rt::Args) {
+rt::Value TWindow::NcMouseMove(Args) {
+    WindowState& st = window_state();
+    st.tooltip_owner = nullptr;
+    st.tooltip_owner_parent = nullptr;
+    end_tooltip();
     return {};
 }
 
-rt::Value TWindow::CheckToolTip(rt::Args) {
-    return {};
-}
+// ---------------------------------------------------------------------------
+// Keyboard and focus
 
-rt::Value TWindow::ShowToolTip(rt::Args) {
+rt::Value TWindow::KeyDown(Args a) {
+    const std::int64_t key = a[0].as_int();
+    const Value& parent = member(k_oWnd);
+    if (key == VK_TAB && parent.is_object()) {
+        tell(parent, shift_down() ? "GoPrevCtrl" : "GoNextCtrl", {member(k_hWnd)});
+        return num(0);
+    }
+    if ((key == VK_F4 || key == VK_F6) && ctrl_down() && parent.is_object() &&
+        upper_class_of(parent) == "TMDICHILD") {
+        tell(parent, "KeyDown", {a[0], a[1]});
+        return num(0);
+    }
+    if (const Value setting = key_setting(key); setting.is_block()) {
+        run_key_setting(setting, *this);
+        return num(0);
+    }
+    if (key == VK_F1)
+        return num(0);
+    if (const Value& on_key = member(k_OnKeyDown); !on_key.is_nil())
+        run_handler(*this, on_key, {self_value(), a[0], a[1]});
+    // Edit fields handle their keys themselves.
+    if (const Value& block = member(k_bKeyDown);
+        block.is_block() && upper_class_of(self_value()) != "TGET")
+        return block.eval({a[0], a[1]});
+    if (parent.is_object() && IsChild(hwnd_of(parent), hwnd()))
+        tell(parent, "KeyDown", {a[0], a[1]});
     return {};
 }
 
-rt::Value TWindow::DestroyToolTip(rt::Args) {
-    return {};
-}
+rt::Value TWindow::KeyChar(Args a) {
+    const std::int64_t key = a[0].as_int();
+    if (a[1].as_int() & kExtendedKey) {
+        if (const Value setting = key_setting(key); setting.is_block())
+            return run_key_setting(setting, *this);
+    }
+    if (const Value& block = member(k_bKeyChar); block.is_block())
+        return block.eval({a[0], a[1]});
+    if (key == VK_ESCAPE && member(k_oWnd).is_object())
+        tell(member(k_oWnd), "KeyChar", {a[0], a[1]});
+    return {};
+}
+
+rt::Value TWindow::GotFocus(Args) {
+    member(k_lFocused) = true;
+    eval_if(member(k_bGotFocus), {self_value()});
+    if (HWND last = value_handle<HWND>(member(k_hCtlFocus))) {
+        if (class_is_one_of(window_class(last), {"SYSTABCONTROL32", "TPAGES", "TFOLDEREX"})) {
+            // A folder gives the focus on to its current page's control.
+            const Value page = current_page(control_with_window(*this, last));
+            if (HWND inner = value_handle<HWND>(tell_if(page, "hCtlFocus")))
+                ::SetFocus(inner);
+        } else {
+            ::SetFocus(last);
+        }
+        return num(0);
+    }
+    rt::Ref<rt::Array> a = controls_of(*this);
+    if (a && !a->empty() && !(*a)[0].is_nil()) {
+        HWND first = GetNextDlgTabItem(hwnd(), nullptr, FALSE);
+        member(k_hCtlFocus) = handle_value(first);
+        if (first)
+            ::SetFocus(first);
+    }
+    return num(0);
+}
+
+rt::Value TWindow::LostFocus(Args a) {
+    member(k_lFocused) = false;
+    if (!window_state().tooltip.is_nil())
+        end_tooltip();
+    return eval_if(member(k_bLostFocus), {self_value(), a[0]});
+}
+
+rt::Value TWindow::KillFocus(Args a) {
+    return tell(self_value(), "LostFocus", {a[0]});
+}
+
+rt::Value TWindow::NcActivate(Args a) {
+    const Value& block = member(k_bLostFocus);
+    if (a[0].logical() || !block.is_block())
+        return {};
+    HWND focus = GetFocus();
+    if (focus != hwnd())
+        block.eval({self_value(), handle_value(focus)});
+    return {};
+}
+
+rt::Value TWindow::SetFocus(Args) {
+    if (tell(self_value(), "lWhen").logical())
+        ::SetFocus(hwnd());
+    return {};
+}
+
+rt::Value TWindow::lWhen(Args) {
+    if (const Value& block = member(k_bWhen); block.is_block())
+        return block.eval();
+    return true;
+}
+
+rt::Value TWindow::AEvalWhen(Args) {
+    rt::Ref<rt::Array> a = controls_of(*this);
+    if (!a)
+        return {};
+    for (const Value& control : *a) {
+        if (!control.is_object())
+            continue;
+        const Value when = tell(control, "bWhen");
+        if (!when.is_block())
+            continue;
+        tell(control, when.eval().logical() ? "Enable" : "Disable");
+    }
+    return {};
+}
+
+rt::Value TWindow::GoNextCtrl(Args a) {
+    HWND ctrl = value_handle<HWND>(a[0]);
+    if (cycle_controls(*this, ctrl, +1))
+        return {};
+    HWND next = GetNextDlgTabItem(hwnd(), ctrl, FALSE);
+    member(k_hCtlFocus) = handle_value(next);
+    rt::Ref<rt::Array> controls = controls_of(*this);
+    if (controls && !controls->empty() && ctrl == hwnd_of(tell(self_value(), "LastActiveCtrl")) &&
+        is_folder_page(hwnd())) {
+        // The page's last control: on to the control after the folder, and
+        // the page remembers where it was.
+        next = tab_stop_beside_folder(hwnd(), false);
+        member(k_hCtlFocus) = handle_value(ctrl);
+    }
+    if (next == ctrl && window_class(ctrl) == "EDIT")
+        next = GetNextDlgTabItem(GetParent(hwnd()), ctrl, FALSE);
+    if (next && next != ctrl)
+        ::SetFocus(next);
+    return {};
+}
+
+rt::Value TWindow::GoPrevCtrl(Args a) {
+    HWND ctrl = value_handle<HWND>(a[0]);
+    HWND prev = GetNextDlgTabItem(hwnd(), ctrl, TRUE);
+    if (cycle_controls(*this, ctrl, -1))
+        return {};
+    member(k_hCtlFocus) = handle_value(prev);
+    rt::Ref<rt::Array> controls = controls_of(*this);
+    if (controls && !controls->empty() && ctrl == hwnd_of(tell(self_value(), "FirstActiveCtrl")) &&
+        is_folder_page(hwnd())) {
+        prev = tab_stop_beside_folder(hwnd(), true);
+        member(k_hCtlFocus) = handle_value(ctrl);
+    }
+    if (!prev || prev == ctrl)
+        return {};
+    const Value folder = control_with_window(*this, prev);
+    if (folder.is_object() && class_is_one_of(window_class(prev), {"SYSTABCONTROL32", "TPAGES"})) {
+        // Backwards into a folder: its current page's last control.
+        tell_if(tell_if(current_page(folder), "LastActiveCtrl"), "SetFocus");
+        return {};
+    }
+    ::SetFocus(prev);
+    return {};
+}
+
+rt::Value TWindow::FirstActiveCtrl(Args) {
+    return active_control(*this, false);
+}
+
+rt::Value TWindow::LastActiveCtrl(Args) {
+    return active_control(*this, true);
+}
+
+// ---------------------------------------------------------------------------
+// Commands and notifications
+
+rt::Value TWindow::Command(Args a) {
+    const auto wp = static_cast<std::uint64_t>(a[0].as_int());
+    const std::int64_t code = std::int64_t((wp >> 16) & 0xFFFF);
+    const std::int64_t id = std::int64_t(wp & 0xFFFF);
+    HWND ctl = value_handle<HWND>(a[1]);
+    if (const Value& popup = member(k_oPopup); popup.is_object()) {
+        tell(popup, "Command", {num(id)});
+        return {};
+    }
+    if (!ctl) {
+        tell_if(member(k_oMenu), "Command", {num(id)});
+        return {};
+    }
+    if (window_class(ctl) == "TOOLBARWINDOW32") {
+        tell_if(object_from_hwnd(ctl), "Command", {a[0], a[1]});
+        return {};
+    }
+    switch (code) {
+    case 0:
+        SendMessageA(ctl, UM_CLICK, 0, 0);
+        break;
+    case 1:
+        SendMessageA(ctl, UM_CHANGE, 0, 0);
+        break;
+    case 8:
+        SendMessageA(ctl, UM_CLOSEUP, 0, 0);
+        break;
+    default:
+        break;
+    }
+    return {};
+}
+
+rt::Value TWindow::Notify(Args a) {
+    const auto* hdr = reinterpret_cast<const NMHDR*>(static_cast<std::intptr_t>(a[1].as_int()));
+    if (!hdr)
+        return {};
+    const Value target = object_from_hwnd(hdr->hwndFrom);
+    if (!target.is_object())
+        return {};
+    const int code = static_cast<int>(hdr->code);
+    if (code == kSelChange || code == kTreeSelChanged) {
+        tell(target, "SelChanged");
+        return {};
+    }
+    if (target.object_ptr() != this)
+        return tell(target, "Notify", {a[0], a[1]});
+    return {};
+}
+
+rt::Value TWindow::DrawItem(Args a) {
+    const std::int64_t id = a[0].as_int();
+    if (id != 0) {
+        HWND child = GetDlgItem(hwnd(), static_cast<int>(id));
+        if (!child)
+            return {};
+        return num(SendMessageA(child, UM_DRAWITEM, static_cast<WPARAM>(id),
+                                static_cast<LPARAM>(a[1].as_int())));
+    }
+    const auto* dis =
+        reinterpret_cast<const OwnerDrawItem*>(static_cast<std::intptr_t>(a[1].as_int()));
+    if (!dis)
+        return {};
+    HMENU drawn = reinterpret_cast<HMENU>(dis->hwndItem);
+    Value context = member(k_oPopup);
+    if (!context.is_object())
+        context = member(k_oSysMenu);
+    Value item;
+    if (menu_for_handle(context, drawn).is_object()) {
+        item = menu_item(context, dis->itemID);
+        if (item.is_nil() && member(k_oPopup).is_object())
+            member(k_oPopup) = Value();
+    }
+    if (!item.is_object())
+        item = menu_item(member(k_oMenu), dis->itemID);
+    const Value bar = tell_if(member(k_oMenu), "hMenu");
+    if (item.is_object()) {
+        const bool look_2007 = tell_if(tell(item, "oMenu"), "l2007").logical();
+        return call_native(look_2007 ? "MENUDRAW2007" : "MENUDRAWITEM",
+                           {a[1], Value(prompt_of(item)), bar.is_nil() ? num(0) : bar,
+                            tell(item, "hBitmap"), member(k_hWnd)});
+    }
+    if (dis->CtlType != kOwnerDrawMenu)
+        return {};
+    // A framework item no menu object knows: painted from its own text.
+    const bool separator = call_native("ISSEPARATOR", {a[1]}).logical();
+    const Value text = separator ? Value("") : call_native("MISTEXT", {a[1]});
+    return call_native("MENUDRAW2007",
+                       {a[1], text.is_string() ? text : Value(""), num(0), num(0), member(k_hWnd)});
+}
+
+rt::Value TWindow::MeasureItem(Args a) {
+    const std::int64_t id = a[0].as_int();
+    if (id != 0) {
+        rt::Ref<rt::Array> controls = controls_of(*this);
+        if (!controls)
+            return {};
+        for (const Value& control : *controls)
+            if (control.is_object() && tell(control, "nId").as_int() == id)
+                return tell(control, "FillMeasure", {a[1]});
+        return {};
+    }
+    const auto* mis =
+        reinterpret_cast<const OwnerMeasureItem*>(static_cast<std::intptr_t>(a[1].as_int()));
+    if (!mis)
+        return false;
+    Value item = menu_item(member(k_oPopup), mis->itemID);
+    if (!item.is_object())
+        item = menu_item(member(k_oSysMenu), mis->itemID);
+    if (!item.is_object()) {
+        member(k_oPopup) = Value();
+        item = menu_item(member(k_oMenu), mis->itemID);
+    }
+    if (item.is_object()) {
+        const std::string prompt = prompt_of(item);
+        double width = 0.9 * prompt_width(hwnd(), prompt);
+        const Value owner = tell(item, "oMenu");
+        if (!(owner.is_object() && owner.object_ptr() == member(k_oMenu).object_ptr()))
+            width += 30;
+        call_native("MENUMEASUREITEM", {a[1], num(std::int64_t(width)), Value(prompt.empty())});
+    } else if (mis->CtlType == kOwnerDrawMenu) {
+        call_native("MENUMEASUREITEM",
+                    {a[1], num(0), call_native("ISMISEPARATOR", {a[1]}).logical()});
+    }
+    return false;
+}
+
+rt::Value TWindow::CtlColor(Args a) {
+    HWND ctl = value_handle<HWND>(a[0]);
+    if (!ctl || (GetWindowLongPtrA(ctl, GWL_ID) & 0xFFFF) == kNoControlId ||
+        GetParent(ctl) != hwnd())
+        return {};
+    // Only a control with an object answers UM_COLOR with a brush; any other
+    // window would answer 0, which Windows would take as a null brush.
+    if (!object_from_hwnd(ctl).is_object())
+        return {};
+    const LRESULT brush = SendMessageA(ctl, UM_COLOR, static_cast<WPARAM>(a[1].as_int()), 0);
+    if (!brush)
+        return {};
+    return num(static_cast<std::int64_t>(brush));
+}
+
+namespace {
+
+// Scroll codes 0..5 (line up, line down, page up, page down, thumb
+// position, thumb track): what the window's own scroll-bar object is sent,
+// and what a scroll-bar control gets instead.
+struct ScrollRoute {
+    const char* method;
+    UINT message;
+    bool with_pos;
+};
+constexpr ScrollRoute kScrollRoutes[] = {
+    {"GoUp", UM_GOUP, false},        {"GoDown", UM_GODOWN, false},
+    {"PageUp", UM_PAGEUP, false},    {"PageDown", UM_PAGEDOWN, false},
+    {"ThumbPos", UM_THUMBPOS, true}, {"ThumbTrack", UM_THUMBTRACK, true},
+};
+
+// The window's own scroll bar (hBar 0) works through its object; a
+// scroll-bar control gets the framework's messages.
+Value scroll(const Value& own_bar, Args a) {
+    const auto wp = static_cast<std::uint64_t>(a[0].as_int());
+    const std::uint64_t code = wp & 0xFFFF;
+    const std::int64_t pos = std::int64_t((wp >> 16) & 0xFFFF);
+    if (code >= std::size(kScrollRoutes))
+        return num(0);
+    const ScrollRoute& route = kScrollRoutes[code];
+    if (HWND bar = value_handle<HWND>(a[1])) {
+        SendMessageA(bar, route.message, route.with_pos ? static_cast<WPARAM>(pos) : 0, 0);
+        return num(0);
+    }
+    if (!own_bar.is_object())
+        return num(0);
+    if (route.with_pos)
+        tell(own_bar, route.method, {num(pos)});
+    else
+        tell(own_bar, route.method);
+    return num(0);
+}
+
+// Bitmap buttons forget their hover look when a system command starts.
+void bitmap_buttons_lose_focus(const Value& controls) {
+    const rt::Ref<rt::Array> a = controls.array_ref();
+    if (!a)
+        return;
+    for (const Value& c : *a)
+        if (c.is_object() && upper_class_of(c) == "TBTNBMP")
+            tell(c, "LostFocus");
+}
+
+void release_bitmap_buttons(TWindow& w) {
+    bitmap_buttons_lose_focus(tell_if(w.member(TWindow::k_oBar), "aControls"));
+    const std::string cls = upper_class_of(w.self_value());
+    if (cls == "TMDIFRAME") {
+        const Value children = tell_if(w.get("oWndClient"), "aWnd");
+        if (const rt::Array* a = children.array_ptr())
+            for (const Value& child : *a)
+                bitmap_buttons_lose_focus(tell_if(tell_if(child, "oBar"), "aControls"));
+    }
+    if (w.is_kind_of("TDIALOG"))
+        bitmap_buttons_lose_focus(w.member(TWindow::k_aControls));
+}
+
+// Alt or F10 for a ribbon bar among the controls: answers whether it took
+// the key.
+bool ribbon_takes_key_menu(TWindow& w) {
+    rt::Ref<rt::Array> a = controls_of(w);
+    if (!a)
+        return false;
+    for (const Value& c : *a) {
+        if (!c.is_object() || upper_class_of(c) != "TRIBBONBAR")
+            continue;
+        const bool accelerators =
+            rt::obj_has_msg(c, "lAccelerators") && tell(c, "lAccelerators").logical();
+        const bool panel_open = rt::obj_has_msg(c, "oKeyPanel") && tell(c, "oKeyPanel").is_object();
+        if (!panel_open) {
+            if (accelerators && rt::obj_has_msg(c, "KeyboardMode"))
+                tell(c, "KeyboardMode");
+            else if (!accelerators && rt::obj_has_msg(c, "Action"))
+                tell(c, "Action", {num(0)});
+        }
+        return accelerators;
+    }
+    return false;
+}
+
+} // namespace
+
+rt::Value TWindow::SysCommand(Args a) {
+    const auto wp = static_cast<WPARAM>(a[0].as_int());
+    release_bitmap_buttons(*this);
+    if ((wp & 0xFFF0) == SC_KEYMENU) {
+        if (ribbon_takes_key_menu(*this))
+            return num(0);
+        if (const Value setting = key_setting(VK_F10); setting.is_block()) {
+            run_key_setting(setting, *this);
+            return num(0);
+        }
+    }
+    if (const Value& sys = member(k_oSysMenu); sys.is_object() && wp < 0xF000) {
+        tell(sys, "Command", {a[0]});
+        return {};
+    }
+    if (wp == SC_CLOSE || wp == kCloseByDoubleClick)
+        return tell(self_value(), "End");
+    return {};
+}
+
+rt::Value TWindow::VScroll(Args a) {
+    return scroll(member(k_oVScroll), a);
+}
+
+rt::Value TWindow::HScroll(Args a) {
+    return scroll(member(k_oHScroll), a);
+}
+
+// ---------------------------------------------------------------------------
+// Menus
+
+rt::Value TWindow::InitMenuPopup(Args a) {
+    if (a[2].logical()) {
+        tell_if(member(k_oSysMenu), "Initiate");
+        return {};
+    }
+    Value menu = member(k_oPopup);
+    if (!menu.is_object())
+        menu = member(k_oMenu);
+    if (!menu.is_object())
+        return {};
+    tell(menu, "Initiate");
+    const Value sub = tell(menu, "GetSubMenu", {a[0]});
+    if (sub.is_object() && sub.object_ptr() != menu.object_ptr())
+        tell(sub, "Initiate");
+    return {};
+}
+
+rt::Value TWindow::MenuSelect(Args a) {
+    if (!window_state().tooltip.is_nil())
+        end_tooltip();
+    sys_refresh();
+    window_state().tooltip = Value();
+
+    const Value& popup = member(k_oPopup);
+    const Value& bar = member(k_oMenu);
+    if (a[1].as_int() == -1 && value_handle<HMENU>(a[2]) == nullptr) {
+        set("oMItemSelect", Value());
+    } else if (popup.is_object() || bar.is_object()) {
+        Value item = menu_item(popup, a[0].as_int());
+        if (!item.is_object())
+            item = menu_item(bar, a[0].as_int());
+        set("oMItemSelect", item);
+        tell(self_value(), "SetMsg", {item.is_object() ? tell(item, "cMsg") : Value()});
+    }
+    eval_if(member(k_bMenuSelect), {get("oMItemSelect"), a[1], a[2]});
+    return {};
+}
+
+rt::Value TWindow::MenuChar(Args a) {
+    Value menu = member(k_oPopup);
+    if (!menu.is_object())
+        menu = member(k_oMenu);
+    if (!menu.is_object())
+        return {};
+    const Value holder = menu_for_handle(menu, value_handle<HMENU>(a[2]));
+    if (!holder.is_object())
+        return {};
+    const Value items = tell(holder, "aMenuItems");
+    const rt::Array* list = items.array_ptr();
+    if (!list)
+        return num(0);
+    const std::ptrdiff_t at = mnemonic_position(*list, static_cast<char>(a[0].as_int()));
+    if (at < 0)
+        return num(0);
+    return num(make_long(at, kMenuCharExecute));
+}
+
+rt::Value TWindow::SetMsg(Args a) {
+    Value bar = member(k_oMsgBar);
+    if (!bar.is_object()) {
+        const Value& bottom = member(k_oBottom);
+        if (bottom.is_object() &&
+            class_is_one_of(upper_class_of(bottom), {"TMSGBAR", "TSTATUSBAR"}))
+            bar = bottom;
+    }
+    if (bar.is_object()) {
+        if (a[1].is_logical() && a[1].logical())
+            tell(bar, "_cMsgDef", {a[0]});
+        else
+            tell(bar, "SetMsg", {a[0]});
+        return {};
+    }
+    if (const Value& parent = member(k_oWnd); parent.is_object()) {
+        const Value text[] = {a[0]};
+        rt::send(parent, names().set_msg, Args(std::span<const Value>(text)));
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------------------
+// Other events
+
+rt::Value TWindow::Moved(Args a) {
+    return eval_if(member(k_bMoved), {a[0], a[1]});
+}
+
+rt::Value TWindow::GetMinMaxInfo(Args a) {
+    const rt::Array* limits = member(k_aMinMaxInfo).array_ptr();
+    auto* info = reinterpret_cast<MINMAXINFO*>(static_cast<std::intptr_t>(a[0].as_int()));
+    if (!limits || !info)
+        return {};
+    LONG* fields[] = {&info->ptMaxSize.x,      &info->ptMaxSize.y,      &info->ptMaxPosition.x,
+                      &info->ptMaxPosition.y,  &info->ptMinTrackSize.x, &info->ptMinTrackSize.y,
+                      &info->ptMaxTrackSize.x, &info->ptMaxTrackSize.y};
+    const std::size_t n = std::min(limits->size(), std::size(fields));
+    for (std::size_t i = 0; i < n; ++i)
+        if ((*limits)[i].is_number())
+            *fields[i] = static_cast<LONG>((*limits)[i].as_int());
+    return num(0);
+}
+
+rt::Value TWindow::QueryEndSession(Args) {
+    const Value agreed = tell(self_value(), "End");
+    return num(agreed.is_logical() && agreed.logical() ? 1 : 0);
+}
+
+rt::Value TWindow::QueryNewPalette(Args) {
+    if (::IsIconic(hwnd()))
+        return num(0);
+    return num(qry_new_pal_event());
+}
+
+rt::Value TWindow::PaletteChanged(Args a) {
+    pal_chg_event(value_handle<HWND>(a[0]));
+    return {};
+}
+
+rt::Value TWindow::QueryDragIcon(Args) {
+    if (const Value& icon = member(k_oIcon); icon.is_object())
+        return tell(icon, "hIcon");
+    return handle_value(default_window_icon());
+}
+
+rt::Value TWindow::DropFiles(Args a) {
+    HDROP drop = value_handle<HDROP>(a[0]);
+    if (const Value& block = member(k_bDropFiles); block.is_block()) {
+        POINT pt{};
+        DragQueryPoint(drop, &pt);
+        const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+        Value files = Value::array();
+        for (UINT i = 0; i < count; ++i) {
+            std::string name(DragQueryFileA(drop, i, nullptr, 0) + 1, '\0');
+            const UINT n = DragQueryFileA(drop, i, name.data(), static_cast<UINT>(name.size()));
+            name.resize(n);
+            files.array_ptr()->push_back(Value(name));
+        }
+        block.eval({num(pt.y), num(pt.x), files});
+    }
+    DragFinish(drop);
+    return {};
+}
+
+rt::Value TWindow::DropOver(Args a) {
+    const Value& block = member(k_bDropOver);
+    if (!block.is_block())
+        return {};
+    const Value info = std::exchange(window_state().drop_info, Value());
+    block.eval({info, a[0], a[1], a[2]});
+    return {};
+}
+
+rt::Value TWindow::DdeInitiate(Args a) {
+    const Value& block = member(k_bDdeInit);
+    if (!block.is_block())
+        return {};
+    const Value answer =
+        block.eval({a[0], Value(atom_name(a[1].as_int())), Value(atom_name(a[2].as_int()))});
+    if (answer.is_logical() && !answer.logical())
+        return {};
+    SendMessageA(value_handle<HWND>(a[0]), kDdeAck, reinterpret_cast<WPARAM>(hwnd()),
+                 static_cast<LPARAM>(make_long(a[1].as_int(), a[2].as_int())));
+    return {};
+}
+
+rt::Value TWindow::DdeExecute(Args a) {
+    HGLOBAL command = value_handle<HGLOBAL>(a[1]);
+    if (const Value& block = member(k_bDdeExecute); block.is_block())
+        block.eval({a[0], Value(command_text(command))});
+    PostMessageA(value_handle<HWND>(a[0]), kDdeAck, reinterpret_cast<WPARAM>(hwnd()),
+                 execute_ack(command));
+    return {};
+}
+
+rt::Value TWindow::DdeAck(Args a) {
+    call_native("DDEACK", {a[0], a[1]});
+    return {};
+}
+
+rt::Value TWindow::DdeTerminate(Args a) {
+    call_native("DDETERMINATE", {a[0]});
+    return {};
+}
+
+rt::Value TWindow::AsyncSelect(Args a) {
+    eval_if(member(k_bSocket), {a[0], a[1]});
+    return {};
+}
+
+rt::Value TWindow::CommNotify(Args a) {
+    return eval_if(member(k_bCommNotify), {a[0], a[1]});
+}
+
+rt::Value TWindow::TaskBar(Args a) {
+    return eval_if(member(k_bTaskBar), {a[0], a[1]});
+}
+
+rt::Value TWindow::Timer(Args a) {
+    call_native("TIMEREVENT", {a[0]});
+    return num(0);
+}
+
+rt::Value TWindow::Help(Args) {
+    return tell(self_value(), "HelpTopic");
+}
+
+rt::Value TWindow::HelpF1(Args) {
+    if (const Value item = get("oMItemSelect"); item.is_object())
+        return tell(item, "HelpTopic");
+    return tell(self_value(), "HelpTopic");
+}
+
+rt::Value TWindow::HelpTopic(Args) {
+    HelpTopicGuard guard;
+    if (!guard.entered())
+        return {};
+    if (const Value& id = member(k_nHelpId); !empty_value(id)) {
+        call_native("HELPTOPIC", {id});
+        return {};
+    }
+    const Value& parent = member(k_oWnd);
+    if (parent.is_object() &&
+        !class_is_one_of(upper_class_of(parent),
+                         {"TFOLDER", "TPAGES", "TDIALOG", "TWINDOW", "TFOLDEREX"})) {
+        // The parent's topic answers for us; let it run its own guard.
+        window_state().in_help_topic = false;
+        tell(parent, "HelpTopic");
+        return {};
+    }
+    if (empty_value(call_native("GETHELPTOPIC")))
+        call_native("HELPINDEX");
+    else
+        call_native("HELPTOPIC");
+    return {};
+}
+
+// ---------------------------------------------------------------------------
+// Edit hooks
+
+rt::Value TWindow::Copy(Args) {
+    return eval_if(member(k_bCopy), {self_value()});
+}
+
+rt::Value TWindow::Cut(Args) {
+    return eval_if(member(k_bCut));
+}
+
+rt::Value TWindow::Paste(Args) {
+    return eval_if(member(k_bPaste), {self_value()});
+}
+
+rt::Value TWindow::Delete(Args) {
+    return eval_if(member(k_bDelete), {self_value()});
+}
+
+rt::Value TWindow::Find(Args) {
+    return eval_if(member(k_bFind), {self_value()});
+}
+
+rt::Value TWindow::FindNext(Args) {
+    return eval_if(member(k_bFindNext), {self_value()});
+}
+
+rt::Value TWindow::Replace(Args) {
+    return eval_if(member(k_bReplace), {self_value()});
+}
+
+rt::Value TWindow::SelectAll(Args) {
+    return eval_if(member(k_bSelectAll), {self_value()});
+}
+
+rt::Value TWindow::UnDo(Args) {
+    return eval_if(member(k_bUnDo), {self_value()});
+}
+
+rt::Value TWindow::ReDo(Args) {
+    return eval_if(member(k_bReDo), {self_value()});
+}
+
+rt::Value TWindow::Zip(Args a) {
+    return eval_if(member(k_bZip), {a[0]});
+}
+
+rt::Value TWindow::UnZip(Args a) {
+    return eval_if(member(k_bUnZip), {a[0]});
+}
+
+// ---------------------------------------------------------------------------
+// Tooltips
+
+rt::Value TWindow::CheckToolTip(Args) {
+    WindowState& st = window_state();
+    HWND self = hwnd();
+    const bool has_tip = !member(k_cToolTip).is_nil();
+    if (!has_tip && self != st.tooltip_owner_parent && self != st.tooltip_control)
+        st.tooltip_shown = false;
+    if (!has_tip) {
+        st.tooltip_owner = self;
+        if (!st.tooltip.is_nil())
+            end_tooltip();
+        return {};
+    }
+    if (self == st.tooltip_owner)
+        return {};
+    st.tooltip_owner_parent = GetParent(self);
+    st.tooltip_owner = self;
+    if (!st.tooltip.is_nil())
+        end_tooltip();
+    tell(self_value(), "ShowToolTip");
+    return {};
+}
+
+rt::Value TWindow::ShowToolTip(Args a) {
+    WindowState& st = window_state();
+    if (!st.tooltip.is_nil())
+        return {};
+    Value spec = a.pcount() >= 3 && !a[2].is_nil() ? a[2] : member(k_cToolTip);
+    if (spec.is_block())
+        spec = spec.eval();
+    const rt::Array* parts = spec.array_ptr();
+    const Value text = parts ? (parts->empty() ? Value("") : (*parts)[0]) : spec;
+    if (!text.is_string())
+        return {};
+    const Value& balloon = member(k_lBalloon);
+    const bool as_balloon = balloon.is_logical() ? balloon.logical() : st.balloon;
+
+    Value holder = make_tooltip_holder(*this);
+    HWND tip = create_tooltip(hwnd(), text.str(), as_balloon);
+    if (!tip)
+        return {};
+    if (parts)
+        apply_tip_extras(tip, *parts);
+    SendMessageA(tip, TTM_SETMAXTIPWIDTH, 0, kTipMaxWidth);
+    rt::object_cast<TWindow>(holder)->member(k_hWnd) = handle_value(tip);
+    st.tooltip = holder;
+    st.tooltip_control = tip;
+    st.tooltip_shown = true;
+    return {};
+}
+
+rt::Value TWindow::DestroyToolTip(Args) {
+    WindowState& st = window_state();
+    if (!st.tooltip.is_nil())
+        end_tooltip();
+    st.tooltip_owner = nullptr;
+    st.tooltip_owner_parent = nullptr;
+    return {};
+}
+
+// ---------------------------------------------------------------------------
+// Natives
+
+namespace {
+
+// SETDROPINFO(xInfo): what a dragged control carries to the window it is
+// dropped on.
+Value SETDROPINFO(Args a) {
+    window_state().drop_info = a[0];
+    return {};
+}
+
+// GETDROPINFO() -> the drop information, which it clears.
+Value GETDROPINFO(Args) {
+    return std::exchange(window_state().drop_info, Value());
+}
+
+const rt::FunctionRegistrar reg_set_drop_info("SETDROPINFO", &SETDROPINFO);
+const rt::FunctionRegistrar reg_get_drop_info("GETDROPINFO", &GETDROPINFO);
+
+} // namespace
 
 } // namespace kestrel

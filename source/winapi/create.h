@@ -1,0 +1,48 @@
+// Window class registration and window creation as natives, and the window
+// module's process-wide flags.
+#pragma once
+
+#include "runtime/object.h"
+#include "runtime/value.h"
+
+#include <win32/windows.h>
+#include <win32/winuser.h>
+
+#include <string_view>
+
+namespace kestrel {
+
+// REGISTERCLASS: RegisterClassA with the natives' defaults (instance 0 is
+// the program's, brush 0 is COLOR_WINDOW + 1, procedure 0 DefWindowProcA).
+// Answers whether the class was registered.
+struct ClassSpec {
+    std::string_view name;
+    UINT style = 0;
+    int cls_extra = 0;
+    int wnd_extra = 0;
+    HINSTANCE instance = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    std::string_view menu_name;
+    WNDPROC proc = nullptr;
+    HICON icon = nullptr;
+};
+bool register_class(const ClassSpec& spec);
+
+// GETCLASSINFO's test: the class is registered for the instance (0: the
+// program's).
+bool class_registered(HINSTANCE instance, std::string_view name);
+
+// CREATEWINDOW: CreateWindowExA with extended style 0 and the program's
+// instance; the id travels as the menu argument.
+HWND create_window(std::string_view cls, std::string_view caption, DWORD style, int x, int y,
+                   int width, int height, HWND parent, std::intptr_t id, void* param = nullptr);
+
+// WNDCREATEERROR( oWnd ): framework error 6 with the class, the caption and
+// the text of the last system error, through the current error block.
+void wnd_create_error(const rt::Value& wnd);
+
+// The program's instance.
+HINSTANCE program_instance();
+
+} // namespace kestrel

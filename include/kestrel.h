@@ -30,3 +30,5 @@
 #include "source/classes/pen.h"
 #include "source/winapi/brushes.h"
 #include "source/winapi/fonts.h"
+// TWindow, the root of the window classes.
+#include "source/classes/window.h"

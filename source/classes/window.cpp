@@ -23,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -511,8 +512,8 @@ WindowFont measure_font(HWND wnd, HFONT font) {
         m.weight = tm.tmWeight;
     }
     char face[LF_FACESIZE] = {};
-    const int n = GetTextFaceA(dc, LF_FACESIZE, face);
-    m.face.assign(face, n > 0 ? static_cast<std::size_t>(n) : 0);
+    if (GetTextFaceA(dc, LF_FACESIZE, face) > 0)
+        m.face.assign(face, strnlen(face, sizeof face));
     SIZE size{};
     if (GetTextExtentPoint32A(dc, "B", 1, &size))
         m.b_width = size.cx;

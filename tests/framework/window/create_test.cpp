@@ -5,6 +5,7 @@
 #include "source/winapi/handles.h"
 
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -292,6 +293,333 @@ TEST_F(CreateTest, InternalWindowsDoNotBecomeTheDefaultWindow) {
     EXPECT_THROW(TWindow::make_internal(new_args({{kTop, "x"}})), rt::Break);
     rt::set_error_block(previous);
     EXPECT_FALSE(window_state().creating_internal);
+}
+
+// ---------------------------------------------------------------------------
+// Activate
+
+Value quit_block() {
+    return rt::make_block([](rt::Args) {
+        PostQuitMessage(0);
+        return Value();
+    });
+}
+
+bool quit_waiting() {
+    MSG msg{};
+    return PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
+}
+
+TEST_F(CreateTest, HiddenActivateOfTheFirstWindowStillRunsTheLoop) {
+    rt::Ref<TWindow> w = TWindow::make();
+    bool ran_in_loop = false;
+    w->member(TWindow::k_bInit) = rt::make_block([&](rt::Args a) {
+        EXPECT_EQ(a[0].object_ptr(), w.get());
+        EXPECT_EQ(app_window(), w->hwnd());
+        ran_in_loop = !loop_running();
+        PostQuitMessage(0);
+        return Value();
+    });
+    rt::send(Value(w), "Activate", {Value("HIDDEN")});
+    EXPECT_TRUE(ran_in_loop);
+    // The loop took the quit message.
+    EXPECT_FALSE(quit_waiting());
+    EXPECT_FALSE(IsWindowVisible(w->hwnd()));
+    EXPECT_FALSE(w->member(TWindow::k_lVisible).logical());
+}
+
+struct ShowCase {
+    const char* show;
+    bool visible, zoomed, iconic;
+};
+
+class ActivateShow : public CreateTest, public ::testing::WithParamInterface<ShowCase> {};
+
+// Activated while a loop runs: Activate returns at once and the window it
+// showed stays visible, lVisible with it.
+TEST_P(ActivateShow, ShowsTheWindowAndReturnsWhileALoopRuns) {
+    const ShowCase& c = GetParam();
+    rt::Ref<TWindow> w = TWindow::make();
+    {
+        LoopRunningScope running;
+        rt::send(Value(w), "Activate", {Value(c.show)});
+    }
+    const HWND h = w->hwnd();
+    EXPECT_EQ(IsWindowVisible(h) != FALSE, c.visible);
+    EXPECT_EQ(IsZoomed(h) != FALSE, c.zoomed);
+    EXPECT_EQ(IsIconic(h) != FALSE, c.iconic);
+    EXPECT_EQ(w->member(TWindow::k_lVisible).logical(), c.visible);
+    // No loop ran here, and no application window was offered.
+    EXPECT_EQ(app_window(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ActivateShow,
+                         ::testing::Values(ShowCase{"NORMAL", true, false, false},
+                                           ShowCase{"maximized", true, true, false},
+                                           ShowCase{"Iconized", true, false, true},
+                                           ShowCase{"HIDDEN", false, false, false},
+                                           ShowCase{"SIDEWAYS", true, false, false}),
+                         [](const auto& info) { return std::string(info.param.show); });
+
+TEST_F(CreateTest, ActivateStoresTheBlocksItIsGiven) {
+    rt::Ref<TWindow> w = TWindow::make();
+    const Value painted = quit_block();
+    const Value clicked = quit_block();
+    const Value valid = quit_block();
+    const Value drop = quit_block();
+    std::vector<Value> args(19);
+    args[1] = clicked;
+    args[5] = painted;
+    args[16] = valid;
+    args[17] = drop;
+    w->member(TWindow::k_nResult) = 3;
+    LoopRunningScope running;
+    rt::send(Value(w), "Activate", args);
+    EXPECT_TRUE(w->member(TWindow::k_bLClicked).same(clicked));
+    EXPECT_TRUE(w->member(TWindow::k_bPainted).same(painted));
+    EXPECT_TRUE(w->member(TWindow::k_bValid).same(valid));
+    EXPECT_TRUE(w->member(TWindow::k_bDropFiles).same(drop));
+    EXPECT_TRUE(w->member(TWindow::k_bRClicked).is_nil());
+    EXPECT_TRUE(w->member(TWindow::k_nResult).is_nil());
+    EXPECT_TRUE(GetWindowLongA(w->hwnd(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+}
+
+// ---------------------------------------------------------------------------
+// Brushes and fonts: every holder has exactly one use
+
+std::int64_t uses(const Value& shared) {
+    return rt::send(shared, "nCount").as_int();
+}
+
+TEST_F(CreateTest, SetColorAndSetBrushCountTheNewBrushBeforeEndingTheOld) {
+    // A colour no stock brush has, so that the brush is really deleted.
+    rt::Ref<TWindow> w = TWindow::make(new_args({{kBack, Value(0x010203)}}));
+    const Value first = w->member(TWindow::k_oBrush);
+    ASSERT_TRUE(first.is_object());
+    EXPECT_FALSE(rt::object_cast<TBrush>(first)->system());
+    const HBRUSH h = rt::object_cast<TBrush>(first)->brush();
+    EXPECT_EQ(uses(first), 1);
+
+    // The same colours again: the cached brush is the one held.
+    rt::send(Value(w), "SetColor",
+             {w->member(TWindow::k_nClrText), w->member(TWindow::k_nClrPane)});
+    EXPECT_EQ(w->member(TWindow::k_oBrush).object_ptr(), first.object_ptr());
+    EXPECT_EQ(uses(first), 1);
+    EXPECT_TRUE(is_gdi_object(h));
+
+    // The brush held, given again, to either setter.
+    rt::send(Value(w), "SetColor", {Value(0), Value(0x010203), first});
+    rt::send(Value(w), "SetBrush", {first});
+    EXPECT_EQ(uses(first), 1);
+    EXPECT_TRUE(is_gdi_object(h));
+
+    // Another brush: taken with a use, the old one given up.
+    const Value other(TBrush::make({Value(), Value(0x00FF00)}));
+    rt::send(Value(w), "SetBrush", {other});
+    EXPECT_EQ(uses(other), 2);
+    EXPECT_EQ(uses(first), 0);
+    EXPECT_FALSE(is_gdi_object(h));
+
+    // A colour specification: both colours from it, a new solid brush.
+    rt::send(Value(w), "SetColor", {Value("W+/B")});
+    EXPECT_EQ(w->member(TWindow::k_nClrText).as_int(), RGB(255, 255, 255));
+    EXPECT_EQ(w->member(TWindow::k_nClrPane).as_int(), RGB(0, 0, 128));
+    EXPECT_EQ(rt::send(w->member(TWindow::k_oBrush), "nRGBColor").as_int(), RGB(0, 0, 128));
+    EXPECT_EQ(uses(other), 1);
+    rt::send(other, "End");
+}
+
+TEST_F(CreateTest, FontUsesStayBalanced) {
+    rt::Ref<TWindow> a = TWindow::make();
+    rt::Ref<TWindow> b = TWindow::make();
+    // Both got the system face's font, each with its own use.
+    const Value font = a->member(TWindow::k_oFont);
+    ASSERT_TRUE(font.is_object());
+    ASSERT_EQ(b->member(TWindow::k_oFont).object_ptr(), font.object_ptr());
+    EXPECT_EQ(uses(font), 2);
+    const HFONT h = rt::object_cast<TFont>(font)->font();
+
+    rt::send(Value(a), "GetFont");
+    rt::send(Value(a), "SetFont", {font});
+    EXPECT_EQ(uses(font), 2);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(a->hwnd(), WM_GETFONT, 0, 0)), nullptr);
+
+    // One holder gives its use up: the other still paints with the font.
+    rt::send(font, "End");
+    EXPECT_TRUE(is_gdi_object(h));
+
+    const Value other(TFont::make({Value("Arial"), Value(0), Value(-20)}));
+    rt::send(Value(b), "SetFont", {other});
+    EXPECT_EQ(uses(other), 2);
+    EXPECT_EQ(uses(font), 0);
+    EXPECT_FALSE(is_gdi_object(h));
+    rt::send(other, "End");
+}
+
+// A window class that keeps the font it is given, as controls do.
+LRESULT CALLBACK font_keeper(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_SETFONT) {
+        SetPropA(h, "font", reinterpret_cast<HANDLE>(wp));
+        return 0;
+    }
+    if (msg == WM_GETFONT)
+        return reinterpret_cast<LRESULT>(GetPropA(h, "font"));
+    return DefWindowProcA(h, msg, wp, lp);
+}
+
+TEST_F(CreateTest, GetFontWrapsTheWindowsOwnFontWithoutOwningIt) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = &font_keeper;
+    wc.hInstance = program_instance();
+    wc.lpszClassName = "KSFONTKEEPER";
+    ASSERT_TRUE(RegisterClassA(&wc));
+    const Value font(TFont::make({Value("Arial"), Value(0), Value(-16)}));
+    const HFONT h = rt::object_cast<TFont>(font)->font();
+
+    const Value w(TWindow::klass().instantiate());
+    auto* win = rt::object_cast<TWindow>(w);
+    rt::send(w, "Create", {Value("KSFONTKEEPER")});
+    ASSERT_TRUE(IsWindow(win->hwnd()));
+    SendMessageA(win->hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(h), FALSE);
+
+    const Value wrapper = rt::send(w, "GetFont");
+    ASSERT_TRUE(wrapper.is_object());
+    EXPECT_NE(wrapper.object_ptr(), font.object_ptr());
+    EXPECT_EQ(rt::object_cast<TFont>(wrapper)->font(), h);
+    EXPECT_EQ(uses(wrapper), 1);
+    EXPECT_FALSE(rt::send(wrapper, "lDestroy").logical());
+    EXPECT_EQ(rt::send(wrapper, "cFaceName").str(), "Arial");
+    EXPECT_GT(win->member(TWindow::k_nChrHeight).as_int(), 0);
+    EXPECT_GT(win->member(TWindow::k_nChrWidth).as_int(), 0);
+
+    // The wrapper's End leaves the font to its owner.
+    rt::send(wrapper, "End");
+    EXPECT_TRUE(is_gdi_object(h));
+    rt::send(font, "End");
+    EXPECT_FALSE(is_gdi_object(h));
+}
+
+// ---------------------------------------------------------------------------
+// Icons, menus, controls
+
+// Stand-ins for the icon, menu and accelerator classes: they count their
+// End and Activate calls.
+rt::Class& stand_in_class() {
+    static rt::Class& c = []() -> rt::Class& {
+        rt::Class& c = rt::Class::define("TSTANDIN");
+        c.add_data("hIcon");
+        c.add_data("hMenu");
+        c.add_data("oWnd");
+        c.add_data("oAccTable");
+        c.add_data("nEnds", Value(0));
+        c.add_data("nActivates", Value(0));
+        c.add_method("End", [](rt::Object& self, rt::Args) {
+            self.set("nEnds", Value(self.get("nEnds").as_int() + 1));
+            return Value();
+        });
+        c.add_method("Activate", [](rt::Object& self, rt::Args) {
+            self.set("nActivates", Value(self.get("nActivates").as_int() + 1));
+            return Value();
+        });
+        return c;
+    }();
+    return c;
+}
+
+Value stand_in() {
+    return Value(stand_in_class().instantiate());
+}
+
+TEST_F(CreateTest, SetIconEndsOnlyAnIconItReplacesAndTellsTheWindow) {
+    rt::Ref<TWindow> w = TWindow::make();
+    const Value first = stand_in();
+    first.object_ptr()->set("hIcon", Value(0x1234));
+    rt::send(Value(w), "SetIcon", {first});
+    EXPECT_EQ(SendMessageA(w->hwnd(), WM_GETICON, ICON_SMALL, 0), 0x1234);
+    rt::send(Value(w), "SetIcon", {first});
+    EXPECT_EQ(rt::send(first, "nEnds").as_int(), 0);
+
+    const Value second = stand_in();
+    second.object_ptr()->set("hIcon", Value(0x5678));
+    rt::send(Value(w), "SetIcon", {second});
+    EXPECT_EQ(rt::send(first, "nEnds").as_int(), 1);
+    EXPECT_EQ(SendMessageA(w->hwnd(), WM_GETICON, ICON_SMALL, 0), 0x5678);
+    EXPECT_EQ(w->member(TWindow::k_oIcon).object_ptr(), second.object_ptr());
+}
+
+TEST_F(CreateTest, SetMenuOwnsTheMenuAndActivatesItsAccelerators) {
+    rt::Ref<TWindow> w = TWindow::make();
+    const Value menu = stand_in();
+    const Value table = stand_in();
+    menu.object_ptr()->set("oAccTable", table);
+    rt::send(Value(w), "SetMenu", {menu});
+    EXPECT_EQ(w->member(TWindow::k_oMenu).object_ptr(), menu.object_ptr());
+    EXPECT_EQ(rt::send(menu, "oWnd").object_ptr(), w.get());
+    EXPECT_EQ(rt::send(table, "nActivates").as_int(), 1);
+    // The menu points back up at the window: break the cycle.
+    menu.object_ptr()->set("oWnd", Value());
+}
+
+TEST_F(CreateTest, AddControlAppendsAndAnswersFalse) {
+    const Value w(TWindow::klass().instantiate());
+    auto* win = rt::object_cast<TWindow>(w);
+    win->member(TWindow::k_lValidating) = true;
+    const Value control = stand_in();
+    EXPECT_TRUE(rt::send(w, "AddControl", {control}).same(Value(false)));
+    ASSERT_TRUE(win->member(TWindow::k_aControls).is_array());
+    EXPECT_EQ(win->member(TWindow::k_aControls).len(), 1u);
+    EXPECT_FALSE(win->member(TWindow::k_lValidating).logical());
+}
+
+// ---------------------------------------------------------------------------
+// Natives
+
+TEST_F(CreateTest, ClassAndWindowNatives) {
+    const Value none;
+    EXPECT_TRUE(rt::call_function("REGISTERCLASS", {Value("KSNATIVE"), Value(CS_DBLCLKS), 0, 0, 0,
+                                                    0, 0, Value(""), 0, 0})
+                    .logical());
+    EXPECT_FALSE(
+        rt::call_function("REGISTERCLASS", {Value("KSNATIVE"), 0, 0, 0, 0, 0, 0, Value(""), 0, 0})
+            .logical());
+    EXPECT_TRUE(rt::call_function("GETCLASSINFO", {0, Value("NOSUCHCLASS")}).is_nil());
+    const Value info = rt::call_function("GETCLASSINFO", {0, Value("KSNATIVE")});
+    ASSERT_EQ(info.len(), sizeof(WNDCLASSA));
+    WNDCLASSA wc{};
+    std::memcpy(&wc, info.str().data(), sizeof wc);
+    EXPECT_EQ(wc.style, static_cast<UINT>(CS_DBLCLKS));
+    EXPECT_EQ(wc.hbrBackground, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
+    EXPECT_EQ(wc.lpfnWndProc, &DefWindowProcA);
+
+    const Value h = rt::call_function("CREATEWINDOW", {Value("KSNATIVE"), Value("Native"),
+                                                       Value::integer(static_cast<DWORD>(WS_POPUP)),
+                                                       5, 6, 70, 80, 0, 0});
+    const HWND wnd = value_handle<HWND>(h);
+    ASSERT_TRUE(IsWindow(wnd));
+    RECT r{};
+    GetWindowRect(wnd, &r);
+    EXPECT_EQ(r.left, 5);
+    EXPECT_EQ(r.top, 6);
+    EXPECT_EQ(r.right - r.left, 70);
+    EXPECT_EQ(r.bottom - r.top, 80);
+    EXPECT_EQ(
+        num(rt::call_function("CREATEWINDOW", {Value("NOSUCHCLASS"), none, 0, 0, 0, 1, 1, 0, 0})),
+        0);
+}
+
+TEST_F(CreateTest, ModuleFlagsAnswerThePreviousValueAndTakeOnlyLogicals) {
+    struct Flag {
+        const char* name;
+        bool initial;
+    };
+    for (const Flag f :
+         {Flag{"SETBALLOON", false}, Flag{"SETSKINS", false}, Flag{"SETALPHA", true}}) {
+        SCOPED_TRACE(f.name);
+        EXPECT_TRUE(rt::call_function(f.name).same(Value(f.initial)));
+        EXPECT_TRUE(rt::call_function(f.name, {Value(1)}).same(Value(f.initial)));
+        EXPECT_TRUE(rt::call_function(f.name, {Value(!f.initial)}).same(Value(f.initial)));
+        EXPECT_TRUE(rt::call_function(f.name).same(Value(!f.initial)));
+    }
 }
 
 } // namespace

@@ -390,7 +390,7 @@ rt::Value TWindow::Activate(rt::Args a) {
         set_if_given(*hooks, "bRClicked", a[2]);
     }
 
-    const Value& owner = mdi_frame ? client : self_value();
+    const Value owner = mdi_frame ? client : self_value();
     const Value vbar = send_if_answered(owner, "oVScroll");
     const Value hbar = send_if_answered(owner, "oHScroll");
     Value up = a[8], down = a[9], left = a[12], right = a[13];

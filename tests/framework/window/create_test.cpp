@@ -47,6 +47,16 @@ std::int64_t num(const Value& v) {
     return v.as_int();
 }
 
+// Where a window is on the screen and how big it is.
+void expect_window_rect(HWND h, int x, int y, int width, int height) {
+    RECT r{};
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.left, x);
+    EXPECT_EQ(r.top, y);
+    EXPECT_EQ(r.right - r.left, width);
+    EXPECT_EQ(r.bottom - r.top, height);
+}
+
 // The error objects the error block saw.
 class ErrorCatcher {
 public:
@@ -78,12 +88,7 @@ TEST_F(CreateTest, DefaultNewTurnsCellsIntoPixelsAndCreatesTheHiddenWindow) {
 
     const HWND h = w->hwnd();
     ASSERT_TRUE(IsWindow(h));
-    RECT r{};
-    GetWindowRect(h, &r);
-    EXPECT_EQ(r.left, 16);
-    EXPECT_EQ(r.top, 32);
-    EXPECT_EQ(r.right - r.left, 545);
-    EXPECT_EQ(r.bottom - r.top, 289);
+    expect_window_rect(h, 16, 32, 545, 289);
     EXPECT_FALSE(IsWindowVisible(h));
 
     char cls[32] = {};
@@ -103,12 +108,7 @@ TEST_F(CreateTest, DefaultNewTurnsCellsIntoPixelsAndCreatesTheHiddenWindow) {
 TEST_F(CreateTest, PixelFlagTakesTheRectangleAsItIs) {
     rt::Ref<TWindow> w = TWindow::make(new_args(
         {{kTop, 10}, {kLeft, 20}, {kBottom, 110}, {kRight, 220}, {kPixel, true}, {kTitle, "Hi"}}));
-    RECT r{};
-    GetWindowRect(w->hwnd(), &r);
-    EXPECT_EQ(r.left, 20);
-    EXPECT_EQ(r.top, 10);
-    EXPECT_EQ(r.right - r.left, 201);
-    EXPECT_EQ(r.bottom - r.top, 101);
+    expect_window_rect(w->hwnd(), 20, 10, 201, 101);
     char text[16] = {};
     GetWindowTextA(w->hwnd(), text, sizeof text);
     EXPECT_STREQ(text, "Hi");
@@ -499,6 +499,49 @@ TEST_F(CreateTest, GetFontWrapsTheWindowsOwnFontWithoutOwningIt) {
     EXPECT_FALSE(is_gdi_object(h));
 }
 
+// A font whose dialog the test answers: Choose ends this font and answers
+// a new one, or answers this font when "cancelled" (as the font class's own
+// Choose does).
+rt::Class& choosing_font_class() {
+    static rt::Class& c = []() -> rt::Class& {
+        rt::Class& c = rt::Class::define("TCHOOSINGFONT", &TFont::klass(), &rt::factory_of<TFont>);
+        c.add_data("lCancel", Value(false));
+        c.add_method("Choose", [](rt::Object& self, rt::Args) -> Value {
+            if (self.get("lCancel").logical())
+                return self.self_value();
+            rt::send(self.self_value(), "End");
+            return Value(TFont::make({Value("Arial"), Value(0), Value(-18)}));
+        });
+        return c;
+    }();
+    return c;
+}
+
+TEST_F(CreateTest, SelFontInstallsTheChosenFontWithOneUse) {
+    rt::Ref<TWindow> w = TWindow::make();
+    rt::send(Value(w), "SetFont", {Value()});
+    const Value current = rt::send(Value(choosing_font_class().instantiate()), "New",
+                                   {Value("Courier New"), Value(0), Value(-14)});
+    rt::send(Value(w), "SetFont", {current});
+    rt::send(current, "End"); // the window's is the only use left
+    ASSERT_EQ(uses(current), 1);
+    const HFONT old = rt::object_cast<TFont>(current)->font();
+
+    current.object_ptr()->set("lCancel", true);
+    rt::send(Value(w), "SelFont");
+    EXPECT_EQ(w->member(TWindow::k_oFont).object_ptr(), current.object_ptr());
+    EXPECT_EQ(uses(current), 1);
+
+    current.object_ptr()->set("lCancel", false);
+    rt::send(Value(w), "SelFont");
+    const Value chosen = w->member(TWindow::k_oFont);
+    ASSERT_NE(chosen.object_ptr(), current.object_ptr());
+    EXPECT_EQ(uses(chosen), 1);
+    // Ended once, by Choose: not a second time on the way in.
+    EXPECT_EQ(uses(current), 0);
+    EXPECT_FALSE(is_gdi_object(old));
+}
+
 // ---------------------------------------------------------------------------
 // Icons, menus, controls
 
@@ -596,12 +639,7 @@ TEST_F(CreateTest, ClassAndWindowNatives) {
                                                        5, 6, 70, 80, 0, 0});
     const HWND wnd = value_handle<HWND>(h);
     ASSERT_TRUE(IsWindow(wnd));
-    RECT r{};
-    GetWindowRect(wnd, &r);
-    EXPECT_EQ(r.left, 5);
-    EXPECT_EQ(r.top, 6);
-    EXPECT_EQ(r.right - r.left, 70);
-    EXPECT_EQ(r.bottom - r.top, 80);
+    expect_window_rect(wnd, 5, 6, 70, 80);
     EXPECT_EQ(
         num(rt::call_function("CREATEWINDOW", {Value("NOSUCHCLASS"), none, 0, 0, 0, 1, 1, 0, 0})),
         0);

@@ -1,0 +1,173 @@
+#include "paint_windows.h"
+
+#include "source/classes/brush.h"
+#include "source/winapi/gdi_scope.h"
+#include "source/winapi/resources.h"
+
+#include <win32/wingdi.h>
+
+#include <string>
+
+namespace kestrel::window_test {
+namespace {
+
+using rt::Args;
+using rt::Value;
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+
+class WindowPaint : public WindowTest {
+protected:
+    // A shown window painted with a red brush of its own.
+    rt::Ref<TWindow> red_window() {
+        auto w = top_window({40, 30, 220, 160});
+        brush_ = TBrush::make({Value(), Value(static_cast<int>(kRed))});
+        w->member(TWindow::k_oBrush) = Value(brush_);
+        InvalidateRect(w->hwnd(), nullptr, TRUE);
+        return w;
+    }
+    COLORREF client_pixel(HWND h, int x, int y) {
+        const POINT p = client_to_screen(h, x, y);
+        return screen_pixel(p.x, p.y);
+    }
+    rt::Ref<TBrush> brush_;
+};
+
+TEST_F(WindowPaint, PaintFillsTheClientAreaWithTheBrushThroughABufferItFrees) {
+    auto w = red_window();
+    pump();
+    RECT client{};
+    GetClientRect(w->hwnd(), &client);
+    EXPECT_EQ(client_pixel(w->hwnd(), 0, 0), kRed);
+    EXPECT_EQ(client_pixel(w->hwnd(), client.right - 1, client.bottom - 1), kRed);
+    // The paint is over: no DC held, no memory bitmap left behind.
+    EXPECT_TRUE(w->member(TWindow::k_hDC).is_nil());
+    EXPECT_EQ(w->member(TWindow::k_nPaintCount).as_int(), 0);
+    EXPECT_TRUE(w->member(TWindow::k_cPS).is_nil());
+    for (const ResourceEntry& e : resource_state().entries)
+        EXPECT_NE(e.kind, "BMP");
+}
+
+TEST_F(WindowPaint, AnEraseBlockReplacesTheBrushFill) {
+    auto w = red_window();
+    w->member(TWindow::k_bEraseBkGnd) = rt::make_block([](Args a) {
+        const HDC dc = value_handle<HDC>(a[0]);
+        RECT r{0, 0, 10000, 10000};
+        Owned<HBRUSH> green(CreateSolidBrush(kGreen));
+        FillRect(dc, &r, green.get());
+        return Value(1);
+    });
+    pump();
+    EXPECT_EQ(client_pixel(w->hwnd(), 5, 5), kGreen);
+}
+
+// Say from the painting block draws into the memory DC: the window shows
+// nothing of it until the buffer is copied at the end of the paint.
+TEST_F(WindowPaint, SayInsideThePaintBlockReachesTheWindowOnlyWhenPaintingEnds) {
+    auto w = red_window();
+    const HWND h = w->hwnd();
+    COLORREF window_mid_paint = CLR_INVALID;
+    COLORREF buffer_mid_paint = CLR_INVALID;
+    Value dc_in_block;
+    Value dc_from_get_dc;
+    w->member(TWindow::k_bPainted) = rt::make_block([&](Args a) {
+        dc_in_block = a[0];
+        // Spaces on an opaque background: the cell is the background colour.
+        w->Say({Value(0), Value(0), Value("      "), Value(static_cast<int>(kBlue)),
+                Value(static_cast<int>(kBlue)), Value(), Value(true)});
+        dc_from_get_dc = w->GetDC({});
+        w->ReleaseDC({});
+        buffer_mid_paint = GetPixel(value_handle<HDC>(a[0]), 2, 2);
+        const HDC window_dc = ::GetDC(h);
+        window_mid_paint = GetPixel(window_dc, 2, 2);
+        ::ReleaseDC(h, window_dc);
+        return Value(0);
+    });
+    pump();
+    EXPECT_EQ(buffer_mid_paint, kBlue);
+    EXPECT_NE(window_mid_paint, kBlue);
+    EXPECT_NE(window_mid_paint, CLR_INVALID);
+    // Inside the paint GetDC hands out the paint's (memory) DC.
+    EXPECT_TRUE(dc_from_get_dc.same(dc_in_block));
+    EXPECT_EQ(client_pixel(h, 2, 2), kBlue);
+    EXPECT_EQ(client_pixel(h, 150, 100), kRed);
+}
+
+TEST_F(WindowPaint, NestedGetDCCallsShareOneDCReleasedByTheLastReleaseDC) {
+    auto w = top_window({10, 10, 120, 90});
+    const Value first = w->GetDC({});
+    const Value second = w->GetDC({});
+    ASSERT_NE(first.as_int(), 0);
+    EXPECT_TRUE(first.same(second));
+    EXPECT_EQ(w->member(TWindow::k_nPaintCount).as_int(), 2);
+    w->ReleaseDC({});
+    EXPECT_TRUE(w->member(TWindow::k_hDC).same(first));
+    w->ReleaseDC({});
+    EXPECT_TRUE(w->member(TWindow::k_hDC).is_nil());
+    EXPECT_EQ(w->member(TWindow::k_nPaintCount).as_int(), 0);
+    // An unbalanced release leaves the count at 0.
+    w->ReleaseDC({});
+    EXPECT_EQ(w->member(TWindow::k_nPaintCount).as_int(), 0);
+}
+
+TEST_F(WindowPaint, EndingADoubleBufferTwiceFreesItOnce) {
+    auto w = top_window({10, 10, 120, 90});
+    const HDC dc = ::GetDC(w->hwnd());
+    const Value record =
+        rt::call_function("KSDISPBEGIN", {handle_value(w->hwnd()), handle_value(dc)});
+    ASSERT_EQ(record.len(), 5u);
+    EXPECT_EQ(resource_state().entries.size(), 1u);
+    rt::call_function("KSDISPEND", {record});
+    rt::call_function("KSDISPEND", {record});
+    EXPECT_TRUE(resource_state().entries.empty());
+    EXPECT_EQ(record.array_ptr()->at1(3).as_int(), 0);
+    ::ReleaseDC(w->hwnd(), dc);
+}
+
+// A print job stand-in: the DC it draws on.
+rt::Class& printer_class() {
+    static rt::Class& c = []() -> rt::Class& {
+        rt::Class& c = rt::Class::define("TPaintTestPrinter");
+        c.add_data("hDCOut");
+        return c;
+    }();
+    return c;
+}
+
+TEST_F(WindowPaint, PrintStretchesTheClientAreaOntoThePrinterDCOrRunsThePrintBlock) {
+    auto w = red_window();
+    pump();
+    const HDC screen = ::GetDC(nullptr);
+    Owned<HBITMAP> page(CreateCompatibleBitmap(screen, 600, 400));
+    ::ReleaseDC(nullptr, screen);
+    MemDC page_dc(nullptr, page.get());
+    RECT all{0, 0, 600, 400};
+    Owned<HBRUSH> white(CreateSolidBrush(RGB(255, 255, 255)));
+    FillRect(page_dc.get(), &all, white.get());
+    Value printer(printer_class().instantiate());
+    rt::send(printer, "_hDCOut", {handle_value(page_dc.get())});
+
+    RECT client{};
+    GetClientRect(w->hwnd(), &client);
+    w->Print({printer, Value(0), Value(0), Value(2)});
+    // Twice the client size, from the page's corner.
+    EXPECT_EQ(GetPixel(page_dc.get(), 0, 0), kRed);
+    EXPECT_EQ(GetPixel(page_dc.get(), 2 * client.right - 1, 2 * client.bottom - 1), kRed);
+    EXPECT_EQ(GetPixel(page_dc.get(), 2 * client.right + 1, 2 * client.bottom + 1),
+              RGB(255, 255, 255));
+
+    FillRect(page_dc.get(), &all, white.get());
+    Value seen;
+    w->member(TWindow::k_bPrint) = rt::make_block([&](Args a) {
+        seen = a[0];
+        return Value();
+    });
+    w->Print({printer});
+    EXPECT_EQ(seen.object_ptr(), w.get());
+    EXPECT_EQ(GetPixel(page_dc.get(), 0, 0), RGB(255, 255, 255));
+}
+
+} // namespace
+} // namespace kestrel::window_test

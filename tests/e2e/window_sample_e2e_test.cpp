@@ -1,0 +1,232 @@
+// The window sample on a real X server under the sdl driver, driven by
+// xdotool as a user would drive it: a click leaves a mark where it lands
+// (seen in an X screenshot), and the close box ends the program with
+// status 0.
+#include "platform/gdi/dib.h"
+#include "platform/user/testing.h"
+
+#include <win32/winuser.h>
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace t = kestrel::user::testing;
+namespace fs = std::filesystem;
+
+constexpr SIZE kScreen{640, 480};
+// The sample's window, in screen pixels, and its style (TWindow's default).
+constexpr RECT kWindow{10, 10, 610, 410};
+constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr POINT kClick{300, 300}; // in the client area, on the sand
+constexpr std::uint32_t kMark = 0xff0000;
+
+std::string shell(const std::string& cmd) {
+    std::string out;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p)
+        return out;
+    std::array<char, 256> buf;
+    while (std::fgets(buf.data(), buf.size(), p))
+        out += buf.data();
+    ::pclose(p);
+    return out;
+}
+
+bool installed(const char* tool) {
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Waits up to `ms` for `done`, trying every 100 ms.
+bool eventually(int ms, const std::function<bool()>& done) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+// Where the client area starts and where the close box is, on the screen:
+// the same window laid out by the headless driver, the close box found by
+// hit testing along the caption.
+struct Geometry {
+    POINT client{};
+    POINT close{-1, -1};
+};
+
+Geometry sample_geometry() {
+    t::reset(kScreen);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"E2ESampleShape";
+    RegisterClassW(&wc);
+    HWND h = CreateWindowExW(0, u"E2ESampleShape", u"", kStyle | WS_VISIBLE, kWindow.left,
+                             kWindow.top, kWindow.right - kWindow.left,
+                             kWindow.bottom - kWindow.top, nullptr, nullptr, nullptr, nullptr);
+    Geometry g;
+    ClientToScreen(h, &g.client);
+    const int y = kWindow.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+    for (int x = kWindow.right - 1; x > kWindow.left && g.close.x < 0; --x)
+        if (SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE)
+            g.close = POINT{x - 3, y};
+    t::shutdown();
+    return g;
+}
+
+// The sample as a child process on the sdl driver, from samples/.
+pid_t start_sample() {
+    std::vector<std::string> vars = {"KESTREL_DISPLAY=sdl", "KESTREL_SCREEN=640x480"};
+    for (char** e = environ; *e; ++e) {
+        std::string kv = *e;
+        if (kv.rfind("KESTREL_DISPLAY=", 0) && kv.rfind("KESTREL_SCREEN=", 0) &&
+            kv.rfind("KESTREL_SNAPSHOT=", 0))
+            vars.push_back(kv);
+    }
+    std::vector<char*> env;
+    for (std::string& v : vars)
+        env.push_back(v.data());
+    env.push_back(nullptr);
+    std::string prog = KESTREL_WINDOW_SAMPLE;
+    char* argv[] = {prog.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, KESTREL_SAMPLES_DIR);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, prog.c_str(), &actions, nullptr, argv, env.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// The exit status, or -1 when the process has not ended within `ms`.
+int wait_exit(pid_t pid, int ms) {
+    int status = 0;
+    bool ended = eventually(ms, [&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The host window's screen, read from the X server.
+class XScreen {
+public:
+    explicit XScreen(POINT origin) : origin_(origin) {}
+
+    bool grab() {
+        const std::string file = "/tmp/kestrel-e2e-window-" + std::to_string(::getpid()) + ".ppm";
+        shell("import -window root -crop " + std::to_string(kScreen.cx) + "x" +
+              std::to_string(kScreen.cy) + "+" + std::to_string(origin_.x) + "+" +
+              std::to_string(origin_.y) + " +repage -depth 8 ppm:" + file + " 2>/dev/null");
+        bool ok = read_ppm(file);
+        std::remove(file.c_str());
+        return ok;
+    }
+    std::uint32_t pixel(POINT p) const {
+        const unsigned char* c = &rgb_[(static_cast<std::size_t>(p.y) * kScreen.cx + p.x) * 3];
+        return std::uint32_t(c[0]) << 16 | std::uint32_t(c[1]) << 8 | c[2];
+    }
+    void click(POINT p) const {
+        shell("xdotool mousemove " + std::to_string(origin_.x + p.x) + " " +
+              std::to_string(origin_.y + p.y) + " click 1");
+    }
+
+private:
+    bool read_ppm(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::string magic;
+        int w = 0, h = 0, maxval = 0;
+        in >> magic >> w >> h >> maxval;
+        in.get();
+        if (magic != "P6" || maxval != 255 || w != kScreen.cx || h != kScreen.cy)
+            return false;
+        rgb_.resize(static_cast<std::size_t>(w) * h * 3);
+        in.read(reinterpret_cast<char*>(rgb_.data()), static_cast<std::streamsize>(rgb_.size()));
+        return static_cast<std::size_t>(in.gcount()) == rgb_.size();
+    }
+
+    POINT origin_;
+    std::vector<unsigned char> rgb_;
+};
+
+// The host window's position on the X screen.
+bool host_origin(POINT& origin) {
+    std::string id = shell("xdotool search --name '^Kestrel$' 2>/dev/null | head -1");
+    id.erase(id.find_last_not_of(" \n") + 1);
+    if (id.empty())
+        return false;
+    std::istringstream geo(shell("xdotool getwindowgeometry --shell " + id));
+    for (std::string kv; geo >> kv;) {
+        if (kv.rfind("X=", 0) == 0)
+            origin.x = std::stoi(kv.substr(2));
+        if (kv.rfind("Y=", 0) == 0)
+            origin.y = std::stoi(kv.substr(2));
+    }
+    return true;
+}
+
+TEST(WindowSampleEndToEnd, AClickLeavesAMarkAndTheCloseBoxEndsTheProgram) {
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no $DISPLAY";
+    if (!installed("xdotool") || !installed("import"))
+        GTEST_SKIP() << "xdotool or ImageMagick missing";
+
+    const Geometry g = sample_geometry();
+    ASSERT_GE(g.close.x, 0) << "no close box on the caption";
+    const POINT click{g.client.x + kClick.x, g.client.y + kClick.y};
+    const POINT beside{click.x + 20, click.y};
+
+    const auto bmp = [] {
+        std::ifstream in(fs::path(KESTREL_SAMPLES_DIR) / ".." / "bitmaps" / "backgrnd" /
+                             "beach.bmp",
+                         std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    }();
+    auto beach = kestrel::gdi::decode_bmp(bmp.data(), bmp.size());
+    ASSERT_TRUE(beach);
+    const std::uint32_t sand = beach->pixel(kClick.x, kClick.y) & 0xffffff;
+    const std::uint32_t sand_beside = beach->pixel(kClick.x + 20, kClick.y) & 0xffffff;
+    ASSERT_NE(sand, kMark);
+
+    const pid_t pid = start_sample();
+    ASSERT_GT(pid, 0);
+    POINT origin{};
+    ASSERT_TRUE(eventually(20000, [&] { return host_origin(origin); })) << "no host window";
+    XScreen screen(origin);
+    EXPECT_TRUE(eventually(20000, [&] { return screen.grab() && screen.pixel(click) == sand; }))
+        << "the background never showed";
+
+    screen.click(click);
+    EXPECT_TRUE(eventually(10000, [&] { return screen.grab() && screen.pixel(click) == kMark; }))
+        << "no mark where the click landed";
+    EXPECT_EQ(screen.pixel(beside), sand_beside);
+
+    screen.click(g.close);
+    EXPECT_EQ(wait_exit(pid, 20000), 0);
+}
+
+} // namespace

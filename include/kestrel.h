@@ -32,3 +32,8 @@
 #include "source/winapi/fonts.h"
 // TWindow, the root of the window classes.
 #include "source/classes/window.h"
+#include "source/winapi/create.h"
+// The framework's errors, cValToChar and colour specifications.
+#include "source/function/colorspec.h"
+#include "source/function/errors.h"
+#include "source/function/valtochar.h"

@@ -562,11 +562,10 @@ rt::Value TWindow::SetFont(rt::Args a) {
 // GetFont() -> oFont: the parent's font, else the one the window has, else
 // a new one of the system face. Each is held with one use.
 rt::Value TWindow::GetFont(rt::Args) {
-    static const Symbol kOFont = rt::intern("oFont");
     const HWND h = hwnd();
     const Value& parent = member(k_oWnd);
     if (member(k_oFont).is_nil() && parent.is_object()) {
-        const Value shared = rt::send(parent, kOFont);
+        const Value shared = send_if_answered(parent, "oFont");
         if (shared.is_object()) {
             member(k_oFont) = shared;
             add_use(shared);

@@ -1192,8 +1192,8 @@ rt::Value TWindow::HelpTopic(Args) {
     if (parent.is_object() &&
         !class_is_one_of(upper_class_of(parent),
                          {"TFOLDER", "TPAGES", "TDIALOG", "TWINDOW", "TFOLDEREX"})) {
-        // The parent's topic answers for us; let it run its own guard.
-        window_state().in_help_topic = false;
+        // The parent's topic answers for us; the guard stays up meanwhile,
+        // so a parent that asks us back does not go round again.
         tell(parent, "HelpTopic");
         return {};
     }

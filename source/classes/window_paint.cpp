@@ -98,22 +98,35 @@ LPARAM lparam(const Value& v) {
 // ---------------------------------------------------------------------------
 // Geometry
 
-Value TWindow::nWidth(Args a) {
-    const HWND h = hwnd();
+namespace {
+
+// How nWidth and nHeight measure: the window's outer size when it exists
+// (set first when a number is given), else the stored edges'.
+struct Extent {
+    TWindow::Slot low, high;
+    bool (*set)(HWND, int);
+    int (*get)(HWND);
+};
+constexpr Extent kWidth{TWindow::k_nLeft, TWindow::k_nRight, &set_window_width, &window_width};
+constexpr Extent kHeight{TWindow::k_nTop, TWindow::k_nBottom, &set_window_height, &window_height};
+
+Value measure(TWindow& w, Args a, const Extent& e) {
+    const HWND h = w.hwnd();
     if (!window_exists(h))
-        return member(k_nRight) - member(k_nLeft) + Value(1);
+        return w.member(e.high) - w.member(e.low) + Value(1);
     if (a.pcount() > 0 && a[0].is_number())
-        set_window_width(h, num(a[0]));
-    return Value(window_width(h));
+        e.set(h, num(a[0]));
+    return Value(e.get(h));
+}
+
+} // namespace
+
+Value TWindow::nWidth(Args a) {
+    return measure(*this, a, kWidth);
 }
 
 Value TWindow::nHeight(Args a) {
-    const HWND h = hwnd();
-    if (!window_exists(h))
-        return member(k_nBottom) - member(k_nTop) + Value(1);
-    if (a.pcount() > 0 && a[0].is_number())
-        set_window_height(h, num(a[0]));
-    return Value(window_height(h));
+    return measure(*this, a, kHeight);
 }
 
 Value TWindow::CoorsUpdate(Args) {
@@ -175,18 +188,19 @@ Value TWindow::Center(Args a) {
     return {};
 }
 
+namespace {
+Value rect_object(const RECT& r) {
+    auto n = [](LONG v) { return Value(static_cast<int>(v)); };
+    return Value(TRect::make({n(r.top), n(r.left), n(r.bottom), n(r.right)}));
+}
+} // namespace
+
 Value TWindow::GetRect(Args) {
-    const RECT r = window_rect(hwnd());
-    return Value(
-        TRect::make({Value(static_cast<int>(r.top)), Value(static_cast<int>(r.left)),
-                     Value(static_cast<int>(r.bottom)), Value(static_cast<int>(r.right))}));
+    return rect_object(window_rect(hwnd()));
 }
 
 Value TWindow::GetCliRect(Args) {
-    const RECT r = client_rect(hwnd());
-    return Value(
-        TRect::make({Value(static_cast<int>(r.top)), Value(static_cast<int>(r.left)),
-                     Value(static_cast<int>(r.bottom)), Value(static_cast<int>(r.right))}));
+    return rect_object(client_rect(hwnd()));
 }
 
 Value TWindow::ReSize(Args a) {

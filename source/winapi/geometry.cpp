@@ -126,32 +126,52 @@ int window_height(HWND h) {
     return height_of(window_rect(h));
 }
 
-bool set_window_width(HWND h, int width) {
+namespace {
+
+// One of the four numbers a window's place is made of, in the parent's
+// client coordinates.
+enum class Part { Top, Left, Width, Height };
+
+int part_of(const RECT& r, Part part) {
+    switch (part) {
+    case Part::Top:
+        return r.top;
+    case Part::Left:
+        return r.left;
+    case Part::Width:
+        return width_of(r);
+    case Part::Height:
+        return height_of(r);
+    }
+    return 0;
+}
+
+// Moves the window with one of its numbers changed, repainting.
+bool set_part(HWND h, Part part, int value) {
     if (!is_window(h))
         return false;
     const RECT r = window_coors(h);
-    return MoveWindow(h, r.left, r.top, width, height_of(r), TRUE) != FALSE;
+    int v[4] = {r.top, r.left, width_of(r), height_of(r)};
+    v[static_cast<int>(part)] = value;
+    return MoveWindow(h, v[1], v[0], v[2], v[3], TRUE) != FALSE;
+}
+
+} // namespace
+
+bool set_window_width(HWND h, int width) {
+    return set_part(h, Part::Width, width);
 }
 
 bool set_window_height(HWND h, int height) {
-    if (!is_window(h))
-        return false;
-    const RECT r = window_coors(h);
-    return MoveWindow(h, r.left, r.top, width_of(r), height, TRUE) != FALSE;
+    return set_part(h, Part::Height, height);
 }
 
 bool set_window_top(HWND h, int top) {
-    if (!is_window(h))
-        return false;
-    const RECT r = window_coors(h);
-    return MoveWindow(h, r.left, top, width_of(r), height_of(r), TRUE) != FALSE;
+    return set_part(h, Part::Top, top);
 }
 
 bool set_window_left(HWND h, int left) {
-    if (!is_window(h))
-        return false;
-    const RECT r = window_coors(h);
-    return MoveWindow(h, left, r.top, width_of(r), height_of(r), TRUE) != FALSE;
+    return set_part(h, Part::Left, left);
 }
 
 void center_window(HWND h, HWND parent) {
@@ -269,34 +289,29 @@ Value fn_movewindow(Args a) {
 Value fn_wndsetsize(Args a) {
     return Value(set_window_size(wnd(a[0]), num(a[1]), num(a[2]), repaint_flag(a[3])));
 }
-// The readers answer the whole signed size; the writers the new one.
-Value fn_wndwidth(Args a) {
+// WNDWIDTH, WNDHEIGHT, WNDTOP, WNDLEFT: with a number, the window is moved
+// with that part changed; either way the answer is the part as it is now,
+// whole and signed. The sizes of no window are 0, its position nothing.
+Value part_native(Args a, Part part) {
     const HWND h = wnd(a[0]);
+    const bool size = part == Part::Width || part == Part::Height;
+    if (!is_window(h))
+        return size ? Value(0) : Value();
     if (a.pcount() > 1 && a[1].is_number())
-        set_window_width(h, num(a[1]));
-    return Value(window_width(h));
+        set_part(h, part, num(a[1]));
+    return Value(part_of(size ? window_rect(h) : window_coors(h), part));
+}
+Value fn_wndwidth(Args a) {
+    return part_native(a, Part::Width);
 }
 Value fn_wndheight(Args a) {
-    const HWND h = wnd(a[0]);
-    if (a.pcount() > 1 && a[1].is_number())
-        set_window_height(h, num(a[1]));
-    return Value(window_height(h));
+    return part_native(a, Part::Height);
 }
 Value fn_wndtop(Args a) {
-    const HWND h = wnd(a[0]);
-    if (!is_window(h))
-        return {};
-    if (a.pcount() > 1 && a[1].is_number())
-        set_window_top(h, num(a[1]));
-    return Value(static_cast<int>(window_coors(h).top));
+    return part_native(a, Part::Top);
 }
 Value fn_wndleft(Args a) {
-    const HWND h = wnd(a[0]);
-    if (!is_window(h))
-        return {};
-    if (a.pcount() > 1 && a[1].is_number())
-        set_window_left(h, num(a[1]));
-    return Value(static_cast<int>(window_coors(h).left));
+    return part_native(a, Part::Left);
 }
 Value fn_setwindowpos(Args a) {
     return Value(SetWindowPos(wnd(a[0]), wnd(a[1]), num(a[3]), num(a[2]), num(a[4]), num(a[5]),

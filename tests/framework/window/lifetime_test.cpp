@@ -160,6 +160,31 @@ TEST_F(WindowLifetime, DestroyOfAnotherWindowPostsNoQuitAndKeepsTheDefaultWindow
     EXPECT_FALSE(user::testing::quit_seen());
 }
 
+// The whole road: the application window's bInit ends it, the close
+// destroys it, Destroy posts WM_QUIT, the loop returns and so does Activate.
+TEST_F(WindowLifetime, DestroyingTheApplicationWindowEndsItsLoopAndActivateReturns) {
+    std::vector<Value> args(21);
+    args[0] = 10;
+    args[1] = 10;
+    args[2] = 200;
+    args[3] = 300;
+    args[20] = true;
+    auto w = TWindow::make(args);
+    ASSERT_TRUE(w);
+    const HWND h = w->hwnd();
+    bool exited = false;
+    w->member(TWindow::k_bOnExit) = rt::make_block([&] {
+        exited = true;
+        return Value();
+    });
+    w->member(TWindow::k_bInit) = rt::make_block([&](Args a) { return rt::send(a[0], "End"); });
+    w->Activate({});
+    EXPECT_TRUE(exited);
+    EXPECT_FALSE(exists(h));
+    EXPECT_EQ(w->member(TWindow::k_hWnd).as_int(), 0);
+    EXPECT_FALSE(w->member(TWindow::k_lVisible).logical());
+}
+
 COLORREF bmp_pixel(const DibView& dib, int x, int y) {
     const int bytes = dib.bpp / 8;
     const std::size_t stride = ((static_cast<std::size_t>(dib.width) * dib.bpp + 31) / 32) * 4;

@@ -1,12 +1,14 @@
 #include "paint_windows.h"
 
 #include "source/classes/brush.h"
+#include "source/winapi/dib.h"
 #include "source/winapi/gdi_scope.h"
 #include "source/winapi/resources.h"
 
 #include <win32/wingdi.h>
 
 #include <string>
+#include <vector>
 
 namespace kestrel::window_test {
 namespace {
@@ -48,6 +50,21 @@ TEST_F(WindowPaint, PaintFillsTheClientAreaWithTheBrushThroughABufferItFrees) {
     EXPECT_TRUE(w->member(TWindow::k_cPS).is_nil());
     for (const ResourceEntry& e : resource_state().entries)
         EXPECT_NE(e.kind, "BMP");
+}
+
+// The class's background is the window colour; what shows is the object's
+// own brush, the one New made of its background colour.
+TEST_F(WindowPaint, AWindowFromNewShowsTheBrushOfItsBackgroundColour) {
+    std::vector<Value> args(21);
+    args[2] = 150;
+    args[3] = 200;
+    args[13] = static_cast<int>(kGreen);
+    args[20] = true;
+    auto w = TWindow::make(args);
+    ASSERT_TRUE(w);
+    ShowWindow(w->hwnd(), SW_SHOWNORMAL);
+    pump();
+    EXPECT_EQ(client_pixel(w->hwnd(), 3, 3), kGreen);
 }
 
 TEST_F(WindowPaint, AnEraseBlockReplacesTheBrushFill) {
@@ -124,6 +141,35 @@ TEST_F(WindowPaint, EndingADoubleBufferTwiceFreesItOnce) {
     EXPECT_TRUE(resource_state().entries.empty());
     EXPECT_EQ(record.array_ptr()->at1(3).as_int(), 0);
     ::ReleaseDC(w->hwnd(), dc);
+}
+
+TEST_F(WindowPaint, SayBitmapDrawsAFileItLoadsAndFreesForTheCall) {
+    {
+        const HDC screen = ::GetDC(nullptr);
+        Owned<HBITMAP> green(CreateCompatibleBitmap(screen, 8, 6));
+        ::ReleaseDC(nullptr, screen);
+        {
+            MemDC dc(nullptr, green.get());
+            RECT all{0, 0, 8, 6};
+            Owned<HBRUSH> brush(CreateSolidBrush(kGreen));
+            FillRect(dc.get(), &all, brush.get());
+        }
+        const HGLOBAL dib = dib_from_bitmap(green.get(), nullptr);
+        ASSERT_TRUE(dib_write("green.bmp", dib));
+        global_free(dib);
+    }
+    auto w = red_window();
+    pump();
+    w->SayBitmap({Value(10), Value(20), Value("green.bmp")});
+    const HDC dc = ::GetDC(w->hwnd());
+    EXPECT_EQ(GetPixel(dc, 20, 10), kGreen);
+    EXPECT_EQ(GetPixel(dc, 27, 15), kGreen);
+    EXPECT_EQ(GetPixel(dc, 28, 15), kRed);
+    EXPECT_EQ(GetPixel(dc, 20, 9), kRed);
+    ::ReleaseDC(w->hwnd(), dc);
+    for (const ResourceEntry& e : resource_state().entries)
+        EXPECT_NE(e.kind, "BMP");
+    EXPECT_TRUE(w->member(TWindow::k_hDC).is_nil());
 }
 
 // A print job stand-in: the DC it draws on.

@@ -4,13 +4,12 @@
 // status 0.
 #include "platform/gdi/dib.h"
 #include "platform/user/testing.h"
+#include "support/spawn_program.h"
 
 #include <win32/winuser.h>
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -25,8 +24,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -93,43 +90,6 @@ Geometry sample_geometry() {
             g.close = POINT{x - 3, y};
     t::shutdown();
     return g;
-}
-
-// The sample as a child process on the sdl driver, from samples/.
-pid_t start_sample() {
-    std::vector<std::string> vars = {"KESTREL_DISPLAY=sdl", "KESTREL_SCREEN=640x480"};
-    for (char** e = environ; *e; ++e) {
-        std::string kv = *e;
-        if (kv.rfind("KESTREL_DISPLAY=", 0) && kv.rfind("KESTREL_SCREEN=", 0) &&
-            kv.rfind("KESTREL_SNAPSHOT=", 0))
-            vars.push_back(kv);
-    }
-    std::vector<char*> env;
-    for (std::string& v : vars)
-        env.push_back(v.data());
-    env.push_back(nullptr);
-    std::string prog = KESTREL_WINDOW_SAMPLE;
-    char* argv[] = {prog.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, KESTREL_SAMPLES_DIR);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, prog.c_str(), &actions, nullptr, argv, env.data()) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-// The exit status, or -1 when the process has not ended within `ms`.
-int wait_exit(pid_t pid, int ms) {
-    int status = 0;
-    bool ended = eventually(ms, [&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
-    if (!ended) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // The host window's screen, read from the X server.
@@ -212,7 +172,10 @@ TEST(WindowSampleEndToEnd, AClickLeavesAMarkAndTheCloseBoxEndsTheProgram) {
     const std::uint32_t sand_beside = beach->pixel(kClick.x + 20, kClick.y) & 0xffffff;
     ASSERT_NE(sand, kMark);
 
-    const pid_t pid = start_sample();
+    // From samples/, on the sdl driver.
+    const pid_t pid = kestrel::test::spawn_program(
+        KESTREL_WINDOW_SAMPLE, KESTREL_SAMPLES_DIR,
+        {"KESTREL_DISPLAY=sdl", "KESTREL_SCREEN=640x480"}, {"KESTREL_SNAPSHOT"});
     ASSERT_GT(pid, 0);
     POINT origin{};
     ASSERT_TRUE(eventually(20000, [&] { return host_origin(origin); })) << "no host window";
@@ -226,7 +189,7 @@ TEST(WindowSampleEndToEnd, AClickLeavesAMarkAndTheCloseBoxEndsTheProgram) {
     EXPECT_EQ(screen.pixel(beside), sand_beside);
 
     screen.click(g.close);
-    EXPECT_EQ(wait_exit(pid, 20000), 0);
+    EXPECT_EQ(kestrel::test::wait_program(pid, 20000), 0);
 }
 
 } // namespace

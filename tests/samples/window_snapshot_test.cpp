@@ -4,23 +4,16 @@
 // background and the text its paint hook says.
 #include "platform/gdi/dib.h"
 #include "platform/gdi/png.h"
+#include "support/spawn_program.h"
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -33,47 +26,6 @@ std::vector<std::uint8_t> bytes_of(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Runs the sample from `cwd` with `extra` added to the environment; its exit
-// status, or -1 when it did not end within a minute.
-int run_sample(const fs::path& cwd, const std::vector<std::string>& extra) {
-    std::vector<std::string> env_strings(extra);
-    for (char** e = environ; *e; ++e) {
-        std::string kv = *e;
-        std::string key = kv.substr(0, kv.find('='));
-        bool replaced = false;
-        for (const std::string& x : extra)
-            replaced |= x.substr(0, x.find('=')) == key;
-        if (!replaced)
-            env_strings.push_back(kv);
-    }
-    std::vector<char*> env;
-    for (std::string& s : env_strings)
-        env.push_back(s.data());
-    env.push_back(nullptr);
-    std::string prog = KESTREL_WINDOW_SAMPLE;
-    char* argv[] = {prog.data(), nullptr};
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, prog.c_str(), &actions, nullptr, argv, env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return -1;
-    int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 std::uint32_t rgb(const kestrel::gdi::Surface& s, int x, int y) {
     return s.pixel(x, y) & 0xffffff;
 }
@@ -83,9 +35,12 @@ TEST(WindowSample, SnapshotShowsTheBeachBrushAndThePaintedText) {
     ASSERT_TRUE(mkdtemp(tmpl.data()));
     const fs::path dir = tmpl;
     const fs::path shot = dir / "screen.png";
-    const int status =
-        run_sample(KESTREL_SAMPLES_DIR, {"KESTREL_DISPLAY=headless", "KESTREL_SCREEN=800x600",
-                                         "KESTREL_SNAPSHOT=" + shot.string()});
+    const pid_t pid =
+        kestrel::test::spawn_program(KESTREL_WINDOW_SAMPLE, KESTREL_SAMPLES_DIR,
+                                     {"KESTREL_DISPLAY=headless", "KESTREL_SCREEN=800x600",
+                                      "KESTREL_SNAPSHOT=" + shot.string()});
+    ASSERT_GT(pid, 0);
+    const int status = kestrel::test::wait_program(pid, 60000);
     const auto png = bytes_of(shot);
     fs::remove_all(dir);
     ASSERT_EQ(status, 0);

@@ -130,6 +130,13 @@ protected:
         t::pump();
     }
 
+    // Done with a tip: gone, and the mouse out of every tool.
+    static void discard(HWND tip) {
+        DestroyWindow(tip);
+        t::mouse_move(kElsewhere);
+        t::pump();
+    }
+
     static RECT rect_of(HWND h) {
         RECT r{};
         GetWindowRect(h, &r);
@@ -530,9 +537,7 @@ TEST_F(Tooltips, CallbackToolsAskTheirOwnerInTheFormItReads) {
         ASSERT_TRUE(send_tool(tip, TTM_GETTOOLINFOW, back));
         EXPECT_EQ(back.lpszText, LPSTR_TEXTCALLBACKW);
         EXPECT_EQ(back.lParam, 42);
-        DestroyWindow(tip);
-        t::mouse_move(kElsewhere);
-        t::pump();
+        discard(tip);
     }
 }
 
@@ -646,9 +651,7 @@ TEST_F(Tooltips, TitleIconsAreTheSystemIcons) {
         SendMessageW(tip, TTM_GETTITLE, 0, reinterpret_cast<LPARAM>(&get));
         EXPECT_EQ(get.uTitleBitmap, UINT(TTI_NONE));
         EXPECT_EQ(std::u16string(title), u"Tit"); // cut to the buffer
-        DestroyWindow(tip);
-        t::mouse_move(kElsewhere);
-        t::pump();
+        discard(tip);
     }
 }
 
@@ -783,9 +786,7 @@ TEST_F(Tooltips, TrackingToolsShowWhereTheProgramSays) {
         send_tool(tip, TTM_TRACKACTIVATE, ti, FALSE);
         t::pump();
         EXPECT_FALSE(IsWindowVisible(tip));
-        DestroyWindow(tip);
-        t::mouse_move(kElsewhere);
-        t::pump();
+        discard(tip);
     }
 }
 

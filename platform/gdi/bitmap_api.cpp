@@ -1,5 +1,6 @@
 // Bitmaps, DIB sections and the DIB transfer functions.
 #include "platform/gdi/api.h"
+#include "platform/gdi/bands.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/rop.h"
@@ -305,6 +306,64 @@ HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* bmih, DWORD init,
     return hb;
 }
 
+namespace {
+
+// The scan lines of `source` into every row of `s`, read and converted a
+// band at a time on as many threads as the picture deserves.
+bool scans_into_surface(const DibFormat& f, const ScanSource& source, Surface& s) {
+    const std::ptrdiff_t stride = f.stride();
+    const int threads =
+        band_threads(static_cast<std::size_t>(s.width()) * static_cast<std::size_t>(s.height()) *
+                     static_cast<std::size_t>(s.bpp()) / 8);
+    // Plain 32-bit rows are the surface's own bytes: they are read straight
+    // into place, and a bottom-up band turned over while it is in cache,
+    // which wants a larger band than a conversion (the bytes go to the
+    // bitmap anyway).
+    const bool direct = s.bpp() == 32 && s.stride() == stride && f.bpp == 32 &&
+                        f.masks[0] == 0xff0000 && f.masks[1] == 0xff00 && f.masks[2] == 0xff;
+    if (direct) {
+        const int band =
+            static_cast<int>(std::clamp<std::ptrdiff_t>((256 << 10) / stride, 1, f.height));
+        return for_each_band(f.height, band, 0, threads, [&](int first, int count, std::uint8_t*) {
+            const int top = f.top_down ? first : f.height - first - count;
+            if (!source(first, count, s.row(top)))
+                return false;
+            for (int i = 0, j = count - 1; !f.top_down && i < j; ++i, --j)
+                std::swap_ranges(s.row32(top + i), s.row32(top + i) + f.width, s.row32(top + j));
+            return true;
+        });
+    }
+    // About 64 KiB a band: it stays in the second-level cache between the
+    // read that fills it and the conversion that empties it, next to the
+    // rows being written (larger bands measured slower).
+    // Narrow source rows would make bands too few to share: a band also
+    // writes no more than 256 KiB of pixels.
+    const std::ptrdiff_t out_row = std::max<std::ptrdiff_t>(s.stride(), 1);
+    const int band = static_cast<int>(std::clamp<std::ptrdiff_t>(
+        std::min((64 << 10) / stride, (256 << 10) / out_row), 1, f.height));
+    const std::size_t scratch = static_cast<std::size_t>(stride) * static_cast<std::size_t>(band);
+    if (s.bpp() != 32) {
+        // Monochrome targets are rare and converted on this thread.
+        return for_each_band(f.height, band, scratch, 1,
+                             [&](int first, int count, std::uint8_t* buf) {
+                                 if (!source(first, count, buf))
+                                     return false;
+                                 dib_to_surface(f, buf, s, first, count);
+                                 return true;
+                             });
+    }
+    const ScanConverter converter(f);
+    return for_each_band(f.height, band, scratch, threads,
+                         [&](int first, int count, std::uint8_t* buf) {
+                             if (!source(first, count, buf))
+                                 return false;
+                             converter.convert(buf, s, first, count);
+                             return true;
+                         });
+}
+
+} // namespace
+
 HBITMAP kestrel::gdi::create_bitmap_from_scans(HDC hdc, const BITMAPINFO* bmi,
                                                const ScanSource& source) {
     GDI_ENTRY("CreateDIBitmap", nullptr);
@@ -325,48 +384,11 @@ HBITMAP kestrel::gdi::create_bitmap_from_scans(HDC hdc, const BITMAPINFO* bmi,
     if (!hb)
         return nullptr;
     Surface& s = *bitmap_from_handle(hb)->surface;
-    // About 64 KiB a band: it stays in the second-level cache between the
-    // read that fills it and the conversion that empties it, next to the
-    // rows being written (larger bands measured slower).
-    const std::ptrdiff_t stride = f.stride();
-    const int band = static_cast<int>(std::clamp<std::ptrdiff_t>((64 << 10) / stride, 1, f.height));
-    // Plain 32-bit rows are the surface's own bytes: they are read straight
-    // into place, and a bottom-up band turned over while it is in cache.
-    const bool direct = s.bpp() == 32 && s.stride() == stride && f.bpp == 32 &&
-                        f.masks[0] == 0xff0000 && f.masks[1] == 0xff00 && f.masks[2] == 0xff;
-    // Turning a band over wants it in cache too, but the bytes go to the
-    // bitmap anyway, so it may be larger than a conversion band.
-    const int direct_band =
-        static_cast<int>(std::clamp<std::ptrdiff_t>((256 << 10) / stride, 1, f.height));
-    for (int first = 0; first < f.height && direct; first += direct_band) {
-        const int count = std::min(direct_band, f.height - first);
-        const int top = f.top_down ? first : f.height - first - count;
-        if (!source(first, count, s.row(top))) {
-            DeleteObject(hb);
-            return nullptr;
-        }
-        for (int i = 0, j = count - 1; !f.top_down && i < j; ++i, --j)
-            std::swap_ranges(s.row32(top + i), s.row32(top + i) + f.width, s.row32(top + j));
-    }
-    if (direct) {
-        s.touch();
-        return hb;
-    }
-    std::unique_ptr<std::uint8_t[]> buf(new (std::nothrow)
-                                            std::uint8_t[static_cast<std::size_t>(stride) * band]);
-    if (!buf) {
+    if (!scans_into_surface(f, source, s)) {
         DeleteObject(hb);
-        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    for (int first = 0; first < f.height; first += band) {
-        const int count = std::min(band, f.height - first);
-        if (!source(first, count, buf.get())) {
-            DeleteObject(hb);
-            return nullptr;
-        }
-        dib_to_surface(f, buf.get(), s, first, count);
-    }
+    s.touch();
     return hb;
 }
 

@@ -1,10 +1,12 @@
 #include "platform/gdi/dib.h"
 
+#include "platform/gdi/convert.h"
 #include "platform/gdi/dc.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
 
 namespace kestrel::gdi {
 
@@ -215,60 +217,8 @@ bool parse_dib_header(const void* info, std::size_t size, UINT usage, const DC* 
 
 namespace {
 
-// Row converters: one scan line of DIB bits into 0x00RRGGBB words. Each is
-// a flat loop over bytes with no per-pixel branch on the depth, and source
-// and target never overlap, so the compiler can unroll and vectorise it.
-
-void row_from_1(const std::uint8_t* __restrict src, int w, std::uint32_t* __restrict out,
-                const std::uint32_t* __restrict pal) {
-    // Two colours: pick by mask instead of by index, so no load depends on
-    // the bit.
-    const std::uint32_t c0 = pal[0], diff = pal[0] ^ pal[1];
-    const int whole = w / 8;
-    for (int i = 0; i < whole; ++i) {
-        const std::uint32_t b = src[i];
-        for (int k = 0; k < 8; ++k)
-            out[8 * i + k] = c0 ^ (diff & (0u - ((b >> (7 - k)) & 1u)));
-    }
-    for (int x = whole * 8; x < w; ++x)
-        out[x] = c0 ^ (diff & (0u - ((src[x >> 3] >> (7 - (x & 7))) & 1u)));
-}
-
-void row_from_4(const std::uint8_t* __restrict src, int w, std::uint32_t* __restrict out,
-                const std::uint32_t* __restrict pal) {
-    const int pairs = w / 2;
-    for (int i = 0; i < pairs; ++i) {
-        const std::uint8_t b = src[i];
-        out[2 * i] = pal[b >> 4];
-        out[2 * i + 1] = pal[b & 0xf];
-    }
-    if (w & 1)
-        out[w - 1] = pal[src[pairs] >> 4];
-}
-
-void row_from_8(const std::uint8_t* __restrict src, int w, std::uint32_t* __restrict out,
-                const std::uint32_t* __restrict pal) {
-    for (int x = 0; x < w; ++x)
-        out[x] = pal[src[x]];
-}
-
-void row_from_24(const std::uint8_t* __restrict src, int w, std::uint32_t* __restrict out) {
-    // Four pixels are three whole words: three loads and shifts instead of
-    // twelve byte loads.
-    const int groups = w / 4;
-    for (int i = 0; i < groups; ++i) {
-        const std::uint8_t* p = src + 12 * i;
-        const std::uint32_t a = read_le<std::uint32_t>(p), b = read_le<std::uint32_t>(p + 4),
-                            c = read_le<std::uint32_t>(p + 8);
-        out[4 * i] = a & 0xffffff;
-        out[4 * i + 1] = ((a >> 24) | (b << 8)) & 0xffffff;
-        out[4 * i + 2] = ((b >> 16) | (c << 16)) & 0xffffff;
-        out[4 * i + 3] = c >> 8;
-    }
-    for (int x = groups * 4; x < w; ++x)
-        out[x] = (std::uint32_t(src[3 * x + 2]) << 16) | (std::uint32_t(src[3 * x + 1]) << 8) |
-                 src[3 * x];
-}
+// The converters of the packed depths are in convert.cpp; the bit-field ones
+// are here, next to the channel arithmetic they share with the encoder.
 
 // Bit-field pixels go through one table per channel, indexed by the
 // channel's raw value and holding its scaled 8-bit value already in place;
@@ -334,18 +284,22 @@ public:
         const std::size_t need = f.bpp <= 8 ? std::size_t{1} << f.bpp : 0;
         if (palette_.size() < need)
             palette_.resize(need, palette_.empty() ? 0 : palette_.back());
+        if (f.bpp == 1)
+            mono_.emplace(palette_[0], palette_[1]);
+        if (f.bpp == 4)
+            pairs_.emplace(palette_.data());
     }
 
     void decode(const std::uint8_t* src, int w, std::uint32_t* out) const {
         switch (f_.bpp) {
         case 1:
-            return row_from_1(src, w, out, palette_.data());
+            return convert_row_1(src, w, out, *mono_);
         case 4:
-            return row_from_4(src, w, out, palette_.data());
+            return convert_row_4(src, w, out, *pairs_);
         case 8:
-            return row_from_8(src, w, out, palette_.data());
+            return convert_row_8(src, w, out, palette_.data());
         case 24:
-            return row_from_24(src, w, out);
+            return convert_row_24(src, w, out);
         case 16:
             return fields_.convert<std::uint16_t>(src, w, out);
         default:
@@ -359,6 +313,8 @@ private:
     const DibFormat& f_;
     FieldTables fields_;
     std::vector<std::uint32_t> palette_;
+    std::optional<MonoTable> mono_;
+    std::optional<PairTable> pairs_;
 };
 
 // Writes one 0x00RRGGBB colour as pixel x of a DIB scan line, leaving the
@@ -422,29 +378,42 @@ private:
 
 } // namespace
 
-void dib_to_surface(const DibFormat& f, const std::uint8_t* bits, Surface& s, int first,
-                    int count) {
+namespace {
+
+// Scan lines [first, first + count) of `bits` into a 32 bpp surface, each row
+// converted straight into its place. Writes nothing but those rows.
+void scans_to_rows32(const DibFormat& f, const RowDecoder& decoder, const std::uint8_t* bits,
+                     Surface& s, int first, int count) {
     const std::ptrdiff_t stride = f.stride();
-    const RowDecoder decoder(f);
-    const auto& palette = decoder.palette();
-    // Colour surfaces take the converted pixels straight into their rows;
-    // only monochrome ones need a line to convert from.
-    std::vector<std::uint32_t> row(s.bpp() == 32 ? 0 : static_cast<std::size_t>(f.width));
+    const bool plain = plain_rgb32(f);
     const int w = std::min(f.width, s.width());
-    for (int scan = first; scan < first + count; ++scan) {
-        if (scan < 0 || scan >= f.height)
-            continue;
-        int y = dib_scan_to_row(f, scan);
+    for (int scan = std::max(first, 0); scan < std::min(first + count, f.height); ++scan) {
+        const int y = dib_scan_to_row(f, scan);
         if (y < 0 || y >= s.height())
             continue;
         const std::uint8_t* src = bits + stride * (scan - first);
-        if (s.bpp() == 32 && plain_rgb32(f)) {
+        if (plain)
             std::memcpy(s.row32(y), src, static_cast<std::size_t>(w) * 4);
+        else
+            decoder.decode(src, w, s.row32(y));
+    }
+}
+
+// Monochrome surfaces: 1 bpp rows keep their bits (following the table: an
+// index is white when its colour is nearer white); deeper ones go through a
+// line of colours.
+void scans_to_mono(const DibFormat& f, const RowDecoder& decoder, const std::uint8_t* bits,
+                   Surface& s, int first, int count) {
+    const std::ptrdiff_t stride = f.stride();
+    const auto& palette = decoder.palette();
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(f.width));
+    const int w = std::min(f.width, s.width());
+    for (int scan = std::max(first, 0); scan < std::min(first + count, f.height); ++scan) {
+        const int y = dib_scan_to_row(f, scan);
+        if (y < 0 || y >= s.height())
             continue;
-        }
-        if (s.bpp() == 1 && f.bpp == 1) {
-            // Keep the bits, but follow the table: an index is white when its
-            // colour is nearer white.
+        const std::uint8_t* src = bits + stride * (scan - first);
+        if (f.bpp == 1) {
             std::uint8_t map[2] = {
                 static_cast<std::uint8_t>(colorref_to_mono(pixel_to_colorref(palette[0]))),
                 static_cast<std::uint8_t>(colorref_to_mono(pixel_to_colorref(palette[1])))};
@@ -459,14 +428,34 @@ void dib_to_surface(const DibFormat& f, const std::uint8_t* bits, Surface& s, in
             }
             continue;
         }
-        if (s.bpp() == 32) {
-            decoder.decode(src, w, s.row32(y));
-        } else {
-            decoder.decode(src, w, row.data());
-            for (int x = 0; x < w; ++x)
-                s.set_pixel(x, y, colorref_to_mono(pixel_to_colorref(row[x])));
-        }
+        decoder.decode(src, w, row.data());
+        for (int x = 0; x < w; ++x)
+            s.set_pixel(x, y, colorref_to_mono(pixel_to_colorref(row[x])));
     }
+}
+
+} // namespace
+
+struct ScanConverter::Impl {
+    explicit Impl(const DibFormat& f) : format(f), decoder(format) {}
+    const DibFormat format;
+    const RowDecoder decoder; // refers to `format`
+};
+
+ScanConverter::ScanConverter(const DibFormat& f) : impl_(std::make_unique<Impl>(f)) {}
+ScanConverter::~ScanConverter() = default;
+
+void ScanConverter::convert(const std::uint8_t* bits, Surface& s, int first, int count) const {
+    scans_to_rows32(impl_->format, impl_->decoder, bits, s, first, count);
+}
+
+void dib_to_surface(const DibFormat& f, const std::uint8_t* bits, Surface& s, int first,
+                    int count) {
+    const RowDecoder decoder(f);
+    if (s.bpp() == 32)
+        scans_to_rows32(f, decoder, bits, s, first, count);
+    else
+        scans_to_mono(f, decoder, bits, s, first, count);
     s.touch();
 }
 

@@ -37,6 +37,24 @@ inline int dib_scan_to_row(const DibFormat& f, int scan) {
 // white). 32 bpp BI_RGB keeps the fourth byte.
 void dib_to_surface(const DibFormat& f, const std::uint8_t* bits, Surface& s, int first, int count);
 
+// dib_to_surface for 32 bpp surfaces with the colour tables built once, for
+// a picture that arrives in bands. It is read-only once built, so threads
+// may share one, each converting bands of its own. It leaves the surface's
+// generation alone: the caller touches it once every band is in.
+class ScanConverter {
+public:
+    explicit ScanConverter(const DibFormat& f);
+    ~ScanConverter();
+    ScanConverter(const ScanConverter&) = delete;
+    ScanConverter& operator=(const ScanConverter&) = delete;
+
+    void convert(const std::uint8_t* bits, Surface& s, int first, int count) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 // The reverse: rows of a surface into DIB scan lines. Depths of 8 bits and
 // less pick the nearest colour of the table.
 void surface_to_dib(const Surface& s, const DibFormat& f, std::uint8_t* bits, int first, int count);
@@ -71,15 +89,19 @@ std::shared_ptr<Surface> decode_packed_dib(const void* data, std::size_t size,
 std::shared_ptr<Surface> decode_bmp(const void* data, std::size_t size);
 
 // Delivers scan lines [first, first + count) of a DIB, padded as the DIB
-// pads them, into `dst`; false when they cannot be had.
+// pads them, into `dst`; false when they cannot be had. Bands are asked for
+// in any order and, for large pictures, from several worker threads at once
+// (each band once), so a source reads by position and calls nothing of USER
+// or GDI.
 using ScanSource = std::function<bool(int first, int count, std::uint8_t* dst)>;
 
 // A device bitmap compatible with `hdc` (the screen when null) holding the
-// uncompressed DIB `bmi`, its scan lines asked from `source` in order a band
-// at a time. Each band is converted from a buffer small enough to stay in
-// cache, so the rows never pass through memory twice, and every pixel is
-// written once. Fails as CreateDIBitmap does for a bad DC or header
-// (compressed ones included); nullptr when `source` fails.
+// uncompressed DIB `bmi`, its scan lines asked from `source` a band at a
+// time. Each band is converted from a buffer small enough to stay in cache,
+// so the rows never pass through memory twice, and every pixel is written
+// once. Large pictures are read and converted by a few threads, all joined
+// before the call returns. Fails as CreateDIBitmap does for a bad DC or
+// header (compressed ones included); nullptr when `source` fails.
 HBITMAP create_bitmap_from_scans(HDC hdc, const BITMAPINFO* bmi, const ScanSource& source);
 
 // The nearest entry of a colour table (squared distance, first wins).

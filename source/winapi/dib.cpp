@@ -125,41 +125,41 @@ namespace {
 // header, the longest info header, masks and a colour table of 256 quads.
 constexpr std::size_t kHeadBytes = kFileHeader + 124 + 12 + 256 * 4;
 
+// A file read by position, so that the bands of one picture can be read by
+// several threads at once.
 class OpenedFile {
 public:
     explicit OpenedFile(std::string_view path) {
         const std::string name(path);
-        f_ = _lopen(name.c_str(), OF_READ);
+        h_ = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     }
     ~OpenedFile() {
-        if (f_ != HFILE_ERROR)
-            _lclose(f_);
+        if (is_open())
+            CloseHandle(h_);
     }
     OpenedFile(const OpenedFile&) = delete;
     OpenedFile& operator=(const OpenedFile&) = delete;
 
-    bool is_open() const { return f_ != HFILE_ERROR; }
-    // Reads that follow each other need no seek in between.
-    bool read_at(std::size_t pos, void* dst, std::size_t n) {
+    bool is_open() const { return h_ != INVALID_HANDLE_VALUE; }
+    bool read_at(std::size_t pos, void* dst, std::size_t n) const {
         if (pos > 0x7fffffff || n > 0x7fffffff)
             return false;
-        const auto at = static_cast<LONG>(pos), len = static_cast<LONG>(n);
-        if (at != pos_ && _llseek(f_, at, FILE_BEGIN) != at)
-            return false;
-        pos_ = -1;
-        if (_hread(f_, dst, len) != len)
-            return false;
-        pos_ = std::int64_t{at} + len;
-        return true;
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(pos);
+        DWORD done = 0;
+        return ReadFile(h_, dst, static_cast<DWORD>(n), &done, &at) && done == n;
     }
-    LONG size() {
-        pos_ = -1;
-        return _llseek(f_, 0, FILE_END);
+    // Negative when the size cannot be had or is beyond what read_at reaches.
+    LONG size() const {
+        LARGE_INTEGER n{};
+        if (!GetFileSizeEx(h_, &n) || n.QuadPart > 0x7fffffff)
+            return -1;
+        return static_cast<LONG>(n.QuadPart);
     }
 
 private:
-    HFILE f_ = HFILE_ERROR;
-    std::int64_t pos_ = -1; // where the file stands, -1 when unknown
+    HANDLE h_ = INVALID_HANDLE_VALUE;
 };
 
 // The header GDI gets and the file offset of the first scan line of an

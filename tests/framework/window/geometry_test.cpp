@@ -102,6 +102,46 @@ TEST_F(WindowGeometry, CenterPlacesTheWindowInTheMiddleOfItsParentOrTheDesktop) 
     EXPECT_EQ(window_rect(child->hwnd()).top, 50 + 150 - 10);
 }
 
+TEST_F(WindowGeometry, ShowStatesDecorationsAndEnablingReachTheWindow) {
+    auto w = top_window({10, 10, 300, 200});
+    const HWND h = w->hwnd();
+    struct Case {
+        const char* name;
+        Value (TWindow::*method)(rt::Args);
+        bool (*holds)(HWND);
+    };
+    const Case cases[] = {
+        {"Hide", &TWindow::Hide, [](HWND x) { return !IsWindowVisible(x); }},
+        {"Show", &TWindow::Show, [](HWND x) { return IsWindowVisible(x) != FALSE; }},
+        {"Maximize", &TWindow::Maximize, [](HWND x) { return IsZoomed(x) != FALSE; }},
+        {"Restore", &TWindow::Restore, [](HWND x) { return !IsZoomed(x) && !IsIconic(x); }},
+        {"Minimize", &TWindow::Minimize, [](HWND x) { return IsIconic(x) != FALSE; }},
+        {"Normal", &TWindow::Normal, [](HWND x) { return !IsIconic(x) && IsWindowVisible(x); }},
+        {"Iconize", &TWindow::Iconize, [](HWND x) { return IsIconic(x) != FALSE; }},
+        {"Disable", &TWindow::Disable, [](HWND x) { return !IsWindowEnabled(x); }},
+        {"Enable", &TWindow::Enable, [](HWND x) { return IsWindowEnabled(x) != FALSE; }},
+        {"ToolWindow", &TWindow::ToolWindow,
+         [](HWND x) { return (GetWindowLongA(x, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0; }},
+        {"Shadow", &TWindow::Shadow,
+         [](HWND x) { return (GetClassLongA(x, GCL_STYLE) & CS_DROPSHADOW) != 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (w.get()->*c.method)({});
+        EXPECT_TRUE(c.holds(h));
+    }
+    EXPECT_TRUE(w->IsIconic({}).logical());
+    EXPECT_TRUE(w->member(TWindow::k_lActive).logical());
+
+    // The client edge takes effect at once: the frame is recomputed.
+    w->Restore({});
+    const RECT before = client_rect(h);
+    w->ClientEdge({});
+    const RECT after = client_rect(h);
+    EXPECT_NE(GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
+    EXPECT_LT(after.right, before.right);
+}
+
 // Docked windows: objects whose Adj methods call the docking natives with
 // their parent's neighbours, as the controls do. They find the parent
 // through its window, so that no test object points back up at it.

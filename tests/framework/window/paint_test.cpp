@@ -67,6 +67,15 @@ TEST_F(WindowPaint, AWindowFromNewShowsTheBrushOfItsBackgroundColour) {
     EXPECT_EQ(client_pixel(w->hwnd(), 3, 3), kGreen);
 }
 
+// Without a brush of its own a window paints its class's background, not
+// the black of a fresh memory bitmap.
+TEST_F(WindowPaint, AWindowWithoutABrushPaintsItsClassBackground) {
+    auto w = top_window({40, 30, 220, 160});
+    InvalidateRect(w->hwnd(), nullptr, TRUE);
+    pump();
+    EXPECT_EQ(client_pixel(w->hwnd(), 5, 5), GetSysColor(COLOR_WINDOW));
+}
+
 TEST_F(WindowPaint, AnEraseBlockReplacesTheBrushFill) {
     auto w = red_window();
     w->member(TWindow::k_bEraseBkGnd) = rt::make_block([](Args a) {

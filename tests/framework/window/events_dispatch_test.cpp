@@ -78,10 +78,16 @@ TEST_F(EventsDispatch, OnClickTakesTheLeftButtonUpBeforeTheBlock) {
 }
 
 TEST_F(EventsDispatch, KeyDownBlockIsLeftToEditFields) {
-    rt::Class& get = rt::Class::define("TGet", &TWindow::klass());
-    const Value field = instance_of(get);
-    rt::object_cast<TWindow>(field)->member(TWindow::k_bKeyDown) = recording_block("b", 1);
-    EXPECT_TRUE(rt::send(field, "KeyDown", {65, 0}).is_nil());
+    // The edit field class, or a stand-in while it does not exist; its own
+    // KeyDown aside, the window's rule is what is tested.
+    rt::Class* get = rt::Class::find("TGET");
+    if (!get)
+        get = &rt::Class::define("TGet", &TWindow::klass());
+    const Value field(get->instantiate());
+    auto* w = rt::object_cast<TWindow>(field);
+    ASSERT_TRUE(w);
+    w->member(TWindow::k_bKeyDown) = recording_block("b", 1);
+    EXPECT_TRUE(w->TWindow::KeyDown({65, 0}).is_nil());
     EXPECT_TRUE(journal().empty());
 }
 

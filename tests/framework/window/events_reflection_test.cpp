@@ -152,12 +152,9 @@ TEST_F(EventsReflection, ScrollCodesReachTheScrollBars) {
         int code;
         std::string own, control;
     } cases[] = {
-        {0, "GoUp()", "um(2049, 0, 0)"},
-        {1, "GoDown()", "um(2050, 0, 0)"},
-        {2, "PageUp()", "um(2051, 0, 0)"},
-        {3, "PageDown()", "um(2052, 0, 0)"},
-        {4, "ThumbPos(33)", "um(2058, 33, 0)"},
-        {5, "ThumbTrack(33)", "um(2062, 33, 0)"},
+        {0, "GoUp()", "um(2049, 0, 0)"},        {1, "GoDown()", "um(2050, 0, 0)"},
+        {2, "PageUp()", "um(2051, 0, 0)"},      {3, "PageDown()", "um(2052, 0, 0)"},
+        {4, "ThumbPos(33)", "um(2058, 33, 0)"}, {5, "ThumbTrack(33)", "um(2062, 33, 0)"},
     };
     for (const auto& c : cases) {
         journal().clear();
@@ -245,6 +242,86 @@ TEST_F(EventsReflection, MenuSelectShowsTheItemMessageAndForgetsItOnClose) {
     EXPECT_TRUE(window_->get("oMItemSelect").is_nil());
     EXPECT_EQ(journal(), (std::vector<std::string>{"SetMsg(\"about E&xit\")", "sel(obj, 0, 77)",
                                                    "HelpTopic()", "sel(NIL, -1, 0)"}));
+}
+
+} // namespace
+} // namespace kestrel::window_test
+
+namespace kestrel::window_test {
+namespace {
+
+using rt::Value;
+
+class EventsRouting : public EventsTest {
+protected:
+    void SetUp() override {
+        EventsTest::SetUp();
+        window_ = framework_window(10, 10, 300, 400);
+        ASSERT_TRUE(window_ && window_->hwnd());
+        control_ = recording_control(*window_, 110);
+    }
+    rt::Ref<TWindow> window_, control_;
+};
+
+TEST_F(EventsRouting, KeysTheControlLeavesGoToItsParent) {
+    window_->member(TWindow::k_bKeyDown) = recording_block("parent down");
+    window_->member(TWindow::k_bKeyChar) = recording_block("parent char");
+    send(*control_, WM_KEYDOWN, 'A', 0);
+    send(*control_, WM_CHAR, 'a', 0); // a plain character stays
+    send(*control_, WM_CHAR, VK_ESCAPE, 0);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"parent down(65, 0)", "parent char(27, 0)"}));
+}
+
+TEST_F(EventsRouting, TheMessageBarTextFollowsTheMouse) {
+    rt::Class& bar = recording_class("TRecStatusLine", {"SetMsg"}, {"cMsgDef"});
+    const Value msg_bar = instance_of(bar);
+    window_->member(TWindow::k_oMsgBar) = msg_bar;
+    control_->member(TWindow::k_cMsg) = "Saves the file";
+    send(*control_, WM_MOUSEMOVE, 0, 0);
+    // lDefault sets the bar's default text instead.
+    rt::send(window_->self_value(), "SetMsg", {"Ready", true});
+    EXPECT_EQ(journal(), std::vector<std::string>{"SetMsg(\"Saves the file\")"});
+    EXPECT_EQ(msg_bar.object_ptr()->get("cMsgDef").str(), "Ready");
+}
+
+TEST_F(EventsRouting, OwnerDrawnControlsPaintAndMeasureThemselves) {
+    rt::Class& cls = control_->cls();
+    cls.add_block_method("FillMeasure", rt::make_block([](rt::Args a) {
+                             journal().push_back(call_text("FillMeasure", a, 1));
+                             return Value(true);
+                         }));
+    EXPECT_EQ(send(*window_, WM_DRAWITEM, 110, 1234), 0);
+    EXPECT_TRUE(rt::send(window_->self_value(), "MeasureItem", {110, 5678}).logical());
+    // No control with that id: default processing.
+    EXPECT_TRUE(rt::send(window_->self_value(), "DrawItem", {111, 1}).is_nil());
+    EXPECT_TRUE(rt::send(window_->self_value(), "MeasureItem", {111, 1}).is_nil());
+    EXPECT_EQ(journal(), (std::vector<std::string>{"um(2056, 110, 1234)", "FillMeasure(5678)"}));
+}
+
+TEST_F(EventsRouting, MenusAreInitiatedWhenTheyOpen) {
+    rt::Class& menu = recording_class("TRecOpenMenu", {"Initiate", "GetSubMenu"});
+    rt::Class& sys = recording_class("TRecOpenSysMenu", {"Initiate"});
+    window_->member(TWindow::k_oMenu) = instance_of(menu);
+    window_->member(TWindow::k_oSysMenu) = instance_of(sys);
+    send(*window_, WM_INITMENUPOPUP, 55, 0);
+    send(*window_, WM_INITMENUPOPUP, 56, MAKELONG(0, 1));
+    EXPECT_EQ(journal(), (std::vector<std::string>{"Initiate()", "GetSubMenu(55)", "Initiate()"}));
+}
+
+TEST_F(EventsRouting, WhenBlocksEnableAndDisableTheControls) {
+    rt::Ref<TWindow> other = recording_control(*window_, 111);
+    control_->member(TWindow::k_bWhen) = rt::make_block([] { return false; });
+    other->member(TWindow::k_bWhen) = rt::make_block([] { return true; });
+    EnableWindow(other->hwnd(), FALSE);
+    rt::send(window_->self_value(), "AEvalWhen");
+    EXPECT_FALSE(IsWindowEnabled(control_->hwnd()));
+    EXPECT_TRUE(IsWindowEnabled(other->hwnd()));
+    // SetFocus asks lWhen first.
+    ::SetFocus(nullptr);
+    rt::send(control_->self_value(), "SetFocus");
+    EXPECT_NE(GetFocus(), control_->hwnd());
+    rt::send(other->self_value(), "SetFocus");
+    EXPECT_EQ(GetFocus(), other->hwnd());
 }
 
 } // namespace

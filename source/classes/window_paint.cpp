@@ -7,6 +7,8 @@
 #include "source/classes/brush.h"
 #include "source/classes/font.h"
 #include "source/classes/rect.h"
+#include "source/function/colorspec.h"
+#include "source/function/valtochar.h"
 #include "source/winapi/bitmaps.h"
 #include "source/winapi/dib.h"
 #include "source/winapi/dispatch.h"
@@ -72,11 +74,7 @@ HBRUSH brush_handle(const Value& brush) {
 
 // The text form of any value the Say methods are given.
 std::string text_of(const Value& v) {
-    if (v.is_string())
-        return v.to_std_string();
-    if (rt::find_function("CVALTOCHAR"))
-        return rt::call_function("CVALTOCHAR", {v}).to_std_string();
-    return log_text(v);
+    return v.is_string() ? v.to_std_string() : val_to_char(v);
 }
 
 // A function of a later area, called only once it is there.
@@ -523,10 +521,9 @@ Value TWindow::Say(Args a) {
     say.back = member(k_nClrPane);
     if (a[3].is_string()) {
         // A colour specification gives both colours.
-        if (rt::find_function("NGETFORERGB")) {
-            say.fore = rt::call_function("NGETFORERGB", {a[3]});
-            say.back = call_if_there("NGETBACKRGB", {a[3]});
-        }
+        const ColorPair pair = color_pair_from_spec(a[3].str());
+        say.fore = Value::integer(pair.fore);
+        say.back = Value::integer(pair.back);
     } else {
         if (!a[3].is_nil())
             say.fore = a[3];

@@ -121,6 +121,35 @@ TEST_F(WindowPaint, SayInsideThePaintBlockReachesTheWindowOnlyWhenPaintingEnds) 
     EXPECT_EQ(client_pixel(h, 150, 100), kRed);
 }
 
+TEST_F(WindowPaint, SayPutsTextInCharacterCellsInTheColoursOfASpecification) {
+    auto w = red_window();
+    pump();
+    const HWND h = w->hwnd();
+    const int cell_height = static_cast<int>(w->nGetChrHeight({}).as_int());
+    const HDC dc = ::GetDC(h);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    ASSERT_EQ(cell_height, tm.tmHeight);
+    // A number is shown as its text; "W+/B" is bright white on blue.
+    w->Say({Value(2), Value(3), Value(12345), Value("W+/B")});
+    const int x = 3 * tm.tmAveCharWidth;
+    const int y = 2 * tm.tmHeight;
+    const SIZE text = [&] {
+        SIZE s{};
+        GetTextExtentPoint32A(dc, "12345", 5, &s);
+        return s;
+    }();
+    EXPECT_EQ(GetPixel(dc, x, y), RGB(0, 0, 128));
+    EXPECT_EQ(GetPixel(dc, x + text.cx - 1, y + text.cy - 1), RGB(0, 0, 128));
+    EXPECT_EQ(GetPixel(dc, x - 1, y), kRed);
+    EXPECT_EQ(GetPixel(dc, x + text.cx, y), kRed);
+    bool white = false;
+    for (int i = 0; i < text.cx && !white; ++i)
+        white = GetPixel(dc, x + i, y + text.cy / 2) == RGB(255, 255, 255);
+    EXPECT_TRUE(white);
+    ::ReleaseDC(h, dc);
+}
+
 TEST_F(WindowPaint, NestedGetDCCallsShareOneDCReleasedByTheLastReleaseDC) {
     auto w = top_window({10, 10, 120, 90});
     const Value first = w->GetDC({});

@@ -10,7 +10,7 @@ namespace {
 
 using rt::Value;
 
-class EventsDispatch : public EventsTest {};
+class EventsDispatch : public EventsWindowTest {};
 
 struct BlockCase {
     const char* name;
@@ -48,8 +48,7 @@ TEST_F(EventsDispatch, MessagesEvaluateTheirBlocksWithTheDocumentedArguments) {
         {"taskbar icon", UM_TASKBAR, 3, 4, TWindow::k_bTaskBar, 13, "b(3, 4)", 13},
         {"socket", UM_ASYNCSELECT, 5, 6, TWindow::k_bSocket, 14, "b(5, 6)", 0},
     };
-    rt::Ref<TWindow> w = framework_window(10, 10, 200, 300);
-    ASSERT_TRUE(w && w->hwnd());
+    const rt::Ref<TWindow>& w = window_;
     for (const BlockCase& c : cases) {
         SCOPED_TRACE(c.name);
         journal().clear();
@@ -62,7 +61,7 @@ TEST_F(EventsDispatch, MessagesEvaluateTheirBlocksWithTheDocumentedArguments) {
 }
 
 TEST_F(EventsDispatch, WithoutBlocksTheMessagesGetDefaultProcessing) {
-    rt::Ref<TWindow> w = framework_window(10, 10, 200, 300);
+    const rt::Ref<TWindow>& w = window_;
     for (UINT msg : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_CHAR, WM_MOVE})
         EXPECT_TRUE(rt::send(w->self_value(), "HandleEvent", {int(msg), 0, 0}).is_nil()) << msg;
     // A mouse move without bMMoved is handled: 0.
@@ -70,7 +69,7 @@ TEST_F(EventsDispatch, WithoutBlocksTheMessagesGetDefaultProcessing) {
 }
 
 TEST_F(EventsDispatch, OnClickTakesTheLeftButtonUpBeforeTheBlock) {
-    rt::Ref<TWindow> w = framework_window(10, 10, 200, 300);
+    const rt::Ref<TWindow>& w = window_;
     w->member(TWindow::k_bLButtonUp) = recording_block("block");
     w->member(TWindow::k_OnClick) = recording_block("onclick", 21);
     EXPECT_EQ(send(*w, WM_LBUTTONUP, 0, at(1, 2)), 21);
@@ -99,7 +98,7 @@ TEST_F(EventsDispatch, KeySettingsRunBeforeTheKeyBlocks) {
             return recording_block("setkey");
         return {};
     });
-    rt::Ref<TWindow> w = framework_window(10, 10, 200, 300);
+    const rt::Ref<TWindow>& w = window_;
     w->member(TWindow::k_bKeyDown) = recording_block("keydown", 1);
     w->member(TWindow::k_bKeyChar) = recording_block("keychar", 1);
     EXPECT_EQ(send(*w, WM_KEYDOWN, VK_F5, 0), 0);
@@ -116,7 +115,7 @@ TEST_F(EventsDispatch, KeySettingsRunBeforeTheKeyBlocks) {
 }
 
 TEST_F(EventsDispatch, EditHooksAnswerTheirBlocks) {
-    rt::Ref<TWindow> w = framework_window(10, 10, 200, 300);
+    const rt::Ref<TWindow>& w = window_;
     const struct {
         const char* method;
         TWindow::Slot block;
@@ -138,7 +137,7 @@ TEST_F(EventsDispatch, EditHooksAnswerTheirBlocks) {
 }
 
 TEST_F(EventsDispatch, MinMaxInfoTakesTheNumericEntries) {
-    rt::Ref<TWindow> w = framework_window(10, 10, 200, 300);
+    const rt::Ref<TWindow>& w = window_;
     MINMAXINFO mmi{};
     mmi.ptMaxPosition.x = -4;
     mmi.ptMaxTrackSize.x = 1234;
@@ -158,7 +157,7 @@ TEST_F(EventsDispatch, MinMaxInfoTakesTheNumericEntries) {
 }
 
 TEST_F(EventsDispatch, DropInfoTravelsOnceToTheDropTarget) {
-    rt::Ref<TWindow> w = framework_window(10, 10, 200, 300);
+    const rt::Ref<TWindow>& w = window_;
     w->member(TWindow::k_bDropOver) = recording_block("over");
     rt::call_function("SETDROPINFO", {"ctl"});
     send(*w, UM_DROPOVER, 0, at(7, 9));

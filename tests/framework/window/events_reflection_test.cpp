@@ -60,15 +60,7 @@ rt::Ref<TWindow> recording_control(TWindow& parent, int id) {
     return c;
 }
 
-class EventsReflection : public EventsTest {
-protected:
-    void SetUp() override {
-        EventsTest::SetUp();
-        window_ = framework_window(10, 10, 300, 400);
-        ASSERT_TRUE(window_ && window_->hwnd());
-    }
-    rt::Ref<TWindow> window_;
-};
+class EventsReflection : public EventsWindowTest {};
 
 WPARAM command(int code, int id) {
     return static_cast<WPARAM>((code << 16) | id);
@@ -252,15 +244,13 @@ namespace {
 
 using rt::Value;
 
-class EventsRouting : public EventsTest {
+class EventsRouting : public EventsWindowTest {
 protected:
     void SetUp() override {
-        EventsTest::SetUp();
-        window_ = framework_window(10, 10, 300, 400);
-        ASSERT_TRUE(window_ && window_->hwnd());
+        EventsWindowTest::SetUp();
         control_ = recording_control(*window_, 110);
     }
-    rt::Ref<TWindow> window_, control_;
+    rt::Ref<TWindow> control_;
 };
 
 TEST_F(EventsRouting, KeysTheControlLeavesGoToItsParent) {

@@ -19,14 +19,19 @@ constexpr UINT kDdeInitiate = 0x03E0;
 constexpr UINT kDdeAck = 0x03E4;
 constexpr UINT kDdeExecute = 0x03E8;
 
-class EventsShell : public EventsTest {
+class EventsShell : public EventsWindowTest {
 protected:
-    void SetUp() override {
-        EventsTest::SetUp();
-        window_ = framework_window(10, 10, 300, 400);
-        ASSERT_TRUE(window_ && window_->hwnd());
+    // Files dropped from the host on a point of the window's client area.
+    void drop_files(int x, int y, std::vector<std::string> paths) {
+        DragAcceptFiles(window_->hwnd(), TRUE);
+        ShowWindow(window_->hwnd(), SW_SHOW);
+        pump();
+        user::RawInput drop;
+        drop.kind = user::RawInputKind::DropFiles;
+        drop.pt = client_to_screen(window_->hwnd(), x, y);
+        drop.paths = std::move(paths);
+        user::testing::inject(drop);
     }
-    rt::Ref<TWindow> window_;
 };
 
 // ---------------------------------------------------------------------------
@@ -38,14 +43,7 @@ TEST_F(EventsShell, DroppedFilesReachTheBlockWithThePointAndTheNames) {
         got.assign(a.begin(), a.end());
         return Value();
     });
-    DragAcceptFiles(window_->hwnd(), TRUE);
-    ShowWindow(window_->hwnd(), SW_SHOW);
-    pump();
-    user::RawInput drop;
-    drop.kind = user::RawInputKind::DropFiles;
-    drop.pt = client_to_screen(window_->hwnd(), 15, 25);
-    drop.paths = {"notes.txt", "beach.bmp"};
-    user::testing::inject(drop);
+    drop_files(15, 25, {"notes.txt", "beach.bmp"});
     pump();
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].as_int(), 25);
@@ -54,14 +52,7 @@ TEST_F(EventsShell, DroppedFilesReachTheBlockWithThePointAndTheNames) {
 }
 
 TEST_F(EventsShell, EveryDropIsFinishedWithOrWithoutABlock) {
-    DragAcceptFiles(window_->hwnd(), TRUE);
-    ShowWindow(window_->hwnd(), SW_SHOW);
-    pump();
-    user::RawInput drop;
-    drop.kind = user::RawInputKind::DropFiles;
-    drop.pt = client_to_screen(window_->hwnd(), 5, 5);
-    drop.paths = {"a.txt"};
-    user::testing::inject(drop);
+    drop_files(5, 5, {"a.txt"});
     MSG msg{};
     bool found = false;
     for (int i = 0; i < 20 && !found; ++i)

@@ -144,4 +144,15 @@ protected:
     }
 };
 
+// With one top-level framework window to send the messages to.
+class EventsWindowTest : public EventsTest {
+protected:
+    void SetUp() override {
+        EventsTest::SetUp();
+        window_ = framework_window(10, 10, 300, 400);
+        ASSERT_TRUE(window_ && window_->hwnd());
+    }
+    rt::Ref<TWindow> window_;
+};
+
 } // namespace kestrel::window_test

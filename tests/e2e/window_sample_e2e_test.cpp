@@ -1,11 +1,12 @@
 // The window sample on a real X server under the sdl driver, driven by
-// xdotool as a user would drive it: a click leaves a mark where it lands
-// (seen in an X screenshot), and the close box ends the program with
-// status 0.
+// xdotool as a user would drive it: resting the mouse brings up its tooltip,
+// a click leaves a mark where it lands (both seen in X screenshots), and the
+// close box ends the program with status 0.
 #include "platform/gdi/dib.h"
 #include "platform/user/testing.h"
 #include "support/spawn_program.h"
 
+#include <win32/wingdi.h>
 #include <win32/winuser.h>
 
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@ constexpr SIZE kScreen{640, 480};
 constexpr RECT kWindow{10, 10, 610, 410};
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr POINT kClick{300, 300}; // in the client area, on the sand
+constexpr POINT kRest{150, 150};  // where the mouse rests for the tooltip
 constexpr std::uint32_t kMark = 0xff0000;
 
 std::string shell(const std::string& cmd) {
@@ -71,6 +73,7 @@ bool eventually(int ms, const std::function<bool()>& done) {
 struct Geometry {
     POINT client{};
     POINT close{-1, -1};
+    std::uint32_t tip_colour = 0; // COLOR_INFOBK as 0xRRGGBB
 };
 
 Geometry sample_geometry() {
@@ -83,6 +86,8 @@ Geometry sample_geometry() {
                              kWindow.top, kWindow.right - kWindow.left,
                              kWindow.bottom - kWindow.top, nullptr, nullptr, nullptr, nullptr);
     Geometry g;
+    const COLORREF info = GetSysColor(COLOR_INFOBK);
+    g.tip_colour = std::uint32_t(GetRValue(info)) << 16 | GetGValue(info) << 8 | GetBValue(info);
     ClientToScreen(h, &g.client);
     const int y = kWindow.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
     for (int x = kWindow.right - 1; x > kWindow.left && g.close.x < 0; --x)
@@ -110,12 +115,13 @@ public:
         const unsigned char* c = &rgb_[(static_cast<std::size_t>(p.y) * kScreen.cx + p.x) * 3];
         return std::uint32_t(c[0]) << 16 | std::uint32_t(c[1]) << 8 | c[2];
     }
-    void click(POINT p) const {
-        shell("xdotool mousemove " + std::to_string(origin_.x + p.x) + " " +
-              std::to_string(origin_.y + p.y) + " click 1");
-    }
+    void move(POINT p) const { shell("xdotool mousemove " + at(p)); }
+    void click(POINT p) const { shell("xdotool mousemove " + at(p) + " click 1"); }
 
 private:
+    std::string at(POINT p) const {
+        return std::to_string(origin_.x + p.x) + " " + std::to_string(origin_.y + p.y);
+    }
     bool read_ppm(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         std::string magic;
@@ -149,7 +155,7 @@ bool host_origin(POINT& origin) {
     return true;
 }
 
-TEST(WindowSampleEndToEnd, AClickLeavesAMarkAndTheCloseBoxEndsTheProgram) {
+TEST(WindowSampleEndToEnd, TheTooltipShowsAClickLeavesAMarkAndTheCloseBoxEndsTheProgram) {
     if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
         GTEST_SKIP() << "no $DISPLAY";
     if (!installed("xdotool") || !installed("import"))
@@ -182,6 +188,16 @@ TEST(WindowSampleEndToEnd, AClickLeavesAMarkAndTheCloseBoxEndsTheProgram) {
     XScreen screen(origin);
     EXPECT_TRUE(eventually(20000, [&] { return screen.grab() && screen.pixel(click) == sand; }))
         << "the background never showed";
+
+    // The tooltip shows below the resting cursor. The first move only
+    // makes the window set up its tooltip; the second is the tip's own.
+    const POINT rest{g.client.x + kRest.x, g.client.y + kRest.y};
+    screen.move(POINT{rest.x - 5, rest.y - 5});
+    screen.move(rest);
+    const POINT in_tip{rest.x + 4, rest.y + 24};
+    EXPECT_TRUE(eventually(10000, [&] {
+        return screen.grab() && screen.pixel(in_tip) == g.tip_colour;
+    })) << "no tooltip";
 
     screen.click(click);
     EXPECT_TRUE(eventually(10000, [&] { return screen.grab() && screen.pixel(click) == kMark; }))

@@ -150,6 +150,46 @@ TEST_F(WindowPaint, SayPutsTextInCharacterCellsInTheColoursOfASpecification) {
     ::ReleaseDC(h, dc);
 }
 
+TEST_F(WindowPaint, ShapesDrawOnTheWindowInRowsAndColumns) {
+    auto w = red_window();
+    pump();
+    const HWND h = w->hwnd();
+    const Value blue = Value(static_cast<int>(kBlue));
+    w->Line({Value(10), Value(5), Value(10), Value(25)}); // row 10, columns 5..24
+    w->Box({Value(30), Value(5), Value(40), Value(25)});
+    w->Circle({Value(50), Value(5), Value(21)}); // rows and columns 50..70 / 5..25
+    w->SetPixel({Value(100), Value(60), blue});  // x, y
+    // FloodFill works on the DC the window holds.
+    w->GetDC({});
+    w->FloodFill({Value(15), Value(35), Value(static_cast<int>(RGB(0, 0, 0)))});
+    w->ReleaseDC({});
+
+    const struct {
+        const char* what;
+        int x, y;
+        COLORREF expected;
+    } samples[] = {
+        {"line start", 5, 10, RGB(0, 0, 0)},
+        {"line middle", 15, 10, RGB(0, 0, 0)},
+        {"line end left out", 25, 10, kRed},
+        {"box top edge", 15, 30, RGB(0, 0, 0)},
+        {"box left edge", 5, 35, RGB(0, 0, 0)},
+        {"box inside, filled with the DC's white brush", 15, 35, RGB(255, 255, 255)},
+        {"outside the box, not reached by the fill", 15, 45, kRed},
+        {"circle's top", 15, 50, RGB(0, 0, 0)},
+        {"circle's centre", 15, 60, RGB(255, 255, 255)},
+        {"circle's corner box", 5, 50, kRed},
+        {"pixel", 100, 60, kBlue},
+        {"beside the pixel", 101, 60, kRed},
+    };
+    const HDC dc = ::GetDC(h);
+    for (const auto& s : samples) {
+        SCOPED_TRACE(s.what);
+        EXPECT_EQ(GetPixel(dc, s.x, s.y), s.expected);
+    }
+    ::ReleaseDC(h, dc);
+}
+
 TEST_F(WindowPaint, NestedGetDCCallsShareOneDCReleasedByTheLastReleaseDC) {
     auto w = top_window({10, 10, 120, 90});
     const Value first = w->GetDC({});

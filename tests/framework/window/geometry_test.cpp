@@ -145,6 +145,12 @@ TEST_F(WindowGeometry, ShowStatesDecorationsAndEnablingReachTheWindow) {
 // Docked windows: objects whose Adj methods call the docking natives with
 // their parent's neighbours, as the controls do. They find the parent
 // through its window, so that no test object points back up at it.
+// The bars whose own Adjust ran, in order.
+std::vector<const rt::Object*>& adjusted() {
+    static std::vector<const rt::Object*> bars;
+    return bars;
+}
+
 rt::Class& docked_class() {
     static rt::Class& c = []() -> rt::Class& {
         rt::Class& c =
@@ -165,6 +171,10 @@ rt::Class& docked_class() {
             return rt::call_function("WNDADJCLIENT",
                                      {rt::send(self.self_value(), "hWnd"), of("oTop"),
                                       of("oBottom"), of("oLeft"), of("oRight"), Value(false)});
+        });
+        c.add_method("Adjust", [](rt::Object& self, Args) {
+            adjusted().push_back(&self);
+            return Value();
         });
         return c;
     }();
@@ -189,6 +199,12 @@ TEST_F(WindowGeometry, ResizeDocksAToolbarAMessageBarAndTheClientBetweenThem) {
     frame->member(TWindow::k_oTop) = toolbar->self_value();
     frame->member(TWindow::k_oBottom) = msgbar->self_value();
     frame->member(TWindow::k_oClient) = client->self_value();
+    // The message bar docked at the bottom is placed once, as the bottom;
+    // a button bar that is not the top one places itself.
+    auto buttons = docked(*frame, kTestClass, 5);
+    frame->member(TWindow::k_oMsgBar) = msgbar->self_value();
+    frame->member(TWindow::k_oBar) = buttons->self_value();
+    adjusted().clear();
     std::vector<std::int64_t> resized;
     frame->member(TWindow::k_bResized) = rt::make_block([&](Args a) {
         resized = {a[0].as_int(), a[1].as_int(), a[2].as_int()};
@@ -202,6 +218,9 @@ TEST_F(WindowGeometry, ResizeDocksAToolbarAMessageBarAndTheClientBetweenThem) {
     const RECT mb = window_coors(msgbar->hwnd());
     const RECT cl = window_coors(client->hwnd());
     ASSERT_EQ(resized.size(), 3u);
+    ASSERT_FALSE(adjusted().empty());
+    for (const rt::Object* bar : adjusted())
+        EXPECT_EQ(bar, buttons.get());
     EXPECT_EQ(resized[1], p.right);
     EXPECT_EQ(resized[2], p.bottom);
     EXPECT_EQ(frame->member(TWindow::k_nRight).as_int(), 440);

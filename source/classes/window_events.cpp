@@ -85,7 +85,6 @@ struct Names {
     Symbol set_msg = rt::intern("SetMsg");
     Symbol check_tooltip = rt::intern("CheckToolTip");
     Symbol hcursor = rt::intern("hCursor");
-    Symbol class_name = rt::intern("ClassName");
 };
 const Names& names() {
     static const Names n;
@@ -104,8 +103,8 @@ std::string upper_class_of(const Value& v) {
     return rt::upper(rt::class_name(v));
 }
 
-bool class_is_one_of(const std::string& name, std::initializer_list<std::string_view> names) {
-    return std::find(names.begin(), names.end(), name) != names.end();
+bool class_is_one_of(const std::string& name, std::initializer_list<std::string_view> list) {
+    return std::find(list.begin(), list.end(), name) != list.end();
 }
 
 // The Win32 class of a window, upper case.
@@ -1261,7 +1260,7 @@ rt::Value TWindow::UnZip(Args a) {
 rt::Value TWindow::CheckToolTip(Args) {
     WindowState& st = window_state();
     HWND self = hwnd();
-    const bool has_tip = !member(k_cToolTip).is_nil();
+    const bool has_tip = !empty_value(member(k_cToolTip));
     if (!has_tip && self != st.tooltip_owner_parent && self != st.tooltip_control)
         st.tooltip_shown = false;
     if (!has_tip) {

@@ -564,7 +564,7 @@ void show(Tip& tip) {
         return;
     }
     if (text->empty() && tip.title.empty()) {
-        tip.phase = Phase::Popped;
+        hide(tip, Phase::Popped); // an update may have emptied a tip that is up
         return;
     }
     tip.text = std::move(*text);

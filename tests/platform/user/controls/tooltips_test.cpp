@@ -835,10 +835,11 @@ TEST_F(Tooltips, MovingStraightToAnotherToolWaitsOnlyTheReshowDelay) {
 
 TEST_F(Tooltips, PopupShowsAtOnceAndUpdateAsksForTheTextAgain) {
     int asked = 0;
+    // The owner's answers in turn; the last one is no text at all.
+    const char16_t* answers[] = {u"Short", u"Short", u"Much longer than before", u""};
     g_on_notify = [&](NMHDR* h) {
-        if (h->code == TTN_GETDISPINFOW)
-            reinterpret_cast<NMTTDISPINFOW*>(h)->lpszText =
-                const_cast<LPWSTR>(++asked < 3 ? u"Short" : u"Much longer than before");
+        if (h->code == TTN_GETDISPINFOW && asked < 4)
+            reinterpret_cast<NMTTDISPINFOW*>(h)->lpszText = const_cast<LPWSTR>(answers[asked++]);
         return LRESULT(0);
     };
     HWND tip = make_tip();
@@ -859,6 +860,10 @@ TEST_F(Tooltips, PopupShowsAtOnceAndUpdateAsksForTheTextAgain) {
     t::pump();
     EXPECT_GT(rect_of(tip).right - rect_of(tip).left, before.right - before.left);
     EXPECT_EQ(asked, 3);
+    // A tip whose text has gone does not stay up.
+    SendMessageW(tip, TTM_UPDATE, 0, 0);
+    t::pump();
+    EXPECT_FALSE(IsWindowVisible(tip));
 }
 
 } // namespace

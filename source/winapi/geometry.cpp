@@ -209,18 +209,10 @@ void adjust_bottom(HWND h) {
     place(h, -1, p.client.bottom - height + (p.top_level ? 1 : 0), width_of(p.client) + 2, height);
 }
 
-void adjust_left(HWND h, HWND top, HWND bottom) {
-    DockParent p;
-    if (!dock_parent(h, p))
-        return;
-    const int t_height = neighbour_height(top);
-    const int b_height = neighbour_height(bottom);
-    const int t = p.top_level ? 1 : 0;
-    place(h, 0, t_height + t - 3, window_width(h),
-          height_of(p.client) - t_height - b_height + 1 + t);
-}
+namespace {
 
-void adjust_right(HWND h, HWND top, HWND bottom) {
+// A bar docked at a side, between the top and bottom neighbours.
+void adjust_side(HWND h, HWND top, HWND bottom, bool right) {
     DockParent p;
     if (!dock_parent(h, p))
         return;
@@ -228,8 +220,21 @@ void adjust_right(HWND h, HWND top, HWND bottom) {
     const int b_height = neighbour_height(bottom);
     const int t = p.top_level ? 1 : 0;
     const int width = window_width(h);
-    place(h, p.client.right - width, t_height - (1 - t), width,
-          height_of(p.client) - t_height - b_height + 1 + t);
+    const int height = height_of(p.client) - t_height - b_height + 1 + t;
+    if (right)
+        place(h, p.client.right - width, t_height - (1 - t), width, height);
+    else
+        place(h, 0, t_height + t - 3, width, height);
+}
+
+} // namespace
+
+void adjust_left(HWND h, HWND top, HWND bottom) {
+    adjust_side(h, top, bottom, false);
+}
+
+void adjust_right(HWND h, HWND top, HWND bottom) {
+    adjust_side(h, top, bottom, true);
 }
 
 void adjust_client(HWND h, HWND top, HWND bottom, HWND left, HWND right, bool flag, int bevel) {

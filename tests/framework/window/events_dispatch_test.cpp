@@ -92,8 +92,7 @@ TEST_F(EventsDispatch, KeyDownBlockIsLeftToEditFields) {
 
 TEST_F(EventsDispatch, KeySettingsRunBeforeTheKeyBlocks) {
     // The runtime's key settings, as SetKey(nKey) answers them.
-    const rt::NativeFunction previous = rt::find_function("SETKEY");
-    rt::register_function("SETKEY", [](rt::Args a) -> Value {
+    NativeDouble setkey("SETKEY", [](rt::Args a) -> Value {
         if (a[0].as_int() == VK_F5 || a[0].as_int() == 'k')
             return recording_block("setkey");
         return {};
@@ -105,9 +104,6 @@ TEST_F(EventsDispatch, KeySettingsRunBeforeTheKeyBlocks) {
     // A character uses its key setting only for an extended key.
     EXPECT_EQ(send(*w, WM_CHAR, 'k', 0), 1);
     send(*w, WM_CHAR, 'k', 0x01000000);
-    // No key settings again (a setting function answering NIL is the same).
-    rt::register_function(
-        "SETKEY", previous ? previous : [](rt::Args) { return Value(); });
     ASSERT_EQ(journal().size(), 3u);
     EXPECT_EQ(journal()[0].substr(0, 7), "setkey(");
     EXPECT_EQ(journal()[1], "keychar(107, 0)");

@@ -144,6 +144,34 @@ protected:
     }
 };
 
+// Stands in for a native of another area for the life of a test. The one
+// registered before comes back afterwards; when there was none, what stays
+// behind answers NIL, which callers take as the native being absent.
+class NativeDouble {
+public:
+    NativeDouble(std::string name, rt::NativeFunction fn)
+        : name_(std::move(name)), previous_(rt::find_function(name_)) {
+        rt::register_function(name_, fn);
+    }
+    ~NativeDouble() {
+        rt::register_function(
+            name_, previous_ ? previous_ : [](rt::Args) { return rt::Value(); });
+    }
+    NativeDouble(const NativeDouble&) = delete;
+    NativeDouble& operator=(const NativeDouble&) = delete;
+
+private:
+    std::string name_;
+    rt::NativeFunction previous_;
+};
+
+// A native double that writes its call into the journal and answers `answer`.
+#define KESTREL_RECORDING_NATIVE(NAME, ANSWER)                                                     \
+    NativeDouble double_##NAME(#NAME, [](rt::Args a) -> rt::Value {                                \
+        journal().push_back(call_text(#NAME, a));                                                  \
+        return ANSWER;                                                                             \
+    })
+
 // With one top-level framework window to send the messages to.
 class EventsWindowTest : public EventsTest {
 protected:

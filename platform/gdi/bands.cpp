@@ -16,9 +16,9 @@ namespace {
 
 // Below this a picture converts faster than helpers wake up; above it each
 // thread gets at least this much to write.
-constexpr std::size_t kBytesPerThread = std::size_t{1} << 20;
+constexpr std::size_t kBytesPerThread = std::size_t{512} << 10;
 // Decoding is bound by memory bandwidth, which a few cores saturate.
-constexpr int kMaxThreads = 8;
+constexpr int kMaxThreads = 12;
 
 int max_threads() {
     static const int n =

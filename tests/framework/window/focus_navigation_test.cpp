@@ -108,6 +108,44 @@ TEST_F(FocusNavigation, GotFocusReturnsToTheRememberedControl) {
     EXPECT_EQ(value_handle<HWND>(window_->member(TWindow::k_hCtlFocus)), controls_[0]->hwnd());
 }
 
+TEST_F(FocusNavigation, TabLeavesAFolderPageForTheControlsAroundTheFolder) {
+    // A dialog holding: a tab stop, a folder with one page of two controls,
+    // another tab stop.
+    rt::Ref<TWindow> dialog = framework_window(20, 20, 300, 400, kPlainStyle | WS_VISIBLE);
+    HWND before = plain_child(dialog->hwnd(), 301, WS_CHILD | WS_VISIBLE | WS_TABSTOP);
+    WNDCLASSA folder_class{};
+    folder_class.lpfnWndProc = DefWindowProcA;
+    folder_class.lpszClassName = "TFolderEx";
+    ASSERT_TRUE(RegisterClassA(&folder_class));
+    HWND folder = CreateWindowExA(0, "TFolderEx", "", WS_CHILD | WS_VISIBLE, 0, 30, 200, 100,
+                                  dialog->hwnd(), nullptr, nullptr, nullptr);
+    HWND after = plain_child(dialog->hwnd(), 303, WS_CHILD | WS_VISIBLE | WS_TABSTOP);
+    ASSERT_TRUE(before && folder && after);
+
+    // The page is a dialog object of its own (the class, or a stand-in).
+    rt::Class* dialog_class = rt::Class::find("TDIALOG");
+    if (!dialog_class)
+        dialog_class = &rt::Class::define("TDialog", &TWindow::klass());
+    rt::Ref<TWindow> page(rt::object_cast<TWindow>(Value(dialog_class->instantiate())));
+    ASSERT_TRUE(page);
+    made_windows().push_back(page);
+    page->member(TWindow::k_hWnd) = handle_value(plain_child(folder, 0));
+    link_window(*page);
+    auto first = child_control(*page, 0, 0, kChildStyle);
+    auto last = child_control(*page, 30, 0, kChildStyle);
+    pump();
+
+    ::SetFocus(last->hwnd());
+    page->TWindow::GoNextCtrl({handle_value(last->hwnd())});
+    EXPECT_EQ(GetFocus(), after);
+    EXPECT_EQ(value_handle<HWND>(page->member(TWindow::k_hCtlFocus)), last->hwnd());
+
+    ::SetFocus(first->hwnd());
+    page->TWindow::GoPrevCtrl({handle_value(first->hwnd())});
+    EXPECT_EQ(GetFocus(), before);
+    EXPECT_EQ(value_handle<HWND>(page->member(TWindow::k_hCtlFocus)), first->hwnd());
+}
+
 // Radio buttons and groups as their own area will define them, with only
 // what the walk reads.
 struct RadioGroup {

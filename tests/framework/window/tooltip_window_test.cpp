@@ -134,6 +134,23 @@ TEST_F(TooltipWindow, TheArrayFormSetsTitleIconAndColours) {
     EXPECT_EQ(SendMessageA(tip(), TTM_GETTIPBKCOLOR, 0, 0), 65535);
 }
 
+TEST_F(TooltipWindow, TheWindowsBalloonSettingWinsOverTheProcessWide) {
+    const struct {
+        Value own;
+        bool process_wide, expect;
+    } cases[] = {
+        {Value(), false, false}, {Value(), true, true}, {false, true, false}, {true, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(text_of(c.own) + (c.process_wide ? " / on" : " / off"));
+        rt::send(control_->self_value(), "DestroyToolTip");
+        window_state().balloon = c.process_wide;
+        control_->member(TWindow::k_lBalloon) = c.own;
+        rt::send(control_->self_value(), "CheckToolTip");
+        ASSERT_TRUE(tip());
+        EXPECT_EQ((GetWindowLongPtrA(tip(), GWL_STYLE) & TTS_BALLOON) != 0, c.expect);
+    }
+}
+
 TEST_F(TooltipWindow, CreateToolTipMakesOneClientToolOwnedByTheWindow) {
     for (bool balloon : {false, true}) {
         const Value made =

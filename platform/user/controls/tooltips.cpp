@@ -84,6 +84,7 @@ struct Tip {
     Font bold;
     std::optional<size_t> current;
     Phase phase = Phase::Idle;
+    RECT margin{};       // TTM_SETMARGIN's, inside the padding
     POINT anchor{};      // the cursor on the screen when the tool was entered
     std::u16string text; // the current tool's text as shown
     bool tracking = false;
@@ -461,26 +462,36 @@ struct Layout {
     RECT icon{}, title{}, body{};
 };
 
-// The title line (icon, then the bold title) above the text.
-Layout lay_out(Tip& tip) {
-    Layout out;
-    HDC dc = GetDC(tip.self);
+// What lies between the window's edge and the text on each side: the
+// border and padding of the tip's form, plus the program's margins.
+RECT insets(const Tip& tip) {
     int pad_x = balloon(tip) ? kBalloonPad : kPadX;
     int pad_y = balloon(tip) ? kBalloonPad : kPadY;
-    int wrap = tip.max_width >= 0 ? std::max(1, tip.max_width - 2 * pad_x) : -1;
+    return {pad_x + tip.margin.left, pad_y + tip.margin.top, pad_x + tip.margin.right,
+            pad_y + tip.margin.bottom};
+}
+
+// The title line (icon, then the bold title) above the text.
+Layout lay_out(Tip& tip, const std::u16string& text) {
+    Layout out;
+    const RECT in = insets(tip);
+    HDC dc = GetDC(tip.self);
+    int wrap = tip.max_width >= 0 ? std::max<int>(1, tip.max_width - in.left - in.right) : -1;
     SIZE title = measure(dc, title_font(tip), tip.title, DT_SINGLELINE | DT_NOPREFIX, -1);
-    SIZE body = measure(dc, body_font(tip), tip.text, text_format(tip), wrap);
+    SIZE body = measure(dc, body_font(tip), text, text_format(tip), wrap);
     ReleaseDC(tip.self, dc);
     SIZE icon = title_icon_size(tip);
     int icon_gap = icon.cx ? kIconGap : 0;
     SIZE head{icon.cx + icon_gap + title.cx, std::max(icon.cy, title.cy)};
     int gap = head.cy && body.cy ? kTitleGap : 0;
-    out.icon = {pad_x, pad_y, pad_x + icon.cx, pad_y + icon.cy};
-    int title_x = pad_x + icon.cx + icon_gap;
-    int title_y = pad_y + (head.cy - title.cy) / 2;
+    out.icon = {in.left, in.top, in.left + icon.cx, in.top + icon.cy};
+    int title_x = in.left + icon.cx + icon_gap;
+    int title_y = in.top + (head.cy - title.cy) / 2;
     out.title = {title_x, title_y, title_x + title.cx, title_y + title.cy};
-    out.body = {pad_x, pad_y + head.cy + gap, pad_x + body.cx, pad_y + head.cy + gap + body.cy};
-    out.window = {std::max(head.cx, body.cx) + 2 * pad_x, head.cy + gap + body.cy + 2 * pad_y};
+    int body_y = in.top + head.cy + gap;
+    out.body = {in.left, body_y, in.left + body.cx, body_y + body.cy};
+    out.window = {std::max(head.cx, body.cx) + in.left + in.right,
+                  head.cy + gap + body.cy + in.top + in.bottom};
     return out;
 }
 
@@ -568,7 +579,7 @@ void show(Tip& tip) {
         return;
     }
     tip.text = std::move(*text);
-    SIZE size = lay_out(tip).window;
+    SIZE size = lay_out(tip, tip.text).window;
     if (balloon(tip))
         SetWindowRgn(
             tip.self,
@@ -741,7 +752,7 @@ void paint(Tip& tip) {
         FrameRect(dc, &client, edge);
     }
     if (tip.current) {
-        Layout l = lay_out(tip);
+        Layout l = lay_out(tip, tip.text);
         if (HICON icon = title_icon(tip); icon && l.icon.right > l.icon.left)
             DrawIconEx(dc, l.icon.left, l.icon.top, icon, l.icon.right - l.icon.left,
                        l.icon.bottom - l.icon.top, 0, nullptr, DI_NORMAL);
@@ -920,8 +931,33 @@ LRESULT get_text(Tip& tip, WPARAM room, LPARAM lp) {
     return 0;
 }
 
+// The size the tip of a tool has, as MAKELONG(width, height).
+LRESULT bubble_size(Tip& tip, std::optional<Tool> key) {
+    std::optional<size_t> i = key ? find_tool(tip, *key) : std::nullopt;
+    if (!i)
+        return 0;
+    std::optional<std::u16string> text = text_now(tip, *i);
+    if (tip.gone || !text)
+        return 0;
+    SIZE size = lay_out(tip, *text).window;
+    return MAKELONG(size.cx, size.cy);
+}
+
 // ---------------------------------------------------------------------------
 // The rest of the messages
+
+// Between the rectangle a text takes and the window that shows it.
+LRESULT adjust_rect(const Tip& tip, bool larger, RECT* r) {
+    if (!r)
+        return FALSE;
+    const RECT in = insets(tip);
+    int sign = larger ? 1 : -1;
+    r->left -= sign * in.left;
+    r->top -= sign * in.top;
+    r->right += sign * in.right;
+    r->bottom += sign * in.bottom;
+    return TRUE;
+}
 
 LRESULT set_title(Tip& tip, WPARAM icon, LPARAM lp, bool ansi) {
     if (!lp)
@@ -1071,6 +1107,8 @@ std::optional<LRESULT> tool_message(Tip& tip, UINT msg, WPARAM wp, LPARAM lp) {
         return hit_test<TTHITTESTINFOA>(tip, lp);
     case TTM_HITTESTW:
         return hit_test<TTHITTESTINFOW>(tip, lp);
+    case TTM_GETBUBBLESIZE:
+        return bubble_size(tip, read_info<TOOLINFOW>(lp, false));
     case TTM_GETTEXTA:
         return get_text<TOOLINFOA>(tip, wp, lp);
     case TTM_GETTEXTW:
@@ -1109,6 +1147,16 @@ LRESULT tip_message(Tip& tip, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case TTM_WINDOWFROMPOINT:
         return lp ? reinterpret_cast<LRESULT>(WindowFromPoint(*reinterpret_cast<POINT*>(lp))) : 0;
+    case TTM_SETMARGIN:
+        if (lp)
+            tip.margin = *reinterpret_cast<const RECT*>(lp);
+        return 0;
+    case TTM_GETMARGIN:
+        if (lp)
+            *reinterpret_cast<RECT*>(lp) = tip.margin;
+        return 0;
+    case TTM_ADJUSTRECT:
+        return adjust_rect(tip, wp != 0, reinterpret_cast<RECT*>(lp));
     case TTM_SETMAXTIPWIDTH: {
         int previous = tip.max_width;
         tip.max_width = int(lp) < 0 ? -1 : int(lp);

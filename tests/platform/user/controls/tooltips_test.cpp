@@ -866,5 +866,49 @@ TEST_F(Tooltips, PopupShowsAtOnceAndUpdateAsksForTheTextAgain) {
     EXPECT_FALSE(IsWindowVisible(tip));
 }
 
+TEST_F(Tooltips, MarginsWidenTheBubbleAndTheAdjustedRectangle) {
+    HWND tip = make_tip();
+    TOOLINFOW ti = host_tool(u"Margins");
+    ASSERT_TRUE(send_tool(tip, TTM_ADDTOOLW, ti));
+    auto bubble = [&] {
+        auto v = DWORD(send_tool(tip, TTM_GETBUBBLESIZE, ti));
+        return SIZE{LOWORD(v), HIWORD(v)};
+    };
+    // The window rectangle around a text rectangle.
+    auto around = [&](RECT text) {
+        EXPECT_TRUE(SendMessageW(tip, TTM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&text)));
+        return text;
+    };
+    const RECT text{10, 10, 50, 30};
+    SIZE plain = bubble();
+    ASSERT_GT(plain.cx, 0);
+    RECT plain_window = around(text);
+
+    RECT margin{3, 4, 5, 6};
+    SendMessageW(tip, TTM_SETMARGIN, 0, reinterpret_cast<LPARAM>(&margin));
+    RECT back{};
+    SendMessageW(tip, TTM_GETMARGIN, 0, reinterpret_cast<LPARAM>(&back));
+    EXPECT_TRUE(EqualRect(&back, &margin));
+    SIZE wide = bubble();
+    EXPECT_EQ(wide.cx, plain.cx + 8);
+    EXPECT_EQ(wide.cy, plain.cy + 10);
+    RECT wide_window = around(text);
+    EXPECT_EQ(wide_window.left, plain_window.left - 3);
+    EXPECT_EQ(wide_window.top, plain_window.top - 4);
+    EXPECT_EQ(wide_window.right, plain_window.right + 5);
+    EXPECT_EQ(wide_window.bottom, plain_window.bottom + 6);
+    // And back from the window to the text.
+    EXPECT_TRUE(SendMessageW(tip, TTM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&wide_window)));
+    EXPECT_TRUE(EqualRect(&wide_window, &text));
+    EXPECT_FALSE(SendMessageW(tip, TTM_ADJUSTRECT, TRUE, 0));
+
+    // The tip that shows has the size the bubble said.
+    hover();
+    ASSERT_TRUE(IsWindowVisible(tip));
+    RECT shown = rect_of(tip);
+    EXPECT_EQ(shown.right - shown.left, wide.cx);
+    EXPECT_EQ(shown.bottom - shown.top, wide.cy);
+}
+
 } // namespace
 } // namespace kestrel::user::test

@@ -37,11 +37,8 @@ using rt::Args;
 using rt::Symbol;
 using rt::Value;
 
-// DDE messages and the positive acknowledgement bit of their status word.
-constexpr UINT kDdeAck = 0x03E4;
+// The positive acknowledgement bit of a DDE status word.
 constexpr std::uint32_t kDdeAckPositive = 0x8000;
-// MNC_EXECUTE in the high word of a WM_MENUCHAR answer.
-constexpr std::int64_t kMenuCharExecute = 2;
 // Close by double click on the system menu box.
 constexpr WPARAM kCloseByDoubleClick = 0xF063;
 constexpr std::int64_t kNoControlId = 0xFFFF;
@@ -56,28 +53,6 @@ constexpr std::int64_t kExtendedKey = 0x01000000;
 constexpr std::int64_t kTipHolderStyle = std::int64_t(WS_POPUP) | WS_BORDER;
 constexpr std::int64_t kTipBackColour = 14811135;
 constexpr int kTipMaxWidth = 300;
-
-// Owner-draw structures as Windows lays them out.
-struct OwnerDrawItem {
-    UINT CtlType;
-    UINT CtlID;
-    UINT itemID;
-    UINT itemAction;
-    UINT itemState;
-    HWND hwndItem;
-    HDC hDC;
-    RECT rcItem;
-    ULONG_PTR itemData;
-};
-struct OwnerMeasureItem {
-    UINT CtlType;
-    UINT CtlID;
-    UINT itemID;
-    UINT itemWidth;
-    UINT itemHeight;
-    ULONG_PTR itemData;
-};
-constexpr UINT kOwnerDrawMenu = 1;
 
 // Names sent on hot paths (every mouse move), interned once.
 struct Names {
@@ -769,7 +744,7 @@ rt::Value TWindow::DrawItem(Args a) {
                                 static_cast<LPARAM>(a[1].as_int())));
     }
     const auto* dis =
-        reinterpret_cast<const OwnerDrawItem*>(static_cast<std::intptr_t>(a[1].as_int()));
+        reinterpret_cast<const DRAWITEMSTRUCT*>(static_cast<std::intptr_t>(a[1].as_int()));
     if (!dis)
         return {};
     HMENU drawn = reinterpret_cast<HMENU>(dis->hwndItem);
@@ -791,7 +766,7 @@ rt::Value TWindow::DrawItem(Args a) {
                            {a[1], Value(prompt_of(item)), bar.is_nil() ? num(0) : bar,
                             tell(item, "hBitmap"), member(k_hWnd)});
     }
-    if (dis->CtlType != kOwnerDrawMenu)
+    if (dis->CtlType != ODT_MENU)
         return {};
     // A framework item no menu object knows: painted from its own text.
     const bool separator = call_native("ISSEPARATOR", {a[1]}).logical();
@@ -812,7 +787,7 @@ rt::Value TWindow::MeasureItem(Args a) {
         return {};
     }
     const auto* mis =
-        reinterpret_cast<const OwnerMeasureItem*>(static_cast<std::intptr_t>(a[1].as_int()));
+        reinterpret_cast<const MEASUREITEMSTRUCT*>(static_cast<std::intptr_t>(a[1].as_int()));
     if (!mis)
         return false;
     Value item = menu_item(member(k_oPopup), mis->itemID);
@@ -829,7 +804,7 @@ rt::Value TWindow::MeasureItem(Args a) {
         if (!(owner.is_object() && owner.object_ptr() == member(k_oMenu).object_ptr()))
             width += 30;
         call_native("MENUMEASUREITEM", {a[1], num(std::int64_t(width)), Value(prompt.empty())});
-    } else if (mis->CtlType == kOwnerDrawMenu) {
+    } else if (mis->CtlType == ODT_MENU) {
         call_native("MENUMEASUREITEM",
                     {a[1], num(0), call_native("ISMISEPARATOR", {a[1]}).logical()});
     }
@@ -1022,7 +997,7 @@ rt::Value TWindow::MenuChar(Args a) {
     const std::ptrdiff_t at = mnemonic_position(*list, static_cast<char>(a[0].as_int()));
     if (at < 0)
         return num(0);
-    return num(make_long(at, kMenuCharExecute));
+    return num(make_long(at, MNC_EXECUTE));
 }
 
 rt::Value TWindow::SetMsg(Args a) {
@@ -1127,7 +1102,7 @@ rt::Value TWindow::DdeInitiate(Args a) {
         block.eval({a[0], Value(atom_name(a[1].as_int())), Value(atom_name(a[2].as_int()))});
     if (answer.is_logical() && !answer.logical())
         return {};
-    SendMessageA(value_handle<HWND>(a[0]), kDdeAck, reinterpret_cast<WPARAM>(hwnd()),
+    SendMessageA(value_handle<HWND>(a[0]), WM_DDE_ACK, reinterpret_cast<WPARAM>(hwnd()),
                  static_cast<LPARAM>(make_long(a[1].as_int(), a[2].as_int())));
     return {};
 }
@@ -1136,7 +1111,7 @@ rt::Value TWindow::DdeExecute(Args a) {
     HGLOBAL command = value_handle<HGLOBAL>(a[1]);
     if (const Value& block = member(k_bDdeExecute); block.is_block())
         block.eval({a[0], Value(command_text(command))});
-    PostMessageA(value_handle<HWND>(a[0]), kDdeAck, reinterpret_cast<WPARAM>(hwnd()),
+    PostMessageA(value_handle<HWND>(a[0]), WM_DDE_ACK, reinterpret_cast<WPARAM>(hwnd()),
                  execute_ack(command));
     return {};
 }

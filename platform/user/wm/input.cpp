@@ -183,6 +183,23 @@ void mouse_input(const RawInput& raw) {
         press_async(button_vk(in.button), 0, false, down);
     if (track_input(in))
         return;
+    // The wheel goes to the focus window (else the active one) wherever
+    // the mouse is, the bare desktop included.
+    if (in.kind == RawInputKind::MouseWheel) {
+        HWND to = us().focus ? us().focus : us().active;
+        if (!to)
+            return;
+        QueuedMessage q;
+        q.input = true;
+        q.msg.hwnd = to;
+        q.msg.message = in.horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL;
+        q.msg.wParam = MAKEWPARAM(mouse_key_flags(), static_cast<short>(in.wheel_delta));
+        q.msg.lParam = MAKELPARAM(in.pt.x, in.pt.y);
+        q.msg.time = in.time;
+        q.msg.pt = in.pt;
+        us().queue.push_back(q);
+        return;
+    }
 
     HWND target = us().capture;
     int hit = HTCLIENT;
@@ -242,21 +259,6 @@ void mouse_input(const RawInput& raw) {
             xbutton = XBUTTON1;
         else if (in.button == MouseButton::X2)
             xbutton = XBUTTON2;
-    }
-    if (in.kind == RawInputKind::MouseWheel) {
-        HWND to = us().focus ? us().focus : us().active;
-        if (!to)
-            return;
-        QueuedMessage q;
-        q.input = true;
-        q.msg.hwnd = to;
-        q.msg.message = in.horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL;
-        q.msg.wParam = MAKEWPARAM(mouse_key_flags(), static_cast<short>(in.wheel_delta));
-        q.msg.lParam = MAKELPARAM(in.pt.x, in.pt.y);
-        q.msg.time = in.time;
-        q.msg.pt = in.pt;
-        us().queue.push_back(q);
-        return;
     }
 
     if (!us().capture) {

@@ -141,16 +141,21 @@ TEST_F(Input, WheelGoesToTheFocusThenUpItsParents) {
     HWND child = make_window(WS_CHILD | WS_VISIBLE, RECT{10, 10, 30, 30}, top);
     SetFocus(child);
     clear_log();
-    t::wheel(POINT{90, 90}, -WHEEL_DELTA);
-    t::pump();
-    auto seq = sequence({WM_MOUSEWHEEL});
-    ASSERT_EQ(seq.size(), 2u);
-    EXPECT_EQ(seq[0].first, child);
-    EXPECT_EQ(seq[1].first, top);
-    for (auto& s : sent_log())
-        if (s.msg == WM_MOUSEWHEEL) {
-            EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(s.wp), -WHEEL_DELTA);
-        }
+    // Over the window, and over the bare desktop: the focus gets it either
+    // way.
+    for (POINT at : {POINT{90, 90}, POINT{500, 400}}) {
+        clear_log();
+        t::wheel(at, -WHEEL_DELTA);
+        t::pump();
+        auto seq = sequence({WM_MOUSEWHEEL});
+        ASSERT_EQ(seq.size(), 2u) << at.x;
+        EXPECT_EQ(seq[0].first, child);
+        EXPECT_EQ(seq[1].first, top);
+        for (auto& s : sent_log())
+            if (s.msg == WM_MOUSEWHEEL) {
+                EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(s.wp), -WHEEL_DELTA);
+            }
+    }
 }
 
 TEST_F(Input, ActivationAndFocusSequences) {

@@ -170,6 +170,7 @@ struct PlainRows {
     std::vector<BYTE> info;
     std::size_t offset = 0;
     std::size_t stride = 0;
+    int height = 0;
 };
 
 std::optional<PlainRows> locate_plain_rows(const BYTE* head, std::size_t head_size,
@@ -194,43 +195,86 @@ std::optional<PlainRows> locate_plain_rows(const BYTE* head, std::size_t head_si
     else if (!fits(at))
         return std::nullopt;
     return PlainRows{std::vector<BYTE>(head + kFileHeader, head + kFileHeader + info_bytes),
-                     kFileHeader + at, static_cast<std::size_t>(f.stride())};
+                     kFileHeader + at, static_cast<std::size_t>(f.stride()), f.height};
 }
 
-} // namespace
-
-HBITMAP bitmap_from_bmp_file(HDC dc, std::string_view path) {
-    std::optional<PlainRows> rows;
-    {
-        OpenedFile file(path);
+// A BMP file opened for reading and, when it holds plain rows, where they
+// are. `readable` is false when the file or its first bytes cannot be had,
+// which fails the read outright.
+struct BmpFile {
+    explicit BmpFile(std::string_view path) : file(path) {
         if (!file.is_open())
-            return nullptr;
+            return;
         const LONG size = file.size();
         if (size < 0)
-            return nullptr;
+            return;
         const std::size_t head_size =
             std::min<std::size_t>(static_cast<std::size_t>(size), kHeadBytes);
         BYTE head[kHeadBytes];
         if (!file.read_at(0, head, head_size))
-            return nullptr;
+            return;
+        readable = true;
         rows = locate_plain_rows(head, head_size, static_cast<std::size_t>(size));
-        if (rows) {
+    }
+
+    bool read_rows(int first, int count, std::uint8_t* dst) const {
+        const auto n = static_cast<std::size_t>(count);
+        return file.read_at(rows->offset + rows->stride * static_cast<std::size_t>(first), dst,
+                            rows->stride * n);
+    }
+
+    OpenedFile file;
+    bool readable = false;
+    std::optional<PlainRows> rows;
+};
+
+} // namespace
+
+HBITMAP bitmap_from_bmp_file(HDC dc, std::string_view path) {
+    {
+        const BmpFile bmp(path);
+        if (!bmp.readable)
+            return nullptr;
+        if (bmp.rows) {
             ScreenOr use(dc);
             if (!use.get())
                 return nullptr;
-            const auto* bmi = reinterpret_cast<const BITMAPINFO*>(rows->info.data());
-            const std::size_t stride = rows->stride, offset = rows->offset;
-            return gdi::create_bitmap_from_scans(
-                use.get(), bmi, [&](int first, int count, std::uint8_t* dst) {
-                    return file.read_at(offset + stride * static_cast<std::size_t>(first), dst,
-                                        stride * static_cast<std::size_t>(count));
-                });
+            const auto* bmi = reinterpret_cast<const BITMAPINFO*>(bmp.rows->info.data());
+            return gdi::create_bitmap_from_scans(use.get(), bmi,
+                                                 [&bmp](int first, int count, std::uint8_t* dst) {
+                                                     return bmp.read_rows(first, count, dst);
+                                                 });
         }
     }
     const auto bytes = read_file_bytes(path);
     const auto dib = bytes ? check_bmp_file(bytes->data.get(), bytes->size) : std::nullopt;
     return dib ? bitmap_from_dib(dc, *dib) : nullptr;
 }
+
+namespace {
+
+// The packed DIB of a plain BMP file: its header and the rows read from the
+// file straight into the block, so the pixels are copied once.
+HGLOBAL global_from_plain_rows(const BmpFile& bmp) {
+    const PlainRows& rows = *bmp.rows;
+    const std::size_t image = rows.stride * static_cast<std::size_t>(rows.height);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, rows.info.size() + image);
+    if (!block)
+        return nullptr;
+    bool ok = false;
+    if (auto* p = static_cast<BYTE*>(GlobalLock(block))) {
+        std::memcpy(p, rows.info.data(), rows.info.size());
+        ok = bmp.read_rows(0, rows.height, p + rows.info.size());
+        GlobalUnlock(block);
+    }
+    if (!ok) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    return block;
+}
+
+} // namespace
 
 HGLOBAL global_from_dib(const DibView& dib) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, dib.info_bytes + dib.bits_bytes);
@@ -294,6 +338,16 @@ bool global_free(HGLOBAL block) {
 // Reading and writing
 
 HGLOBAL dib_read(std::string_view file) {
+    {
+        const BmpFile bmp(file);
+        if (!bmp.readable)
+            return nullptr;
+        if (bmp.rows) {
+            HGLOBAL block = global_from_plain_rows(bmp);
+            track(block);
+            return block;
+        }
+    }
     const auto bytes = read_file_bytes(file);
     if (!bytes)
         return nullptr;

@@ -66,10 +66,11 @@ Value self_send(TWindow& self, Symbol message, Args args = {}) {
     return rt::send(self, message, args);
 }
 
-// One use more of a shared object (NIL counts as 0).
+// One use more of a shared object (NIL counts as 0). An object that keeps
+// no count (an application's own, handed in by mistake) is left alone.
 void add_use(const Value& shared) {
     rt::Object* o = shared.object_ptr();
-    if (!o)
+    if (!o || !rt::obj_has_msg(shared, "_nCount"))
         return;
     const Value count = o->get("nCount");
     o->set("nCount", Value(count.as_int() + 1));
@@ -277,7 +278,6 @@ rt::Value TWindow::Register(rt::Args a) {
 // the registry.
 rt::Value TWindow::Create(rt::Args a) {
     static const Symbol kLink = rt::intern("Link");
-    static const Symbol kHWnd = rt::intern("hWnd");
 
     const std::string cls_name = a[0].is_string() ? a[0].to_std_string() : rt::upper(class_name());
     default_member(member(k_cCaption), Value(""));
@@ -294,8 +294,7 @@ rt::Value TWindow::Create(rt::Args a) {
 
     const Placement p = placement(member(k_nTop).as_int(), member(k_nLeft).as_int(),
                                   member(k_nBottom).as_int(), member(k_nRight).as_int());
-    const HWND parent_hwnd =
-        parent.is_object() ? value_handle<HWND>(rt::send(parent, kHWnd)) : nullptr;
+    const HWND parent_hwnd = value_handle<HWND>(send_if_answered(parent, "hWnd"));
     const HWND h = create_window(
         cls_name, member(k_cCaption).str(), static_cast<DWORD>(member(k_nStyle).as_int()), p.x, p.y,
         p.width, p.height, parent_hwnd, static_cast<std::intptr_t>(member(k_nId).as_int()));
@@ -409,6 +408,14 @@ rt::Value TWindow::Activate(rt::Args a) {
     set_scroll_actions(hbar, {"bGoUp", "bGoDown", "bPageUp", "bPageDown"},
                        {left, right, a[14], a[15]});
 
+    // Without a window (its creation failed, or it is gone) there is
+    // nothing to show, and a loop run for it would wait for a quit that
+    // nothing can send.
+    if (!IsWindow(h)) {
+        member(k_lVisible) = false;
+        return {};
+    }
+
     self_send(*this, kAEvalWhen);
 
     ShowWindow(h, show);
@@ -483,8 +490,7 @@ rt::Value TWindow::SetBrush(rt::Args a) {
 namespace {
 
 HFONT font_handle(const Value& font) {
-    static const Symbol kHFont = rt::intern("hFont");
-    return font.is_object() ? value_handle<HFONT>(rt::send(font, kHFont)) : nullptr;
+    return value_handle<HFONT>(send_if_answered(font, "hFont"));
 }
 
 bool owns_handle(const Value& font) {

@@ -41,7 +41,9 @@ COLORREF color_from_spec(std::string_view spec) noexcept {
         if (c == '+')
             index |= kBright;
         else if (std::isdigit(static_cast<unsigned char>(c)))
-            number = (number < 0 ? 0 : number * 10) + (c - '0');
+            // Only the low four bits count, so the digits are taken modulo
+            // 16: a long run of them cannot overflow.
+            number = ((number < 0 ? 0 : number * 10) + (c - '0')) & 15;
         else
             index |= letter_bits(c);
     }

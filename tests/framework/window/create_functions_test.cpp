@@ -111,6 +111,8 @@ TEST(ColorSpec, LettersNumbersAndBrightness) {
         {"rg+/bg*", RGB(255, 255, 0), RGB(0, 128, 128)},
         {"R/G,W/N", RGB(128, 0, 0), RGB(0, 128, 0)},
         {"15/1", RGB(255, 255, 255), RGB(0, 0, 128)},
+        // Numbers count modulo 16, however many digits they have.
+        {"17/99999999999999999999", RGB(0, 0, 128), RGB(255, 255, 255)},
         {"N+/GB+", RGB(128, 128, 128), RGB(0, 255, 255)},
         {"R+", RGB(255, 0, 0), RGB(0, 0, 0)},
         {"", RGB(0, 0, 0), RGB(0, 0, 0)},

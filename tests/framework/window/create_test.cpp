@@ -384,6 +384,33 @@ TEST_F(CreateTest, ActivateStoresTheBlocksItIsGiven) {
     EXPECT_TRUE(GetWindowLongA(w->hwnd(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
 }
 
+// Activated without a window: nothing is shown, no block runs, and no loop
+// waits for a quit that nothing could send. A quit posted beforehand shows
+// whether a loop ran: a loop would have taken it.
+TEST_F(CreateTest, ActivateWithoutAWindowRunsNoLoop) {
+    ErrorCatcher errors;
+    const Value never_made(TWindow::klass().instantiate());
+    rt::send(never_made, "Create", {Value("NOSUCHCLASS")});
+    const Value destroyed(TWindow::make());
+    DestroyWindow(rt::object_cast<TWindow>(destroyed)->hwnd());
+
+    for (const Value& w : {never_made, destroyed}) {
+        auto* win = rt::object_cast<TWindow>(w);
+        SCOPED_TRACE(win->hwnd() ? "stale handle" : "no handle");
+        bool initialised = false;
+        win->member(TWindow::k_bInit) = rt::make_block([&](rt::Args) {
+            initialised = true;
+            return Value();
+        });
+        PostQuitMessage(0);
+        rt::send(w, "Activate");
+        EXPECT_TRUE(quit_waiting());
+        EXPECT_FALSE(initialised);
+        EXPECT_FALSE(win->member(TWindow::k_lVisible).logical());
+        EXPECT_EQ(app_window(), nullptr);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Brushes and fonts: every holder has exactly one use
 
@@ -601,6 +628,35 @@ TEST_F(CreateTest, SetMenuOwnsTheMenuAndActivatesItsAccelerators) {
     EXPECT_EQ(rt::send(table, "nActivates").as_int(), 1);
     // The menu points back up at the window: break the cycle.
     menu.object_ptr()->set("oWnd", Value());
+}
+
+// Objects of another kind given as brush, font or parent (an application's
+// mistake) are taken as they are: no runtime error for a message they do
+// not answer, and no count invented for them.
+TEST_F(CreateTest, SettersTakeObjectsOfAnotherKindWithoutErrors) {
+    ErrorCatcher errors;
+    rt::Ref<TWindow> w = TWindow::make();
+    const Value other = stand_in();
+    for (const char* setter : {"SetBrush", "SetFont"}) {
+        SCOPED_TRACE(setter);
+        rt::send(Value(w), setter, {other});
+    }
+    EXPECT_EQ(w->member(TWindow::k_oBrush).object_ptr(), other.object_ptr());
+    EXPECT_EQ(w->member(TWindow::k_oFont).object_ptr(), other.object_ptr());
+    rt::send(Value(w), "SetColor", {Value(0), Value(0xFFFFFF), other});
+    EXPECT_EQ(w->member(TWindow::k_oBrush).object_ptr(), other.object_ptr());
+    // A brush of its own again; the stand-in is handed back once.
+    rt::send(Value(w), "SetColor", {Value(0), Value(0xFFFFFF)});
+    EXPECT_TRUE(rt::object_cast<TBrush>(w->member(TWindow::k_oBrush)));
+    EXPECT_EQ(rt::send(other, "nEnds").as_int(), 1);
+
+    // A parent without a window handle: the creation fails as any other.
+    const Value child(TWindow::klass().instantiate());
+    rt::object_cast<TWindow>(child)->member(TWindow::k_oWnd) = other;
+    rt::send(child, "Create");
+    EXPECT_EQ(rt::object_cast<TWindow>(child)->hwnd(), nullptr);
+    for (const Value& e : errors.seen)
+        EXPECT_EQ(rt::object_cast<rt::Error>(e)->subsystem(), "Kestrel");
 }
 
 TEST_F(CreateTest, AddControlAppendsAndAnswersFalse) {

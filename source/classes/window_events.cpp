@@ -408,23 +408,75 @@ LPARAM execute_ack(HGLOBAL command) {
     return static_cast<LPARAM>(status | (handle << 32));
 }
 
-// Guards HelpTopic against running inside itself.
+// ---------------------------------------------------------------------------
+// Shell drops
+
+// Finishes a drop when it goes out of scope.
+class DropFinisher {
+public:
+    explicit DropFinisher(HDROP drop) : drop_(drop) {}
+    ~DropFinisher() {
+        if (drop_)
+            DragFinish(drop_);
+    }
+    DropFinisher(const DropFinisher&) = delete;
+    DropFinisher& operator=(const DropFinisher&) = delete;
+    HDROP handle() const { return drop_; }
+
+private:
+    HDROP drop_;
+};
+
+Value dropped_file_names(HDROP drop) {
+    const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    Value files = Value::array();
+    for (UINT i = 0; i < count; ++i) {
+        std::string name(DragQueryFileA(drop, i, nullptr, 0) + 1, '\0');
+        const UINT n = DragQueryFileA(drop, i, name.data(), static_cast<UINT>(name.size()));
+        name.resize(n);
+        files.array_ptr()->push_back(Value(name));
+    }
+    return files;
+}
+
+// ---------------------------------------------------------------------------
+// Help
+
+// The object a running HelpTopic passed the request on to: the one call
+// that may run while the guard is up.
+const rt::Object*& help_delegate() {
+    static const rt::Object* asked = nullptr;
+    return asked;
+}
+
+// Keeps HelpTopic from running inside itself (a help viewer that pumps
+// messages, a parent that asks its child back), while the request still
+// climbs to the parent it was passed to.
 class HelpTopicGuard {
 public:
-    HelpTopicGuard() : entered_(!window_state().in_help_topic) {
-        if (entered_)
-            window_state().in_help_topic = true;
+    explicit HelpTopicGuard(const rt::Object& self) {
+        WindowState& st = window_state();
+        if (!st.in_help_topic) {
+            st.in_help_topic = true;
+            outermost_ = entered_ = true;
+        } else if (help_delegate() == &self) {
+            help_delegate() = nullptr;
+            entered_ = true;
+        }
     }
     ~HelpTopicGuard() {
-        if (entered_)
-            window_state().in_help_topic = false;
+        if (!outermost_)
+            return;
+        window_state().in_help_topic = false;
+        help_delegate() = nullptr;
     }
     HelpTopicGuard(const HelpTopicGuard&) = delete;
     HelpTopicGuard& operator=(const HelpTopicGuard&) = delete;
     bool entered() const { return entered_; }
 
 private:
-    bool entered_;
+    bool outermost_ = false;
+    bool entered_ = false;
 };
 
 } // namespace
@@ -1067,21 +1119,15 @@ rt::Value TWindow::QueryDragIcon(Args) {
 }
 
 rt::Value TWindow::DropFiles(Args a) {
-    HDROP drop = value_handle<HDROP>(a[0]);
-    if (const Value& block = member(k_bDropFiles); block.is_block()) {
-        POINT pt{};
-        DragQueryPoint(drop, &pt);
-        const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
-        Value files = Value::array();
-        for (UINT i = 0; i < count; ++i) {
-            std::string name(DragQueryFileA(drop, i, nullptr, 0) + 1, '\0');
-            const UINT n = DragQueryFileA(drop, i, name.data(), static_cast<UINT>(name.size()));
-            name.resize(n);
-            files.array_ptr()->push_back(Value(name));
-        }
-        block.eval({num(pt.y), num(pt.x), files});
-    }
-    DragFinish(drop);
+    // The drop is finished however the block ends, a BREAK included: the
+    // shell's memory is ours to free.
+    const DropFinisher drop(value_handle<HDROP>(a[0]));
+    const Value& block = member(k_bDropFiles);
+    if (!block.is_block())
+        return {};
+    POINT pt{};
+    DragQueryPoint(drop.handle(), &pt);
+    block.eval({num(pt.y), num(pt.x), dropped_file_names(drop.handle())});
     return {};
 }
 
@@ -1155,7 +1201,7 @@ rt::Value TWindow::HelpF1(Args) {
 }
 
 rt::Value TWindow::HelpTopic(Args) {
-    HelpTopicGuard guard;
+    const HelpTopicGuard guard(*this);
     if (!guard.entered())
         return {};
     if (const Value& id = member(k_nHelpId); !empty_value(id)) {
@@ -1166,9 +1212,11 @@ rt::Value TWindow::HelpTopic(Args) {
     if (parent.is_object() &&
         !class_is_one_of(upper_class_of(parent),
                          {"TFOLDER", "TPAGES", "TDIALOG", "TWINDOW", "TFOLDEREX"})) {
-        // The parent's topic answers for us; the guard stays up meanwhile,
-        // so a parent that asks us back does not go round again.
+        // The parent's topic answers for us. Only the parent may run while
+        // the guard is up, so a parent that asks us back is refused.
+        help_delegate() = parent.object_ptr();
         tell(parent, "HelpTopic");
+        help_delegate() = nullptr;
         return {};
     }
     if (empty_value(call_native("GETHELPTOPIC")))
@@ -1256,7 +1304,8 @@ rt::Value TWindow::CheckToolTip(Args) {
 
 rt::Value TWindow::ShowToolTip(Args a) {
     WindowState& st = window_state();
-    if (!st.tooltip.is_nil())
+    // A window already gone has nothing for a tip to cover.
+    if (!st.tooltip.is_nil() || !IsWindow(hwnd()))
         return {};
     Value spec = a.pcount() >= 3 && !a[2].is_nil() ? a[2] : member(k_cToolTip);
     if (spec.is_block())

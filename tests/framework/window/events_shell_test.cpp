@@ -52,16 +52,36 @@ TEST_F(EventsShell, DroppedFilesReachTheBlockWithThePointAndTheNames) {
 }
 
 TEST_F(EventsShell, EveryDropIsFinishedWithOrWithoutABlock) {
-    drop_files(5, 5, {"a.txt"});
-    MSG msg{};
-    bool found = false;
-    for (int i = 0; i < 20 && !found; ++i)
-        found = PeekMessageA(&msg, window_->hwnd(), WM_DROPFILES, WM_DROPFILES, PM_REMOVE);
-    ASSERT_TRUE(found);
-    const auto drop_handle = reinterpret_cast<HDROP>(msg.wParam);
-    ASSERT_EQ(DragQueryFileA(drop_handle, 0xFFFFFFFF, nullptr, 0), 1u);
-    DispatchMessageA(&msg);
-    EXPECT_EQ(DragQueryFileA(drop_handle, 0xFFFFFFFF, nullptr, 0), 0u);
+    const struct {
+        const char* name;
+        Value block;
+    } cases[] = {
+        {"no block", Value()},
+        {"a block", rt::make_block([] { return Value(); })},
+        // A BREAK out of the block still gives the shell its memory back.
+        {"a block that breaks", rt::make_block([]() -> Value { rt::do_break(Value(1)); })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window_->member(TWindow::k_bDropFiles) = c.block;
+        drop_files(5, 5, {"a.txt"});
+        MSG msg{};
+        bool found = false;
+        for (int i = 0; i < 20 && !found; ++i)
+            found = PeekMessageA(&msg, window_->hwnd(), WM_DROPFILES, WM_DROPFILES, PM_REMOVE);
+        ASSERT_TRUE(found);
+        const auto drop_handle = reinterpret_cast<HDROP>(msg.wParam);
+        ASSERT_EQ(DragQueryFileA(drop_handle, 0xFFFFFFFF, nullptr, 0), 1u);
+        bool broke = false;
+        rt::sequence(
+            [&] {
+                return rt::send(window_->self_value(), "DropFiles",
+                                {Value(static_cast<long long>(msg.wParam))});
+            },
+            [&](const Value&) { broke = true; });
+        EXPECT_EQ(broke, c.block.is_block() && std::string(c.name).ends_with("breaks"));
+        EXPECT_EQ(DragQueryFileA(drop_handle, 0xFFFFFFFF, nullptr, 0), 0u);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -211,6 +231,48 @@ TEST_F(EventsShell, HelpTopicPassesToTheParentOnceAndDoesNotComeBack) {
     send(*window_, WM_HELP, 0, 0);
     // Once per request: the second round inside the first was refused.
     EXPECT_EQ(journal(), (std::vector<std::string>{"parent", "parent"}));
+    window_->member(TWindow::k_oWnd) = Value();
+}
+
+// A parent of the window family that is not one of the classes that end
+// the chain (a panel, say).
+rt::Ref<TWindow> panel_parent() {
+    rt::Class& panel = rt::Class::define("TRecHelpPanel", &TWindow::klass());
+    rt::Ref<TWindow> p(rt::object_cast<TWindow>(Value(panel.instantiate())));
+    made_windows().push_back(p);
+    return p;
+}
+
+TEST_F(EventsShell, HelpTopicClimbsToTheFirstTopicOnTheWay) {
+    KESTREL_RECORDING_NATIVE(HELPTOPIC, Value());
+    KESTREL_RECORDING_NATIVE(HELPINDEX, Value());
+    static Value default_topic;
+    NativeDouble get_topic("GETHELPTOPIC", [](rt::Args) { return default_topic; });
+    const struct {
+        const char* name;
+        Value own_id, panel_id, default_topic;
+        bool in_panel;
+        std::string expect;
+    } cases[] = {
+        {"own topic", 5, 77, "", true, "HELPTOPIC(5)"},
+        {"the panel's topic", Value(), 77, "", true, "HELPTOPIC(77)"},
+        {"no topic on the way, a default one", Value(), Value(), "intro", true, "HELPTOPIC()"},
+        {"no topic anywhere", Value(), Value(), "", true, "HELPINDEX()"},
+        {"a top-level window", Value(), Value(), "", false, "HELPINDEX()"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        journal().clear();
+        default_topic = c.default_topic;
+        rt::Ref<TWindow> panel = panel_parent();
+        panel->member(TWindow::k_nHelpId) = c.panel_id;
+        window_->member(TWindow::k_nHelpId) = c.own_id;
+        window_->member(TWindow::k_oWnd) = c.in_panel ? panel->self_value() : Value();
+        send(*window_, WM_HELP, 0, 0);
+        EXPECT_EQ(journal(), std::vector<std::string>{c.expect});
+        EXPECT_FALSE(window_state().in_help_topic);
+    }
+    default_topic = Value();
     window_->member(TWindow::k_oWnd) = Value();
 }
 

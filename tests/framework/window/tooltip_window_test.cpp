@@ -74,6 +74,22 @@ TEST_F(TooltipWindow, AppearsAfterTheDelayAndGoesWhenTheMouseLeaves) {
     EXPECT_EQ(window_state().tooltip_owner, parent_->hwnd());
 }
 
+TEST_F(TooltipWindow, ComingAndGoingKeepsNoBrushOrFontInUse) {
+    // The holder takes a brush and a font when it is made and gives them
+    // back when its own window goes at once; ending the tip ends nothing
+    // twice.
+    const std::size_t brushes = brush_state().brushes.len();
+    const std::size_t fonts = font_state().fonts.size();
+    for (int i = 0; i < 3; ++i) {
+        move_to(*control_, 10, 10);
+        ASSERT_TRUE(tip());
+        move_to(*parent_, 200, 200);
+        ASSERT_FALSE(tip());
+    }
+    EXPECT_EQ(brush_state().brushes.len(), brushes);
+    EXPECT_EQ(font_state().fonts.size(), fonts);
+}
+
 TEST_F(TooltipWindow, GoesWithTheFocusAMenuItemAndTheFrame) {
     const struct {
         const char* name;

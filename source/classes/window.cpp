@@ -433,9 +433,11 @@ rt::Value TWindow::Activate(rt::Args a) {
         win_run(h);
 
     // A window activated while a loop runs is still on the screen when this
-    // returns; only one that is gone (or hidden) is no longer visible.
+    // returns; only one that is gone (or hidden) is no longer visible. The
+    // window's own flag decides: a child shown inside a parent that is not
+    // up yet appears with it.
     const HWND now = hwnd();
-    if (!now || !IsWindowVisible(now))
+    if (!IsWindow(now) || !(GetWindowLongA(now, GWL_STYLE) & WS_VISIBLE))
         member(k_lVisible) = false;
     return {};
 }

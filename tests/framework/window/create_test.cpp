@@ -361,6 +361,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, ActivateShow,
                                            ShowCase{"SIDEWAYS", true, false, false}),
                          [](const auto& info) { return std::string(info.param.show); });
 
+// A child shown inside a parent that is still hidden is shown: it appears
+// with the parent.
+TEST_F(CreateTest, ActivatedChildOfAHiddenParentStaysVisible) {
+    rt::Ref<TWindow> parent = TWindow::make();
+    rt::Ref<TWindow> child = TWindow::make(new_args({{kParent, Value(parent)}}));
+    LoopRunningScope running;
+    rt::send(Value(child), "Activate");
+    EXPECT_FALSE(IsWindowVisible(parent->hwnd()));
+    EXPECT_TRUE(child->member(TWindow::k_lVisible).logical());
+}
+
 TEST_F(CreateTest, ActivateStoresTheBlocksItIsGiven) {
     rt::Ref<TWindow> w = TWindow::make();
     const Value painted = quit_block();

@@ -165,6 +165,10 @@ Value TWindow::SetCoors(Args a) {
     const Value left = ask(rect, "nLeft");
     const Value bottom = ask(rect, "nBottom");
     const Value right = ask(rect, "nRight");
+    // Something that is no rectangle moves nothing and leaves the members
+    // numbers.
+    if (!top.is_number() || !left.is_number() || !bottom.is_number() || !right.is_number())
+        return {};
     SetBounds({left, top, right, bottom});
     member(k_nTop) = top;
     member(k_nLeft) = left;
@@ -360,10 +364,13 @@ Value TWindow::PostMsg(Args a) {
 // they get the paint's DC (the memory DC while double buffering).
 
 Value TWindow::GetDC(Args) {
+    // A DC that could not be had is not recorded: a recorded 0 would be
+    // handed out by every later GetDC and never taken again.
     if (member(k_hDC).is_nil())
-        member(k_hDC) = handle_value(::GetDC(hwnd()));
+        if (const HDC dc = ::GetDC(hwnd()))
+            member(k_hDC) = handle_value(dc);
     member(k_nPaintCount) = Value(num(member(k_nPaintCount)) + 1);
-    return member(k_hDC);
+    return member(k_hDC).is_nil() ? Value(0) : member(k_hDC);
 }
 
 Value TWindow::ReleaseDC(Args) {
@@ -426,13 +433,41 @@ void fill_background(HWND h, HDC dc, const Value& brush) {
 
 } // namespace
 
+namespace {
+
+// The double buffer of one paint. A painting block that breaks out still
+// gives the memory DC and its bitmap back and leaves hDC on the paint's DC,
+// so the window does not go on drawing into a deleted context.
+class PaintBuffer {
+public:
+    explicit PaintBuffer(TWindow& w) : w_(w), record_(w.DispBegin({})) {}
+    ~PaintBuffer() {
+        if (!ended_)
+            w_.TWindow::DispEnd({record_});
+    }
+    PaintBuffer(const PaintBuffer&) = delete;
+    PaintBuffer& operator=(const PaintBuffer&) = delete;
+
+    void end() {
+        ended_ = true;
+        w_.DispEnd({record_});
+    }
+
+private:
+    TWindow& w_;
+    Value record_;
+    bool ended_ = false;
+};
+
+} // namespace
+
 Value TWindow::Paint(Args) {
     const HWND h = hwnd();
     if (::IsIconic(h)) {
         paint_iconic(*this, h, value_handle<HDC>(member(k_hDC)));
         return Value(0);
     }
-    const Value record = DispBegin({});
+    PaintBuffer buffer(*this);
     const Value dc = member(k_hDC);
     if (const Value erase = member(k_bEraseBkGnd); erase.is_block())
         erase.eval({dc});
@@ -441,7 +476,7 @@ Value TWindow::Paint(Args) {
     Value result(0);
     if (const Value painted = member(k_bPainted); painted.is_block())
         result = painted.eval({dc, member(k_cPS), self_value()});
-    DispEnd({record});
+    buffer.end();
     return result;
 }
 
@@ -461,7 +496,10 @@ Value TWindow::DispEnd(Args a) {
     if (!r || r->size() < 3)
         return {};
     disp_end(record);
-    member(k_hDC) = r->at1(2);
+    // Back to the DC the buffer was made for; a buffer made with none (a
+    // Paint called outside a paint) leaves none, so the next GetDC takes one.
+    const Value dc = r->at1(2);
+    member(k_hDC) = value_handle<HDC>(dc) ? dc : Value();
     return {};
 }
 

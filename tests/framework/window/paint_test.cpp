@@ -207,6 +207,54 @@ TEST_F(WindowPaint, NestedGetDCCallsShareOneDCReleasedByTheLastReleaseDC) {
     EXPECT_EQ(w->member(TWindow::k_nPaintCount).as_int(), 0);
 }
 
+// A painting block that breaks out leaves no buffer behind, and the window
+// keeps the paint's DC rather than the deleted memory one.
+TEST_F(WindowPaint, APaintingBlockThatBreaksOutStillFreesTheBuffer) {
+    const struct {
+        const char* name;
+        TWindow::Slot block;
+    } cases[] = {
+        {"the erase block", TWindow::k_bEraseBkGnd},
+        {"the paint block", TWindow::k_bPainted},
+    };
+    auto w = red_window();
+    pump();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->member(c.block) = rt::make_block([]() -> Value { rt::do_break(Value(7)); });
+        w->BeginPaint({});
+        const Value paint_dc = w->member(TWindow::k_hDC);
+        EXPECT_THROW(w->Paint({}), rt::Break);
+        EXPECT_TRUE(w->member(TWindow::k_hDC).same(paint_dc));
+        for (const ResourceEntry& e : resource_state().entries)
+            EXPECT_NE(e.kind, "BMP");
+        w->EndPaint({});
+        w->member(c.block) = Value();
+    }
+}
+
+// A DC that cannot be had is not kept: a window whose handle went stale, and
+// a Paint called outside a paint, leave hDC NIL, so a later GetDC takes a
+// DC again instead of handing out 0 for good.
+TEST_F(WindowPaint, NoDCIsRecordedWhereThereIsNone) {
+    auto w = red_window();
+    pump();
+    w->Paint({});
+    EXPECT_TRUE(w->member(TWindow::k_hDC).is_nil());
+    EXPECT_NE(w->GetDC({}).as_int(), 0);
+    w->ReleaseDC({});
+    EXPECT_TRUE(w->member(TWindow::k_hDC).is_nil());
+
+    const HWND gone = create_window({0, 0, 50, 40}, WS_OVERLAPPED);
+    rt::Ref<TWindow> stale(rt::object_cast<TWindow>(Value(TWindow::klass().instantiate())));
+    stale->member(TWindow::k_hWnd) = handle_value(gone);
+    DestroyWindow(gone);
+    EXPECT_EQ(stale->GetDC({}).as_int(), 0);
+    EXPECT_TRUE(stale->member(TWindow::k_hDC).is_nil());
+    stale->ReleaseDC({});
+    EXPECT_EQ(stale->member(TWindow::k_nPaintCount).as_int(), 0);
+}
+
 TEST_F(WindowPaint, EndingADoubleBufferTwiceFreesItOnce) {
     auto w = top_window({10, 10, 120, 90});
     const HDC dc = ::GetDC(w->hwnd());

@@ -43,6 +43,12 @@ TEST_F(WindowRect, WindowAndClientRectanglesComeAsRectangleObjects) {
     EXPECT_EQ(placed.right - placed.left, 200);
     EXPECT_EQ(placed.bottom - placed.top, 150);
     EXPECT_EQ(w->member(TWindow::k_nBottom).as_int(), 154);
+
+    // Something that is no rectangle moves nothing and changes no member.
+    w->SetCoors({Value(rt::Class::root().instantiate())});
+    EXPECT_EQ(window_rect(w->hwnd()).left, 6);
+    EXPECT_EQ(w->member(TWindow::k_nBottom).as_int(), 154);
+    EXPECT_EQ(w->member(TWindow::k_nLeft).as_int(), 6);
 }
 
 } // namespace

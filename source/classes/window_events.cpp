@@ -1016,7 +1016,10 @@ rt::Value TWindow::MenuSelect(Args a) {
     if (!window_state().tooltip.is_nil())
         end_tooltip();
     sys_refresh();
-    window_state().tooltip = Value();
+    // A mouse move the update let through may have made a tip meanwhile:
+    // it goes as well, so none stays up that nothing records.
+    if (!window_state().tooltip.is_nil())
+        end_tooltip();
 
     const Value& popup = member(k_oPopup);
     const Value& bar = member(k_oMenu);

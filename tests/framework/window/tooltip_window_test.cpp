@@ -114,6 +114,21 @@ TEST_F(TooltipWindow, GoesWithTheFocusAMenuItemAndTheFrame) {
     }
 }
 
+TEST_F(TooltipWindow, ATipMadeWhileAMenuItemLightsUpGoesToo) {
+    // A mouse move still queued when the menu opens reaches the control
+    // while the menu lets the screen update: the tip it makes is ended, not
+    // left on screen unrecorded.
+    const POINT at = client_to_screen(control_->hwnd(), 10, 10);
+    PostMessageA(control_->hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+    SetCursorPos(at.x, at.y);
+    send(*parent_, WM_MENUSELECT, 3, 0);
+    const HWND made = window_state().tooltip_control;
+    ASSERT_TRUE(made) << "the queued move made a tip";
+    EXPECT_FALSE(IsWindow(made));
+    EXPECT_EQ(tip(), nullptr);
+    EXPECT_FALSE(window_state().tooltip_shown);
+}
+
 TEST_F(TooltipWindow, TheArrayFormSetsTitleIconAndColours) {
     const struct {
         Value spec;

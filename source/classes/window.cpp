@@ -21,9 +21,11 @@
 #include <win32/shellapi.h>
 #include <win32/wingdi.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -138,8 +140,16 @@ struct Placement {
     int x, y, width, height;
 };
 
+// Windows takes ints: a value beyond their range is pinned to the nearest
+// end (short of CW_USEDEFAULT, which the low end is), and the arithmetic
+// below is done on such values only, so it cannot overflow.
+int pinned(std::int64_t v) {
+    constexpr std::int64_t kLowest = std::int64_t{std::numeric_limits<int>::min()} + 1;
+    return static_cast<int>(std::clamp<std::int64_t>(v, kLowest, std::numeric_limits<int>::max()));
+}
+
 int passed(std::int64_t v) {
-    return v == kDefaultMarker ? CW_USEDEFAULT : static_cast<int>(v);
+    return v == kDefaultMarker ? CW_USEDEFAULT : pinned(v);
 }
 
 Placement placement(std::int64_t top, std::int64_t left, std::int64_t bottom, std::int64_t right) {
@@ -150,8 +160,9 @@ Placement placement(std::int64_t top, std::int64_t left, std::int64_t bottom, st
         return p;
     }
     const bool width_known = left != kDefaultMarker && right != kDefaultMarker;
-    p.width = width_known ? static_cast<int>(right - left + 1) : CW_USEDEFAULT;
-    p.height = top != kDefaultMarker ? static_cast<int>(bottom - top + 1) : CW_USEDEFAULT;
+    p.width = width_known ? pinned(std::int64_t{pinned(right)} - pinned(left) + 1) : CW_USEDEFAULT;
+    p.height = top != kDefaultMarker ? pinned(std::int64_t{pinned(bottom)} - pinned(top) + 1)
+                                     : CW_USEDEFAULT;
     return p;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -262,6 +263,24 @@ INSTANTIATE_TEST_SUITE_P(
                       PlacementCase{"LeftMarker", 10, 32768, 109, 219, -1, -1, -1, -1},
                       PlacementCase{"TopMarker", 32768, 20, 109, 219, 20, -1, 200, -1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Numbers beyond an int (a runaway computation in the application) are
+// pinned to its range before the size is worked out, so the subtraction
+// cannot overflow: the window starts far up and left and reaches the
+// origin.
+TEST_F(CreateTest, CoordinatesBeyondAnIntArePinned) {
+    rt::Ref<TWindow> w = TWindow::make(new_args({{kTop, Value(-1e300)},
+                                                 {kLeft, Value(-1e300)},
+                                                 {kBottom, Value(0)},
+                                                 {kRight, Value(0)},
+                                                 {kPixel, true}}));
+    const HWND h = w->hwnd();
+    ASSERT_TRUE(IsWindow(h));
+    RECT r{};
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.left, std::numeric_limits<int>::min() + 1);
+    EXPECT_EQ(r.top, std::numeric_limits<int>::min() + 1);
+}
 
 TEST_F(CreateTest, ChildWindowsGetWsChildAndTheirParent) {
     rt::Ref<TWindow> parent = TWindow::make();

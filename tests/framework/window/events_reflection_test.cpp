@@ -159,17 +159,17 @@ TEST_F(EventsReflection, ScrollCodesReachTheScrollBars) {
 TEST_F(EventsReflection, CloseFromTheSystemMenuAsksBValid) {
     bool allow = false;
     window_->member(TWindow::k_bValid) = rt::make_block([&allow] { return allow; });
-    send(*window_, WM_SYSCOMMAND, SC_CLOSE, 0);
-    pump();
-    EXPECT_TRUE(IsWindow(window_->hwnd()));
+    // Destroy clears the member, so the handle is kept here.
+    const HWND h = window_->hwnd();
+    for (WPARAM close : {WPARAM(SC_CLOSE), WPARAM(0xF063)}) {
+        EXPECT_EQ(send(*window_, WM_SYSCOMMAND, close, 0), 0);
+        pump();
+        EXPECT_TRUE(IsWindow(h)) << close;
+    }
     allow = true;
     send(*window_, WM_SYSCOMMAND, SC_CLOSE, 0);
     pump();
-    EXPECT_FALSE(
-        IsWindow(value_handle<HWND>(Value(static_cast<long long>(
-                     reinterpret_cast<std::intptr_t>(GetDesktopWindow())))) == window_->hwnd()
-                     ? nullptr
-                     : window_->hwnd()));
+    EXPECT_FALSE(IsWindow(h));
 }
 
 TEST_F(EventsReflection, ApplicationItemsOfTheSystemMenuGoToItsObject) {

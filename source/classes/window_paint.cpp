@@ -599,9 +599,16 @@ public:
             holder_ = Value(cls->instantiate());
             const Value file = is_file ? Value(name) : Value();
             const Value res = is_file ? Value() : Value(name);
-            rt::send(holder_, "Define", {res, file, owner.self_value()});
-            bitmap_ = value_handle<HBITMAP>(ask(holder_, "hBitmap"));
-            palette_ = value_handle<HPALETTE>(ask(holder_, "hPalette"));
+            // A constructor that throws runs no destructor: what Define
+            // loaded before breaking out is given back here.
+            try {
+                rt::send(holder_, "Define", {res, file, owner.self_value()});
+                bitmap_ = value_handle<HBITMAP>(ask(holder_, "hBitmap"));
+                palette_ = value_handle<HPALETTE>(ask(holder_, "hPalette"));
+            } catch (...) {
+                ask(holder_, "End");
+                throw;
+            }
             return;
         }
         owned_ = is_file ? read_bitmap(dc, name) : load_bitmap(resource_module(), name.c_str());
@@ -803,8 +810,8 @@ void release_member(TWindow& w, TWindow::Slot slot, std::string_view message) {
     const Value held = w.member(slot);
     if (!held.is_object())
         return;
-    ask(held, message);
     w.member(slot) = Value();
+    ask(held, message);
 }
 
 bool is_modeless_dialog(TWindow& w) {
@@ -816,31 +823,50 @@ bool is_modeless_dialog(TWindow& w) {
 
 } // namespace
 
+namespace {
+
+void release_owned(TWindow& w) {
+    release_member(w, TWindow::k_oBrush, "End");
+    release_member(w, TWindow::k_oCursor, "End");
+    release_member(w, TWindow::k_oDragCursor, "End");
+    release_member(w, TWindow::k_oIcon, "End");
+    release_member(w, TWindow::k_oFont, "End");
+    ask(w.member(TWindow::k_oMenu), "Destroy");
+    release_member(w, TWindow::k_oSysMenu, "End");
+    release_member(w, TWindow::k_oVScroll, "Destroy");
+    release_member(w, TWindow::k_oHScroll, "Destroy");
+}
+
+// Out of the registry and the tables that name the window; hWnd becomes 0.
+void forget_window(TWindow& w, HWND h) {
+    ask(w.self_value(), "UnLink");
+    if (h == app_window())
+        ::PostQuitMessage(0);
+    if (is_modeless_dialog(w))
+        deregister_dialog(h);
+    if (Value& fallback = registry_state().default_window; fallback.object_ptr() == &w)
+        fallback = Value();
+    w.member(TWindow::k_hWnd) = Value(0);
+}
+
+} // namespace
+
 Value TWindow::Destroy(Args) {
     const HWND h = hwnd();
     if (!h)
         return {};
     // Unlinking may drop the registry's reference, the last one.
     const rt::Ref<rt::Object> keep(this);
-
-    release_member(*this, k_oBrush, "End");
-    release_member(*this, k_oCursor, "End");
-    release_member(*this, k_oDragCursor, "End");
-    release_member(*this, k_oIcon, "End");
-    release_member(*this, k_oFont, "End");
-    ask(member(k_oMenu), "Destroy");
-    release_member(*this, k_oSysMenu, "End");
-    release_member(*this, k_oVScroll, "Destroy");
-    release_member(*this, k_oHScroll, "Destroy");
-
-    ask(self_value(), "UnLink");
-    if (h == app_window())
-        ::PostQuitMessage(0);
-    if (is_modeless_dialog(*this))
-        deregister_dialog(h);
-    if (Value& fallback = registry_state().default_window; fallback.object_ptr() == this)
-        fallback = Value();
-    member(k_hWnd) = Value(0);
+    // The window is gone whatever its objects do when they are ended: one
+    // that breaks out still leaves the object unlinked and forgotten, not in
+    // the registry for a window that no longer exists.
+    try {
+        release_owned(*this);
+    } catch (...) {
+        forget_window(*this, h);
+        throw;
+    }
+    forget_window(*this, h);
     if (const Value on_exit = member(k_bOnExit); on_exit.is_block())
         on_exit.eval();
     return {};

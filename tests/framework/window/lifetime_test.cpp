@@ -143,6 +143,33 @@ TEST_F(WindowLifetime, DestroyReleasesEverythingInOrderAndClearsTheMembers) {
     EXPECT_TRUE(log().empty());
 }
 
+// An object that breaks out of its End does not leave the window's object
+// in the registry, or the default window, for a window that is gone.
+TEST_F(WindowLifetime, DestroyForgetsTheWindowEvenWhenAnOwnedObjectBreaksOut) {
+    static rt::Class& breaking = []() -> rt::Class& {
+        rt::Class& c = rt::Class::define("TPaintTestBreaking");
+        c.add_method("End", [](rt::Object&, Args) -> Value { rt::do_break(Value(1)); });
+        return c;
+    }();
+    auto w = top_window({10, 10, 100, 80});
+    w->member(TWindow::k_oFont) = Value(breaking.instantiate());
+    w->member(TWindow::k_oIcon) = probe("oIcon");
+    registry_state().default_window = w->self_value();
+    bool exited = false;
+    w->member(TWindow::k_bOnExit) = rt::make_block([&] {
+        exited = true;
+        return Value();
+    });
+    log().clear();
+    EXPECT_THROW(w->Destroy({}), rt::Break);
+    EXPECT_EQ(log(), std::vector<std::string>{"oIcon:End"});
+    EXPECT_EQ(slot_of(*w), 0);
+    EXPECT_EQ(w->member(TWindow::k_hWnd).as_int(), 0);
+    EXPECT_TRUE(registry_state().default_window.is_nil());
+    EXPECT_TRUE(w->member(TWindow::k_oFont).is_nil());
+    EXPECT_FALSE(exited);
+}
+
 TEST_F(WindowLifetime, DestroyOfAnotherWindowPostsNoQuitAndKeepsTheDefaultWindow) {
     auto app = top_window({10, 10, 100, 80});
     auto other = top_window({200, 10, 100, 80});

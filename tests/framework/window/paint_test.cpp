@@ -207,6 +207,80 @@ TEST_F(WindowPaint, NestedGetDCCallsShareOneDCReleasedByTheLastReleaseDC) {
     EXPECT_EQ(w->member(TWindow::k_nPaintCount).as_int(), 0);
 }
 
+// A 32 x 32 icon of one colour, drawn whole over what lies below it.
+HICON solid_icon(COLORREF c) {
+    const std::vector<BYTE> and_bits(32 * 4, 0);
+    const std::vector<DWORD> xor_bits(32 * 32, (DWORD{GetRValue(c)} << 16) |
+                                                   (DWORD{GetGValue(c)} << 8) | GetBValue(c));
+    return CreateIcon(nullptr, 32, 32, 1, 32, and_bits.data(),
+                      reinterpret_cast<const BYTE*>(xor_bits.data()));
+}
+
+int icon_erases = 0;
+LRESULT CALLBACK counting_erases(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_ICONERASEBKGND)
+        ++icon_erases;
+    return DefWindowProcA(h, msg, wp, lp);
+}
+
+rt::Class& icon_class() {
+    static rt::Class& c = []() -> rt::Class& {
+        rt::Class& c = rt::Class::define("TPaintTestIcon");
+        c.add_data("hIcon");
+        return c;
+    }();
+    return c;
+}
+
+// A minimised window is erased as an icon and shows its own icon, or the one
+// every window without an icon shares; no buffer is made for it.
+TEST_F(WindowPaint, AnIconicWindowPaintsItsIconOrTheSharedOne) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = &counting_erases;
+    wc.lpszClassName = "KSPAINTICONIC";
+    RegisterClassA(&wc);
+    const HWND h = CreateWindowExA(0, "KSPAINTICONIC", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
+                                   120, 90, nullptr, nullptr, nullptr, nullptr);
+    auto w = adopt_window(h);
+    w->Minimize({});
+    ASSERT_TRUE(IsIconic(h));
+    const HICON own = solid_icon(kBlue);
+    const HICON shared = solid_icon(kGreen);
+    window_state().default_icon = shared;
+
+    const HDC screen = ::GetDC(nullptr);
+    Owned<HBITMAP> page(CreateCompatibleBitmap(screen, 40, 40));
+    ::ReleaseDC(nullptr, screen);
+    MemDC dc(nullptr, page.get());
+    const struct {
+        const char* name;
+        HICON icon; // of the window's own icon object; null for none
+        COLORREF shows;
+    } cases[] = {{"its own icon", own, kBlue}, {"no icon of its own", nullptr, kGreen}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Value icon;
+        if (c.icon) {
+            icon = Value(icon_class().instantiate());
+            rt::send(icon, "_hIcon", {handle_value(c.icon)});
+        }
+        w->member(TWindow::k_oIcon) = icon;
+        icon_erases = 0;
+        w->member(TWindow::k_hDC) = handle_value(dc.get());
+        EXPECT_EQ(w->Paint({}).as_int(), 0);
+        EXPECT_EQ(icon_erases, 1);
+        EXPECT_EQ(GetPixel(dc.get(), 5, 5), c.shows);
+        EXPECT_EQ(value_handle<HDC>(w->member(TWindow::k_hDC)), dc.get());
+        for (const ResourceEntry& e : resource_state().entries)
+            EXPECT_NE(e.kind, "BMP");
+    }
+    w->member(TWindow::k_hDC) = Value();
+    w->member(TWindow::k_oIcon) = Value();
+    window_state().default_icon = nullptr;
+    DestroyIcon(own);
+    DestroyIcon(shared);
+}
+
 // A painting block that breaks out leaves no buffer behind, and the window
 // keeps the paint's DC rather than the deleted memory one.
 TEST_F(WindowPaint, APaintingBlockThatBreaksOutStillFreesTheBuffer) {

@@ -423,10 +423,18 @@ TEST_F(CreateTest, ActivateWithoutAWindowRunsNoLoop) {
     rt::send(never_made, "Create", {Value("NOSUCHCLASS")});
     const Value destroyed(TWindow::make());
     DestroyWindow(rt::object_cast<TWindow>(destroyed)->hwnd());
+    // A handle whose window went without the object hearing of it.
+    const Value stale(TWindow::klass().instantiate());
+    const HWND gone = CreateWindowExA(0, "TWINDOW", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                      program_instance(), nullptr);
+    ASSERT_TRUE(DestroyWindow(gone));
+    rt::object_cast<TWindow>(stale)->member(TWindow::k_hWnd) = handle_value(gone);
 
-    for (const Value& w : {never_made, destroyed}) {
+    const std::pair<const char*, Value> cases[] = {
+        {"never created", never_made}, {"destroyed", destroyed}, {"stale handle", stale}};
+    for (const auto& [name, w] : cases) {
+        SCOPED_TRACE(name);
         auto* win = rt::object_cast<TWindow>(w);
-        SCOPED_TRACE(win->hwnd() ? "stale handle" : "no handle");
         bool initialised = false;
         win->member(TWindow::k_bInit) = rt::make_block([&](rt::Args) {
             initialised = true;

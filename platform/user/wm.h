@@ -257,6 +257,12 @@ bool really_visible(const Window& w);
 void offset_rect(RECT& r, int dx, int dy);
 bool rect_empty(const RECT& r);
 RECT intersect(const RECT& a, const RECT& b);
+// The rectangle of a window placed at (x, y) with size cx x cy: a negative
+// size is 0, and positions and sizes are held within +-kCoordLimit so that
+// the edges, and the offsets of windows nested in each other, stay far from
+// the ends of int.
+inline constexpr int kCoordLimit = 1 << 28;
+RECT placed_rect(int x, int y, int cx, int cy);
 bool set_window_pos(Window& w, HWND after, int x, int y, int cx, int cy, UINT flags);
 // Sends WM_NCCALCSIZE and stores the client rectangle it answers.
 void calc_client(Window& w, const RECT& window_rect, WINDOWPOS* pos);

@@ -30,6 +30,14 @@ RECT intersect(const RECT& a, const RECT& b) {
     return r;
 }
 
+RECT placed_rect(int x, int y, int cx, int cy) {
+    x = std::clamp(x, -kCoordLimit, kCoordLimit);
+    y = std::clamp(y, -kCoordLimit, kCoordLimit);
+    cx = std::clamp(cx, 0, kCoordLimit);
+    cy = std::clamp(cy, 0, kCoordLimit);
+    return RECT{x, y, x + cx, y + cy};
+}
+
 POINT client_origin(const Window& w) {
     POINT p{0, 0};
     const Window* cur = &w;
@@ -325,7 +333,7 @@ bool set_window_pos(Window& w, HWND after, int x, int y, int cx, int cy, UINT fl
         if (same_size(w.window, pos.cx, pos.cy))
             pos.flags |= SWP_NOSIZE;
     }
-    RECT new_window{pos.x, pos.y, pos.x + std::max(0, pos.cx), pos.y + std::max(0, pos.cy)};
+    RECT new_window = placed_rect(pos.x, pos.y, pos.cx, pos.cy);
     apply_pos(w, pos, new_window);
     if (!find_window(h))
         return false;

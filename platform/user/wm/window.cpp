@@ -65,7 +65,7 @@ std::shared_ptr<Window> new_window(const CreateArgs& a, std::shared_ptr<WindowCl
     w->parent = parent->handle;
     w->id = reinterpret_cast<LONG_PTR>(a.menu);
     w->text = a.title;
-    w->window = RECT{a.x, a.y, a.x + a.cx, a.y + a.cy};
+    w->window = placed_rect(a.x, a.y, a.cx, a.cy);
     w->client = w->window;
     w->normal = w->window;
     // Every overlapped window has a caption and clips its siblings; a frame

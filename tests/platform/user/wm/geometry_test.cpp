@@ -1,8 +1,11 @@
 // The tree, rectangles and coordinate mapping, SetWindowPos and ShowWindow.
 #include "recorder.h"
 
+#include "platform/user/wm.h"
+
 #include <win32/winerror.h>
 
+#include <climits>
 #include <vector>
 
 namespace kestrel::user::test {
@@ -86,6 +89,39 @@ TEST_F(Geometry, RectanglesAndMapping) {
     MapWindowPoints(child, top, pts, 1);
     EXPECT_EQ(pts[0].x, 10);
     EXPECT_EQ(pts[0].y, 20);
+}
+
+TEST_F(Geometry, HugeAndNegativeSizesAreHeldInRange) {
+    // Sizes near the end of int, from creation and from SetWindowPos, and
+    // negative ones: the edges never wrap.
+    struct Case {
+        int x, y, cx, cy;
+        LONG right, bottom;
+    };
+    const Case cases[] = {
+        {24, 24, INT_MAX, INT_MAX, 24 + kestrel::user::kCoordLimit,
+         24 + kestrel::user::kCoordLimit},
+        {INT_MAX - 5, 0, 100, 10, kestrel::user::kCoordLimit + 100, 10},
+        {10, 20, -5, -7, 10, 20},
+    };
+    for (const Case& c : cases) {
+        HWND top = CreateWindowExW(0, recorder_class(0), u"w", WS_POPUP, c.x, c.y, c.cx, c.cy,
+                                   nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(top);
+        HWND child = CreateWindowExW(0, recorder_class(0), u"c", WS_CHILD, c.x, c.y, c.cx, c.cy,
+                                     top, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(child);
+        RECT r;
+        GetWindowRect(top, &r);
+        EXPECT_EQ(r.right, c.right) << c.x;
+        EXPECT_EQ(r.bottom, c.bottom) << c.x;
+        ASSERT_TRUE(SetWindowPos(top, nullptr, c.x, c.y, c.cx, c.cy, SWP_NOZORDER));
+        GetWindowRect(top, &r);
+        EXPECT_EQ(r.right, c.right) << c.x;
+        POINT p{0, 0};
+        ClientToScreen(child, &p);
+        DestroyWindow(top);
+    }
 }
 
 TEST_F(Geometry, PointLookupSkipsHiddenAndDisabledChildren) {

@@ -35,8 +35,9 @@ namespace {
 using rt::Args;
 using rt::Value;
 
+// A caller's number as a coordinate, held within range (clamp_int).
 int num(const Value& v, int fallback = 0) {
-    return v.is_number() ? static_cast<int>(v.as_int()) : fallback;
+    return v.is_number() ? clamp_int(v.as_int()) : fallback;
 }
 
 bool flag(const Value& v, bool fallback) {
@@ -180,8 +181,9 @@ Value TWindow::SetCoors(Args a) {
 Value TWindow::SetBounds(Args a) {
     const int left = num(a[0]);
     const int top = num(a[1]);
-    ::SetWindowPos(hwnd(), nullptr, left, top, num(a[2]) - left + 1, num(a[3]) - top + 1,
-                   SWP_NOZORDER);
+    const int width = clamp_int(std::int64_t{num(a[2])} - left + 1);
+    const int height = clamp_int(std::int64_t{num(a[3])} - top + 1);
+    ::SetWindowPos(hwnd(), nullptr, left, top, width, height, SWP_NOZORDER);
     return {};
 }
 
@@ -681,8 +683,8 @@ Value TWindow::Circle(Args a) {
     HeldDC dc(*this);
     const int row = num(a[0]);
     const int col = num(a[1]);
-    const int width = num(a[2]);
-    ::Ellipse(dc.get(), col, row, col + width - 1, row + width - 1);
+    const std::int64_t width = num(a[2]);
+    ::Ellipse(dc.get(), col, row, clamp_int(col + width - 1), clamp_int(row + width - 1));
     return {};
 }
 

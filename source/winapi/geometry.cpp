@@ -4,6 +4,9 @@
 #include "runtime/lib/text.h"
 #include "source/winapi/handles.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <string_view>
 
 namespace kestrel {
@@ -25,18 +28,20 @@ HWND coordinate_parent(HWND h) {
     return GetParent(h);
 }
 
-int width_of(const RECT& r) {
-    return r.right - r.left;
+using Wide = std::int64_t;
+
+Wide width_of(const RECT& r) {
+    return Wide{r.right} - r.left;
 }
-int height_of(const RECT& r) {
-    return r.bottom - r.top;
+Wide height_of(const RECT& r) {
+    return Wide{r.bottom} - r.top;
 }
 
 // The outer height or width of an optional neighbour: 0 when there is none.
-int neighbour_height(HWND h) {
+Wide neighbour_height(HWND h) {
     return is_window(h) ? height_of(window_rect(h)) : 0;
 }
-int neighbour_width(HWND h) {
+Wide neighbour_width(HWND h) {
     return is_window(h) ? width_of(window_rect(h)) : 0;
 }
 
@@ -65,11 +70,21 @@ bool dock_parent(HWND h, DockParent& out) {
     return true;
 }
 
-void place(HWND h, int x, int y, int width, int height) {
-    MoveWindow(h, x, y, width, height, TRUE);
+void place(HWND h, Wide x, Wide y, Wide width, Wide height) {
+    MoveWindow(h, clamp_int(x), clamp_int(y), clamp_int(width), clamp_int(height), TRUE);
 }
 
 } // namespace
+
+int clamp_int(std::int64_t v) noexcept {
+    return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
+}
+
+int clamp_int_real(double v) noexcept {
+    if (std::isnan(v))
+        return 0;
+    return static_cast<int>(std::clamp(v, double{INT_MIN}, double{INT_MAX}));
+}
 
 Value rect_array(const RECT& r) {
     return Value::array({Value(r.top), Value(r.left), Value(r.bottom), Value(r.right)});
@@ -101,8 +116,8 @@ bool move_window(HWND h, int top, int left, int width, int height, bool repaint)
         return false;
     if (width == 0) {
         const RECT r = window_rect(h);
-        width = width_of(r);
-        height = height_of(r);
+        width = clamp_int(width_of(r));
+        height = clamp_int(height_of(r));
     }
     return MoveWindow(h, left, top, width, height, repaint) != FALSE;
 }
@@ -112,18 +127,18 @@ bool set_window_size(HWND h, int width, int height, bool repaint) {
         return false;
     const RECT r = window_coors(h);
     if (width == 0)
-        width = width_of(r);
+        width = clamp_int(width_of(r));
     if (height == 0)
-        height = height_of(r);
+        height = clamp_int(height_of(r));
     return MoveWindow(h, r.left, r.top, width, height, repaint) != FALSE;
 }
 
 int window_width(HWND h) {
-    return width_of(window_rect(h));
+    return clamp_int(width_of(window_rect(h)));
 }
 
 int window_height(HWND h) {
-    return height_of(window_rect(h));
+    return clamp_int(height_of(window_rect(h)));
 }
 
 namespace {
@@ -132,7 +147,7 @@ namespace {
 // client coordinates.
 enum class Part { Top, Left, Width, Height };
 
-int part_of(const RECT& r, Part part) {
+Wide part_of(const RECT& r, Part part) {
     switch (part) {
     case Part::Top:
         return r.top;
@@ -151,9 +166,10 @@ bool set_part(HWND h, Part part, int value) {
     if (!is_window(h))
         return false;
     const RECT r = window_coors(h);
-    int v[4] = {r.top, r.left, width_of(r), height_of(r)};
+    Wide v[4] = {r.top, r.left, width_of(r), height_of(r)};
     v[static_cast<int>(part)] = value;
-    return MoveWindow(h, v[1], v[0], v[2], v[3], TRUE) != FALSE;
+    return MoveWindow(h, clamp_int(v[1]), clamp_int(v[0]), clamp_int(v[2]), clamp_int(v[3]),
+                      TRUE) != FALSE;
 }
 
 } // namespace
@@ -179,22 +195,22 @@ void center_window(HWND h, HWND parent) {
         return;
     const RECT area = window_rect(is_window(parent) ? parent : GetDesktopWindow());
     const RECT own = window_rect(h);
-    POINT at{area.left + width_of(area) / 2 - width_of(own) / 2,
-             area.top + height_of(area) / 2 - height_of(own) / 2};
+    POINT at{clamp_int(area.left + width_of(area) / 2 - width_of(own) / 2),
+             clamp_int(area.top + height_of(area) / 2 - height_of(own) / 2)};
     // The centre is found on the screen; a child window is placed in its
     // parent's client coordinates, so it lands there and not off by the
     // parent's own position.
     if (const HWND holder = coordinate_parent(h))
         ScreenToClient(holder, &at);
-    MoveWindow(h, at.x, at.y, width_of(own), height_of(own), TRUE);
+    MoveWindow(h, at.x, at.y, clamp_int(width_of(own)), clamp_int(height_of(own)), TRUE);
 }
 
 void adjust_top(HWND h) {
     DockParent p;
     if (!dock_parent(h, p))
         return;
-    const int height = window_height(h);
-    const int width = width_of(p.client) + 2;
+    const Wide height = height_of(window_rect(h));
+    const Wide width = width_of(p.client) + 2;
     if (has_class(h, "ReBarWindow32") || has_class(h, "ToolbarWindow32"))
         place(h, 0, 0, width, height);
     else
@@ -205,7 +221,7 @@ void adjust_bottom(HWND h) {
     DockParent p;
     if (!dock_parent(h, p))
         return;
-    const int height = window_height(h);
+    const Wide height = height_of(window_rect(h));
     place(h, -1, p.client.bottom - height + (p.top_level ? 1 : 0), width_of(p.client) + 2, height);
 }
 
@@ -216,11 +232,11 @@ void adjust_side(HWND h, HWND top, HWND bottom, bool right) {
     DockParent p;
     if (!dock_parent(h, p))
         return;
-    const int t_height = neighbour_height(top);
-    const int b_height = neighbour_height(bottom);
-    const int t = p.top_level ? 1 : 0;
-    const int width = window_width(h);
-    const int height = height_of(p.client) - t_height - b_height + 1 + t;
+    const Wide t_height = neighbour_height(top);
+    const Wide b_height = neighbour_height(bottom);
+    const Wide t = p.top_level ? 1 : 0;
+    const Wide width = width_of(window_rect(h));
+    const Wide height = height_of(p.client) - t_height - b_height + 1 + t;
     if (right)
         place(h, p.client.right - width, t_height - (1 - t), width, height);
     else
@@ -241,14 +257,14 @@ void adjust_client(HWND h, HWND top, HWND bottom, HWND left, HWND right, bool fl
     DockParent p;
     if (!dock_parent(h, p))
         return;
-    const int a =
+    const Wide a =
         is_window(top) ? neighbour_height(top) + (has_class(top, "ToolbarWindow32") ? 2 : 0) : 0;
-    const int b = neighbour_height(bottom);
-    const int l = is_window(left) ? neighbour_width(left) - 1 : 0;
-    const int r = neighbour_width(right);
-    const int v = bevel;
-    const int pw = width_of(p.client);
-    const int ph = height_of(p.client);
+    const Wide b = neighbour_height(bottom);
+    const Wide l = is_window(left) ? neighbour_width(left) - 1 : 0;
+    const Wide r = neighbour_width(right);
+    const Wide v = bevel;
+    const Wide pw = width_of(p.client);
+    const Wide ph = height_of(p.client);
     if (v > 0) {
         place(h, l + v, a + v, pw - l - 2 * v - r, ph - a - 2 * v - b);
         return;
@@ -257,8 +273,8 @@ void adjust_client(HWND h, HWND top, HWND bottom, HWND left, HWND right, bool fl
         place(h, l, a - (a > 0 ? 2 : 0), pw - l - r, ph - a + (a > 0 ? 1 : 0) - b + 1);
         return;
     }
-    const int e = a == 0 ? 1 : 2 - (flag ? 1 : 0);
-    const int k = ((a == 0 && !flag) ? 1 : 0) + (flag ? 1 : 2);
+    const Wide e = a == 0 ? 1 : 2 - (flag ? 1 : 0);
+    const Wide k = ((a == 0 && !flag) ? 1 : 0) + (flag ? 1 : 2);
     place(h, l - 1, a - e, pw - l - r + 2, ph - a + (a > 0 ? 1 : 0) - b + k);
 }
 
@@ -271,7 +287,7 @@ HWND wnd(const Value& v) {
     return value_handle<HWND>(v);
 }
 int num(const Value& v) {
-    return static_cast<int>(v.as_int());
+    return clamp_int(v.as_int());
 }
 // A missing repaint flag repaints.
 bool repaint_flag(const Value& v) {
@@ -304,7 +320,7 @@ Value part_native(Args a, Part part) {
         return size ? Value(0) : Value();
     if (a.pcount() > 1 && a[1].is_number())
         set_part(h, part, num(a[1]));
-    return Value(part_of(size ? window_rect(h) : window_coors(h), part));
+    return Value(clamp_int(part_of(size ? window_rect(h) : window_coors(h), part)));
 }
 Value fn_wndwidth(Args a) {
     return part_native(a, Part::Width);

@@ -8,7 +8,15 @@
 #include <win32/windows.h>
 #include <win32/winuser.h>
 
+#include <cstdint>
+
 namespace kestrel {
+
+// A caller's number held within the range of a coordinate, so that what is
+// worked out from it (in 64 bits, then held again) overflows nothing. A
+// real number that is no number at all counts as 0.
+int clamp_int(std::int64_t v) noexcept;
+int clamp_int_real(double v) noexcept;
 
 // {top, left, bottom, right} as a runtime array.
 rt::Value rect_array(const RECT& r);

@@ -3,9 +3,11 @@
 
 #include "runtime/frame.h"
 #include "source/winapi/gdi_scope.h"
+#include "source/winapi/geometry.h"
 #include "source/winapi/handles.h"
 #include "source/winapi/resources.h"
 
+#include <cstdint>
 #include <string>
 
 namespace kestrel {
@@ -153,12 +155,12 @@ void wsay(HWND wnd, HDC given, const SayText& say) {
     state.select(say.font);
     if (say.align != 0)
         SetTextAlign(dc.get(), say.align);
-    int x = static_cast<int>(say.col);
-    int y = static_cast<int>(say.row);
+    int x = clamp_int_real(say.col);
+    int y = clamp_int_real(say.row);
     if (!say.pixel) {
         const TEXTMETRICA tm = metrics(dc.get());
-        x = static_cast<int>(say.col * tm.tmAveCharWidth);
-        y = static_cast<int>(say.row * tm.tmHeight);
+        x = clamp_int_real(say.col * tm.tmAveCharWidth);
+        y = clamp_int_real(say.row * tm.tmHeight);
     }
     TextOutA(dc.get(), x, y, say.text.data(), text_length(say.text));
 }
@@ -173,10 +175,10 @@ void wsay_rect(HWND wnd, HDC given, double row, double col, std::string_view tex
     SetBkColor(dc.get(), back);
     const TEXTMETRICA tm = metrics(dc.get());
     RECT r{};
-    r.top = static_cast<LONG>(row * tm.tmHeight);
-    r.bottom = static_cast<LONG>((row + 1) * tm.tmHeight);
-    r.left = static_cast<LONG>(col * tm.tmAveCharWidth);
-    r.right = r.left + width;
+    r.top = clamp_int_real(row * tm.tmHeight);
+    r.bottom = clamp_int_real((row + 1) * tm.tmHeight);
+    r.left = clamp_int_real(col * tm.tmAveCharWidth);
+    r.right = clamp_int(std::int64_t{r.left} + width);
     ExtTextOutA(dc.get(), r.left, r.top, ETO_OPAQUE, &r, text.data(),
                 static_cast<UINT>(text.size()), nullptr);
 }
@@ -206,8 +208,9 @@ bool wnd_print(HWND wnd, HDC target, int x, int y, int scale) {
     if (!image.get() || !mem)
         return false;
     BitBlt(mem.get(), 0, 0, size.cx, size.cy, dc.get(), 0, 0, SRCCOPY);
-    return StretchBlt(target, x, y, size.cx * scale, size.cy * scale, mem.get(), 0, 0, size.cx,
-                      size.cy, SRCCOPY) != FALSE;
+    return StretchBlt(target, x, y, clamp_int(std::int64_t{size.cx} * scale),
+                      clamp_int(std::int64_t{size.cy} * scale), mem.get(), 0, 0, size.cx, size.cy,
+                      SRCCOPY) != FALSE;
 }
 
 namespace {
@@ -285,15 +288,15 @@ Value fn_wsay(Args a) {
 }
 Value fn_wsayrect(Args a) {
     wsay_rect(wnd_arg(a[0]), dc_arg(a[1]), a[2].as_double(), a[3].as_double(), a[4].str(),
-              color_or(a[5], 0), color_or(a[6], 0xFFFFFF), static_cast<int>(a[7].as_int()));
+              color_or(a[5], 0), color_or(a[6], 0xFFFFFF), clamp_int(a[7].as_int()));
     return {};
 }
 Value fn_nwndchrheight(Args a) {
     return Value(wnd_chr_height(wnd_arg(a[0]), value_handle<HFONT>(a[1])));
 }
 Value fn_wndprint(Args a) {
-    return Value(wnd_print(wnd_arg(a[0]), dc_arg(a[1]), static_cast<int>(a[2].as_int()),
-                           static_cast<int>(a[3].as_int()), static_cast<int>(a[4].as_int())));
+    return Value(wnd_print(wnd_arg(a[0]), dc_arg(a[1]), clamp_int(a[2].as_int()),
+                           clamp_int(a[3].as_int()), clamp_int(a[4].as_int())));
 }
 Value fn_wndbitmap(Args a) {
     return handle_value(window_capture(wnd_arg(a[0])));

@@ -7,6 +7,8 @@
 
 #include <win32/wingdi.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -307,6 +309,92 @@ TEST_F(WindowPaint, APaintingBlockThatBreaksOutStillFreesTheBuffer) {
     }
 }
 
+// A print job stand-in: the DC it draws on.
+rt::Class& printer_class() {
+    static rt::Class& c = []() -> rt::Class& {
+        rt::Class& c = rt::Class::define("TPaintTestPrinter");
+        c.add_data("hDCOut");
+        return c;
+    }();
+    return c;
+}
+
+// Numbers at the ends of the range reach no arithmetic that overflows: the
+// shapes, texts, print scales and placements are held at the edges of the
+// coordinate space (the sanitizers stop the program on any overflow).
+TEST_F(WindowPaint, NumbersAtTheEndsOfTheRangeOverflowNothing) {
+    auto w = red_window();
+    pump();
+    const Value big(std::int64_t{1} << 40);
+    const Value max(2147483647);
+    const Value min(-2147483647 - 1);
+    const Value far(1e300);
+    const HDC screen = ::GetDC(nullptr);
+    Owned<HBITMAP> page(CreateCompatibleBitmap(screen, 16, 16));
+    ::ReleaseDC(nullptr, screen);
+    MemDC page_dc(nullptr, page.get());
+    Value printer(printer_class().instantiate());
+    rt::send(printer, "_hDCOut", {handle_value(page_dc.get())});
+    const Value h = handle_value(w->hwnd());
+
+    auto docked_with_bevel = [&] {
+        auto child = child_window(*w, {0, 0, 20, 20});
+        rt::call_function("WNDADJCLIENT", {handle_value(child->hwnd()), Value(0), Value(0),
+                                           Value(0), Value(0), Value(false), max});
+    };
+    const struct {
+        const char* name;
+        std::function<void()> call;
+    } cases[] = {
+        {"a circle reaching past the end",
+         [&] {
+             w->Circle({Value(10), Value(10), max});
+         }},
+        {"a circle of a huge width",
+         [&] {
+             w->Circle({Value(10), Value(10), big});
+         }},
+        {"a line between the ends",
+         [&] {
+             w->Line({min, min, max, max});
+         }},
+        {"bounds from one end to the other",
+         [&] {
+             w->SetBounds({min, min, max, max});
+         }},
+        {"text in a far cell",
+         [&] {
+             w->Say({far, far, Value("x")});
+         }},
+        {"text at far pixels",
+         [&] {
+             w->Say({far, -far, Value("x"), {}, {}, {}, Value(true)});
+         }},
+        {"text of the widest box",
+         [&] {
+             w->SayRect({Value(1), Value(10), Value("x"), {}, {}, max});
+         }},
+        {"a print at the largest scale",
+         [&] {
+             w->Print({printer, Value(0), Value(0), max});
+         }},
+        {"a print placed at the end",
+         [&] {
+             w->Print({printer, max, max, Value(3)});
+         }},
+        {"a client docked with the largest bevel", docked_with_bevel},
+        {"WSAY in far cells",
+         [&] {
+             rt::call_function("WSAY", {h, Value(0), far, far, Value("x")});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.call();
+        EXPECT_TRUE(w->member(TWindow::k_hDC).is_nil());
+    }
+}
+
 // A DC that cannot be had is not kept: a window whose handle went stale, and
 // a Paint called outside a paint, leave hDC NIL, so a later GetDC takes a
 // DC again instead of handing out 0 for good.
@@ -370,16 +458,6 @@ TEST_F(WindowPaint, SayBitmapDrawsAFileItLoadsAndFreesForTheCall) {
     for (const ResourceEntry& e : resource_state().entries)
         EXPECT_NE(e.kind, "BMP");
     EXPECT_TRUE(w->member(TWindow::k_hDC).is_nil());
-}
-
-// A print job stand-in: the DC it draws on.
-rt::Class& printer_class() {
-    static rt::Class& c = []() -> rt::Class& {
-        rt::Class& c = rt::Class::define("TPaintTestPrinter");
-        c.add_data("hDCOut");
-        return c;
-    }();
-    return c;
 }
 
 TEST_F(WindowPaint, PrintStretchesTheClientAreaOntoThePrinterDCOrRunsThePrintBlock) {

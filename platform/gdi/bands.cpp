@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -71,7 +71,7 @@ private:
         for (int i = 1; i < max_threads(); ++i) {
             try {
                 threads_.emplace_back([this] { serve(); });
-            } catch (const std::system_error&) {
+            } catch (const std::exception&) {
                 break; // fewer helpers; the callers carry the rest
             }
         }

@@ -335,9 +335,9 @@ bool scans_into_surface(const DibFormat& f, const ScanSource& source, Surface& s
     }
     // About 64 KiB a band: it stays in the second-level cache between the
     // read that fills it and the conversion that empties it, next to the
-    // rows being written (larger bands measured slower).
-    // Narrow source rows would make bands too few to share: a band also
-    // writes no more than 256 KiB of pixels.
+    // rows being written (larger bands measured slower). A band also writes
+    // no more than 256 KiB of pixels, so that narrow source rows still make
+    // bands enough to share among the threads.
     const std::ptrdiff_t out_row = std::max<std::ptrdiff_t>(s.stride(), 1);
     const int band = static_cast<int>(std::clamp<std::ptrdiff_t>(
         std::min((64 << 10) / stride, (256 << 10) / out_row), 1, f.height));

@@ -376,10 +376,6 @@ private:
     int last_idx_ = 0;
 };
 
-} // namespace
-
-namespace {
-
 // Scan lines [first, first + count) of `bits` into a 32 bpp surface, each row
 // converted straight into its place. Writes nothing but those rows.
 void scans_to_rows32(const DibFormat& f, const RowDecoder& decoder, const std::uint8_t* bits,

@@ -40,6 +40,11 @@ int num(const Value& v, int fallback = 0) {
     return v.is_number() ? clamp_int(v.as_int()) : fallback;
 }
 
+// A colour keeps its 32 bits as they are.
+COLORREF colour(const Value& v, COLORREF fallback = 0) {
+    return v.is_number() ? static_cast<COLORREF>(v.as_int()) : fallback;
+}
+
 bool flag(const Value& v, bool fallback) {
     return v.is_logical() ? v.logical() : fallback;
 }
@@ -582,9 +587,8 @@ Value TWindow::Say(Args a) {
 Value TWindow::SayRect(Args a) {
     const std::string text = text_of(a[2]);
     HeldDC dc(*this);
-    wsay_rect(hwnd(), dc.get(), a[0].as_double(), a[1].as_double(), text,
-              static_cast<COLORREF>(num(a[3], 0)),
-              static_cast<COLORREF>(a[4].is_number() ? a[4].as_int() : 0xFFFFFF), num(a[5]));
+    wsay_rect(hwnd(), dc.get(), a[0].as_double(), a[1].as_double(), text, colour(a[3]),
+              colour(a[4], 0xFFFFFF), num(a[5]));
     return {};
 }
 
@@ -648,7 +652,7 @@ Value TWindow::SayBitmap(Args a) {
     const int col = num(a[1]);
     const int width = num(a[3]);
     const int height = num(a[4]);
-    const COLORREF pane = static_cast<COLORREF>(num(member(k_nClrPane)));
+    const COLORREF pane = colour(member(k_nClrPane));
     const Value& source = a[2];
     if (source.is_string()) {
         const NamedBitmap named(*this, dc.get(), source.to_std_string());
@@ -690,13 +694,13 @@ Value TWindow::Circle(Args a) {
 
 Value TWindow::SetPixel(Args a) {
     HeldDC dc(*this);
-    return Value::integer(static_cast<std::int64_t>(
-        ::SetPixel(dc.get(), num(a[0]), num(a[1]), static_cast<COLORREF>(num(a[2])))));
+    return Value::integer(
+        static_cast<std::int64_t>(::SetPixel(dc.get(), num(a[0]), num(a[1]), colour(a[2]))));
 }
 
 Value TWindow::FloodFill(Args a) {
-    return Value(::FloodFill(value_handle<HDC>(member(k_hDC)), num(a[0]), num(a[1]),
-                             static_cast<COLORREF>(num(a[2]))) != FALSE);
+    return Value(
+        ::FloodFill(value_handle<HDC>(member(k_hDC)), num(a[0]), num(a[1]), colour(a[2])) != FALSE);
 }
 
 Value TWindow::GetWidth(Args a) {

@@ -282,5 +282,53 @@ TEST_F(WindowGeometry, LeftAndRightDockBetweenTheTopAndBottomNeighbours) {
     }
 }
 
+struct ClientCase {
+    const char* name;
+    bool child_parent;
+    bool neighbours; // top 30 high, bottom 20, left 40 wide, right 50
+    bool flag;
+    int bevel;
+    RECT expected; // left, top, right, bottom in the parent's client area
+};
+
+TEST_F(WindowGeometry, TheClientFillsWhatItsNeighboursLeaveInEachForm) {
+    // Parent client 200 x 150. With the neighbours: l = 39, a = 30, b = 20,
+    // r = 50.
+    const ClientCase cases[] = {
+        {"a bevel", false, true, false, 3, {42, 33, 42 + 105, 33 + 94}},
+        {"a parent that is a child", true, true, false, 0, {39, 28, 39 + 111, 28 + 102}},
+        {"a top-level parent, flagged", false, true, true, 0, {38, 29, 38 + 113, 29 + 102}},
+        {"a top-level parent, alone", false, false, false, 0, {-1, -1, -1 + 202, -1 + 153}},
+        {"a top-level parent, alone and flagged", false, false, true, 0, {-1, -1, 201, -1 + 151}},
+    };
+    for (const ClientCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto frame = top_window({0, 0, 300, 300});
+        HWND parent = frame->hwnd();
+        RECT want{0, 0, 200, 150};
+        AdjustWindowRect(&want, WS_OVERLAPPEDWINDOW, FALSE);
+        MoveWindow(parent, 0, 0, want.right - want.left, want.bottom - want.top, TRUE);
+        if (c.child_parent)
+            parent = create_window({0, 0, 200, 150}, WS_CHILD | WS_VISIBLE, parent);
+        ASSERT_EQ(client_rect(parent).right, 200);
+        ASSERT_EQ(client_rect(parent).bottom, 150);
+        Value sides[4] = {Value(0), Value(0), Value(0), Value(0)};
+        if (c.neighbours) {
+            const Placement at[4] = {
+                {0, 0, 200, 30}, {0, 0, 200, 20}, {0, 0, 40, 10}, {0, 0, 50, 10}};
+            for (int i = 0; i < 4; ++i)
+                sides[i] = handle_value(create_window(at[i], WS_CHILD, parent));
+        }
+        const HWND client = create_window({0, 0, 10, 10}, WS_CHILD, parent);
+        rt::call_function("WNDADJCLIENT", {handle_value(client), sides[0], sides[1], sides[2],
+                                           sides[3], Value(c.flag), Value(c.bevel)});
+        const RECT got = window_coors(client);
+        EXPECT_EQ(got.left, c.expected.left);
+        EXPECT_EQ(got.top, c.expected.top);
+        EXPECT_EQ(got.right, c.expected.right);
+        EXPECT_EQ(got.bottom, c.expected.bottom);
+    }
+}
+
 } // namespace
 } // namespace kestrel::window_test

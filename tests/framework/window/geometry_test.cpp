@@ -242,6 +242,16 @@ TEST_F(WindowGeometry, ResizeDocksAToolbarAMessageBarAndTheClientBetweenThem) {
     EXPECT_EQ(cl.right, p.right + 1);
 }
 
+// A window to dock into, its client area 200 x 150: a top-level frame, or
+// a child filling one.
+HWND dock_parent(bool child) {
+    const HWND frame = create_window({0, 0, 300, 300}, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    RECT want{0, 0, 200, 150};
+    AdjustWindowRect(&want, WS_OVERLAPPEDWINDOW, FALSE);
+    MoveWindow(frame, 0, 0, want.right - want.left, want.bottom - want.top, TRUE);
+    return child ? create_window({0, 0, 200, 150}, WS_CHILD | WS_VISIBLE, frame) : frame;
+}
+
 struct SideCase {
     const char* name;
     bool child_parent; // the docked window's parent is itself a child
@@ -260,13 +270,7 @@ TEST_F(WindowGeometry, LeftAndRightDockBetweenTheTopAndBottomNeighbours) {
     };
     for (const SideCase& c : cases) {
         SCOPED_TRACE(c.name);
-        auto frame = top_window({0, 0, 300, 300});
-        HWND parent = frame->hwnd();
-        RECT want{0, 0, 200, 150};
-        AdjustWindowRect(&want, WS_OVERLAPPEDWINDOW, FALSE);
-        MoveWindow(parent, 0, 0, want.right - want.left, want.bottom - want.top, TRUE);
-        if (c.child_parent)
-            parent = create_window({0, 0, 200, 150}, WS_CHILD | WS_VISIBLE, parent);
+        const HWND parent = dock_parent(c.child_parent);
         ASSERT_EQ(client_rect(parent).right, 200);
         ASSERT_EQ(client_rect(parent).bottom, 150);
         const HWND top = create_window({0, 0, 200, 30}, WS_CHILD, parent);
@@ -303,13 +307,7 @@ TEST_F(WindowGeometry, TheClientFillsWhatItsNeighboursLeaveInEachForm) {
     };
     for (const ClientCase& c : cases) {
         SCOPED_TRACE(c.name);
-        auto frame = top_window({0, 0, 300, 300});
-        HWND parent = frame->hwnd();
-        RECT want{0, 0, 200, 150};
-        AdjustWindowRect(&want, WS_OVERLAPPEDWINDOW, FALSE);
-        MoveWindow(parent, 0, 0, want.right - want.left, want.bottom - want.top, TRUE);
-        if (c.child_parent)
-            parent = create_window({0, 0, 200, 150}, WS_CHILD | WS_VISIBLE, parent);
+        const HWND parent = dock_parent(c.child_parent);
         ASSERT_EQ(client_rect(parent).right, 200);
         ASSERT_EQ(client_rect(parent).bottom, 150);
         Value sides[4] = {Value(0), Value(0), Value(0), Value(0)};

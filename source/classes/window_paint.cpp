@@ -837,7 +837,7 @@ void release_owned(TWindow& w) {
     release_member(w, TWindow::k_oDragCursor, "End");
     release_member(w, TWindow::k_oIcon, "End");
     release_member(w, TWindow::k_oFont, "End");
-    ask(w.member(TWindow::k_oMenu), "Destroy");
+    release_member(w, TWindow::k_oMenu, "Destroy");
     release_member(w, TWindow::k_oSysMenu, "End");
     release_member(w, TWindow::k_oVScroll, "Destroy");
     release_member(w, TWindow::k_oHScroll, "Destroy");

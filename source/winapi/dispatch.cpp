@@ -241,7 +241,14 @@ rt::Value wnd_handle_event(rt::Object& self, rt::Args args) {
         return send1(m.lost_focus, w);
     case WM_PAINT:
         send0(m.begin_paint);
-        send0(m.paint);
+        // A Paint that breaks out still ends the paint, so the object does
+        // not keep the paint's DC and count.
+        try {
+            send0(m.paint);
+        } catch (...) {
+            send0(m.end_paint);
+            throw;
+        }
         return send0(m.end_paint);
     case WM_CLOSE:
         return send1(m.close, w);

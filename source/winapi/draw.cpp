@@ -8,6 +8,7 @@
 
 #include <win32/winuser_sys.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -199,7 +200,18 @@ void ab_paint(HDC dc, int x, int y, HBITMAP bitmap, int level) {
 
 namespace {
 
+// Far beyond any surface, and far enough from the ends of int that the
+// edges' neighbours (top - 1) can be taken.
+int box_coord(int v) {
+    constexpr int kLimit = 1 << 28;
+    return std::clamp(v, -kLimit, kLimit);
+}
+
 void two_pen_box(HDC dc, HPEN first, HPEN second, int top, int left, int bottom, int right) {
+    top = box_coord(top);
+    left = box_coord(left);
+    bottom = box_coord(bottom);
+    right = box_coord(right);
     HGDIOBJ old = SelectObject(dc, first);
     MoveToEx(dc, left, bottom, nullptr);
     LineTo(dc, left, top);

@@ -9,6 +9,7 @@
 
 #include <win32/winuser_sys.h>
 
+#include <climits>
 #include <gtest/gtest.h>
 
 namespace kestrel::testing {
@@ -102,6 +103,12 @@ TEST_F(Draw, BoxesDrawLeftAndTopWithTheFirstPenAndTheRestWithTheSecond) {
         EXPECT_EQ(c.at(12, 2), k.second) << k.what << " top right";
         EXPECT_EQ(c.at(6, 6), RGB(128, 0, 128)) << k.what << " inside";
     }
+    // Edges at the ends of int draw nothing on the canvas and overflow
+    // nothing.
+    Canvas far(20, 20, RGB(128, 0, 128));
+    wnd_box(far.dc(), INT_MIN, INT_MIN, INT_MIN, INT_MIN);
+    wnd_box_in(far.dc(), INT_MIN, INT_MAX, INT_MAX, INT_MIN);
+    EXPECT_EQ(far.at(0, 0), RGB(128, 0, 128));
     Canvas r(30, 30);
     EXPECT_TRUE(round_box(r.dc(), 2, 2, 25, 25, 6, 6, kC, 1));
     EXPECT_EQ(r.at(12, 2), kC);

@@ -6,6 +6,7 @@
 #include "source/winapi/handles.h"
 #include "source/winapi/registry.h"
 
+#include "runtime/error.h"
 #include "runtime/object.h"
 
 namespace kestrel::test {
@@ -148,6 +149,16 @@ TEST_F(EventTest, PaintRunsBeginPaintPaintEndPaintAndAnswersEndPaints) {
     answer("Paint", V(7));
     answer("EndPaint", V(0));
     EXPECT_EQ(SendMessageA(w->hwnd(), WM_PAINT, 0, 0), 0);
+    std::vector<std::string> order;
+    for (const Call& c : calls())
+        order.push_back(c.method);
+    EXPECT_EQ(order, (std::vector<std::string>{"HANDLEEVENT", "BEGINPAINT", "PAINT", "ENDPAINT"}));
+}
+
+TEST_F(EventTest, APaintThatBreaksOutStillEndsThePaint) {
+    rt::Ref<Recorder> w = window();
+    hook("Paint", [](Recorder&, rt::Args) -> V { rt::do_break(); });
+    SendMessageA(w->hwnd(), WM_PAINT, 0, 0);
     std::vector<std::string> order;
     for (const Call& c : calls())
         order.push_back(c.method);

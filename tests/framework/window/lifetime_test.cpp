@@ -129,10 +129,11 @@ TEST_F(WindowLifetime, DestroyReleasesEverythingInOrderAndClearsTheMembers) {
     EXPECT_EQ(hwnd_at_exit.as_int(), 0);
     EXPECT_TRUE(hwnd_at_exit.is_number());
     EXPECT_TRUE(default_at_exit.is_nil());
-    // What was given up is gone from the object; the menu stays its own.
+    // What was given up is gone from the object, the destroyed menu too
+    // (whose oWnd would otherwise hold the window in a cycle).
     for (const auto& o : owned) {
         SCOPED_TRACE(o.name);
-        EXPECT_EQ(w->member(o.slot).is_nil(), o.slot != TWindow::k_oMenu);
+        EXPECT_TRUE(w->member(o.slot).is_nil());
     }
     pump();
     EXPECT_TRUE(user::testing::quit_seen());

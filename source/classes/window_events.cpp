@@ -8,6 +8,8 @@
 // each path starts working when its class or native exists.
 #include "source/classes/window.h"
 
+#include "runtime/lib/keys.h"
+
 #include "source/winapi/dispatch.h"
 #include "source/winapi/handles.h"
 #include "source/winapi/palette.h"
@@ -137,9 +139,10 @@ Value call_native(std::string_view name, Args a = {}, bool* found = nullptr) {
     return rt::call_function(name, a);
 }
 
-// The runtime's key setting (SetKey) for a key, NIL when none.
+// The runtime's key setting (SetKey) for a key, NIL when none or when its
+// condition says no.
 Value key_setting(std::int64_t key) {
-    return call_native("SETKEY", {num(key)});
+    return rt::key_action(key);
 }
 
 // A key setting runs with the procedure and line four levels up and the

@@ -2,6 +2,8 @@
 // with which arguments, and what the message answers.
 #include "tests/framework/window/events_support.h"
 
+#include "runtime/lib/keys.h"
+
 #include <win32/windows.h>
 #include <win32/winuser.h>
 
@@ -91,12 +93,12 @@ TEST_F(EventsDispatch, KeyDownBlockIsLeftToEditFields) {
 }
 
 TEST_F(EventsDispatch, KeySettingsRunBeforeTheKeyBlocks) {
-    // The runtime's key settings, as SetKey(nKey) answers them.
-    NativeDouble setkey("SETKEY", [](rt::Args a) -> Value {
-        if (a[0].as_int() == VK_F5 || a[0].as_int() == 'k')
-            return recording_block("setkey");
-        return {};
-    });
+    // SetKey bindings: F5 and 'k' always, F6 only while its condition holds.
+    bool f6_on = false;
+    rt::set_key({VK_F5, recording_block("setkey")});
+    rt::set_key({'k', recording_block("setkey")});
+    rt::set_key({VK_F6, recording_block("setkey"),
+                 rt::make_block([&f6_on](rt::Args) { return Value(f6_on); })});
     const rt::Ref<TWindow>& w = window_;
     w->member(TWindow::k_bKeyDown) = recording_block("keydown", 1);
     w->member(TWindow::k_bKeyChar) = recording_block("keychar", 1);
@@ -104,10 +106,18 @@ TEST_F(EventsDispatch, KeySettingsRunBeforeTheKeyBlocks) {
     // A character uses its key setting only for an extended key.
     EXPECT_EQ(send(*w, WM_CHAR, 'k', 0), 1);
     send(*w, WM_CHAR, 'k', 0x01000000);
-    ASSERT_EQ(journal().size(), 3u);
+    // A binding whose condition says no leaves the key to the window.
+    EXPECT_EQ(send(*w, WM_KEYDOWN, VK_F6, 0), 1);
+    f6_on = true;
+    EXPECT_EQ(send(*w, WM_KEYDOWN, VK_F6, 0), 0);
+    ASSERT_EQ(journal().size(), 5u);
     EXPECT_EQ(journal()[0].substr(0, 7), "setkey(");
     EXPECT_EQ(journal()[1], "keychar(107, 0)");
     EXPECT_EQ(journal()[2].substr(0, 7), "setkey(");
+    EXPECT_EQ(journal()[3], "keydown(117, 0)");
+    EXPECT_EQ(journal()[4].substr(0, 7), "setkey(");
+    // The block gets the procedure name and line, then the window.
+    EXPECT_NE(journal()[4].find("obj)"), std::string::npos) << journal()[4];
 }
 
 TEST_F(EventsDispatch, EditHooksAnswerTheirBlocks) {

@@ -7,6 +7,7 @@
 
 #include "platform/user/testing.h"
 #include "runtime/error.h"
+#include "runtime/lib/keys.h"
 #include "runtime/value.h"
 #include "source/classes/brush.h"
 #include "source/classes/font.h"
@@ -67,6 +68,7 @@ private:
         font_state().reset();
         bitmap_state().reset();
         resource_state().reset();
+        rt::reset_keys();
         // The Win32 classes went with the window system.
         if (rt::Value* registered = TWindow::klass().class_data("lRegistered"))
             *registered = rt::Value();

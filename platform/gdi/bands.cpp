@@ -17,7 +17,8 @@ namespace {
 // Below this a picture converts faster than helpers wake up; above it each
 // thread gets at least this much to write.
 constexpr std::size_t kBytesPerThread = std::size_t{512} << 10;
-// Decoding is bound by memory bandwidth, which a few cores saturate.
+// Decoding is bound by memory bandwidth: past a dozen threads more cores
+// bring little.
 constexpr int kMaxThreads = 12;
 
 int max_threads() {
@@ -33,19 +34,12 @@ int max_threads() {
 // work outlives the call.
 class HelperPool {
 public:
+    // Never destroyed: at exit the helpers are parked and simply end with
+    // the process, and a child of fork(), which has none of them, has none
+    // to join either.
     static HelperPool& get() {
-        static HelperPool pool;
-        return pool;
-    }
-
-    ~HelperPool() {
-        {
-            std::lock_guard lock(m_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        for (auto& t : threads_)
-            t.join();
+        static HelperPool* const pool = new HelperPool;
+        return *pool;
     }
 
     // Runs `job` on the calling thread and on up to `helpers` pool threads.
@@ -54,7 +48,7 @@ public:
         {
             std::lock_guard lock(m_);
             job_ = &job;
-            wanted_ = std::min(helpers, static_cast<int>(threads_.size()));
+            wanted_ = std::min(helpers, helpers_);
         }
         wake_.notify_all();
         job();
@@ -70,7 +64,8 @@ private:
     HelperPool() {
         for (int i = 1; i < max_threads(); ++i) {
             try {
-                threads_.emplace_back([this] { serve(); });
+                std::thread([this] { serve(); }).detach();
+                ++helpers_;
             } catch (const std::exception&) {
                 break; // fewer helpers; the callers carry the rest
             }
@@ -80,9 +75,7 @@ private:
     void serve() {
         std::unique_lock lock(m_);
         for (;;) {
-            wake_.wait(lock, [this] { return stop_ || wanted_ > 0; });
-            if (stop_)
-                return;
+            wake_.wait(lock, [this] { return wanted_ > 0; });
             --wanted_;
             ++busy_;
             const std::function<void()>* job = job_;
@@ -98,10 +91,9 @@ private:
     std::mutex m_;
     std::condition_variable wake_, idle_;
     const std::function<void()>* job_ = nullptr;
-    int wanted_ = 0; // helpers still to take the job
-    int busy_ = 0;   // helpers working on it
-    bool stop_ = false;
-    std::vector<std::thread> threads_;
+    int wanted_ = 0;  // helpers still to take the job
+    int busy_ = 0;    // helpers working on it
+    int helpers_ = 0; // started, all parked between jobs
 };
 
 } // namespace

@@ -22,9 +22,9 @@ using BandWork = std::function<bool(int first, int count, std::uint8_t* scratch)
 bool for_each_band(int rows, int band, std::size_t scratch_bytes, int threads,
                    const BandWork& work);
 
-// The threads a picture writing `bytes` of pixels deserves: one for anything
-// a single core does in well under a millisecond, then one per few
-// megabytes, never more than the machine has nor more than a handful.
+// The threads a picture writing `bytes` of pixels deserves: one below a
+// megabyte, where waking helpers costs more than they bring, then one per
+// half megabyte, never more than the machine has nor more than a dozen.
 int band_threads(std::size_t bytes);
 
 } // namespace kestrel::gdi

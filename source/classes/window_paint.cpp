@@ -875,6 +875,10 @@ Value TWindow::Destroy(Args) {
     forget_window(*this, h);
     if (const Value on_exit = member(k_bOnExit); on_exit.is_block())
         on_exit.eval();
+    // The link up to the window this one belonged to goes last: the window
+    // holds its controls, and a control that kept its window would keep the
+    // whole destroyed graph alive.
+    member(k_oWnd) = Value();
     return {};
 }
 

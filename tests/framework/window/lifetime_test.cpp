@@ -188,6 +188,35 @@ TEST_F(WindowLifetime, DestroyOfAnotherWindowPostsNoQuitAndKeepsTheDefaultWindow
     EXPECT_FALSE(user::testing::quit_seen());
 }
 
+// A control and its window point at each other (aControls down, oWnd up);
+// the control lets go of its window when it is destroyed, so the pair goes
+// when the program lets go of the window.
+TEST_F(WindowLifetime, ADestroyedControlLetsGoOfItsWindow) {
+    auto parent = TWindow::make();
+    std::vector<Value> args(21);
+    args[0] = 1;
+    args[1] = 1;
+    args[2] = 3;
+    args[3] = 10;
+    args[9] = parent->self_value();
+    auto child = TWindow::make(args);
+    args.clear();
+    ASSERT_TRUE(IsChild(parent->hwnd(), child->hwnd()));
+    parent->AddControl({child->self_value()});
+    Value seen_parent;
+    child->member(TWindow::k_bOnExit) =
+        rt::make_block([&](Args) { return seen_parent = child->member(TWindow::k_oWnd); });
+    DestroyWindow(parent->hwnd());
+    // bOnExit still sees the window it belonged to.
+    EXPECT_EQ(seen_parent.object_ptr(), parent.get());
+    EXPECT_TRUE(child->member(TWindow::k_oWnd).is_nil());
+    seen_parent = Value();
+    child->member(TWindow::k_bOnExit) = Value();
+    // Only the test holds the window now: its control list holds the control.
+    EXPECT_EQ(parent->ref_count(), 1u);
+    EXPECT_EQ(child->ref_count(), 2u);
+}
+
 // The whole road: the application window's bInit ends it, the close
 // destroys it, Destroy posts WM_QUIT, the loop returns and so does Activate.
 TEST_F(WindowLifetime, DestroyingTheApplicationWindowEndsItsLoopAndActivateReturns) {

@@ -17,12 +17,13 @@
 
 #ifdef KESTREL_HAVE_FREEIMAGE
 // FreeImage's header declares Windows types of its own on other systems,
-// which clash with ours, so the three calls used here are declared by hand.
+// which clash with ours, so the calls used here are declared by hand.
 extern "C" {
 struct FIBITMAP;
 FIBITMAP* FreeImage_Load(int format, const char* filename, int flags);
 void FreeImage_Unload(FIBITMAP* dib);
 unsigned char* FreeImage_GetBits(FIBITMAP* dib);
+FIBITMAP* FreeImage_ConvertTo32Bits(FIBITMAP* dib);
 }
 constexpr int FIF_BMP = 0;
 #endif
@@ -124,6 +125,26 @@ void decode_freeimage(benchmark::State& state, int bpp, bool rle) {
     }
     state.SetItemsProcessed(state.iterations() * kW * kH);
 }
+
+// The same file made into what read_bitmap hands back, 32 bits a pixel:
+// FreeImage reads at the file's depth, so it converts afterwards.
+void decode_freeimage_32(benchmark::State& state, int bpp, bool rle) {
+    const std::string path = bmp_path(bpp, rle);
+    for (auto _ : state) {
+        FIBITMAP* fi = FreeImage_Load(FIF_BMP, path.c_str(), 0);
+        FIBITMAP* wide = fi ? FreeImage_ConvertTo32Bits(fi) : nullptr;
+        if (!wide) {
+            if (fi)
+                FreeImage_Unload(fi);
+            state.SkipWithError("not decoded");
+            break;
+        }
+        benchmark::DoNotOptimize(FreeImage_GetBits(wide));
+        FreeImage_Unload(wide);
+        FreeImage_Unload(fi);
+    }
+    state.SetItemsProcessed(state.iterations() * kW * kH);
+}
 #endif
 
 #define DECODE_CASE(name, bpp, rle)                                                                \
@@ -132,7 +153,8 @@ void decode_freeimage(benchmark::State& state, int bpp, bool rle) {
 
 #ifdef KESTREL_HAVE_FREEIMAGE
 #define DECODE_PEER(name, bpp, rle)                                                                \
-    BENCHMARK_CAPTURE(decode_freeimage, name, bpp, rle)->Name("decode_" #name "/freeimage");
+    BENCHMARK_CAPTURE(decode_freeimage, name, bpp, rle)->Name("decode_" #name "/freeimage");       \
+    BENCHMARK_CAPTURE(decode_freeimage_32, name, bpp, rle)->Name("decode_" #name "/freeimage_32");
 #else
 #define DECODE_PEER(name, bpp, rle)
 #endif

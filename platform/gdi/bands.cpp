@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
 namespace kestrel::gdi {
 
 namespace {
@@ -21,9 +23,18 @@ constexpr std::size_t kBytesPerThread = std::size_t{512} << 10;
 // bring little.
 constexpr int kMaxThreads = 12;
 
+// The processors this process may run on (a container or taskset may allow
+// fewer than the machine has), else the machine's count.
+int usable_processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        return CPU_COUNT(&set);
+    return static_cast<int>(std::thread::hardware_concurrency());
+}
+
 int max_threads() {
-    static const int n =
-        std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxThreads);
+    static const int n = std::clamp(usable_processors(), 1, kMaxThreads);
     return n;
 }
 

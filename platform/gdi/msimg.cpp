@@ -230,6 +230,36 @@ BOOL WINAPI TransparentBlt(HDC hdcDest, int xd, int yd, int wd, int hd, HDC hdcS
     SurfaceGuard sg(*src);
     SurfaceGuard dg(*dst);
     const std::uint32_t key = colorref_to_pixel(resolve_color(*src, transparent));
+    if (!m.src->mono() && !m.dst->mono()) {
+        // Colour to colour, the common case: the source column of each
+        // destination column is worked out once, and unscaled rows are a
+        // plain keyed copy.
+        std::vector<int> columns;
+        if (m.sw != m.dw) {
+            columns.resize(static_cast<std::size_t>(m.dw));
+            for (int i = 0; i < m.dw; ++i)
+                columns[static_cast<std::size_t>(i)] = m.srect.left + stretch_sample(i, m.sw, m.dw);
+        }
+        for_visible(*dst, m.drect, [&](int y, int x0, int x1) {
+            const std::uint32_t* from = m.src->row32(m.src_y(y));
+            std::uint32_t* to = m.dst->row32(y);
+            if (columns.empty()) {
+                const int shift = m.srect.left - m.drect.left;
+                for (int x = x0; x < x1; ++x) {
+                    const std::uint32_t v = from[x + shift];
+                    to[x] = (v & 0xffffffu) == key ? to[x] : v;
+                }
+                return;
+            }
+            for (int x = x0; x < x1; ++x) {
+                const std::uint32_t v = from[columns[static_cast<std::size_t>(x - m.drect.left)]];
+                if ((v & 0xffffffu) != key)
+                    to[x] = v;
+            }
+        });
+        m.dst->touch();
+        return TRUE;
+    }
     const std::uint32_t text = color_to_word(*dst, dst->st.text_color);
     const std::uint32_t bk = color_to_word(*dst, dst->st.bk_color);
     for_visible(*dst, m.drect, [&](int y, int x0, int x1) {

@@ -66,12 +66,38 @@ void draw_bitmap(HDC dc, HBITMAP bitmap, int row, int col, int width, int height
 
 namespace {
 
+// Whether a bitmap holds colour pixels (not one bit a pixel).
+bool colour_bitmap(HBITMAP bitmap, int& w, int& h) {
+    BITMAP bm{};
+    if (!bitmap || !GetObjectA(bitmap, sizeof bm, &bm) || bm.bmBitsPixel == 1)
+        return false;
+    w = bm.bmWidth;
+    h = bm.bmHeight;
+    return true;
+}
+
+// TransparentBlt does in one pass what a mask and three blits do, between
+// colour bitmaps and for a source rectangle the bitmap holds: pixels of the
+// key colour are left out, the others copied, scaled by nearest pixel as
+// COLORONCOLOR does. False when it does not apply, so the caller goes the
+// long way.
+bool keyed_copy(HDC dc, HDC src, HBITMAP bitmap, int x, int y, int dw, int dh, int sw, int sh,
+                COLORREF key) {
+    int w, h, dst_w, dst_h;
+    if (!colour_bitmap(bitmap, w, h) || sw > w || sh > h ||
+        !colour_bitmap(static_cast<HBITMAP>(GetCurrentObject(dc, OBJ_BITMAP)), dst_w, dst_h))
+        return false;
+    return TransparentBlt(dc, x, y, dw, dh, src, 0, 0, sw, sh, key) != FALSE;
+}
+
 // Draws `bitmap` at (col, row) with its top-left colour left out.
 void masked_blit(HDC dc, HBITMAP bitmap, int row, int col) {
     int w, h;
     if (!bitmap_size(bitmap, w, h))
         return;
     MemDC src(dc, bitmap);
+    if (src && keyed_copy(dc, src.get(), bitmap, col, row, w, h, w, h, GetPixel(src.get(), 0, 0)))
+        return;
     Owned<HBITMAP> image(CreateCompatibleBitmap(dc, w, h));
     Owned<HBITMAP> mask(mono_bitmap(w, h));
     MemDC a(dc, image.get());
@@ -144,6 +170,9 @@ void trans_bmp(HBITMAP bitmap, int width, int height, COLORREF transparent, HDC 
     if (!bitmap || !dc)
         return;
     MemDC s(dc, bitmap);
+    if (s &&
+        keyed_copy(dc, s.get(), bitmap, x, y, dest_width, dest_height, width, height, transparent))
+        return;
     Owned<HBITMAP> mask(mono_bitmap(width, height));
     MemDC m(dc, mask.get());
     if (!s || !mask.get() || !m)

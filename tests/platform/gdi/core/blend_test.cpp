@@ -182,6 +182,42 @@ TEST(TransparentBlt, SkipsTheKeyColourAndStretches) {
     EXPECT_EQ(dst.at(3, 0), 0x00123456u);
 }
 
+TEST(TransparentBlt, EveryPlacementMatchesTheKeyedCopyRule) {
+    // A source with key pixels scattered through it, placed unscaled with
+    // offsets, stretched, shrunk and clipped by the destination's edge.
+    constexpr std::uint32_t kKey = 0x00ff00ff;
+    Canvas src(7, 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            src.surface().set_pixel(x, y, (x + 2 * y) % 3 == 0 ? kKey : 0x11000000u | (y << 8) | x);
+    struct Case {
+        int xd, yd, wd, hd, xs, ys, ws, hs;
+    } cases[] = {
+        {1, 1, 5, 3, 2, 1, 5, 3}, {0, 0, 7, 5, 0, 0, 7, 5}, {0, 0, 12, 9, 0, 0, 7, 5},
+        {2, 1, 3, 2, 0, 0, 7, 5}, {6, 4, 7, 5, 0, 0, 7, 5}, {-3, -2, 7, 5, 0, 0, 7, 5},
+        {1, 0, 9, 2, 3, 2, 3, 1},
+    };
+    for (const Case& c : cases) {
+        Canvas dst(9, 6);
+        dst.fill(0x00010203);
+        ASSERT_TRUE(TransparentBlt(dst.dc, c.xd, c.yd, c.wd, c.hd, src.dc, c.xs, c.ys, c.ws, c.hs,
+                                   RGB(255, 0, 255)));
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 9; ++x) {
+                std::uint32_t want = 0x00010203;
+                const int i = x - c.xd, j = y - c.yd;
+                if (i >= 0 && j >= 0 && i < c.wd && j < c.hd) {
+                    const std::uint32_t v = src.at(c.xs + stretch_sample(i, c.ws, c.wd),
+                                                   c.ys + stretch_sample(j, c.hs, c.hd));
+                    if (v != kKey)
+                        want = v;
+                }
+                ASSERT_EQ(dst.at(x, y), want)
+                    << c.xd << "," << c.yd << " " << c.wd << "x" << c.hd << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST(GradientFill, RectanglesRunAcrossOrDownAndTrianglesHitTheirVertices) {
     Canvas c(5, 3);
     TRIVERTEX v[2] = {{0, 0, 0, 0, 0, 0}, {5, 3, 0xff00, 0, 0, 0}};

@@ -3,6 +3,7 @@
 // screen shows (ImageMagick's import) is what the headless driver renders
 // for the same program.
 #include "platform/user/testing.h"
+#include "support/shell.h"
 
 #include <win32/wingdi.h>
 #include <win32/winuser.h>
@@ -24,6 +25,8 @@
 namespace {
 
 namespace t = kestrel::user::testing;
+using kestrel::test::shell_output;
+using kestrel::test::tool_installed;
 
 constexpr SIZE kScreen{400, 300};
 int g_report = -1; // where the program under test writes what it got
@@ -109,23 +112,6 @@ Scene build_scene() {
     ::_exit(0);
 }
 
-bool have(const char* tool) {
-    std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
-
-std::string run(const std::string& cmd) {
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p)
-        return out;
-    std::array<char, 256> buf;
-    while (std::fgets(buf.data(), buf.size(), p))
-        out += buf.data();
-    ::pclose(p);
-    return out;
-}
-
 // Lines from the program, waiting at most `ms` for each.
 bool read_line(int fd, std::string& pending, std::string& line, int ms) {
     for (;;) {
@@ -168,7 +154,7 @@ bool read_ppm(const std::string& path, Image& img) {
 TEST(EndToEnd, ClickAndKeyArriveAndTheScreenMatchesHeadless) {
     if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
         GTEST_SKIP() << "no $DISPLAY";
-    if (!have("xdotool") || !have("import"))
+    if (!tool_installed("xdotool") || !tool_installed("import"))
         GTEST_SKIP() << "xdotool or ImageMagick missing";
 
     // What the headless driver shows for the same program, and where the
@@ -198,10 +184,10 @@ TEST(EndToEnd, ClickAndKeyArriveAndTheScreenMatchesHeadless) {
     ASSERT_TRUE(read_line(fds[0], pending, line, 20000)) << "the program did not start";
     ASSERT_EQ(line, "ready");
 
-    std::string id = run("xdotool search --name '^Kestrel$' | head -1");
+    std::string id = shell_output("xdotool search --name '^Kestrel$' | head -1");
     ASSERT_FALSE(id.empty()) << "no host window";
     id.erase(id.find_last_not_of(" \n") + 1);
-    std::string geo = run("xdotool getwindowgeometry --shell " + id);
+    std::string geo = shell_output("xdotool getwindowgeometry --shell " + id);
     int wx = 0, wy = 0;
     std::istringstream gs(geo);
     for (std::string kv; gs >> kv;) {
@@ -212,14 +198,14 @@ TEST(EndToEnd, ClickAndKeyArriveAndTheScreenMatchesHeadless) {
     }
 
     std::string shot = "/tmp/kestrel-e2e-" + std::to_string(::getpid()) + ".ppm";
-    run("import -window root -crop " + std::to_string(kScreen.cx) + "x" +
-        std::to_string(kScreen.cy) + "+" + std::to_string(wx) + "+" + std::to_string(wy) +
-        " +repage -depth 8 ppm:" + shot);
-    run("xdotool mousemove " + std::to_string(wx + target.x) + " " + std::to_string(wy + target.y) +
-        " click 1");
+    shell_output("import -window root -crop " + std::to_string(kScreen.cx) + "x" +
+                 std::to_string(kScreen.cy) + "+" + std::to_string(wx) + "+" + std::to_string(wy) +
+                 " +repage -depth 8 ppm:" + shot);
+    shell_output("xdotool mousemove " + std::to_string(wx + target.x) + " " +
+                 std::to_string(wy + target.y) + " click 1");
     ASSERT_TRUE(read_line(fds[0], pending, line, 10000)) << "no click arrived";
     EXPECT_EQ(line, "down 7 9");
-    run("xdotool key q");
+    shell_output("xdotool key q");
     ASSERT_TRUE(read_line(fds[0], pending, line, 10000)) << "no key arrived";
     EXPECT_EQ(line, "char " + std::to_string('q'));
     ASSERT_TRUE(read_line(fds[0], pending, line, 10000));

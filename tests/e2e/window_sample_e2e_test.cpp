@@ -4,6 +4,7 @@
 // close box ends the program with status 0.
 #include "platform/gdi/dib.h"
 #include "platform/user/testing.h"
+#include "support/shell.h"
 #include "support/spawn_program.h"
 
 #include <win32/wingdi.h>
@@ -28,6 +29,9 @@
 
 namespace {
 
+using kestrel::test::shell_output;
+using kestrel::test::tool_installed;
+
 namespace t = kestrel::user::testing;
 namespace fs = std::filesystem;
 
@@ -38,22 +42,6 @@ constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr POINT kClick{300, 300}; // in the client area, on the sand
 constexpr POINT kRest{150, 150};  // where the mouse rests for the tooltip
 constexpr std::uint32_t kMark = 0xff0000;
-
-std::string shell(const std::string& cmd) {
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p)
-        return out;
-    std::array<char, 256> buf;
-    while (std::fgets(buf.data(), buf.size(), p))
-        out += buf.data();
-    ::pclose(p);
-    return out;
-}
-
-bool installed(const char* tool) {
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // Waits up to `ms` for `done`, trying every 100 ms.
 bool eventually(int ms, const std::function<bool()>& done) {
@@ -104,9 +92,9 @@ public:
 
     bool grab() {
         const std::string file = "/tmp/kestrel-e2e-window-" + std::to_string(::getpid()) + ".ppm";
-        shell("import -window root -crop " + std::to_string(kScreen.cx) + "x" +
-              std::to_string(kScreen.cy) + "+" + std::to_string(origin_.x) + "+" +
-              std::to_string(origin_.y) + " +repage -depth 8 ppm:" + file + " 2>/dev/null");
+        shell_output("import -window root -crop " + std::to_string(kScreen.cx) + "x" +
+                     std::to_string(kScreen.cy) + "+" + std::to_string(origin_.x) + "+" +
+                     std::to_string(origin_.y) + " +repage -depth 8 ppm:" + file + " 2>/dev/null");
         bool ok = read_ppm(file);
         std::remove(file.c_str());
         return ok;
@@ -115,8 +103,8 @@ public:
         const unsigned char* c = &rgb_[(static_cast<std::size_t>(p.y) * kScreen.cx + p.x) * 3];
         return std::uint32_t(c[0]) << 16 | std::uint32_t(c[1]) << 8 | c[2];
     }
-    void move(POINT p) const { shell("xdotool mousemove " + at(p)); }
-    void click(POINT p) const { shell("xdotool mousemove " + at(p) + " click 1"); }
+    void move(POINT p) const { shell_output("xdotool mousemove " + at(p)); }
+    void click(POINT p) const { shell_output("xdotool mousemove " + at(p) + " click 1"); }
 
 private:
     std::string at(POINT p) const {
@@ -141,11 +129,11 @@ private:
 
 // The host window's position on the X screen.
 bool host_origin(POINT& origin) {
-    std::string id = shell("xdotool search --name '^Kestrel$' 2>/dev/null | head -1");
+    std::string id = shell_output("xdotool search --name '^Kestrel$' 2>/dev/null | head -1");
     id.erase(id.find_last_not_of(" \n") + 1);
     if (id.empty())
         return false;
-    std::istringstream geo(shell("xdotool getwindowgeometry --shell " + id));
+    std::istringstream geo(shell_output("xdotool getwindowgeometry --shell " + id));
     for (std::string kv; geo >> kv;) {
         if (kv.rfind("X=", 0) == 0)
             origin.x = std::stoi(kv.substr(2));
@@ -158,7 +146,7 @@ bool host_origin(POINT& origin) {
 TEST(WindowSampleEndToEnd, TheTooltipShowsAClickLeavesAMarkAndTheCloseBoxEndsTheProgram) {
     if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
         GTEST_SKIP() << "no $DISPLAY";
-    if (!installed("xdotool") || !installed("import"))
+    if (!tool_installed("xdotool") || !tool_installed("import"))
         GTEST_SKIP() << "xdotool or ImageMagick missing";
 
     const Geometry g = sample_geometry();

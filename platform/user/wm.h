@@ -110,6 +110,12 @@ struct TrackState {
     RECT start_rect{};
     int pressed_button = 0; // HTCLOSE, HTMINBUTTON, HTMAXBUTTON while held
     bool over_button = false;
+    // Started from the keyboard (the menu's Move or Size): arrow keys move
+    // the tracking point, and the mouse does without a button held. A size
+    // track from the keyboard has no edge (hit 0) until an arrow picks one.
+    bool keyboard = false;
+    POINT at{};    // the tracking point
+    RECT before{}; // where the window was when the track began (Esc)
 };
 
 struct MouseTrack {
@@ -326,11 +332,16 @@ void update_key_state(const MSG& m);
 RECT screen_bounds();
 POINT clip_cursor_point(POINT pt);
 
-// --- Tracking with the mouse ---------------------------------------------------------
-// DefWindowProc's caption-button and move/size handling.
+// --- Tracking with the mouse and the keyboard -----------------------------------------
+// DefWindowProc's caption-button and move/size handling. A move or size that
+// starts with the left button up (from the system menu or a program) is
+// tracked from the keyboard.
 void begin_nc_track(Window& w, int hit, POINT screen_pt);
 // Feeds mouse input to a move, size or caption-button press in progress;
 // answers true when it took the input.
 bool track_input(const RawInput& in);
+// The same for keys: arrows move the tracking point, Enter ends the track,
+// Esc puts the window back where it was. Answers true when it took the key.
+bool track_key(const RawInput& in);
 
 } // namespace kestrel::user

@@ -293,6 +293,8 @@ void key_input(const RawInput& in) {
     const auto& st = us().async_state;
     bool was_down = st[in.vk & 0xff] & 0x80;
     press_async(in.vk, in.scan, in.extended, down);
+    if (track_key(in))
+        return;
     bool alt = st[VK_MENU] & 0x80;
     bool ctrl = st[VK_CONTROL] & 0x80;
     HWND target = us().focus;

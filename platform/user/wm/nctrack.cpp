@@ -1,7 +1,7 @@
-// Moving and sizing with the mouse, and pressing the caption buttons. The
-// system does this without a loop of its own: while a track is on, mouse
-// input goes here instead of becoming messages, so the program's own loop
-// keeps running.
+// Moving and sizing with the mouse or the keyboard, and pressing the caption
+// buttons. The system does this without a loop of its own: while a track is
+// on, mouse input (and keys) go here instead of becoming messages, so the
+// program's own loop keeps running.
 #include "platform/user/look/nonclient.h"
 #include "platform/user/wm.h"
 
@@ -75,6 +75,55 @@ RECT tracked_rect(const TrackState& t, POINT pt, const MINMAXINFO& mmi) {
     return r;
 }
 
+// How far one arrow key moves the tracking point.
+constexpr int kKeyStep = 8;
+
+// The size edge an arrow adds to the one chosen so far: left or right, top or
+// bottom, or a corner once both axes are chosen.
+int edge_with_arrow(int hit, UINT vk) {
+    const bool horizontal = vk == VK_LEFT || vk == VK_RIGHT;
+    const bool has_x = hit == HTLEFT || hit == HTRIGHT || hit == HTTOPLEFT || hit == HTTOPRIGHT ||
+                       hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT;
+    const bool has_y = hit == HTTOP || hit == HTBOTTOM || hit == HTTOPLEFT || hit == HTTOPRIGHT ||
+                       hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT;
+    if ((horizontal && has_x) || (!horizontal && has_y))
+        return hit;
+    const bool left =
+        horizontal ? vk == VK_LEFT : (hit == HTLEFT || hit == HTTOPLEFT || hit == HTBOTTOMLEFT);
+    const bool top =
+        horizontal ? (hit == HTTOP || hit == HTTOPLEFT || hit == HTTOPRIGHT) : vk == VK_UP;
+    const bool x = horizontal || has_x;
+    const bool y = !horizontal || has_y;
+    if (x && y)
+        return top ? (left ? HTTOPLEFT : HTTOPRIGHT) : (left ? HTBOTTOMLEFT : HTBOTTOMRIGHT);
+    if (x)
+        return left ? HTLEFT : HTRIGHT;
+    return top ? HTTOP : HTBOTTOM;
+}
+
+// Moves or sizes the window for the tracking point, telling it first.
+void follow(Window& w, TrackState& t, POINT pt) {
+    t.at = pt;
+    if (!t.hit)
+        return; // a keyboard size with no edge chosen yet
+    const HWND h = t.hwnd;
+    const TrackState now = t; // the messages below may end the track
+    MINMAXINFO mmi = minmax_info(w);
+    if (!find_window(h) || !us().tracking)
+        return;
+    RECT r = tracked_rect(now, pt, mmi);
+    // Rectangles travel in screen coordinates for top-level windows and in
+    // the parent's client coordinates for children, as stored.
+    if (now.hit == HTCAPTION)
+        send(h, WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));
+    else
+        send(h, WM_SIZING, sizing_edge(now.hit), reinterpret_cast<LPARAM>(&r));
+    if (!find_window(h))
+        return;
+    SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | (now.hit == HTCAPTION ? SWP_NOSIZE : 0));
+}
+
 void end_track(bool commit, POINT pt) {
     TrackState t = *us().tracking;
     us().tracking.reset();
@@ -93,7 +142,11 @@ void end_track(bool commit, POINT pt) {
         send(t.hwnd, WM_SYSCOMMAND, cmd, MAKELPARAM(pt.x, pt.y));
         return;
     }
-    send(t.hwnd, WM_EXITSIZEMOVE, 0, 0);
+    if (!commit)
+        SetWindowPos(t.hwnd, nullptr, t.before.left, t.before.top, t.before.right - t.before.left,
+                     t.before.bottom - t.before.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (find_window(t.hwnd))
+        send(t.hwnd, WM_EXITSIZEMOVE, 0, 0);
 }
 
 } // namespace
@@ -101,21 +154,34 @@ void end_track(bool commit, POINT pt) {
 void begin_nc_track(Window& w, int hit, POINT pt) {
     if (us().tracking)
         return;
-    // A button that is already up by the time the command arrives (the
-    // command came from the keyboard or a program) starts nothing.
-    if (!(us().async_state[VK_LBUTTON] & 0x80))
-        return;
     TrackState t;
     t.hwnd = w.handle;
     t.hit = hit;
     t.start = pt;
     t.start_rect = w.window;
+    t.before = w.window;
+    if (!(us().async_state[VK_LBUTTON] & 0x80)) {
+        // The button is up by the time the command arrives: it came from
+        // the keyboard or a program. A caption button then does nothing; a
+        // move or size is tracked from the keyboard, from the middle of the
+        // window, a size with no edge until an arrow picks one.
+        if (is_button(hit))
+            return;
+        const RECT r = window_rect_screen(w);
+        t.keyboard = true;
+        t.start = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        if (hit != HTCAPTION)
+            t.hit = 0;
+    }
+    t.at = t.start;
     if (is_button(hit)) {
         t.pressed_button = hit;
         t.over_button = true;
     }
     us().tracking = t;
     SetCapture(w.handle);
+    if (t.keyboard)
+        SetCursorPos(t.start.x, t.start.y);
     if (is_button(hit)) {
         redraw_frame(w);
         return;
@@ -132,8 +198,14 @@ bool track_input(const RawInput& in) {
         us().tracking.reset();
         return false;
     }
-    if (in.kind == RawInputKind::MouseUp && in.button == MouseButton::Left) {
+    // A keyboard track ends with a click of either button.
+    if (t.keyboard && in.kind == RawInputKind::MouseDown) {
         end_track(true, in.pt);
+        return true;
+    }
+    if (in.kind == RawInputKind::MouseUp && in.button == MouseButton::Left) {
+        if (!t.keyboard)
+            end_track(true, in.pt);
         return true;
     }
     if (in.kind != RawInputKind::MouseMove)
@@ -147,21 +219,56 @@ bool track_input(const RawInput& in) {
         }
         return true;
     }
-    MINMAXINFO mmi = minmax_info(*w);
-    if (!find_window(t.hwnd) || !us().tracking)
-        return true;
-    RECT r = tracked_rect(t, in.pt, mmi);
-    // Rectangles travel in screen coordinates for top-level windows and in
-    // the parent's client coordinates for children, as stored.
-    if (t.hit == HTCAPTION)
-        send(t.hwnd, WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));
-    else
-        send(t.hwnd, WM_SIZING, sizing_edge(t.hit), reinterpret_cast<LPARAM>(&r));
-    if (!(w = find_window(t.hwnd)))
-        return true;
-    SetWindowPos(t.hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE | (t.hit == HTCAPTION ? SWP_NOSIZE : 0));
+    follow(*w, t, in.pt);
     return true;
+}
+
+bool track_key(const RawInput& in) {
+    if (!us().tracking || is_button(us().tracking->hit))
+        return false;
+    TrackState& t = *us().tracking;
+    Window* w = find_window(t.hwnd);
+    if (!w) {
+        us().tracking.reset();
+        return false;
+    }
+    if (in.kind != RawInputKind::KeyDown)
+        return true; // key ups and the rest are swallowed while tracking
+    switch (in.vk) {
+    case VK_RETURN:
+        end_track(true, t.at);
+        return true;
+    case VK_ESCAPE:
+        end_track(false, t.at);
+        return true;
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN: {
+        if (!t.keyboard)
+            return true;
+        if (t.hit != HTCAPTION) {
+            const int edge = edge_with_arrow(t.hit, in.vk);
+            if (edge != t.hit) {
+                // A newly chosen edge starts from where the window is now.
+                t.hit = edge;
+                t.start = t.at;
+                t.start_rect = w->window;
+                return true;
+            }
+        }
+        // The cursor goes along, and its move moves the window, so the
+        // keys and the mouse share one tracking point.
+        POINT pt = t.at;
+        pt.x += in.vk == VK_LEFT ? -kKeyStep : in.vk == VK_RIGHT ? kKeyStep : 0;
+        pt.y += in.vk == VK_UP ? -kKeyStep : in.vk == VK_DOWN ? kKeyStep : 0;
+        t.at = pt;
+        SetCursorPos(pt.x, pt.y);
+        return true;
+    }
+    default:
+        return true;
+    }
 }
 
 } // namespace kestrel::user

@@ -459,5 +459,62 @@ TEST_F(NonClient, DraggingTheCaptionMovesAndTheBorderSizes) {
     EXPECT_FALSE(messages({WM_SIZING}, h).empty());
 }
 
+TEST_F(NonClient, MoveAndSizeFromTheKeyboard) {
+    RECT start;
+    GetWindowRect(h, &start);
+    auto press = [](UINT vk) {
+        t::key(vk, true);
+        t::key(vk, false);
+        t::pump();
+    };
+    auto rect = [this] {
+        RECT r;
+        GetWindowRect(h, &r);
+        return r;
+    };
+    // Move: arrows step the window 8 pixels, Enter keeps it there; the keys
+    // never reach the window.
+    clear_log();
+    SendMessageW(h, WM_SYSCOMMAND, SC_MOVE, 0);
+    for (UINT vk : {VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_DOWN})
+        press(vk);
+    press(VK_RETURN);
+    RECT r = rect();
+    EXPECT_EQ(r.left, start.left + 24);
+    EXPECT_EQ(r.top, start.top + 8);
+    EXPECT_EQ(r.right - r.left, start.right - start.left);
+    EXPECT_EQ(messages({WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}, h),
+              (std::vector<UINT>{WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}));
+    EXPECT_TRUE(messages({WM_KEYDOWN, WM_SYSKEYDOWN}, h).empty());
+
+    // Size: the first arrow picks the edge, one of the other axis makes a
+    // corner, further arrows size.
+    const RECT moved = r;
+    SendMessageW(h, WM_SYSCOMMAND, SC_SIZE, 0);
+    for (UINT vk : {VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_DOWN, VK_DOWN})
+        press(vk);
+    press(VK_RETURN);
+    r = rect();
+    EXPECT_EQ(r.left, moved.left);
+    EXPECT_EQ(r.top, moved.top);
+    EXPECT_EQ(r.right, moved.right + 16);
+    EXPECT_EQ(r.bottom, moved.bottom + 8);
+
+    // Esc puts the window back where the track found it.
+    const RECT sized = r;
+    SendMessageW(h, WM_SYSCOMMAND, SC_MOVE, 0);
+    press(VK_LEFT);
+    press(VK_UP);
+    EXPECT_NE(rect().left, sized.left);
+    press(VK_ESCAPE);
+    r = rect();
+    EXPECT_EQ(r.left, sized.left);
+    EXPECT_EQ(r.top, sized.top);
+    // After the track, keys are the window's again.
+    clear_log();
+    press('A');
+    EXPECT_FALSE(messages({WM_KEYDOWN}, h).empty());
+}
+
 } // namespace
 } // namespace kestrel::user::test

@@ -1,0 +1,494 @@
+// Whole programs on the framework, driven as a user drives them: windows
+// made through the constructor and sends by name, real clicks, keys, wheel
+// turns and mouse rests on the test clock, and the result read off the
+// screen, out of the blocks' calls and out of the files the program wrote.
+#include "tests/framework/window/window_fixture.h"
+
+#include "runtime/object.h"
+#include "source/classes/brush.h"
+#include "source/winapi/handles.h"
+
+#include <win32/commctrl.h>
+#include <win32/windows.h>
+#include <win32/winuser.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrel::window_test {
+namespace {
+
+using rt::Args;
+using rt::Value;
+namespace input = user::testing;
+
+constexpr COLORREF kPane = RGB(0, 128, 0);
+constexpr COLORREF kInk = RGB(0, 0, 160);
+constexpr COLORREF kMark = RGB(255, 0, 0);
+
+class WindowProgram : public WindowTest {
+protected:
+    void TearDown() override {
+        // The blocks hold the test's locals, which are gone: the windows
+        // still being destroyed (and losing the focus) must not run them.
+        for (const rt::Ref<TWindow>& w : windows_)
+            for (std::size_t i = 0; i < w->slot_count(); ++i)
+                if (w->slot(i).is_block())
+                    w->slot(i) = Value();
+        WindowTest::TearDown();
+        // A parent and its controls point at each other; the windows are
+        // gone now, so the links can go too.
+        for (const rt::Ref<TWindow>& w : windows_) {
+            w->member(TWindow::k_aControls) = Value();
+            w->member(TWindow::k_oWnd) = Value();
+        }
+        windows_.clear();
+    }
+
+    // TWindow():New( nTop, nLeft, nBottom, nRight, cTitle, nStyle, , oBrush,
+    //                , oWnd, ..., lPixel ) in pixels; style 0 builds the
+    // default one (a sizing frame, a caption with its boxes).
+    rt::Ref<TWindow> window(RECT r, std::int64_t style = 0, const Value& brush = {},
+                            const Value& parent = {}) {
+        std::vector<Value> args(21);
+        args[0] = int(r.top);
+        args[1] = int(r.left);
+        args[2] = int(r.bottom);
+        args[3] = int(r.right);
+        args[4] = "Program";
+        args[5] = Value(static_cast<long long>(style));
+        args[7] = brush;
+        args[9] = parent;
+        args[20] = true;
+        rt::Ref<TWindow> w = TWindow::make(Args(std::span<const Value>(args)));
+        if (w)
+            windows_.push_back(w);
+        return w;
+    }
+
+    static Value pane_brush(COLORREF colour = kPane) {
+        return Value(TBrush::make({Value(), Value(int(colour))}));
+    }
+
+    // Shows a window the way a program does once a loop is running.
+    static void show(const rt::Ref<TWindow>& w) {
+        rt::send(w->self_value(), "Normal");
+        pump();
+    }
+
+    // The first point of the window's outer rectangle that hit-tests as
+    // `area` (the close box, a frame corner).
+    static std::optional<POINT> point_on(HWND h, LRESULT area) {
+        RECT r{};
+        GetWindowRect(h, &r);
+        for (LONG y = r.top; y < r.bottom; ++y)
+            for (LONG x = r.left; x < r.right; ++x)
+                if (SendMessageA(h, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == area)
+                    return POINT{x, y};
+        return std::nullopt;
+    }
+
+    // How many screen pixels of the rectangle have the colour.
+    static int pixels_of(RECT screen, COLORREF colour) {
+        int n = 0;
+        for (LONG y = screen.top; y < screen.bottom; ++y)
+            for (LONG x = screen.left; x < screen.right; ++x)
+                n += screen_pixel(x, y) == colour;
+        return n;
+    }
+
+    static RECT client_on_screen(HWND h, RECT r) {
+        const POINT tl = client_to_screen(h, r.left, r.top);
+        const POINT br = client_to_screen(h, r.right, r.bottom);
+        return RECT{tl.x, tl.y, br.x, br.y};
+    }
+
+    std::vector<rt::Ref<TWindow>> windows_;
+};
+
+// bPainted of a program: a line of text and a mark at every click.
+struct Canvas {
+    std::vector<POINT> marks; // client coordinates
+    int paints = 0;
+
+    Value painted() {
+        return rt::make_block([this](Args a) {
+            ++paints;
+            rt::send(a[2], "Say",
+                     {10, 10, "Hello", Value(int(kInk)), Value(), Value(), true, true});
+            HDC dc = value_handle<HDC>(a[0]);
+            HBRUSH red = CreateSolidBrush(kMark);
+            for (POINT p : marks) {
+                const RECT r{p.x - 3, p.y - 3, p.x + 4, p.y + 4};
+                FillRect(dc, &r, red);
+            }
+            DeleteObject(red);
+            return Value();
+        });
+    }
+};
+
+TEST_F(WindowProgram, AClickReachesTheBlockAndTheRefreshPaintsWhatItLeft) {
+    Canvas canvas;
+    auto w = window({20, 30, 219, 329}, 0, pane_brush());
+    ASSERT_TRUE(w && w->hwnd());
+    const HWND h = w->hwnd();
+    w->member(TWindow::k_bPainted) = canvas.painted();
+    std::vector<std::string> clicks;
+    w->member(TWindow::k_bLClicked) = rt::make_block([&](Args a) {
+        clicks.push_back(std::to_string(a[0].as_int()) + "," + std::to_string(a[1].as_int()) + "," +
+                         std::to_string(a[2].as_int()));
+        EXPECT_EQ(a[3].object_ptr(), w.get());
+        canvas.marks.push_back(POINT{LONG(a[1].as_int()), LONG(a[0].as_int())});
+        rt::send(a[3], "Refresh");
+        return Value();
+    });
+    show(w);
+
+    // The brush fills the client area and the text is on it.
+    RECT client{};
+    GetClientRect(h, &client);
+    const POINT corner = client_to_screen(h, client.right - 5, client.bottom - 5);
+    EXPECT_EQ(screen_pixel(corner.x, corner.y), kPane);
+    EXPECT_GT(pixels_of(client_on_screen(h, {10, 10, 60, 30}), kInk), 10);
+    EXPECT_EQ(pixels_of(client_on_screen(h, {100, 70, 107, 77}), kMark), 0);
+
+    // Row and column of the click in the client area, the button's flag.
+    input::click(client_to_screen(h, 103, 73));
+    pump();
+    EXPECT_EQ(clicks, std::vector<std::string>{"73,103,1"});
+    EXPECT_EQ(pixels_of(client_on_screen(h, {100, 70, 107, 77}), kMark), 49);
+    EXPECT_EQ(screen_pixel(corner.x, corner.y), kPane);
+    EXPECT_GT(pixels_of(client_on_screen(h, {10, 10, 60, 30}), kInk), 10);
+    EXPECT_GE(canvas.paints, 2);
+}
+
+// Three child windows on a window whose style carries the tab-stop bit:
+// Tab walks them in creation order and wraps, Shift+Tab walks back, and
+// each move tells the one that lost the focus and the one that got it.
+TEST_F(WindowProgram, TabAndShiftTabWalkTheControlsAndWrap) {
+    auto parent = window({20, 20, 259, 419});
+    ASSERT_TRUE(parent && parent->hwnd());
+    ASSERT_TRUE(GetWindowLongA(parent->hwnd(), GWL_STYLE) & WS_TABSTOP);
+    std::vector<std::string> events;
+    std::vector<HWND> controls;
+    for (int i = 0; i < 3; ++i) {
+        const LONG left = 10 + 110 * i;
+        auto c = window({10, left, 40, left + 99}, WS_CHILD | WS_VISIBLE | WS_BORDER, pane_brush(),
+                        parent->self_value());
+        ASSERT_TRUE(c && c->hwnd());
+        const std::string name = "c" + std::to_string(i);
+        c->member(TWindow::k_bGotFocus) = rt::make_block([&events, name, c = c.get()](Args a) {
+            EXPECT_EQ(a[0].object_ptr(), c);
+            events.push_back("got " + name);
+            return Value();
+        });
+        c->member(TWindow::k_bLostFocus) = rt::make_block([&events, name](Args a) {
+            const HWND to = value_handle<HWND>(a[1]);
+            events.push_back("lost " + name + " to " + (to ? "a window" : "none"));
+            return Value();
+        });
+        rt::send(parent->self_value(), "AddControl", {c->self_value()});
+        controls.push_back(c->hwnd());
+    }
+    show(parent);
+    SetFocus(controls[0]);
+    pump();
+    ASSERT_EQ(GetFocus(), controls[0]);
+    events.clear();
+
+    auto tab = [](bool shift) {
+        if (shift)
+            input::key(VK_SHIFT, true);
+        input::key(VK_TAB, true);
+        input::key(VK_TAB, false);
+        if (shift)
+            input::key(VK_SHIFT, false);
+        pump();
+    };
+    const struct {
+        bool shift;
+        int lands_on;
+    } steps[] = {{false, 1}, {false, 2}, {false, 0}, {true, 2}, {true, 1}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(::testing::Message() << (s.shift ? "shift+tab to " : "tab to ") << s.lands_on);
+        tab(s.shift);
+        EXPECT_EQ(GetFocus(), controls[s.lands_on]);
+    }
+    const std::vector<std::string> expected = {
+        "lost c0 to a window", "got c1", "lost c1 to a window", "got c2",
+        "lost c2 to a window", "got c0", "lost c0 to a window", "got c2",
+        "lost c2 to a window", "got c1",
+    };
+    EXPECT_EQ(events, expected);
+}
+
+TEST_F(WindowProgram, TheToolTipShowsAfterTheMouseRestsAndGoesWhenItLeaves) {
+    auto w = window({100, 100, 299, 399}, 0, pane_brush());
+    ASSERT_TRUE(w && w->hwnd());
+    w->member(TWindow::k_cToolTip) = "Rest here";
+    show(w);
+
+    input::mouse_move(client_to_screen(w->hwnd(), 50, 50));
+    pump();
+    input::mouse_move(client_to_screen(w->hwnd(), 52, 51));
+    pump();
+    const HWND tip = window_state().tooltip_control;
+    ASSERT_TRUE(tip);
+    EXPECT_FALSE(IsWindowVisible(tip));
+    input::advance(1000);
+    pump();
+    ASSERT_TRUE(IsWindowVisible(tip));
+    // On the screen: the tip's own background, over whatever is below.
+    RECT at{};
+    GetWindowRect(tip, &at);
+    const COLORREF back = COLORREF(SendMessageA(tip, TTM_GETTIPBKCOLOR, 0, 0));
+    ASSERT_NE(back, kPane);
+    const RECT inside{at.left + 2, at.top + 2, at.left + 4, at.top + 4};
+    EXPECT_EQ(pixels_of(inside, back), 4);
+
+    // Out of the window, across its frame, onto the desktop.
+    RECT outer{};
+    GetWindowRect(w->hwnd(), &outer);
+    input::mouse_move(POINT{outer.right - 2, outer.bottom - 20});
+    input::mouse_move(POINT{outer.right + 40, outer.bottom + 40});
+    pump();
+    EXPECT_FALSE(IsWindow(tip) && IsWindowVisible(tip));
+    EXPECT_EQ(pixels_of(inside, back), 0);
+}
+
+// The first window's Activate runs the program's loop. A click on the close
+// box asks bValid: while it refuses the window stays, once it agrees the
+// window goes and Activate returns.
+TEST_F(WindowProgram, TheLoopEndsWhenTheCloseBoxIsClickedAndBValidAgrees) {
+    auto w = window({40, 40, 239, 339}, 0, pane_brush());
+    ASSERT_TRUE(w && w->hwnd());
+    const HWND h = w->hwnd();
+    std::vector<std::string> seen;
+    POINT close_box{};
+    w->member(TWindow::k_bInit) = rt::make_block([&](Args) {
+        const std::optional<POINT> p = point_on(h, HTCLOSE);
+        if (!p) {
+            ADD_FAILURE() << "no close box";
+            DestroyWindow(h);
+            return Value();
+        }
+        close_box = *p;
+        seen.push_back("init");
+        input::click(close_box);
+        return Value();
+    });
+    // A watchdog on the test clock: a loop that never ends fails the test
+    // instead of hanging it.
+    static bool timed_out;
+    timed_out = false;
+    SetTimer(nullptr, 0, 60000, [](HWND, UINT, UINT_PTR, DWORD) {
+        timed_out = true;
+        PostQuitMessage(0);
+    });
+    int asked = 0;
+    Value valid = rt::make_block([&](Args a) {
+        EXPECT_EQ(a[0].object_ptr(), w.get());
+        ++asked;
+        seen.push_back(IsWindowVisible(h) ? "asked, shown" : "asked, hidden");
+        if (asked == 1) {
+            // Refuse, and let the user try again a moment later.
+            input::advance(50);
+            input::click(close_box);
+            return Value(false);
+        }
+        return Value(true);
+    });
+    std::vector<Value> activate(19);
+    activate[0] = "NORMAL";
+    activate[16] = valid;
+    rt::send(w->self_value(), "Activate", activate);
+
+    EXPECT_FALSE(timed_out);
+    EXPECT_EQ(seen, (std::vector<std::string>{"init", "asked, shown", "asked, shown"}));
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(w->member(TWindow::k_hWnd).as_int(), 0);
+}
+
+TEST_F(WindowProgram, TheWheelReachesItsBlockWithTheFlagsDeltaAndScreenPoint) {
+    auto w = window({30, 30, 229, 329});
+    ASSERT_TRUE(w && w->hwnd());
+    std::vector<std::string> turns;
+    w->member(TWindow::k_bMouseWheel) = rt::make_block([&](Args a) {
+        turns.push_back(std::to_string(a[0].as_int()) + "," + std::to_string(a[1].as_int()) + "," +
+                        std::to_string(a[2].as_int()) + "," + std::to_string(a[3].as_int()));
+        return Value();
+    });
+    show(w);
+    const POINT at = client_to_screen(w->hwnd(), 40, 50);
+    input::mouse_move(at);
+    input::wheel(at, WHEEL_DELTA);
+    input::wheel(at, -2 * WHEEL_DELTA);
+    pump();
+    const std::string where = "," + std::to_string(at.x) + "," + std::to_string(at.y);
+    EXPECT_EQ(turns, (std::vector<std::string>{"0,120" + where, "0,-240" + where}));
+}
+
+// A pane docked at the bottom: a window of a class of the program that
+// places itself along its parent's bottom edge, as the framework's bars do.
+rt::Class& docked_pane_class() {
+    static rt::Class& c = []() -> rt::Class& {
+        rt::Class& c = rt::Class::define("TPROGRAMPANE", &TWindow::klass());
+        // A class of windows of its own registers its own Win32 class.
+        c.add_class_data("lRegistered", Value(), 'L');
+        c.add_method("AdjBottom", [](rt::Object& self, Args) {
+            auto& pane = static_cast<TWindow&>(self);
+            rt::call_function("WNDADJBOTTOM", {pane.member(TWindow::k_hWnd)});
+            pane.CoorsUpdate({});
+            return Value();
+        });
+        return c;
+    }();
+    return c;
+}
+
+TEST_F(WindowProgram, ResizingReachesBResizedAndTheBottomPaneFollows) {
+    auto w = window({20, 20, 219, 319}, 0, pane_brush());
+    ASSERT_TRUE(w && w->hwnd());
+    const HWND h = w->hwnd();
+    std::vector<Value> args(21);
+    args[0] = 0;
+    args[1] = 0;
+    args[2] = 24;
+    args[3] = 99;
+    args[5] = Value(static_cast<long long>(WS_CHILD | WS_VISIBLE));
+    args[7] = pane_brush(kMark);
+    args[9] = w->self_value();
+    args[20] = true;
+    // The Win32 class went with the last test's window system.
+    *docked_pane_class().class_data("lRegistered") = Value();
+    Value pane_value(docked_pane_class().instantiate());
+    rt::send(pane_value, "New", args);
+    rt::Ref<TWindow> pane(rt::object_cast<TWindow>(pane_value));
+    ASSERT_TRUE(pane && pane->hwnd());
+    windows_.push_back(pane);
+    w->member(TWindow::k_oBottom) = pane_value;
+    std::vector<std::string> sizes;
+    w->member(TWindow::k_bResized) = rt::make_block([&](Args a) {
+        sizes.push_back(std::to_string(a[0].as_int()) + " " + std::to_string(a[1].as_int()) + "x" +
+                        std::to_string(a[2].as_int()));
+        return Value();
+    });
+    show(w);
+
+    // The pane spans the client area's width at its bottom edge.
+    auto check_pane = [&] {
+        RECT client{};
+        GetClientRect(h, &client);
+        RECT on_parent{};
+        GetWindowRect(pane->hwnd(), &on_parent);
+        MapWindowPoints(nullptr, h, reinterpret_cast<POINT*>(&on_parent), 2);
+        EXPECT_EQ(on_parent.bottom, client.bottom + 1);
+        EXPECT_EQ(on_parent.right - on_parent.left, client.right + 2);
+        EXPECT_EQ(on_parent.bottom - on_parent.top, 25);
+        const POINT mid = client_to_screen(h, client.right / 2, client.bottom - 10);
+        EXPECT_EQ(screen_pixel(mid.x, mid.y), kMark);
+        return std::to_string(client.right) + "x" + std::to_string(client.bottom);
+    };
+    // Docked after it was made: the program places the pane once, as
+    // Activate would.
+    rt::send(w->self_value(), "ReSize");
+    pump();
+    check_pane();
+
+    sizes.clear();
+    rt::send(w->self_value(), "SetSize", {400, 300});
+    pump();
+    RECT outer{};
+    GetWindowRect(h, &outer);
+    EXPECT_EQ(outer.right - outer.left, 400);
+    EXPECT_EQ(outer.bottom - outer.top, 300);
+    std::string client = check_pane();
+    EXPECT_EQ(sizes, std::vector<std::string>{"0 " + client});
+
+    // Dragging the frame's corner with the mouse.
+    sizes.clear();
+    const std::optional<POINT> corner = point_on(h, HTBOTTOMRIGHT);
+    ASSERT_TRUE(corner);
+    input::mouse_move(*corner);
+    input::mouse_button(*corner, user::MouseButton::Left, true);
+    const POINT to{corner->x + 60, corner->y + 40};
+    input::mouse_move(to);
+    input::mouse_button(to, user::MouseButton::Left, false);
+    pump();
+    GetWindowRect(h, &outer);
+    EXPECT_EQ(outer.right - outer.left, 460);
+    EXPECT_EQ(outer.bottom - outer.top, 340);
+    client = check_pane();
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.back(), "0 " + client);
+}
+
+// A 24- or 32-bit BMP file read back: its size and the colour of a pixel
+// counted from the top-left corner.
+struct Bmp {
+    int width = 0, height = 0;
+    std::vector<unsigned char> bytes;
+
+    static std::optional<Bmp> read(const char* path) {
+        std::ifstream in(path, std::ios::binary);
+        Bmp b;
+        b.bytes.assign(std::istreambuf_iterator<char>(in), {});
+        if (b.bytes.size() < 54 || b.bytes[0] != 'B' || b.bytes[1] != 'M')
+            return std::nullopt;
+        b.width = b.i32(18);
+        b.height = b.i32(22);
+        if (b.bpp() != 24 && b.bpp() != 32)
+            return std::nullopt;
+        return b;
+    }
+    int i32(size_t at) const {
+        return int(std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 |
+                   std::uint32_t(bytes[at + 2]) << 16 | std::uint32_t(bytes[at + 3]) << 24);
+    }
+    int bpp() const { return bytes[28] | bytes[29] << 8; }
+    std::optional<COLORREF> pixel(int x, int y) const {
+        const int rows = height < 0 ? -height : height;
+        const int row = height < 0 ? y : rows - 1 - y;
+        const size_t stride = size_t((width * bpp() / 8 + 3) & ~3);
+        const size_t at = size_t(i32(10)) + size_t(row) * stride + size_t(x * bpp() / 8);
+        if (at + 3 > bytes.size())
+            return std::nullopt;
+        return RGB(bytes[at + 2], bytes[at + 1], bytes[at]);
+    }
+};
+
+TEST_F(WindowProgram, SaveToBmpWritesThePaintedWindowWithItsFrame) {
+    Canvas canvas;
+    canvas.marks.push_back(POINT{150, 100});
+    auto w = window({50, 60, 249, 359}, 0, pane_brush());
+    ASSERT_TRUE(w && w->hwnd());
+    const HWND h = w->hwnd();
+    w->member(TWindow::k_bPainted) = canvas.painted();
+    show(w);
+
+    ASSERT_TRUE(rt::send(w->self_value(), "SaveToBmp", {"shot.bmp"}).logical());
+    const std::optional<Bmp> bmp = Bmp::read("shot.bmp");
+    ASSERT_TRUE(bmp);
+    RECT outer{};
+    GetWindowRect(h, &outer);
+    EXPECT_EQ(bmp->width, outer.right - outer.left);
+    EXPECT_EQ(std::abs(bmp->height), outer.bottom - outer.top);
+    // Every pixel of the file is the pixel on the screen, the frame too.
+    int differing = 0;
+    for (int y = 0; y < outer.bottom - outer.top; ++y)
+        for (int x = 0; x < outer.right - outer.left; ++x)
+            differing += bmp->pixel(x, y) != screen_pixel(outer.left + x, outer.top + y);
+    EXPECT_EQ(differing, 0);
+    const POINT mark = client_to_screen(h, 150, 100);
+    EXPECT_EQ(bmp->pixel(mark.x - outer.left, mark.y - outer.top), kMark);
+    const POINT pane = client_to_screen(h, 250, 150);
+    EXPECT_EQ(bmp->pixel(pane.x - outer.left, pane.y - outer.top), kPane);
+}
+
+} // namespace
+} // namespace kestrel::window_test

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -29,6 +30,18 @@ namespace input = user::testing;
 constexpr COLORREF kPane = RGB(0, 128, 0);
 constexpr COLORREF kInk = RGB(0, 0, 160);
 constexpr COLORREF kMark = RGB(255, 0, 0);
+
+// The first point of the window's outer rectangle that hit-tests as `area`
+// (the close box, a frame corner).
+std::optional<POINT> point_on(HWND h, LRESULT area) {
+    RECT r{};
+    GetWindowRect(h, &r);
+    for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x)
+            if (SendMessageA(h, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == area)
+                return POINT{x, y};
+    return std::nullopt;
+}
 
 class WindowProgram : public WindowTest {
 protected:
@@ -50,8 +63,9 @@ protected:
     }
 
     // TWindow():New( nTop, nLeft, nBottom, nRight, cTitle, nStyle, , oBrush,
-    //                , oWnd, ..., lPixel ) in pixels; style 0 builds the
-    // default one (a sizing frame, a caption with its boxes).
+    //                , oWnd, ..., lPixel ) in pixels, from the rectangle's
+    // four edges (right and bottom inclusive); style 0 builds the default
+    // one (a sizing frame, a caption with its boxes).
     rt::Ref<TWindow> window(RECT r, std::int64_t style = 0, const Value& brush = {},
                             const Value& parent = {}) {
         std::vector<Value> args(21);
@@ -78,18 +92,6 @@ protected:
     static void show(const rt::Ref<TWindow>& w) {
         rt::send(w->self_value(), "Normal");
         pump();
-    }
-
-    // The first point of the window's outer rectangle that hit-tests as
-    // `area` (the close box, a frame corner).
-    static std::optional<POINT> point_on(HWND h, LRESULT area) {
-        RECT r{};
-        GetWindowRect(h, &r);
-        for (LONG y = r.top; y < r.bottom; ++y)
-            for (LONG x = r.left; x < r.right; ++x)
-                if (SendMessageA(h, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == area)
-                    return POINT{x, y};
-        return std::nullopt;
     }
 
     // How many screen pixels of the rectangle have the colour.
@@ -165,6 +167,82 @@ TEST_F(WindowProgram, AClickReachesTheBlockAndTheRefreshPaintsWhatItLeft) {
     EXPECT_EQ(screen_pixel(corner.x, corner.y), kPane);
     EXPECT_GT(pixels_of(client_on_screen(h, {10, 10, 60, 30}), kInk), 10);
     EXPECT_GE(canvas.paints, 2);
+}
+
+// A block for each kind of input, and what real input makes of it: the
+// blocks get the client point as (row, column) and the button flags, keys
+// their virtual key or character.
+TEST_F(WindowProgram, EachKindOfInputReachesItsBlock) {
+    auto w = window({30, 30, 229, 329});
+    ASSERT_TRUE(w && w->hwnd());
+    const HWND h = w->hwnd();
+    std::vector<std::string> calls;
+    auto recorder = [&calls](std::string name, std::size_t shown) {
+        return rt::make_block([&calls, name, shown](Args a) {
+            std::string s = name + "(";
+            for (std::size_t i = 0; i < shown; ++i)
+                s += (i ? "," : "") + std::to_string(a[i].as_int());
+            calls.push_back(s + ")");
+            return Value();
+        });
+    };
+    const struct {
+        TWindow::Slot slot;
+        const char* name;
+        std::size_t shown; // leading arguments written down
+    } blocks[] = {
+        {TWindow::k_bLClicked, "L", 3},     {TWindow::k_bLButtonUp, "LUp", 3},
+        {TWindow::k_bLDblClick, "LDbl", 3}, {TWindow::k_bRClicked, "R", 3},
+        {TWindow::k_bRButtonUp, "RUp", 3},  {TWindow::k_bMButtonDown, "M", 3},
+        {TWindow::k_bKeyDown, "Key", 1},    {TWindow::k_bKeyChar, "Char", 1},
+    };
+    for (const auto& b : blocks)
+        w->member(b.slot) = recorder(b.name, b.shown);
+    show(w);
+    SetFocus(h);
+    pump();
+
+    const POINT at = client_to_screen(h, 40, 25);
+    const struct {
+        const char* name;
+        void (*act)(POINT);
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"left click", [](POINT p) { input::click(p); }, {"L(25,40,1)", "LUp(25,40,0)"}},
+        {"double click",
+         [](POINT p) {
+             input::click(p);
+             input::advance(100);
+             input::click(p);
+         },
+         {"L(25,40,1)", "LUp(25,40,0)", "LDbl(25,40,1)", "LUp(25,40,0)"}},
+        {"right click",
+         [](POINT p) { input::click(p, user::MouseButton::Right); },
+         {"R(25,40,2)", "RUp(25,40,0)"}},
+        {"middle button with Ctrl",
+         [](POINT p) {
+             input::key(VK_CONTROL, true);
+             input::mouse_button(p, user::MouseButton::Middle, true);
+             input::mouse_button(p, user::MouseButton::Middle, false);
+             input::key(VK_CONTROL, false);
+         },
+         {"Key(17)", "M(25,40,24)"}},
+        {"a letter key",
+         [](POINT) {
+             input::key('A', true);
+             input::key('A', false);
+         },
+         {"Key(65)", "Char(97)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        // Far apart in time, so that no two cases make a double click.
+        input::advance(2000);
+        c.act(at);
+        pump();
+        EXPECT_EQ(calls, c.expected);
+    }
 }
 
 // Three child windows on a window whose style carries the tab-stop bit:
@@ -261,26 +339,94 @@ TEST_F(WindowProgram, TheToolTipShowsAfterTheMouseRestsAndGoesWhenItLeaves) {
     EXPECT_EQ(pixels_of(inside, back), 0);
 }
 
-// The first window's Activate runs the program's loop. A click on the close
-// box asks bValid: while it refuses the window stays, once it agrees the
-// window goes and Activate returns.
-TEST_F(WindowProgram, TheLoopEndsWhenTheCloseBoxIsClickedAndBValidAgrees) {
+// Ways a user closes a window, each as the input it makes.
+struct Closer {
+    const char* name;
+    void (*close)(HWND);
+};
+
+void click_close_box(HWND h) {
+    if (const std::optional<POINT> box = point_on(h, HTCLOSE))
+        input::click(*box);
+    else
+        ADD_FAILURE() << "no close box";
+}
+
+void press_alt_f4(HWND) {
+    input::key(VK_MENU, true);
+    input::key(VK_F4, true);
+    input::key(VK_F4, false);
+    input::key(VK_MENU, false);
+}
+
+// The next step of a program driven from inside its own loop: a one-shot
+// timer on the test clock, which the idle loop reaches at once.
+std::function<void()>& next_step() {
+    static std::function<void()> step;
+    return step;
+}
+
+void run_later(std::function<void()> step) {
+    next_step() = std::move(step);
+    SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        std::function<void()> step = std::move(next_step());
+        next_step() = nullptr;
+        if (step)
+            step();
+    });
+}
+
+class WindowProgramLoop : public WindowProgram, public ::testing::WithParamInterface<Closer> {
+protected:
+    void TearDown() override {
+        next_step() = nullptr;
+        WindowProgram::TearDown();
+    }
+};
+
+// The first window's Activate runs the program's loop with the blocks it is
+// given: a click leaves a mark that the loop paints, and closing the window
+// asks bValid: while it refuses the window stays, once it agrees the window
+// goes, the loop ends and Activate returns.
+TEST_P(WindowProgramLoop, RunsUntilTheUserClosesTheWindowAndBValidAgrees) {
+    Canvas canvas;
     auto w = window({40, 40, 239, 339}, 0, pane_brush());
     ASSERT_TRUE(w && w->hwnd());
     const HWND h = w->hwnd();
+    const Closer closer = GetParam();
     std::vector<std::string> seen;
-    POINT close_box{};
+    auto look = [&](const char* when) {
+        const POINT mark = client_to_screen(h, 60, 50);
+        const POINT pane = client_to_screen(h, 150, 250);
+        const bool marked = screen_pixel(mark.x, mark.y) == kMark;
+        const bool filled = screen_pixel(pane.x, pane.y) == kPane;
+        seen.push_back(std::string(when) + (IsWindowVisible(h) ? ", shown" : ", hidden") +
+                       (marked ? ", marked" : "") + (filled ? ", filled" : ""));
+    };
     w->member(TWindow::k_bInit) = rt::make_block([&](Args) {
-        const std::optional<POINT> p = point_on(h, HTCLOSE);
-        if (!p) {
-            ADD_FAILURE() << "no close box";
-            DestroyWindow(h);
-            return Value();
-        }
-        close_box = *p;
         seen.push_back("init");
-        input::click(close_box);
+        input::click(client_to_screen(h, 60, 50));
         return Value();
+    });
+    Value clicked = rt::make_block([&](Args a) {
+        canvas.marks.push_back(POINT{LONG(a[1].as_int()), LONG(a[0].as_int())});
+        rt::send(a[3], "Refresh");
+        run_later([&] {
+            look("clicked");
+            closer.close(h);
+        });
+        return Value();
+    });
+    int asked = 0;
+    Value valid = rt::make_block([&](Args a) {
+        EXPECT_EQ(a[0].object_ptr(), w.get());
+        look("asked");
+        if (++asked > 1)
+            return Value(true);
+        // Refuse, and let the user try again a moment later.
+        run_later([&] { closer.close(h); });
+        return Value(false);
     });
     // A watchdog on the test clock: a loop that never ends fails the test
     // instead of hanging it.
@@ -290,29 +436,31 @@ TEST_F(WindowProgram, TheLoopEndsWhenTheCloseBoxIsClickedAndBValidAgrees) {
         timed_out = true;
         PostQuitMessage(0);
     });
-    int asked = 0;
-    Value valid = rt::make_block([&](Args a) {
-        EXPECT_EQ(a[0].object_ptr(), w.get());
-        ++asked;
-        seen.push_back(IsWindowVisible(h) ? "asked, shown" : "asked, hidden");
-        if (asked == 1) {
-            // Refuse, and let the user try again a moment later.
-            input::advance(50);
-            input::click(close_box);
-            return Value(false);
-        }
-        return Value(true);
-    });
+
+    // Activate( cShow, bLClicked, bRClicked, , , bPainted, ..., bValid )
     std::vector<Value> activate(19);
     activate[0] = "NORMAL";
+    activate[1] = clicked;
+    activate[5] = canvas.painted();
     activate[16] = valid;
     rt::send(w->self_value(), "Activate", activate);
 
     EXPECT_FALSE(timed_out);
-    EXPECT_EQ(seen, (std::vector<std::string>{"init", "asked, shown", "asked, shown"}));
+    const std::vector<std::string> expected = {
+        "init",
+        "clicked, shown, marked, filled",
+        "asked, shown, marked, filled",
+        "asked, shown, marked, filled",
+    };
+    EXPECT_EQ(seen, expected);
     EXPECT_FALSE(IsWindow(h));
     EXPECT_EQ(w->member(TWindow::k_hWnd).as_int(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Closers, WindowProgramLoop,
+                         ::testing::Values(Closer{"CloseBox", &click_close_box},
+                                           Closer{"AltF4", &press_alt_f4}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowProgram, TheWheelReachesItsBlockWithTheFlagsDeltaAndScreenPoint) {
     auto w = window({30, 30, 229, 329});
@@ -453,6 +601,8 @@ struct Bmp {
     int bpp() const { return bytes[28] | bytes[29] << 8; }
     std::optional<COLORREF> pixel(int x, int y) const {
         const int rows = height < 0 ? -height : height;
+        if (x < 0 || y < 0 || x >= width || y >= rows)
+            return std::nullopt;
         const int row = height < 0 ? y : rows - 1 - y;
         const size_t stride = size_t((width * bpp() / 8 + 3) & ~3);
         const size_t at = size_t(i32(10)) + size_t(row) * stride + size_t(x * bpp() / 8);
@@ -486,7 +636,7 @@ TEST_F(WindowProgram, SaveToBmpWritesThePaintedWindowWithItsFrame) {
     EXPECT_EQ(differing, 0);
     const POINT mark = client_to_screen(h, 150, 100);
     EXPECT_EQ(bmp->pixel(mark.x - outer.left, mark.y - outer.top), kMark);
-    const POINT pane = client_to_screen(h, 250, 150);
+    const POINT pane = client_to_screen(h, 150, 250);
     EXPECT_EQ(bmp->pixel(pane.x - outer.left, pane.y - outer.top), kPane);
 }
 

@@ -337,6 +337,22 @@ TEST_F(WindowProgram, TheToolTipShowsAfterTheMouseRestsAndGoesWhenItLeaves) {
     pump();
     EXPECT_FALSE(IsWindow(tip) && IsWindowVisible(tip));
     EXPECT_EQ(pixels_of(inside, back), 0);
+
+    // Back in, straight from the desktop: the tip (made on the first move,
+    // started by the next) comes again after the delay, and goes when the mouse jumps out without
+    // touching the frame.
+    input::advance(5000);
+    input::mouse_move(client_to_screen(w->hwnd(), 80, 60));
+    pump();
+    input::mouse_move(client_to_screen(w->hwnd(), 81, 61));
+    pump();
+    input::advance(1000);
+    pump();
+    const HWND again = window_state().tooltip_control;
+    ASSERT_TRUE(again && IsWindowVisible(again));
+    input::mouse_move(POINT{outer.right + 40, outer.bottom + 40});
+    pump();
+    EXPECT_FALSE(IsWindow(again) && IsWindowVisible(again));
 }
 
 // Ways a user closes a window, each as the input it makes.
@@ -574,6 +590,56 @@ TEST_F(WindowProgram, ResizingReachesBResizedAndTheBottomPaneFollows) {
     client = check_pane();
     ASSERT_FALSE(sizes.empty());
     EXPECT_EQ(sizes.back(), "0 " + client);
+
+    // The caption's boxes: maximised to the screen, then back.
+    const struct {
+        LRESULT box;
+        int size_type;
+    } boxes[] = {{HTMAXBUTTON, SIZE_MAXIMIZED}, {HTMAXBUTTON, SIZE_RESTORED}};
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.size_type);
+        sizes.clear();
+        const std::optional<POINT> at = point_on(h, b.box);
+        ASSERT_TRUE(at);
+        input::advance(2000);
+        input::click(*at);
+        pump();
+        EXPECT_EQ(IsZoomed(h) != FALSE, b.size_type == SIZE_MAXIMIZED);
+        client = check_pane();
+        ASSERT_FALSE(sizes.empty());
+        EXPECT_EQ(sizes.back(), std::to_string(b.size_type) + " " + client);
+    }
+    GetWindowRect(h, &outer);
+    EXPECT_EQ(outer.right - outer.left, 460);
+}
+
+TEST_F(WindowProgram, DraggingTheCaptionMovesTheWindowAndReachesBMoved) {
+    auto w = window({40, 40, 239, 239});
+    ASSERT_TRUE(w && w->hwnd());
+    const HWND h = w->hwnd();
+    std::vector<std::string> moves;
+    w->member(TWindow::k_bMoved) = rt::make_block([&](Args a) {
+        moves.push_back(std::to_string(a[0].as_int()) + "," + std::to_string(a[1].as_int()));
+        return Value();
+    });
+    show(w);
+    const std::optional<POINT> caption = point_on(h, HTCAPTION);
+    ASSERT_TRUE(caption);
+    const POINT grab{caption->x + 20, caption->y + 2};
+    input::mouse_move(grab);
+    input::mouse_button(grab, user::MouseButton::Left, true);
+    const POINT to{grab.x + 70, grab.y + 30};
+    input::mouse_move(to);
+    input::mouse_button(to, user::MouseButton::Left, false);
+    pump();
+    RECT outer{};
+    GetWindowRect(h, &outer);
+    EXPECT_EQ(outer.left, 110);
+    EXPECT_EQ(outer.top, 70);
+    // (row, column) of the client area's origin on the screen.
+    const POINT origin = client_to_screen(h, 0, 0);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(moves.back(), std::to_string(origin.y) + "," + std::to_string(origin.x));
 }
 
 // A 24- or 32-bit BMP file read back: its size and the colour of a pixel

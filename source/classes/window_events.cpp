@@ -206,8 +206,13 @@ bool cycle_controls(TWindow& w, HWND ctrl, int step) {
         return false;
     const auto n = static_cast<std::ptrdiff_t>(a->size());
     const std::ptrdiff_t next = (i + step + n) % n;
-    if (window_style(w.hwnd()) & WS_TABSTOP)
-        ::SetFocus(hwnd_of((*a)[std::size_t(next)]));
+    if (!(window_style(w.hwnd()) & WS_TABSTOP))
+        return true;
+    // Remembered as the dialog manager remembers it, so that the window
+    // gives the focus back to this control when it is activated again.
+    const HWND target = hwnd_of((*a)[std::size_t(next)]);
+    w.member(TWindow::k_hCtlFocus) = handle_value(target);
+    ::SetFocus(target);
     return true;
 }
 

@@ -303,6 +303,33 @@ TEST_F(WindowProgram, TabAndShiftTabWalkTheControlsAndWrap) {
         "lost c2 to a window", "got c1",
     };
     EXPECT_EQ(events, expected);
+
+    // The wheel turned over a control without a block of its own reaches
+    // the window that holds it.
+    std::vector<int> turns;
+    parent->member(TWindow::k_bMouseWheel) = rt::make_block([&](Args a) {
+        turns.push_back(int(a[1].as_int()));
+        return Value();
+    });
+    const POINT over = client_to_screen(controls[1], 5, 5);
+    input::mouse_move(over);
+    input::wheel(over, -WHEEL_DELTA);
+    pump();
+    EXPECT_EQ(turns, std::vector<int>{-WHEEL_DELTA});
+
+    // Another window takes the activation; clicking the caption brings
+    // the focus back to the control the user left.
+    auto other = window({500, 20, 699, 219});
+    ASSERT_TRUE(other && other->hwnd());
+    show(other);
+    ASSERT_EQ(GetActiveWindow(), other->hwnd());
+    const std::optional<POINT> caption = point_on(parent->hwnd(), HTCAPTION);
+    ASSERT_TRUE(caption);
+    input::advance(2000);
+    input::click(*caption);
+    pump();
+    EXPECT_EQ(GetActiveWindow(), parent->hwnd());
+    EXPECT_EQ(GetFocus(), controls[1]);
 }
 
 TEST_F(WindowProgram, TheToolTipShowsAfterTheMouseRestsAndGoesWhenItLeaves) {

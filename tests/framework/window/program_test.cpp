@@ -169,9 +169,52 @@ TEST_F(WindowProgram, AClickReachesTheBlockAndTheRefreshPaintsWhatItLeft) {
     EXPECT_GE(canvas.paints, 2);
 }
 
+// What the window showed comes back by itself: after another window that
+// covered it moves away, and after it was minimised and restored.
+TEST_F(WindowProgram, ThePictureComesBackAfterItWasCoveredOrMinimised) {
+    Canvas canvas;
+    canvas.marks.push_back(POINT{120, 90});
+    auto w = window({20, 20, 319, 239}, 0, pane_brush());
+    ASSERT_TRUE(w && w->hwnd());
+    const HWND h = w->hwnd();
+    w->member(TWindow::k_bPainted) = canvas.painted();
+    std::vector<std::string> sizes;
+    w->member(TWindow::k_bResized) = rt::make_block([&](Args a) {
+        sizes.push_back(std::to_string(a[0].as_int()));
+        return Value();
+    });
+    show(w);
+    const RECT text = client_on_screen(h, {10, 10, 60, 30});
+    const RECT mark = client_on_screen(h, {117, 87, 124, 94});
+    auto intact = [&] { return pixels_of(text, kInk) > 10 && pixels_of(mark, kMark) == 49; };
+    ASSERT_TRUE(intact());
+
+    // A window of another colour over the text and the mark, then away.
+    auto cover = window({0, 0, 199, 149}, WS_POPUP | WS_VISIBLE, pane_brush(RGB(200, 200, 0)));
+    ASSERT_TRUE(cover && cover->hwnd());
+    pump();
+    EXPECT_EQ(pixels_of(text, kInk), 0);
+    rt::send(cover->self_value(), "Move", {400, 400});
+    pump();
+    EXPECT_TRUE(intact());
+
+    // The caption's minimise box, then back to the normal size.
+    const std::optional<POINT> box = point_on(h, HTMINBUTTON);
+    ASSERT_TRUE(box);
+    input::click(*box);
+    pump();
+    EXPECT_TRUE(IsIconic(h));
+    rt::send(w->self_value(), "Restore");
+    pump();
+    EXPECT_FALSE(IsIconic(h));
+    EXPECT_TRUE(intact());
+    EXPECT_EQ(sizes, (std::vector<std::string>{"1", "0"}));
+}
+
 // A block for each kind of input, and what real input makes of it: the
 // blocks get the client point as (row, column) and the button flags, keys
-// their virtual key or character.
+// their virtual key or character. A click moves the mouse to its point
+// first, as a hand does.
 TEST_F(WindowProgram, EachKindOfInputReachesItsBlock) {
     auto w = window({30, 30, 229, 329});
     ASSERT_TRUE(w && w->hwnd());
@@ -195,6 +238,7 @@ TEST_F(WindowProgram, EachKindOfInputReachesItsBlock) {
         {TWindow::k_bLDblClick, "LDbl", 3}, {TWindow::k_bRClicked, "R", 3},
         {TWindow::k_bRButtonUp, "RUp", 3},  {TWindow::k_bMButtonDown, "M", 3},
         {TWindow::k_bKeyDown, "Key", 1},    {TWindow::k_bKeyChar, "Char", 1},
+        {TWindow::k_bMMoved, "Move", 3},
     };
     for (const auto& b : blocks)
         w->member(b.slot) = recorder(b.name, b.shown);
@@ -208,17 +252,20 @@ TEST_F(WindowProgram, EachKindOfInputReachesItsBlock) {
         void (*act)(POINT);
         std::vector<std::string> expected;
     } cases[] = {
-        {"left click", [](POINT p) { input::click(p); }, {"L(25,40,1)", "LUp(25,40,0)"}},
+        {"left click",
+         [](POINT p) { input::click(p); },
+         {"Move(25,40,0)", "L(25,40,1)", "LUp(25,40,0)"}},
         {"double click",
          [](POINT p) {
              input::click(p);
              input::advance(100);
              input::click(p);
          },
-         {"L(25,40,1)", "LUp(25,40,0)", "LDbl(25,40,1)", "LUp(25,40,0)"}},
+         {"Move(25,40,0)", "L(25,40,1)", "LUp(25,40,0)", "Move(25,40,0)", "LDbl(25,40,1)",
+          "LUp(25,40,0)"}},
         {"right click",
          [](POINT p) { input::click(p, user::MouseButton::Right); },
-         {"R(25,40,2)", "RUp(25,40,0)"}},
+         {"Move(25,40,0)", "R(25,40,2)", "RUp(25,40,0)"}},
         {"middle button with Ctrl",
          [](POINT p) {
              input::key(VK_CONTROL, true);
@@ -227,6 +274,13 @@ TEST_F(WindowProgram, EachKindOfInputReachesItsBlock) {
              input::key(VK_CONTROL, false);
          },
          {"Key(17)", "M(25,40,24)"}},
+        {"drag inside the window",
+         [](POINT p) {
+             input::mouse_button(p, user::MouseButton::Left, true);
+             input::mouse_move(POINT{p.x + 30, p.y + 5});
+             input::mouse_button(POINT{p.x + 30, p.y + 5}, user::MouseButton::Left, false);
+         },
+         {"L(25,40,1)", "Move(30,70,1)", "LUp(30,70,0)"}},
         {"a letter key",
          [](POINT) {
              input::key('A', true);

@@ -358,6 +358,18 @@ TEST_F(WindowProgram, TabAndShiftTabWalkTheControlsAndWrap) {
     };
     EXPECT_EQ(events, expected);
 
+    // A key the control has no block for goes on to its window.
+    std::vector<int> keys;
+    parent->member(TWindow::k_bKeyDown) = rt::make_block([&](Args a) {
+        keys.push_back(int(a[0].as_int()));
+        return Value();
+    });
+    input::key(VK_F5, true);
+    input::key(VK_F5, false);
+    pump();
+    EXPECT_EQ(keys, std::vector<int>{VK_F5});
+    EXPECT_EQ(GetFocus(), controls[1]);
+
     // The wheel turned over a control without a block of its own reaches
     // the window that holds it.
     std::vector<int> turns;
@@ -692,6 +704,50 @@ TEST_F(WindowProgram, ResizingReachesBResizedAndTheBottomPaneFollows) {
     }
     GetWindowRect(h, &outer);
     EXPECT_EQ(outer.right - outer.left, 460);
+}
+
+// The limits a program sets in aMinMaxInfo hold against the user's hand and
+// against the maximise box.
+TEST_F(WindowProgram, SizeLimitsHoldWhileTheFrameIsDragged) {
+    auto w = window({20, 20, 319, 219});
+    ASSERT_TRUE(w && w->hwnd());
+    const HWND h = w->hwnd();
+    // { max size, max position, min track size, max track size }
+    auto limits = Value::array();
+    for (int v : {350, 260, 5, 6, 250, 150, 420, 320})
+        limits.array_ptr()->push_back(v);
+    w->member(TWindow::k_aMinMaxInfo) = limits;
+    show(w);
+    auto drag_corner_by = [&](int dx, int dy) {
+        const std::optional<POINT> corner = point_on(h, HTBOTTOMRIGHT);
+        ASSERT_TRUE(corner);
+        input::advance(2000);
+        input::mouse_move(*corner);
+        input::mouse_button(*corner, user::MouseButton::Left, true);
+        const POINT to{corner->x + dx, corner->y + dy};
+        input::mouse_move(to);
+        input::mouse_button(to, user::MouseButton::Left, false);
+        pump();
+    };
+    auto size = [&] {
+        RECT r{};
+        GetWindowRect(h, &r);
+        return std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+    };
+    drag_corner_by(-200, -200);
+    EXPECT_EQ(size(), "250x150");
+    drag_corner_by(400, 400);
+    EXPECT_EQ(size(), "420x320");
+    const std::optional<POINT> max_box = point_on(h, HTMAXBUTTON);
+    ASSERT_TRUE(max_box);
+    input::advance(2000);
+    input::click(*max_box);
+    pump();
+    RECT r{};
+    GetWindowRect(h, &r);
+    EXPECT_EQ(size(), "350x260");
+    EXPECT_EQ(r.left, 5);
+    EXPECT_EQ(r.top, 6);
 }
 
 TEST_F(WindowProgram, DraggingTheCaptionMovesTheWindowAndReachesBMoved) {

@@ -448,6 +448,65 @@ TEST_F(WindowProgram, TheToolTipShowsAfterTheMouseRestsAndGoesWhenItLeaves) {
     EXPECT_FALSE(IsWindow(again) && IsWindowVisible(again));
 }
 
+// Windows that go while the user is at them: a click on a control that
+// destroys its whole window at once, and a window ended under its tooltip.
+TEST_F(WindowProgram, AWindowCanGoFromUnderTheUsersHand) {
+    auto w = window({20, 20, 319, 219});
+    ASSERT_TRUE(w && w->hwnd());
+    auto c = window({10, 10, 40, 109}, WS_CHILD | WS_VISIBLE, pane_brush(), w->self_value());
+    ASSERT_TRUE(c && c->hwnd());
+    rt::send(w->self_value(), "AddControl", {c->self_value()});
+    const HWND h = w->hwnd();
+    c->member(TWindow::k_bLClicked) = rt::make_block([h](Args) {
+        DestroyWindow(h);
+        return Value();
+    });
+    show(w);
+    input::click(client_to_screen(c->hwnd(), 5, 5));
+    pump();
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(c->member(TWindow::k_hWnd).as_int(), 0);
+
+    auto tipped = window({300, 20, 599, 219});
+    ASSERT_TRUE(tipped && tipped->hwnd());
+    tipped->member(TWindow::k_cToolTip) = "Going";
+    show(tipped);
+    input::mouse_move(client_to_screen(tipped->hwnd(), 30, 30));
+    pump();
+    input::mouse_move(client_to_screen(tipped->hwnd(), 31, 31));
+    pump();
+    input::advance(1000);
+    pump();
+    const HWND tip = window_state().tooltip_control;
+    ASSERT_TRUE(tip && IsWindowVisible(tip));
+    const RECT tip_rect = [&] {
+        RECT r{};
+        GetWindowRect(tip, &r);
+        return r;
+    }();
+    EXPECT_TRUE(rt::send(tipped->self_value(), "End").logical());
+    pump();
+    EXPECT_FALSE(IsWindow(tipped->hwnd()));
+    EXPECT_FALSE(IsWindow(tip) && IsWindowVisible(tip));
+    // The desktop shows where the tip was.
+    const COLORREF desktop = GetSysColor(COLOR_DESKTOP);
+    EXPECT_EQ(screen_pixel(tip_rect.left + 2, tip_rect.top + 2), desktop);
+
+    // A new window with a tip of its own gets one.
+    auto next = window({20, 20, 319, 219});
+    ASSERT_TRUE(next && next->hwnd());
+    next->member(TWindow::k_cToolTip) = "Next";
+    show(next);
+    input::mouse_move(client_to_screen(next->hwnd(), 40, 40));
+    pump();
+    input::mouse_move(client_to_screen(next->hwnd(), 41, 41));
+    pump();
+    input::advance(1000);
+    pump();
+    const HWND next_tip = window_state().tooltip_control;
+    EXPECT_TRUE(next_tip && IsWindowVisible(next_tip));
+}
+
 // Ways a user closes a window, each as the input it makes.
 struct Closer {
     const char* name;

@@ -874,13 +874,17 @@ struct Bmp {
     }
 };
 
-TEST_F(WindowProgram, SaveToBmpWritesThePaintedWindowWithItsFrame) {
+TEST_F(WindowProgram, SaveToBmpWritesThePaintedWindowWithItsFrameAndControls) {
     Canvas canvas;
     canvas.marks.push_back(POINT{150, 100});
     auto w = window({50, 60, 249, 359}, 0, pane_brush());
     ASSERT_TRUE(w && w->hwnd());
     const HWND h = w->hwnd();
     w->member(TWindow::k_bPainted) = canvas.painted();
+    constexpr COLORREF kChild = RGB(200, 200, 0);
+    auto child =
+        window({20, 120, 79, 159}, WS_CHILD | WS_VISIBLE, pane_brush(kChild), w->self_value());
+    ASSERT_TRUE(child && child->hwnd());
     show(w);
 
     ASSERT_TRUE(rt::send(w->self_value(), "SaveToBmp", {"shot.bmp"}).logical());
@@ -900,6 +904,9 @@ TEST_F(WindowProgram, SaveToBmpWritesThePaintedWindowWithItsFrame) {
     EXPECT_EQ(bmp->pixel(mark.x - outer.left, mark.y - outer.top), kMark);
     const POINT pane = client_to_screen(h, 150, 250);
     EXPECT_EQ(bmp->pixel(pane.x - outer.left, pane.y - outer.top), kPane);
+    // The controls on the window are in the picture too.
+    const POINT inner = client_to_screen(child->hwnd(), 30, 20);
+    EXPECT_EQ(bmp->pixel(inner.x - outer.left, inner.y - outer.top), kChild);
 }
 
 } // namespace

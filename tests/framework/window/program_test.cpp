@@ -43,9 +43,58 @@ std::optional<POINT> point_on(HWND h, LRESULT area) {
     return std::nullopt;
 }
 
+// The next step of a program driven from inside its own loop: a one-shot
+// timer on the test clock, which the idle loop reaches at once.
+std::function<void()>& next_step() {
+    static std::function<void()> step;
+    return step;
+}
+
+void run_later(std::function<void()> step) {
+    next_step() = std::move(step);
+    SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        std::function<void()> step = std::move(next_step());
+        next_step() = nullptr;
+        if (step)
+            step();
+    });
+}
+
+// A watchdog on the test clock: a loop that never ends fails the test
+// instead of hanging it. Answers whether it had to end the loop.
+const bool& arm_watchdog() {
+    static bool timed_out;
+    timed_out = false;
+    SetTimer(nullptr, 0, 60000, [](HWND, UINT, UINT_PTR, DWORD) {
+        timed_out = true;
+        PostQuitMessage(0);
+    });
+    return timed_out;
+}
+
+// A pane docked at the bottom: a window of a class of the program that
+// places itself along its parent's bottom edge, as the framework's bars do.
+rt::Class& docked_pane_class() {
+    static rt::Class& c = []() -> rt::Class& {
+        rt::Class& c = rt::Class::define("TPROGRAMPANE", &TWindow::klass());
+        // A class of windows of its own registers its own Win32 class.
+        c.add_class_data("lRegistered", Value(), 'L');
+        c.add_method("AdjBottom", [](rt::Object& self, Args) {
+            auto& pane = static_cast<TWindow&>(self);
+            rt::call_function("WNDADJBOTTOM", {pane.member(TWindow::k_hWnd)});
+            pane.CoorsUpdate({});
+            return Value();
+        });
+        return c;
+    }();
+    return c;
+}
+
 class WindowProgram : public WindowTest {
 protected:
     void TearDown() override {
+        next_step() = nullptr;
         // The blocks hold the test's locals, which are gone: the windows
         // still being destroyed (and losing the focus) must not run them.
         for (const rt::Ref<TWindow>& w : windows_)
@@ -66,8 +115,8 @@ protected:
     //                , oWnd, ..., lPixel ) in pixels, from the rectangle's
     // four edges (right and bottom inclusive); style 0 builds the default
     // one (a sizing frame, a caption with its boxes).
-    rt::Ref<TWindow> window(RECT r, std::int64_t style = 0, const Value& brush = {},
-                            const Value& parent = {}) {
+    static std::vector<Value> new_args(RECT r, std::int64_t style, const Value& brush,
+                                       const Value& parent) {
         std::vector<Value> args(21);
         args[0] = int(r.top);
         args[1] = int(r.left);
@@ -78,8 +127,29 @@ protected:
         args[7] = brush;
         args[9] = parent;
         args[20] = true;
+        return args;
+    }
+
+    rt::Ref<TWindow> window(RECT r, std::int64_t style = 0, const Value& brush = {},
+                            const Value& parent = {}) {
+        const std::vector<Value> args = new_args(r, style, brush, parent);
         rt::Ref<TWindow> w = TWindow::make(Args(std::span<const Value>(args)));
         if (w)
+            windows_.push_back(w);
+        return w;
+    }
+
+    // A red pane 25 pixels high for the parent's bottom edge (not yet
+    // docked: the test sets oBottom).
+    rt::Ref<TWindow> docked_pane(TWindow& parent) {
+        // The Win32 class went with the last test's window system.
+        *docked_pane_class().class_data("lRegistered") = Value();
+        Value pane(docked_pane_class().instantiate());
+        rt::send(pane, "New",
+                 new_args({0, 0, 99, 24}, WS_CHILD | WS_VISIBLE, pane_brush(kMark),
+                          parent.self_value()));
+        rt::Ref<TWindow> w(rt::object_cast<TWindow>(pane));
+        if (w && w->hwnd())
             windows_.push_back(w);
         return w;
     }
@@ -527,31 +597,7 @@ void press_alt_f4(HWND) {
     input::key(VK_MENU, false);
 }
 
-// The next step of a program driven from inside its own loop: a one-shot
-// timer on the test clock, which the idle loop reaches at once.
-std::function<void()>& next_step() {
-    static std::function<void()> step;
-    return step;
-}
-
-void run_later(std::function<void()> step) {
-    next_step() = std::move(step);
-    SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
-        KillTimer(nullptr, id);
-        std::function<void()> step = std::move(next_step());
-        next_step() = nullptr;
-        if (step)
-            step();
-    });
-}
-
-class WindowProgramLoop : public WindowProgram, public ::testing::WithParamInterface<Closer> {
-protected:
-    void TearDown() override {
-        next_step() = nullptr;
-        WindowProgram::TearDown();
-    }
-};
+class WindowProgramLoop : public WindowProgram, public ::testing::WithParamInterface<Closer> {};
 
 // The first window's Activate runs the program's loop with the blocks it is
 // given: a click leaves a mark that the loop paints, and closing the window
@@ -596,14 +642,7 @@ TEST_P(WindowProgramLoop, RunsUntilTheUserClosesTheWindowAndBValidAgrees) {
         run_later([&] { closer.close(h); });
         return Value(false);
     });
-    // A watchdog on the test clock: a loop that never ends fails the test
-    // instead of hanging it.
-    static bool timed_out;
-    timed_out = false;
-    SetTimer(nullptr, 0, 60000, [](HWND, UINT, UINT_PTR, DWORD) {
-        timed_out = true;
-        PostQuitMessage(0);
-    });
+    const bool& timed_out = arm_watchdog();
 
     // Activate( cShow, bLClicked, bRClicked, , , bPainted, ..., bValid )
     std::vector<Value> activate(19);
@@ -649,45 +688,13 @@ TEST_F(WindowProgram, TheWheelReachesItsBlockWithTheFlagsDeltaAndScreenPoint) {
     EXPECT_EQ(turns, (std::vector<std::string>{"0,120" + where, "0,-240" + where}));
 }
 
-// A pane docked at the bottom: a window of a class of the program that
-// places itself along its parent's bottom edge, as the framework's bars do.
-rt::Class& docked_pane_class() {
-    static rt::Class& c = []() -> rt::Class& {
-        rt::Class& c = rt::Class::define("TPROGRAMPANE", &TWindow::klass());
-        // A class of windows of its own registers its own Win32 class.
-        c.add_class_data("lRegistered", Value(), 'L');
-        c.add_method("AdjBottom", [](rt::Object& self, Args) {
-            auto& pane = static_cast<TWindow&>(self);
-            rt::call_function("WNDADJBOTTOM", {pane.member(TWindow::k_hWnd)});
-            pane.CoorsUpdate({});
-            return Value();
-        });
-        return c;
-    }();
-    return c;
-}
-
 TEST_F(WindowProgram, ResizingReachesBResizedAndTheBottomPaneFollows) {
     auto w = window({20, 20, 219, 319}, 0, pane_brush());
     ASSERT_TRUE(w && w->hwnd());
     const HWND h = w->hwnd();
-    std::vector<Value> args(21);
-    args[0] = 0;
-    args[1] = 0;
-    args[2] = 24;
-    args[3] = 99;
-    args[5] = Value(static_cast<long long>(WS_CHILD | WS_VISIBLE));
-    args[7] = pane_brush(kMark);
-    args[9] = w->self_value();
-    args[20] = true;
-    // The Win32 class went with the last test's window system.
-    *docked_pane_class().class_data("lRegistered") = Value();
-    Value pane_value(docked_pane_class().instantiate());
-    rt::send(pane_value, "New", args);
-    rt::Ref<TWindow> pane(rt::object_cast<TWindow>(pane_value));
+    rt::Ref<TWindow> pane = docked_pane(*w);
     ASSERT_TRUE(pane && pane->hwnd());
-    windows_.push_back(pane);
-    w->member(TWindow::k_oBottom) = pane_value;
+    w->member(TWindow::k_oBottom) = pane->self_value();
     std::vector<std::string> sizes;
     w->member(TWindow::k_bResized) = rt::make_block([&](Args a) {
         sizes.push_back(std::to_string(a[0].as_int()) + " " + std::to_string(a[1].as_int()) + "x" +

@@ -746,6 +746,12 @@ TEST_F(WindowProgram, ResizingReachesBResizedAndTheBottomPaneFollows) {
     GetWindowRect(h, &outer);
     EXPECT_EQ(outer.right - outer.left, 460);
     EXPECT_EQ(outer.bottom - outer.top, 340);
+    // The object knows where the user left it.
+    EXPECT_EQ(rt::send(w->self_value(), "nWidth").as_int(), 460);
+    const RECT members{
+        LONG(w->member(TWindow::k_nLeft).as_int()), LONG(w->member(TWindow::k_nTop).as_int()),
+        LONG(w->member(TWindow::k_nRight).as_int()), LONG(w->member(TWindow::k_nBottom).as_int())};
+    EXPECT_TRUE(EqualRect(&members, &outer));
     client = check_pane();
     ASSERT_FALSE(sizes.empty());
     EXPECT_EQ(sizes.back(), "0 " + client);
@@ -814,6 +820,36 @@ TEST_F(WindowProgram, SizeLimitsHoldWhileTheFrameIsDragged) {
     EXPECT_EQ(size(), "350x260");
     EXPECT_EQ(r.left, 5);
     EXPECT_EQ(r.top, 6);
+}
+
+// Activated maximised, the first window runs the loop with its pane already
+// along the bottom of the whole screen.
+TEST_F(WindowProgram, ActivatedMaximisedTheWindowDocksItsPaneBeforeTheUserSeesIt) {
+    auto w = window({20, 20, 319, 219}, 0, pane_brush());
+    ASSERT_TRUE(w && w->hwnd());
+    const HWND h = w->hwnd();
+    rt::Ref<TWindow> pane = docked_pane(*w);
+    ASSERT_TRUE(pane && pane->hwnd());
+    w->member(TWindow::k_oBottom) = pane->self_value();
+    std::vector<std::string> seen;
+    w->member(TWindow::k_bInit) = rt::make_block([&](Args) {
+        run_later([&] {
+            RECT client{};
+            GetClientRect(h, &client);
+            const POINT low = client_to_screen(h, client.right - 3, client.bottom - 3);
+            const POINT high = client_to_screen(h, client.right - 3, client.bottom - 30);
+            seen.push_back(std::string(IsZoomed(h) ? "zoomed" : "normal") +
+                           (screen_pixel(low.x, low.y) == kMark ? ", pane" : "") +
+                           (screen_pixel(high.x, high.y) == kPane ? ", brush" : ""));
+            rt::send(w->self_value(), "End");
+        });
+        return Value();
+    });
+    const bool& timed_out = arm_watchdog();
+    rt::send(w->self_value(), "Activate", {Value("MAXIMIZED")});
+    EXPECT_FALSE(timed_out);
+    EXPECT_EQ(seen, std::vector<std::string>{"zoomed, pane, brush"});
+    EXPECT_FALSE(IsWindow(h));
 }
 
 TEST_F(WindowProgram, DraggingTheCaptionMovesTheWindowAndReachesBMoved) {

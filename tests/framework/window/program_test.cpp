@@ -372,7 +372,7 @@ TEST_F(WindowProgram, EachKindOfInputReachesItsBlock) {
 // Three child windows on a window whose style carries the tab-stop bit:
 // Tab walks them in creation order and wraps, Shift+Tab walks back, and
 // each move tells the one that lost the focus and the one that got it.
-TEST_F(WindowProgram, TabAndShiftTabWalkTheControlsAndWrap) {
+TEST_F(WindowProgram, TabWalksTheControlsAndTheWindowKeepsTheOneTheUserLeft) {
     auto parent = window({20, 20, 259, 419});
     ASSERT_TRUE(parent && parent->hwnd());
     ASSERT_TRUE(GetWindowLongA(parent->hwnd(), GWL_STYLE) & WS_TABSTOP);

@@ -33,7 +33,7 @@
 // TWindow, the root of the window classes.
 #include "source/classes/window.h"
 #include "source/winapi/create.h"
-// The framework's errors, cValToChar and colour specifications.
-#include "source/function/colorspec.h"
+// The framework's errors, cValToChar and colour strings.
+#include "source/function/colors.h"
 #include "source/function/errors.h"
 #include "source/function/valtochar.h"

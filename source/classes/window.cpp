@@ -11,7 +11,7 @@
 #include "runtime/lib/files.h"
 #include "source/classes/brush.h"
 #include "source/classes/font.h"
-#include "source/function/colorspec.h"
+#include "source/function/colors.h"
 #include "source/winapi/create.h"
 #include "source/winapi/dispatch.h"
 #include "source/winapi/fonts.h"
@@ -274,11 +274,11 @@ rt::Value TWindow::Register(rt::Args a) {
         // background fill paints with it. A handle the class kept would be
         // deleted under every other window of the class as soon as the
         // first one changed its colours.
-        ClassSpec spec;
-        spec.name = name;
-        spec.style = style;
-        spec.icon = value_handle<HICON>(send_if_answered(member(k_oIcon), "hIcon"));
-        ok = register_class(spec);
+        ClassArgs wanted;
+        wanted.name = name;
+        wanted.style = style;
+        wanted.icon = value_handle<HICON>(send_if_answered(member(k_oIcon), "hIcon"));
+        ok = register_class(wanted);
     }
     if (registered)
         *registered = ok;
@@ -467,7 +467,7 @@ rt::Value TWindow::SetColor(rt::Args a) {
     Value fore = a[0];
     Value back = a[1];
     if (fore.is_string()) {
-        const ColorPair pair = color_pair_from_spec(fore.str());
+        const ColorPair pair = color_pair_from_string(fore.str());
         fore = Value(pair.fore);
         back = Value(pair.back);
     }

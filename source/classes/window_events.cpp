@@ -368,21 +368,21 @@ Value make_tooltip_holder(TWindow& owner) {
     return Value(holder);
 }
 
-void apply_tip_extras(HWND tip, const rt::Array& spec) {
-    if (spec.size() < 2)
+void apply_tip_extras(HWND tip, const rt::Array& items) {
+    if (items.size() < 2)
         return;
-    const Value& title = spec[1];
+    const Value& title = items[1];
     if (title.is_string() && !empty_value(title)) {
         std::int64_t icon = 1;
-        if (spec.size() >= 3 && !empty_value(spec[2]))
-            icon = spec[2].as_int();
+        if (items.size() >= 3 && !empty_value(items[2]))
+            icon = items[2].as_int();
         SendMessageA(tip, TTM_SETTITLEA, static_cast<WPARAM>(icon),
                      reinterpret_cast<LPARAM>(title.string_ptr()->data()));
     }
-    if (spec.size() >= 4 && spec[3].is_number())
-        SendMessageA(tip, TTM_SETTIPTEXTCOLOR, static_cast<WPARAM>(spec[3].as_int()), 0);
-    if (spec.size() >= 5 && spec[4].is_number())
-        SendMessageA(tip, TTM_SETTIPBKCOLOR, static_cast<WPARAM>(spec[4].as_int()), 0);
+    if (items.size() >= 4 && items[3].is_number())
+        SendMessageA(tip, TTM_SETTIPTEXTCOLOR, static_cast<WPARAM>(items[3].as_int()), 0);
+    if (items.size() >= 5 && items[4].is_number())
+        SendMessageA(tip, TTM_SETTIPBKCOLOR, static_cast<WPARAM>(items[4].as_int()), 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -1318,11 +1318,11 @@ rt::Value TWindow::ShowToolTip(Args a) {
     // A window already gone has nothing for a tip to cover.
     if (!st.tooltip.is_nil() || !IsWindow(hwnd()))
         return {};
-    Value spec = a.pcount() >= 3 && !a[2].is_nil() ? a[2] : member(k_cToolTip);
-    if (spec.is_block())
-        spec = spec.eval();
-    const rt::Array* parts = spec.array_ptr();
-    const Value text = parts ? (parts->empty() ? Value("") : (*parts)[0]) : spec;
+    Value given = a.pcount() >= 3 && !a[2].is_nil() ? a[2] : member(k_cToolTip);
+    if (given.is_block())
+        given = given.eval();
+    const rt::Array* parts = given.array_ptr();
+    const Value text = parts ? (parts->empty() ? Value("") : (*parts)[0]) : given;
     if (!text.is_string())
         return {};
     const Value& balloon = member(k_lBalloon);

@@ -7,7 +7,7 @@
 #include "source/classes/brush.h"
 #include "source/classes/font.h"
 #include "source/classes/rect.h"
-#include "source/function/colorspec.h"
+#include "source/function/colors.h"
 #include "source/function/valtochar.h"
 #include "source/winapi/bitmaps.h"
 #include "source/winapi/dib.h"
@@ -565,8 +565,8 @@ Value TWindow::Say(Args a) {
     say.fore = member(k_nClrText);
     say.back = member(k_nClrPane);
     if (a[3].is_string()) {
-        // A colour specification gives both colours.
-        const ColorPair pair = color_pair_from_spec(a[3].str());
+        // A colour string gives both colours.
+        const ColorPair pair = color_pair_from_string(a[3].str());
         say.fore = Value::integer(pair.fore);
         say.back = Value::integer(pair.back);
     } else {

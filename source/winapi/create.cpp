@@ -30,19 +30,19 @@ int int_arg(const rt::Value& v) {
 
 } // namespace
 
-bool register_class(const ClassSpec& spec) {
-    const std::string name(spec.name);
-    const std::string menu(spec.menu_name);
+bool register_class(const ClassArgs& args) {
+    const std::string name(args.name);
+    const std::string menu(args.menu_name);
     WNDCLASSA wc{};
-    wc.style = spec.style;
-    wc.lpfnWndProc = spec.proc ? spec.proc : &DefWindowProcA;
-    wc.cbClsExtra = spec.cls_extra;
-    wc.cbWndExtra = spec.wnd_extra;
-    wc.hInstance = instance_or_program(spec.instance);
-    wc.hIcon = spec.icon;
-    wc.hCursor = spec.cursor;
+    wc.style = args.style;
+    wc.lpfnWndProc = args.proc ? args.proc : &DefWindowProcA;
+    wc.cbClsExtra = args.cls_extra;
+    wc.cbWndExtra = args.wnd_extra;
+    wc.hInstance = instance_or_program(args.instance);
+    wc.hIcon = args.icon;
+    wc.hCursor = args.cursor;
     wc.hbrBackground =
-        spec.background ? spec.background : reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        args.background ? args.background : reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszMenuName = menu.empty() ? nullptr : menu.c_str();
     wc.lpszClassName = name.c_str();
     // The atom as a 16-bit number, read as a logical.
@@ -80,18 +80,18 @@ namespace {
 rt::Value REGISTERCLASS(rt::Args a) {
     const std::string name = text_arg(a[0]);
     const std::string menu = text_arg(a[7]);
-    ClassSpec spec;
-    spec.name = name;
-    spec.style = static_cast<UINT>(a[1].as_int());
-    spec.cls_extra = int_arg(a[2]);
-    spec.wnd_extra = int_arg(a[3]);
-    spec.instance = value_handle<HINSTANCE>(a[4]);
-    spec.cursor = value_handle<HCURSOR>(a[5]);
-    spec.background = value_handle<HBRUSH>(a[6]);
-    spec.menu_name = menu;
-    spec.proc = value_handle<WNDPROC>(a[8]);
-    spec.icon = value_handle<HICON>(a[9]);
-    return rt::Value(register_class(spec));
+    ClassArgs args;
+    args.name = name;
+    args.style = static_cast<UINT>(a[1].as_int());
+    args.cls_extra = int_arg(a[2]);
+    args.wnd_extra = int_arg(a[3]);
+    args.instance = value_handle<HINSTANCE>(a[4]);
+    args.cursor = value_handle<HCURSOR>(a[5]);
+    args.background = value_handle<HBRUSH>(a[6]);
+    args.menu_name = menu;
+    args.proc = value_handle<WNDPROC>(a[8]);
+    args.icon = value_handle<HICON>(a[9]);
+    return rt::Value(register_class(args));
 }
 
 // NIL for a class that is not registered; otherwise its WNDCLASSA as a

@@ -15,7 +15,7 @@ namespace kestrel {
 // REGISTERCLASS: RegisterClassA with the natives' defaults (instance 0 is
 // the program's, brush 0 is COLOR_WINDOW + 1, procedure 0 DefWindowProcA).
 // Answers whether the class was registered.
-struct ClassSpec {
+struct ClassArgs {
     std::string_view name;
     UINT style = 0;
     int cls_extra = 0;
@@ -27,7 +27,7 @@ struct ClassSpec {
     WNDPROC proc = nullptr;
     HICON icon = nullptr;
 };
-bool register_class(const ClassSpec& spec);
+bool register_class(const ClassArgs& args);
 
 // GETCLASSINFO's test: the class is registered for the instance (0: the
 // program's).

@@ -5,7 +5,7 @@
 #include "runtime/object.h"
 #include "runtime/set.h"
 #include "runtime/value.h"
-#include "source/function/colorspec.h"
+#include "source/function/colors.h"
 #include "source/function/errors.h"
 #include "source/function/valtochar.h"
 
@@ -100,9 +100,9 @@ TEST(ValToChar, EveryKindOfValue) {
     rt::reset_settings();
 }
 
-TEST(ColorSpec, LettersNumbersAndBrightness) {
+TEST(ColorStrings, LettersNumbersAndBrightness) {
     const struct {
-        const char* spec;
+        const char* text;
         COLORREF fore, back;
     } cases[] = {
         {"W+/B", RGB(255, 255, 255), RGB(0, 0, 128)},
@@ -118,8 +118,8 @@ TEST(ColorSpec, LettersNumbersAndBrightness) {
         {"", RGB(0, 0, 0), RGB(0, 0, 0)},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.spec);
-        const ColorPair pair = color_pair_from_spec(c.spec);
+        SCOPED_TRACE(c.text);
+        const ColorPair pair = color_pair_from_string(c.text);
         EXPECT_EQ(pair.fore, c.fore);
         EXPECT_EQ(pair.back, c.back);
     }

@@ -487,7 +487,7 @@ TEST_F(CreateTest, SetColorAndSetBrushCountTheNewBrushBeforeEndingTheOld) {
     EXPECT_EQ(uses(first), 0);
     EXPECT_FALSE(is_gdi_object(h));
 
-    // A colour specification: both colours from it, a new solid brush.
+    // A colour string: both colours from it, a new solid brush.
     rt::send(Value(w), "SetColor", {Value("W+/B")});
     EXPECT_EQ(w->member(TWindow::k_nClrText).as_int(), RGB(255, 255, 255));
     EXPECT_EQ(w->member(TWindow::k_nClrPane).as_int(), RGB(0, 0, 128));

@@ -131,7 +131,7 @@ TEST_F(TooltipWindow, ATipMadeWhileAMenuItemLightsUpGoesToo) {
 
 TEST_F(TooltipWindow, TheArrayFormSetsTitleIconAndColours) {
     const struct {
-        Value spec;
+        Value tip;
         std::wstring title;
         UINT icon;
     } cases[] = {
@@ -141,9 +141,9 @@ TEST_F(TooltipWindow, TheArrayFormSetsTitleIconAndColours) {
         {Value::array({"Text"}), L"", 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(text_of(c.spec));
+        SCOPED_TRACE(text_of(c.tip));
         rt::send(control_->self_value(), "DestroyToolTip");
-        control_->member(TWindow::k_cToolTip) = c.spec;
+        control_->member(TWindow::k_cToolTip) = c.tip;
         rt::send(control_->self_value(), "CheckToolTip");
         HWND t = tip();
         ASSERT_TRUE(t);

@@ -1,4 +1,4 @@
-#include "source/function/colorspec.h"
+#include "source/function/colors.h"
 
 #include <array>
 #include <cctype>
@@ -34,10 +34,10 @@ int letter_bits(char c) noexcept {
 
 } // namespace
 
-COLORREF color_from_spec(std::string_view spec) noexcept {
+COLORREF color_from_string(std::string_view text) noexcept {
     int index = 0;
     int number = -1;
-    for (const char c : spec) {
+    for (const char c : text) {
         if (c == '+')
             index |= kBright;
         else if (std::isdigit(static_cast<unsigned char>(c)))
@@ -52,13 +52,13 @@ COLORREF color_from_spec(std::string_view spec) noexcept {
     return kColors[static_cast<std::size_t>(index & 15)];
 }
 
-ColorPair color_pair_from_spec(std::string_view spec) noexcept {
-    spec = spec.substr(0, spec.find(','));
-    const std::size_t slash = spec.find('/');
+ColorPair color_pair_from_string(std::string_view text) noexcept {
+    text = text.substr(0, text.find(','));
+    const std::size_t slash = text.find('/');
     ColorPair pair;
-    pair.fore = color_from_spec(spec.substr(0, slash));
+    pair.fore = color_from_string(text.substr(0, slash));
     if (slash != std::string_view::npos)
-        pair.back = color_from_spec(spec.substr(slash + 1));
+        pair.back = color_from_string(text.substr(slash + 1));
     return pair;
 }
 

@@ -1,4 +1,4 @@
-// Colour specifications of the runtime ("W+/B", "GR+/N*", "7/1"): the
+// Colour strings of the runtime ("W+/B", "GR+/N*", "7/1"): the
 // foreground and background of the first pair, as RGB colours.
 #pragma once
 
@@ -17,9 +17,9 @@ struct ColorPair {
 // W combine them, in any order) or a number 0..15; "+" makes it bright and
 // "*" (blinking, or a bright background) is ignored. Anything else is
 // black.
-COLORREF color_from_spec(std::string_view spec) noexcept;
+COLORREF color_from_string(std::string_view text) noexcept;
 
 // "fore/back" up to the first comma; a missing half is black.
-ColorPair color_pair_from_spec(std::string_view spec) noexcept;
+ColorPair color_pair_from_string(std::string_view text) noexcept;
 
 } // namespace kestrel

@@ -2,6 +2,7 @@
 #include "source/winapi/fonts.h"
 
 #include "runtime/frame.h"
+#include "source/winapi/gdi_scope.h"
 #include "source/winapi/handles.h"
 #include "source/winapi/resources.h"
 
@@ -41,26 +42,6 @@ HFONT font_from(const Value& description) {
     ks_add_resource(f, "FONT");
     return f;
 }
-
-// The DC a native was given, or the window's own (released with the scope)
-// when it was given none.
-class WindowDC {
-public:
-    WindowDC(HWND wnd, HDC given)
-        : wnd_(wnd), own_(given ? nullptr : GetDC(wnd)), dc_(given ? given : own_) {}
-    ~WindowDC() {
-        if (own_)
-            ReleaseDC(wnd_, own_);
-    }
-    WindowDC(const WindowDC&) = delete;
-    WindowDC& operator=(const WindowDC&) = delete;
-    HDC get() const { return dc_; }
-
-private:
-    HWND wnd_;
-    HDC own_;
-    HDC dc_;
-};
 
 // A font selected into a DC for the scope; nothing for a null font.
 class Selected {

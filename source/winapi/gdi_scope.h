@@ -52,21 +52,30 @@ private:
     H h_;
 };
 
-// The screen DC for as long as the object lives, or the caller's DC.
-class ScreenOr {
+// The caller's DC, or else the window's own (the screen's for a null
+// window) for as long as the object lives.
+class WindowDC {
 public:
-    explicit ScreenOr(HDC dc) : dc_(dc ? dc : GetDC(nullptr)), owned_(!dc) {}
-    ~ScreenOr() {
-        if (owned_ && dc_)
-            ReleaseDC(nullptr, dc_);
+    WindowDC(HWND wnd, HDC given)
+        : wnd_(wnd), own_(given ? nullptr : GetDC(wnd)), dc_(given ? given : own_) {}
+    ~WindowDC() {
+        if (own_)
+            ReleaseDC(wnd_, own_);
     }
-    ScreenOr(const ScreenOr&) = delete;
-    ScreenOr& operator=(const ScreenOr&) = delete;
+    WindowDC(const WindowDC&) = delete;
+    WindowDC& operator=(const WindowDC&) = delete;
     HDC get() const { return dc_; }
 
 private:
+    HWND wnd_;
+    HDC own_;
     HDC dc_;
-    bool owned_;
+};
+
+// The screen DC for as long as the object lives, or the caller's DC.
+class ScreenOr : public WindowDC {
+public:
+    explicit ScreenOr(HDC dc) : WindowDC(nullptr, dc) {}
 };
 
 // The width and height of a bitmap; false for anything that is none.

@@ -31,29 +31,6 @@ COLORREF color_or(const Value& v, COLORREF fallback) {
     return v.is_number() ? static_cast<COLORREF>(v.as_int()) : fallback;
 }
 
-// The window's own DC when the caller gave none, released with the scope.
-class WindowDC {
-public:
-    WindowDC(HWND wnd, HDC given) : wnd_(wnd), dc_(given) {
-        if (!dc_) {
-            dc_ = GetDC(wnd);
-            owned_ = dc_ != nullptr;
-        }
-    }
-    ~WindowDC() {
-        if (owned_)
-            ReleaseDC(wnd_, dc_);
-    }
-    WindowDC(const WindowDC&) = delete;
-    WindowDC& operator=(const WindowDC&) = delete;
-    HDC get() const { return dc_; }
-
-private:
-    HWND wnd_;
-    HDC dc_;
-    bool owned_ = false;
-};
-
 // Text colours, background mode, font and alignment of a DC, put back with
 // the scope.
 class TextState {

@@ -18,7 +18,8 @@
 namespace kestrel::kernel {
 namespace {
 
-// What an open handle does to its file, for the share-mode checks.
+// What an open handle does to its file, for the share-mode checks; each
+// use has the value of the share flag that lets another handle do it.
 enum ShareUse : DWORD {
     kUseRead = FILE_SHARE_READ,
     kUseWrite = FILE_SHARE_WRITE,

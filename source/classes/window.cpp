@@ -256,8 +256,14 @@ rt::Value TWindow::New(rt::Args a) {
 // Register( [nClassStyle] ): the Win32 class named after the object's class,
 // once per class.
 rt::Value TWindow::Register(rt::Args a) {
+    const std::string name = rt::upper(class_name());
     Value* registered = cls().class_data("lRegistered");
-    if (registered && registered->logical())
+    // A subclass without a flag of its own reads its parent's, which says
+    // nothing about the subclass's Win32 class: that one is looked for by
+    // name, and the parent's flag is left as it is.
+    const bool inherited =
+        registered && cls().parent() && cls().parent()->class_data("lRegistered") == registered;
+    if (registered && registered->logical() && (!inherited || class_registered(nullptr, name)))
         return {};
 
     UINT style = a[0].is_number() ? static_cast<UINT>(a[0].as_int()) : CS_VREDRAW | CS_HREDRAW;
@@ -266,7 +272,6 @@ rt::Value TWindow::Register(rt::Args a) {
         member(k_oBrush) = Value(TBrush::make({Value(), member(k_nClrPane)}));
     style |= CS_GLOBALCLASS | CS_DBLCLKS;
 
-    const std::string name = rt::upper(class_name());
     bool ok = class_registered(nullptr, name);
     if (!ok) {
         // The class paints the system's window colour, not the object's
@@ -280,7 +285,7 @@ rt::Value TWindow::Register(rt::Args a) {
         wanted.icon = value_handle<HICON>(send_if_answered(member(k_oIcon), "hIcon"));
         ok = register_class(wanted);
     }
-    if (registered)
+    if (registered && !inherited)
         *registered = ok;
     return {};
 }

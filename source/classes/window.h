@@ -333,11 +333,6 @@ private:
 // The window class module's process-wide state, touched on the GUI thread
 // only.
 struct WindowState {
-    // SETBALLOON, SETSKINS, SETALPHA.
-    bool balloon = false;
-    bool skins = false;
-    bool alpha = true;
-
     // The tooltip: the holder object standing for the control shown (its
     // End destroys the control), the window whose tooltip was dealt with
     // last and that window's parent, whether one is up, and the handle of

@@ -10,6 +10,7 @@
 
 #include "runtime/lib/keys.h"
 
+#include "source/winapi/create.h"
 #include "source/winapi/dispatch.h"
 #include "source/winapi/handles.h"
 #include "source/winapi/palette.h"
@@ -1326,7 +1327,7 @@ rt::Value TWindow::ShowToolTip(Args a) {
     if (!text.is_string())
         return {};
     const Value& balloon = member(k_lBalloon);
-    const bool as_balloon = balloon.is_logical() ? balloon.logical() : st.balloon;
+    const bool as_balloon = balloon.is_logical() ? balloon.logical() : create_state().balloon;
 
     Value holder = make_tooltip_holder(*this);
     HWND tip = create_tooltip(hwnd(), text.str(), as_balloon);

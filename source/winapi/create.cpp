@@ -1,6 +1,5 @@
 #include "source/winapi/create.h"
 
-#include "source/classes/window.h"
 #include "source/function/errors.h"
 #include "source/function/valtochar.h"
 #include "source/winapi/handles.h"
@@ -12,6 +11,15 @@ namespace kestrel {
 
 HINSTANCE program_instance() {
     return GetModuleHandleA(nullptr);
+}
+
+void CreateState::reset() {
+    *this = CreateState{};
+}
+
+CreateState& create_state() {
+    static CreateState state;
+    return state;
 }
 
 namespace {
@@ -121,7 +129,6 @@ rt::Value WNDCREATEERROR(rt::Args a) {
     return {};
 }
 
-// The module flags answer the previous value and change only for a logical.
 rt::Value swap_flag(bool& flag, const rt::Value& v) {
     const bool previous = flag;
     if (v.is_logical())
@@ -130,13 +137,13 @@ rt::Value swap_flag(bool& flag, const rt::Value& v) {
 }
 
 rt::Value SETBALLOON(rt::Args a) {
-    return swap_flag(window_state().balloon, a[0]);
+    return swap_flag(create_state().balloon, a[0]);
 }
 rt::Value SETSKINS(rt::Args a) {
-    return swap_flag(window_state().skins, a[0]);
+    return swap_flag(create_state().skins, a[0]);
 }
 rt::Value SETALPHA(rt::Args a) {
-    return swap_flag(window_state().alpha, a[0]);
+    return swap_flag(create_state().alpha, a[0]);
 }
 
 const rt::FunctionRegistrar r1("REGISTERCLASS", &REGISTERCLASS);

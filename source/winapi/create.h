@@ -45,4 +45,16 @@ void wnd_create_error(const rt::Value& wnd);
 // The program's instance.
 HINSTANCE program_instance();
 
+// The window module's flags, SETBALLOON, SETSKINS and SETALPHA (each native
+// answers the previous value and changes it only for a logical). Touched on
+// the GUI thread only.
+struct CreateState {
+    bool balloon = false;
+    bool skins = false;
+    bool alpha = true;
+
+    void reset();
+};
+CreateState& create_state();
+
 } // namespace kestrel

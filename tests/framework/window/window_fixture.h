@@ -13,6 +13,7 @@
 #include "source/classes/font.h"
 #include "source/classes/window.h"
 #include "source/winapi/bitmap_state.h"
+#include "source/winapi/create.h"
 #include "source/winapi/dispatch.h"
 #include "source/winapi/registry.h"
 #include "source/winapi/resources.h"
@@ -64,6 +65,7 @@ private:
         registry_state().reset();
         event_state().reset();
         window_state().reset();
+        create_state().reset();
         brush_state().reset();
         font_state().reset();
         bitmap_state().reset();

@@ -7,6 +7,7 @@
 // file, an image, a resource or a bitmap handle, which the brush then owns.
 #pragma once
 
+#include "runtime/class_data.h"
 #include "runtime/object.h"
 #include "runtime/value.h"
 
@@ -16,6 +17,19 @@
 #include <cstddef>
 
 namespace kestrel {
+
+// Instance data in declaration order: X(name, initial, type).
+#define KESTREL_TBRUSH_DATA(X)                                                                     \
+    X(hBrush, rt::Value(), 0)                                                                      \
+    X(hBitmap, rt::Value(), 0)                                                                     \
+    X(nBmpFormat, rt::Value(0), 'N')                                                               \
+    X(nCount, rt::Value(), 'N')                                                                    \
+    X(cStyle, rt::Value(), 0)                                                                      \
+    X(nRGBColor, rt::Value(), 0)                                                                   \
+    X(cBmpFile, rt::Value(), 0)                                                                    \
+    X(cBmpRes, rt::Value(), 0)                                                                     \
+    X(lSystem, rt::Value(), 'L')                                                                   \
+    X(Cargo, rt::Value(), 0)
 
 class TBrush : public rt::Object {
 public:
@@ -43,18 +57,7 @@ public:
     bool system() const;
 
     // Instance slots, in declaration order.
-    enum Slot : std::size_t {
-        kHBrush,
-        kHBitmap,
-        kBmpFormat,
-        kCount,
-        kStyle,
-        kRGBColor,
-        kBmpFile,
-        kBmpRes,
-        kSystem,
-        kCargo,
-    };
+    enum Slot : std::size_t { KESTREL_DATA_SLOTS(KESTREL_TBRUSH_DATA) };
 
 private:
     friend struct BrushState;

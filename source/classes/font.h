@@ -4,6 +4,7 @@
 // deleted.
 #pragma once
 
+#include "runtime/class_data.h"
 #include "runtime/object.h"
 #include "runtime/value.h"
 
@@ -14,6 +15,29 @@
 #include <vector>
 
 namespace kestrel {
+
+// Instance data in declaration order: X(name, initial, type).
+#define KESTREL_TFONT_DATA(X)                                                                      \
+    X(cFaceName, rt::Value(), 0)                                                                   \
+    X(hFont, rt::Value(), 0)                                                                       \
+    X(hFontOld, rt::Value(), 0)                                                                    \
+    X(lBold, rt::Value(), 'L')                                                                     \
+    X(lItalic, rt::Value(), 'L')                                                                   \
+    X(lUnderline, rt::Value(), 'L')                                                                \
+    X(lStrikeOut, rt::Value(), 'L')                                                                \
+    X(nInpHeight, rt::Value(), 'N')                                                                \
+    X(nInpWidth, rt::Value(), 'N')                                                                 \
+    X(nEscapement, rt::Value(), 'N')                                                               \
+    X(nOrientation, rt::Value(), 'N')                                                              \
+    X(nWeight, rt::Value(), 'N')                                                                   \
+    X(nCharSet, rt::Value(), 'N')                                                                  \
+    X(nOutPrecision, rt::Value(), 'N')                                                             \
+    X(nClipPrecision, rt::Value(), 'N')                                                            \
+    X(nQuality, rt::Value(), 'N')                                                                  \
+    X(nPitchFamily, rt::Value(), 'N')                                                              \
+    X(nCount, rt::Value(), 'N')                                                                    \
+    X(lDestroy, rt::Value(), 'L')                                                                  \
+    X(lNew, rt::Value(), 'L')
 
 class TFont : public rt::Object {
 public:
@@ -57,28 +81,7 @@ public:
     bool created() const; // lDestroy: the font is ours to delete
     bool same_as(const TFont& other) const;
 
-    enum Slot : std::size_t {
-        kFaceName,
-        kHFont,
-        kHFontOld,
-        kBold,
-        kItalic,
-        kUnderline,
-        kStrikeOut,
-        kInpHeight,
-        kInpWidth,
-        kEscapement,
-        kOrientation,
-        kWeight,
-        kCharSet,
-        kOutPrecision,
-        kClipPrecision,
-        kQuality,
-        kPitchFamily,
-        kCount,
-        kDestroy,
-        kNew,
-    };
+    enum Slot : std::size_t { KESTREL_DATA_SLOTS(KESTREL_TFONT_DATA) };
 
 private:
     friend struct FontState;

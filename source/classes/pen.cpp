@@ -13,11 +13,7 @@ using rt::Value;
 rt::Class& TPen::klass() {
     static rt::Class& c = []() -> rt::Class& {
         rt::Class& c = rt::Class::define("TPen", nullptr, &rt::factory_of<TPen>);
-        base_ = c.add_data("hPen");
-        c.add_data("nStyle", Value(), 'N');
-        c.add_data("nWidth", Value(), 'N');
-        c.add_data("nColor", Value(), 'N');
-        c.add_data("oDevice");
+        base_ = KESTREL_ADD_DATA(c, KESTREL_TPEN_DATA);
         KESTREL_METHOD(c, TPen, New);
         KESTREL_METHOD(c, TPen, End);
         KESTREL_METHOD(c, TPen, Release);
@@ -37,7 +33,7 @@ rt::Ref<TPen> TPen::make(Args args) {
 }
 
 HPEN TPen::pen() const {
-    return value_handle<HPEN>(member(kHPen));
+    return value_handle<HPEN>(member(k_hPen));
 }
 
 Value TPen::New(Args a) {
@@ -47,22 +43,22 @@ Value TPen::New(Args a) {
     if (!a[3].is_nil()) {
         // Widths are in points on a device, pixels on the screen.
         width = (rt::send(a[3], "nLogPixelY") / Value(72.0)) * width;
-        member(kDevice) = a[3];
+        member(k_oDevice) = a[3];
     }
-    member(kHPen) =
+    member(k_hPen) =
         handle_value(create_pen(static_cast<int>(style.as_int()), static_cast<int>(width.as_int()),
                                 static_cast<COLORREF>(color.as_int())));
-    member(kStyle) = style;
-    member(kWidth) = width;
-    member(kColor) = color;
+    member(k_nStyle) = style;
+    member(k_nWidth) = width;
+    member(k_nColor) = color;
     return self_value();
 }
 
 Value TPen::End(Args) {
     delete_object(pen());
-    member(kHPen) = 0;
+    member(k_hPen) = 0;
     // The device may keep its pens; the pen must not keep the device alive.
-    member(kDevice) = Value();
+    member(k_oDevice) = Value();
     return {};
 }
 

@@ -2,6 +2,7 @@
 // not shared.
 #pragma once
 
+#include "runtime/class_data.h"
 #include "runtime/object.h"
 #include "runtime/value.h"
 
@@ -11,6 +12,14 @@
 #include <cstddef>
 
 namespace kestrel {
+
+// Instance data in declaration order: X(name, initial, type).
+#define KESTREL_TPEN_DATA(X)                                                                       \
+    X(hPen, rt::Value(), 0)                                                                        \
+    X(nStyle, rt::Value(), 'N')                                                                    \
+    X(nWidth, rt::Value(), 'N')                                                                    \
+    X(nColor, rt::Value(), 'N')                                                                    \
+    X(oDevice, rt::Value(), 0)
 
 class TPen : public rt::Object {
 public:
@@ -26,7 +35,7 @@ public:
 
     HPEN pen() const;
 
-    enum Slot : std::size_t { kHPen, kStyle, kWidth, kColor, kDevice };
+    enum Slot : std::size_t { KESTREL_DATA_SLOTS(KESTREL_TPEN_DATA) };
 
 private:
     rt::Value& member(Slot s) { return slot(base_ + s); }

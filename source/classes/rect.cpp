@@ -9,10 +9,7 @@ using rt::Value;
 rt::Class& TRect::klass() {
     static rt::Class& c = []() -> rt::Class& {
         rt::Class& c = rt::Class::define("TRect", nullptr, &rt::factory_of<TRect>);
-        base_ = c.add_data("nTop", Value(0));
-        c.add_data("nLeft", Value(0));
-        c.add_data("nBottom", Value(0));
-        c.add_data("nRight", Value(0));
+        base_ = KESTREL_ADD_DATA(c, KESTREL_TRECT_DATA);
         KESTREL_METHOD(c, TRect, New);
         KESTREL_METHOD(c, TRect, nWidth);
         KESTREL_METHOD(c, TRect, nHeight);
@@ -39,19 +36,19 @@ rt::Ref<TRect> TRect::make(Args args) {
 }
 
 Value TRect::New(Args a) {
-    member(kTop) = edge(a[0]);
-    member(kLeft) = edge(a[1]);
-    member(kBottom) = edge(a[2]);
-    member(kRight) = edge(a[3]);
+    member(k_nTop) = edge(a[0]);
+    member(k_nLeft) = edge(a[1]);
+    member(k_nBottom) = edge(a[2]);
+    member(k_nRight) = edge(a[3]);
     return self_value();
 }
 
 Value TRect::nWidth(Args) {
-    return edge(member(kRight)) - edge(member(kLeft)) + Value(1);
+    return edge(member(k_nRight)) - edge(member(k_nLeft)) + Value(1);
 }
 
 Value TRect::nHeight(Args) {
-    return edge(member(kBottom)) - edge(member(kTop)) + Value(1);
+    return edge(member(k_nBottom)) - edge(member(k_nTop)) + Value(1);
 }
 
 } // namespace kestrel

@@ -2,12 +2,20 @@
 // the bottom and right edges inside the rectangle.
 #pragma once
 
+#include "runtime/class_data.h"
 #include "runtime/object.h"
 #include "runtime/value.h"
 
 #include <cstddef>
 
 namespace kestrel {
+
+// Instance data in declaration order: X(name, initial, type).
+#define KESTREL_TRECT_DATA(X)                                                                      \
+    X(nTop, rt::Value(0), 0)                                                                       \
+    X(nLeft, rt::Value(0), 0)                                                                      \
+    X(nBottom, rt::Value(0), 0)                                                                    \
+    X(nRight, rt::Value(0), 0)
 
 class TRect : public rt::Object {
 public:
@@ -22,7 +30,7 @@ public:
     virtual rt::Value nWidth(rt::Args args);
     virtual rt::Value nHeight(rt::Args args);
 
-    enum Slot : std::size_t { kTop, kLeft, kBottom, kRight };
+    enum Slot : std::size_t { KESTREL_DATA_SLOTS(KESTREL_TRECT_DATA) };
 
     const rt::Value& member(Slot s) const { return slot(base_ + s); }
 

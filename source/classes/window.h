@@ -17,6 +17,7 @@
 // answer; while a class is absent the path that needs it does nothing.
 #pragma once
 
+#include "runtime/class_data.h"
 #include "runtime/object.h"
 #include "runtime/value.h"
 
@@ -300,21 +301,12 @@ public:
 
     // One slot per member, in declaration order: k_hWnd is hWnd, and so on
     // (k_ + the member name).
-    enum Slot : std::size_t {
-#define KESTREL_TWINDOW_SLOT(name, init, type) k_##name,
-        KESTREL_TWINDOW_DATA(KESTREL_TWINDOW_SLOT)
-#undef KESTREL_TWINDOW_SLOT
-            kSlotCount
-    };
+    enum Slot : std::size_t { KESTREL_DATA_SLOTS(KESTREL_TWINDOW_DATA) };
 
     // A member by slot. Subclasses declared in C++ read TWindow's members
     // through this too.
-    rt::Value& member(Slot s) {
-        return slot(base_ + s);
-    }
-    const rt::Value& member(Slot s) const {
-        return slot(base_ + s);
-    }
+    rt::Value& member(Slot s) { return slot(base_ + s); }
+    const rt::Value& member(Slot s) const { return slot(base_ + s); }
 
     // hWnd as a handle (null for NIL or 0).
     HWND hwnd() const;

@@ -42,16 +42,7 @@ WindowState& window_state() {
 rt::Class& TWindow::klass() {
     static rt::Class& c = []() -> rt::Class& {
         rt::Class& c = rt::Class::define("TWindow", nullptr, &rt::factory_of<TWindow>);
-        bool first = true;
-#define KESTREL_TWINDOW_ADD(name, init, type)                                                      \
-    {                                                                                              \
-        const std::size_t at = c.add_data(#name, init, type);                                      \
-        if (first)                                                                                 \
-            base_ = at;                                                                            \
-        first = false;                                                                             \
-    }
-        KESTREL_TWINDOW_DATA(KESTREL_TWINDOW_ADD)
-#undef KESTREL_TWINDOW_ADD
+        base_ = KESTREL_ADD_DATA(c, KESTREL_TWINDOW_DATA);
 
         // Class data. Subclasses with a Win32 class of their own redeclare
         // lRegistered, so each registers its class once.

@@ -7,6 +7,7 @@
 #include "source/winapi/bitmaps.h"
 #include "source/winapi/brushes.h"
 #include "source/winapi/handles.h"
+#include "source/winapi/kit.h"
 #include "source/winapi/resources.h"
 
 #include <array>
@@ -86,13 +87,6 @@ std::string extension_of(std::string_view path) {
     return dot == std::string_view::npos ? std::string() : rt::lib::lower(name.substr(dot + 1));
 }
 
-// A loader reached by name; one that is not there loads nothing.
-Value call_loader(std::string_view name, Args args) {
-    if (!rt::find_function(name))
-        return Value(0);
-    return rt::call_function(name, args);
-}
-
 std::string number_text(const Value& v) {
     return rt::lib::ltrim(rt::str(v));
 }
@@ -157,9 +151,13 @@ const bool registered = (TBrush::klass(), true);
 } // namespace
 
 rt::Ref<TBrush> TBrush::make(Args args) {
-    static const rt::Symbol kNew = rt::intern("New");
-    const Value made = rt::send(Value(klass().instantiate()), kNew, args);
-    return rt::Ref<TBrush>(rt::object_cast<TBrush>(made));
+    return make_by_new<TBrush>(args);
+}
+
+HBRUSH brush_handle(const Value& brush) {
+    if (const TBrush* b = rt::object_cast<TBrush>(brush))
+        return b->brush();
+    return value_handle<HBRUSH>(send_if_answered(brush, "hBrush"));
 }
 
 HBRUSH TBrush::brush() const {
@@ -249,7 +247,7 @@ void TBrush::make_handles(const Value& bitmap_arg) {
         }
         // Any other style names a bitmap file, whatever its extension.
         if (file_named(file))
-            pattern_from(value_handle<HBITMAP>(call_loader("READBITMAP", {Value(0), file})));
+            pattern_from(value_handle<HBITMAP>(call_if_registered("READBITMAP", {Value(0), file})));
         return;
     }
 
@@ -262,16 +260,16 @@ void TBrush::make_handles(const Value& bitmap_arg) {
         if (!file_named(file))
             return;
         if (extension_of(file.str()) == "bmp") {
-            pattern_from(value_handle<HBITMAP>(call_loader("READBITMAP", {Value(0), file})));
+            pattern_from(value_handle<HBITMAP>(call_if_registered("READBITMAP", {Value(0), file})));
             return;
         }
-        const Value loaded = call_loader("FILOADIMG", {file, member(k_nBmpFormat)});
+        const Value loaded = call_if_registered("FILOADIMG", {file, member(k_nBmpFormat)});
         pattern_from(value_handle<HBITMAP>(loaded));
         return;
     }
     if (!res.is_nil()) {
         const Value module = handle_value(get_resources());
-        pattern_from(value_handle<HBITMAP>(call_loader("LOADBITMAP", {module, res})));
+        pattern_from(value_handle<HBITMAP>(call_if_registered("LOADBITMAP", {module, res})));
     }
 }
 

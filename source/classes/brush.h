@@ -81,4 +81,8 @@ struct BrushState {
 };
 BrushState& brush_state();
 
+// The brush handle of any brush object: a TBrush's own, else what the
+// object answers to hBrush (0 for none).
+HBRUSH brush_handle(const rt::Value& brush);
+
 } // namespace kestrel

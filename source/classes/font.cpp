@@ -6,6 +6,7 @@
 #include "runtime/lib/text.h"
 #include "source/winapi/fonts.h"
 #include "source/winapi/handles.h"
+#include "source/winapi/kit.h"
 #include "source/winapi/resources.h"
 
 #include <win32/winuser.h>
@@ -52,10 +53,6 @@ constexpr std::array<TFont::Slot, 14> kDescription = {
     TFont::k_nPitchFamily, TFont::k_cFaceName,
 };
 
-const Value& or_default(const Value& v, const Value& fallback) {
-    return v.is_nil() ? fallback : v;
-}
-
 int stock_font_of(std::string_view face) {
     const std::string name = rt::lib::upper(face);
     for (const StockFont& s : kStockFonts)
@@ -75,9 +72,7 @@ const char* logical_text(const Value& v) {
 // The font dialog is reached by name: it comes with the common dialogs.
 // Until it is there, asking the user is a cancelled dialog.
 Value ask_user_for_font() {
-    if (!rt::find_function("CHOOSEFONT"))
-        return Value();
-    return rt::call_function("CHOOSEFONT", {Value(), Value(0)});
+    return call_if_registered("CHOOSEFONT", {Value(), Value(0)});
 }
 
 } // namespace
@@ -126,9 +121,13 @@ const bool registered = (TFont::klass(), true);
 } // namespace
 
 rt::Ref<TFont> TFont::make(Args args) {
-    static const rt::Symbol kNew = rt::intern("New");
-    const Value made = rt::send(Value(klass().instantiate()), kNew, args);
-    return rt::Ref<TFont>(rt::object_cast<TFont>(made));
+    return make_by_new<TFont>(args);
+}
+
+HFONT font_handle(const Value& font) {
+    if (const TFont* f = rt::object_cast<TFont>(font))
+        return f->font();
+    return value_handle<HFONT>(send_if_answered(font, "hFont"));
 }
 
 HFONT TFont::font() const {

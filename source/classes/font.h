@@ -104,4 +104,8 @@ struct FontState {
 };
 FontState& font_state();
 
+// The font handle of any font object: a TFont's own, else what the object
+// answers to hFont (0 for none).
+HFONT font_handle(const rt::Value& font);
+
 } // namespace kestrel

@@ -3,6 +3,7 @@
 
 #include "source/winapi/fonts.h"
 #include "source/winapi/handles.h"
+#include "source/winapi/kit.h"
 #include "source/winapi/resources.h"
 
 namespace kestrel {
@@ -27,9 +28,7 @@ const bool registered = (TPen::klass(), true);
 } // namespace
 
 rt::Ref<TPen> TPen::make(Args args) {
-    static const rt::Symbol kNew = rt::intern("New");
-    const Value made = rt::send(Value(klass().instantiate()), kNew, args);
-    return rt::Ref<TPen>(rt::object_cast<TPen>(made));
+    return make_by_new<TPen>(args);
 }
 
 HPEN TPen::pen() const {

@@ -1,6 +1,8 @@
 // TRect.
 #include "source/classes/rect.h"
 
+#include "source/winapi/kit.h"
+
 namespace kestrel {
 
 using rt::Args;
@@ -30,9 +32,7 @@ Value edge(const Value& v) {
 } // namespace
 
 rt::Ref<TRect> TRect::make(Args args) {
-    static const rt::Symbol kNew = rt::intern("New");
-    const Value made = rt::send(Value(klass().instantiate()), kNew, args);
-    return rt::Ref<TRect>(rt::object_cast<TRect>(made));
+    return make_by_new<TRect>(args);
 }
 
 Value TRect::New(Args a) {

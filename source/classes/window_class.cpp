@@ -3,6 +3,7 @@
 #include "source/classes/window.h"
 
 #include "source/winapi/handles.h"
+#include "source/winapi/kit.h"
 #include "source/winapi/registry.h"
 
 namespace kestrel {
@@ -82,9 +83,7 @@ const bool registered = (TWindow::klass(), true);
 } // namespace
 
 rt::Ref<TWindow> TWindow::make(Args args) {
-    static const rt::Symbol kNew = rt::intern("New");
-    const Value made = rt::send(Value(klass().instantiate()), kNew, args);
-    return rt::Ref<TWindow>(rt::object_cast<TWindow>(made));
+    return make_by_new<TWindow>(args);
 }
 
 HWND TWindow::hwnd() const {

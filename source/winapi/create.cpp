@@ -3,6 +3,7 @@
 #include "source/function/errors.h"
 #include "source/function/valtochar.h"
 #include "source/winapi/handles.h"
+#include "source/winapi/kit.h"
 
 #include <cstring>
 #include <string>
@@ -30,10 +31,6 @@ HINSTANCE instance_or_program(HINSTANCE h) {
 
 std::string text_arg(const rt::Value& v) {
     return v.is_string() ? v.to_std_string() : std::string();
-}
-
-int int_arg(const rt::Value& v) {
-    return static_cast<int>(v.as_int());
 }
 
 } // namespace
@@ -74,8 +71,7 @@ HWND create_window(std::string_view cls, std::string_view caption, DWORD style, 
 void wnd_create_error(const rt::Value& wnd) {
     // Read first: anything that touches the system may change it.
     const std::string system_error = get_err_msg();
-    const rt::Value caption =
-        rt::obj_has_msg(wnd, "cCaption") ? rt::obj_send_msg(wnd, "cCaption") : rt::Value();
+    const rt::Value caption = send_if_answered(wnd, "cCaption");
     const std::string operation = "\r\nClass: " + rt::upper(rt::class_name(wnd)) +
                                   "\r\nCaption: " + val_to_char(caption) +
                                   "\r\nSystem Error: " + system_error;

@@ -6,6 +6,7 @@
 #include "source/winapi/dispatch.h"
 
 #include "source/winapi/handles.h"
+#include "source/winapi/kit.h"
 #include "source/winapi/registry.h"
 
 #include "runtime/error.h"
@@ -23,20 +24,17 @@ rt::Args args_of(const rt::Value (&a)[N]) noexcept {
     return rt::Args(std::span<const rt::Value>(a, N));
 }
 
-rt::Value num(std::int64_t n) noexcept {
-    return rt::Value(static_cast<long long>(n));
-}
 rt::Value word_lo(std::uint64_t x) noexcept {
-    return num(std::int64_t(x & 0xFFFF));
+    return int_value(std::int64_t(x & 0xFFFF));
 }
 rt::Value word_hi(std::uint64_t x) noexcept {
-    return num(std::int64_t((x >> 16) & 0xFFFF));
+    return int_value(std::int64_t((x >> 16) & 0xFFFF));
 }
 rt::Value signed_lo(std::uint64_t x) noexcept {
-    return num(static_cast<std::int16_t>(x & 0xFFFF));
+    return int_value(static_cast<std::int16_t>(x & 0xFFFF));
 }
 rt::Value signed_hi(std::uint64_t x) noexcept {
-    return num(static_cast<std::int16_t>((x >> 16) & 0xFFFF));
+    return int_value(static_cast<std::int16_t>((x >> 16) & 0xFFFF));
 }
 
 // Handler answers as Windows wants them. A number that fits 32 bits is read
@@ -161,8 +159,8 @@ rt::Value old_proc_of(rt::Object& obj) {
 
 // HandleEvent(nMsg, nWParam, third) on a dialog object.
 rt::Value dialog_handle_event(rt::Object& dlg, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    const rt::Value a[] = {num(msg), num(std::int64_t(wp)),
-                           msg == WM_INITDIALOG ? handle_value(h) : num(lp)};
+    const rt::Value a[] = {int_value(msg), int_value(std::int64_t(wp)),
+                           msg == WM_INITDIALOG ? handle_value(h) : int_value(lp)};
     return rt::send(dlg, window_symbols().handle_event, args_of(a));
 }
 
@@ -192,8 +190,9 @@ rt::Value ksh(rt::Args a) {
 LRESULT run_bridge(HWND h, UINT msg, WPARAM wp, LPARAM lp, std::int64_t slot) {
     rt::Value answer;
     {
-        const rt::Value a[] = {msg == WM_INITDIALOG ? handle_value(h) : num(lp), num(msg),
-                               num(std::int64_t(wp)), num(lp), num(slot)};
+        const rt::Value a[] = {msg == WM_INITDIALOG ? handle_value(h) : int_value(lp),
+                               int_value(msg), int_value(std::int64_t(wp)), int_value(lp),
+                               int_value(slot)};
         rt::Frame frame("_KSH");
         answer = ksh_function()(args_of(a));
     }
@@ -421,17 +420,17 @@ rt::Value WNDHANDLEEVENT(rt::Args a) {
 // Both procedures get the message and wParam whole: handles and wheel data
 // live in wParam's high bits.
 rt::Value DEFWINDOWPROC(rt::Args a) {
-    return num(DefWindowProcA(value_handle<HWND>(a[0]), static_cast<UINT>(a[1].as_int()),
-                              static_cast<WPARAM>(a[2].as_int()),
-                              static_cast<LPARAM>(a[3].as_int())));
+    return int_value(DefWindowProcA(value_handle<HWND>(a[0]), static_cast<UINT>(a[1].as_int()),
+                                    static_cast<WPARAM>(a[2].as_int()),
+                                    static_cast<LPARAM>(a[3].as_int())));
 }
 rt::Value CALLWINDOWPROC(rt::Args a) {
     auto proc = reinterpret_cast<WNDPROC>(static_cast<std::intptr_t>(a[0].as_int()));
     if (!proc)
-        return num(0);
-    return num(CallWindowProcA(proc, value_handle<HWND>(a[1]), static_cast<UINT>(a[2].as_int()),
-                               static_cast<WPARAM>(a[3].as_int()),
-                               static_cast<LPARAM>(a[4].as_int())));
+        return int_value(0);
+    return int_value(
+        CallWindowProcA(proc, value_handle<HWND>(a[1]), static_cast<UINT>(a[2].as_int()),
+                        static_cast<WPARAM>(a[3].as_int()), static_cast<LPARAM>(a[4].as_int())));
 }
 
 const rt::FunctionRegistrar reg_ksh("_KSH", &KSH);

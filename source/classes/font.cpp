@@ -69,8 +69,8 @@ const char* logical_text(const Value& v) {
     return v.logical() ? ".t." : ".f.";
 }
 
-// The font dialog is reached by name: it comes with the common dialogs.
-// Until it is there, asking the user is a cancelled dialog.
+// The font dialog is reached by name (it belongs to the common dialogs);
+// while it is not registered, asking the user is a cancelled dialog.
 Value ask_user_for_font() {
     return call_if_registered("CHOOSEFONT", {Value(), Value(0)});
 }

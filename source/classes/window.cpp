@@ -61,8 +61,8 @@ void end_object(const Value& shared) {
         rt::send(shared, kEnd);
 }
 
-// New step 5: a string names an icon file when one exists, else an icon
-// resource.
+// An icon given to New as a string names an icon file when one exists,
+// else an icon resource.
 Value icon_from_name(const Value& name) {
     const Value none;
     if (rt::lib::file_exists(name.str()))
@@ -634,7 +634,7 @@ rt::Value TWindow::SetMenu(rt::Args a) {
     rt::Object& m = *menu.object_ptr();
     if (rt::obj_has_msg(menu, "_oWnd"))
         m.set("oWnd", self_value());
-    // Menus come with their own natives; until they exist a menu is only
+    // The menu natives are reached by name; without them a menu is only
     // stored.
     call_if_registered("SETMENU", {member(k_hWnd), send_if_answered(menu, "hMenu")});
     const Value table = send_if_answered(menu, "oAccTable");

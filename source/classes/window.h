@@ -12,9 +12,9 @@
 // window_class.cpp declares the class (members in order, class data, the
 // message table) and holds the module state.
 //
-// Classes of later areas (icons, cursors, scroll bars, menus, message bars,
-// rectangles, printers) are reached by name through the messages they
-// answer; while a class is absent the path that needs it does nothing.
+// Icons, cursors, scroll bars, menus, message bars and printers are reached
+// by name through the messages they answer (source/winapi/kit.h); while a
+// class is absent the path that needs it does nothing.
 #pragma once
 
 #include "runtime/class_data.h"

@@ -3,9 +3,9 @@
 // controls, menu routing, the DDE server side, tooltips and the message-bar
 // text that follows the mouse.
 //
-// Objects of later areas (menus, scroll bars, message bars, radio groups,
-// timers, help) are reached by the messages and natives they answer, so
-// each path starts working when its class or native exists.
+// Menus, scroll bars, message bars, radio groups, timers and help are
+// reached by the messages and natives they answer (source/winapi/kit.h);
+// a path whose class or native is not there does nothing.
 #include "source/classes/window.h"
 
 #include "runtime/lib/keys.h"

@@ -204,7 +204,7 @@ rt::Value TWindow::New(rt::Args a) {
     if (menu.is_object())
         SetMenu({menu});
 
-    const Value self = self_value();
+    Value self = self_value();
     if (vscroll)
         member(k_oVScroll) =
             new_if_class("TSCROLLBAR", "WinNew", {Value(), Value(), Value(), true, self});
@@ -511,7 +511,7 @@ WindowFont measure_font(HWND wnd, HFONT font) {
 // without the constructor: one use (the window's), and never deleted by
 // its End since the handle is not ours.
 Value wrap_font(HFONT font, const WindowFont& m) {
-    const Value wrapper(TFont::klass().instantiate());
+    Value wrapper(TFont::klass().instantiate());
     rt::Object& f = *wrapper.object_ptr();
     f.set("hFont", handle_value(font));
     f.set("nCount", Value(1));

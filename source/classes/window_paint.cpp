@@ -447,7 +447,7 @@ Value TWindow::EraseBkGnd(Args) {
 }
 
 Value TWindow::DispBegin(Args) {
-    const Value record = disp_begin(hwnd(), value_handle<HDC>(member(k_hDC)));
+    Value record = disp_begin(hwnd(), value_handle<HDC>(member(k_hDC)));
     member(k_hDC) = record.array_ptr()->at1(3);
     return record;
 }
@@ -751,7 +751,7 @@ Value TWindow::SaveToBmp(Args a) {
 // The end of a window
 
 Value TWindow::End(Args) {
-    const Value valid = lValid({});
+    Value valid = lValid({});
     if (valid.logical())
         ::PostMessageA(hwnd(), WM_CLOSE, 0, 0);
     return valid;

@@ -61,8 +61,8 @@ inline bool same_object(const rt::Value& a, const rt::Value& b) noexcept {
 // Argument conversions
 
 // A value, or `fallback` when it is NIL.
-inline rt::Value or_default(const rt::Value& v, rt::Value fallback) {
-    return v.is_nil() ? std::move(fallback) : v;
+inline rt::Value or_default(const rt::Value& v, const rt::Value& fallback) {
+    return v.is_nil() ? fallback : v;
 }
 
 // A logical argument; anything else (NIL included) reads as `fallback`.

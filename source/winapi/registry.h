@@ -21,7 +21,10 @@ namespace kestrel {
 // The member and method names the registry and the bridge use, interned
 // once.
 struct WindowSymbols {
-    rt::Symbol hwnd, old_proc, set_old_proc, handle_event;
+    rt::Symbol hwnd = rt::intern("HWND");
+    rt::Symbol old_proc = rt::intern("NOLDPROC");
+    rt::Symbol set_old_proc = rt::intern("_NOLDPROC");
+    rt::Symbol handle_event = rt::intern("HANDLEEVENT");
 };
 const WindowSymbols& window_symbols();
 

@@ -2,6 +2,25 @@
 // attributes are one object with a use count, kept in the font cache while
 // they live; the six stock fonts are chosen by name, never cached and never
 // deleted.
+//
+// From C++, TFont::make({...New's arguments...}) does what TFont():New(...)
+// does by name, and font() gives the handle.
+//
+// Sharing: a request equal to a live font (the fifteen attribute members)
+// answers that object with its nCount raised; every holder that stores one
+// raises it too and gives it up with End, and the handle goes with the last
+// End. A font whose lDestroy is .F. (a wrapper of a handle that is not
+// ours) never deletes it.
+//
+// Weights: lBold passed to New ORs 700 into the weight (400 becomes 956). A
+// weight read back from a font or the font dialog is bold from 600 up
+// (is_bold_weight).
+//
+// New( ..., lFromUser ) calls CHOOSEFONT, looked up by name; while it is
+// not registered the dialog counts as cancelled.
+//
+// The cache is font_state(); its reset() deletes the cached fonts and
+// forgets them.
 #pragma once
 
 #include "runtime/class_data.h"

@@ -1,5 +1,10 @@
 // TPen: one Windows pen, made for the screen or scaled to a device. Pens are
 // not shared.
+//
+// From C++, TPen::make({nStyle, nWidth, nColor, oDevice}) does what
+// TPen():New(...) does by name, and pen() gives the handle. A pen made for
+// a device drops its oDevice at End, so a device holding its pens is no
+// cycle.
 #pragma once
 
 #include "runtime/class_data.h"

@@ -1,5 +1,6 @@
 // TRect: a plain rectangle value, top, left, bottom and right in pixels with
-// the bottom and right edges inside the rectangle.
+// the bottom and right edges inside the rectangle, so nWidth and nHeight
+// count both edges. From C++: TRect::make({nTop, nLeft, nBottom, nRight}).
 #pragma once
 
 #include "runtime/class_data.h"

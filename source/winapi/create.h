@@ -1,5 +1,11 @@
 // Window class registration and window creation as natives, and the window
 // module's process-wide flags.
+//
+// Natives: REGISTERCLASS / register_class(ClassArgs), GETCLASSINFO /
+// class_registered (NIL, or the class's WNDCLASSA as a string with its name
+// pointers cleared), CREATEWINDOW / create_window, WNDCREATEERROR /
+// wnd_create_error, and the module flags SETBALLOON, SETSKINS, SETALPHA
+// (create_state()).
 #pragma once
 
 #include "runtime/object.h"

@@ -1,6 +1,8 @@
 // TRect: a plain rectangle value, top, left, bottom and right in pixels with
 // the bottom and right edges inside the rectangle, so nWidth and nHeight
 // count both edges. From C++: TRect::make({nTop, nLeft, nBottom, nRight}).
+// TWindow's GetRect and GetCliRect build one from the Win32 rectangles as
+// they are.
 #pragma once
 
 #include "runtime/class_data.h"

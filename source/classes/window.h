@@ -63,7 +63,10 @@
 // the window unlinked, out of the default window and with hWnd 0.
 //
 // Events. Each event method answers NIL for default processing or a
-// number. A string in OnClick, OnMouseMove or OnKeyDown names a method of
+// number. The natives an event calls by name while they are registered are
+// TIMEREVENT, DDEACK, DDETERMINATE, HELPTOPIC, HELPINDEX, GETHELPTOPIC,
+// MENUDRAWITEM, MENUDRAW2007, MENUMEASUREITEM, ISSEPARATOR, MISTEXT and
+// ISMISEPARATOR. A string in OnClick, OnMouseMove or OnKeyDown names a method of
 // the window. Key settings are the runtime's SetKey bindings
 // (runtime/lib/keys.h): KeyDown / KeyChar take rt::key_action(nKey), so a
 // binding whose condition block does not answer .T. leaves the key to the

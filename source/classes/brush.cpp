@@ -4,6 +4,7 @@
 #include "runtime/lib/files.h"
 #include "runtime/lib/functions.h"
 #include "runtime/lib/text.h"
+#include "source/function/valtochar.h"
 #include "source/winapi/bitmaps.h"
 #include "source/winapi/brushes.h"
 #include "source/winapi/handles.h"
@@ -85,10 +86,6 @@ std::string extension_of(std::string_view path) {
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     const std::size_t dot = name.rfind('.');
     return dot == std::string_view::npos ? std::string() : rt::lib::lower(name.substr(dot + 1));
-}
-
-std::string number_text(const Value& v) {
-    return rt::lib::ltrim(rt::str(v));
 }
 
 std::string color_code(const Value& color) {

@@ -4,6 +4,7 @@
 #include "runtime/lib/functions.h"
 #include "runtime/lib/numbers.h"
 #include "runtime/lib/text.h"
+#include "source/function/valtochar.h"
 #include "source/winapi/fonts.h"
 #include "source/winapi/handles.h"
 #include "source/winapi/kit.h"
@@ -59,10 +60,6 @@ int stock_font_of(std::string_view face) {
         if (name == s.name)
             return s.stock;
     return -1;
-}
-
-std::string number_text(const Value& v) {
-    return rt::lib::ltrim(rt::str(v));
 }
 
 const char* logical_text(const Value& v) {

@@ -1,9 +1,9 @@
 #include "source/function/valtochar.h"
-#include "source/winapi/kit.h"
 
 #include "runtime/lib/functions.h"
 #include "runtime/lib/text.h"
 #include "runtime/object.h"
+#include "source/winapi/kit.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -54,6 +54,10 @@ std::string val_to_char(const rt::Value& v) {
         break;
     }
     return {};
+}
+
+std::string number_text(const rt::Value& v) {
+    return rt::lib::ltrim(rt::str(v));
 }
 
 namespace {

@@ -62,9 +62,10 @@ void log_file(std::string_view file, std::span<const rt::Value> items);
 // "stack.txt".
 void log_stack();
 
-// An item as the log writer shows it: strings as they are, numbers without
-// blanks, .T./.F., dates in the date format, NIL as "", "{ ... }" for arrays,
-// "{|| ... }" for blocks, the class name for objects.
+// An item as the log writer shows it: as cValToChar does (strings as they
+// are, numbers without blanks, .T./.F., dates in the date format, NIL as "",
+// "{ ... }" for arrays, "{|| ... }" for blocks), except that objects, hashes
+// and pointers show their class name.
 std::string log_text(const rt::Value& v);
 
 // The list and the log clock, in one place.

@@ -46,10 +46,9 @@ constexpr std::uint32_t kDdeAckPositive = 0x8000;
 // Close by double click on the system menu box.
 constexpr WPARAM kCloseByDoubleClick = 0xF063;
 constexpr std::int64_t kNoControlId = 0xFFFF;
-// Notification codes the framework's own list controls send for a new
-// selection, and the tree view's.
+// The notification code the framework's own list controls send for a new
+// selection.
 constexpr int kSelChange = 103;
-constexpr int kTreeSelChanged = -402;
 // Key data bit of an extended key.
 constexpr std::int64_t kExtendedKey = 0x01000000;
 
@@ -756,7 +755,7 @@ rt::Value TWindow::Notify(Args a) {
     if (!target.is_object())
         return {};
     const int code = static_cast<int>(hdr->code);
-    if (code == kSelChange || code == kTreeSelChanged) {
+    if (code == kSelChange || hdr->code == TVN_SELCHANGEDA) {
         rt::send(target, "SelChanged");
         return {};
     }

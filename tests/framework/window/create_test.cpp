@@ -228,6 +228,34 @@ INSTANTIATE_TEST_SUITE_P(Orders, SubclassRegistration, ::testing::Bool(), [](con
     return std::string(info.param ? "ParentFirst" : "SubclassFirst");
 });
 
+// A fresh window system has no classes: after reset_framework every class
+// of the framework registers its own again, a subclass with a flag of its
+// own included, and the tables start empty.
+TEST_F(CreateTest, AfterAResetEveryClassRegistersAgain) {
+    ErrorCatcher errors;
+    rt::Class& own = rt::Class::define("TFlaggedSubWindow", &TWindow::klass());
+    if (!own.own(rt::intern("lRegistered")))
+        own.add_class_data("lRegistered", Value(), 'L');
+    auto make_own = [&] {
+        const Value made = rt::send(Value(own.instantiate()), "New");
+        return rt::Ref<TWindow>(rt::object_cast<TWindow>(made));
+    };
+    TWindow::make();
+    make_own();
+    ASSERT_TRUE(errors.seen.empty());
+
+    user::testing::reset();
+    reset_framework();
+    EXPECT_EQ(registry_state().windows->size(), 0u);
+    EXPECT_EQ(brush_state().brushes.len(), 0u);
+    EXPECT_TRUE(font_state().fonts.empty());
+    EXPECT_TRUE(own.class_data("lRegistered")->is_nil());
+
+    EXPECT_TRUE(IsWindow(TWindow::make()->hwnd()));
+    EXPECT_TRUE(IsWindow(make_own()->hwnd()));
+    EXPECT_TRUE(errors.seen.empty());
+}
+
 TEST_F(CreateTest, FailedCreationRaisesErrorSixAndLeavesTheObjectUnlinked) {
     ErrorCatcher errors;
     rt::Ref<TWindow> w = TWindow::make();

@@ -1,5 +1,5 @@
-// The one header an application of the framework includes. Each area of the
-// framework adds its header here as it arrives.
+// The one header an application of the framework includes: the runtime,
+// our Win32, and every public header of the framework.
 #pragma once
 
 #include "runtime/error.h"

@@ -1,5 +1,6 @@
 #include "runtime/error.h"
 
+#include "runtime/class_data.h"
 #include "runtime/frame.h"
 
 #include <cstdio>
@@ -85,46 +86,34 @@ std::string_view gencode_description(int gencode) noexcept {
 }
 
 // ---------------------------------------------------------------------------
-// The ERROR class. The slots are declared in this order, so their indices
-// are fixed for the accessors below.
+// The ERROR class. ERROR has no parent, so its slots start at 0 and the
+// accessors below read them by their enumerators.
 
 namespace {
 
-enum ErrorSlot : std::size_t {
-    kArgs,
-    kCanDefault,
-    kCanRetry,
-    kCanSubstitute,
-    kCargo,
-    kDescription,
-    kFileName,
-    kGenCode,
-    kOperation,
-    kOsCode,
-    kSeverity,
-    kSubCode,
-    kSubSystem,
-    kTries,
-};
+#define KESTREL_ERROR_DATA(X)                                                                      \
+    X(Args, Value(), 0)                                                                            \
+    X(CanDefault, false, 'L')                                                                      \
+    X(CanRetry, false, 'L')                                                                        \
+    X(CanSubstitute, false, 'L')                                                                   \
+    X(Cargo, Value(), 0)                                                                           \
+    X(Description, "", 'C')                                                                        \
+    X(FileName, "", 'C')                                                                           \
+    X(GenCode, 0, 'N')                                                                             \
+    X(Operation, "", 'C')                                                                          \
+    X(OsCode, 0, 'N')                                                                              \
+    X(Severity, int(ES_ERROR), 'N')                                                                \
+    X(SubCode, 0, 'N')                                                                             \
+    X(SubSystem, "", 'C')                                                                          \
+    X(Tries, 0, 'N')
+
+enum ErrorSlot : std::size_t { KESTREL_DATA_SLOTS(KESTREL_ERROR_DATA) };
 
 Class& define_error_class() {
     Class& c = Class::define("ERROR", nullptr, &factory_of<Error>);
     if (c.data_count() > 0)
         return c;
-    c.add_data("Args");
-    c.add_data("CanDefault", false, 'L');
-    c.add_data("CanRetry", false, 'L');
-    c.add_data("CanSubstitute", false, 'L');
-    c.add_data("Cargo");
-    c.add_data("Description", "", 'C');
-    c.add_data("FileName", "", 'C');
-    c.add_data("GenCode", 0, 'N');
-    c.add_data("Operation", "", 'C');
-    c.add_data("OsCode", 0, 'N');
-    c.add_data("Severity", int(ES_ERROR), 'N');
-    c.add_data("SubCode", 0, 'N');
-    c.add_data("SubSystem", "", 'C');
-    c.add_data("Tries", 0, 'N');
+    KESTREL_ADD_DATA(c, KESTREL_ERROR_DATA);
     return c;
 }
 
@@ -137,93 +126,93 @@ Class& Error::error_class() {
 }
 
 int Error::gencode() const {
-    return int(slot(kGenCode).as_int());
+    return int(slot(k_GenCode).as_int());
 }
 int Error::subcode() const {
-    return int(slot(kSubCode).as_int());
+    return int(slot(k_SubCode).as_int());
 }
 int Error::oscode() const {
-    return int(slot(kOsCode).as_int());
+    return int(slot(k_OsCode).as_int());
 }
 int Error::severity() const {
-    return int(slot(kSeverity).as_int());
+    return int(slot(k_Severity).as_int());
 }
 int Error::tries() const {
-    return int(slot(kTries).as_int());
+    return int(slot(k_Tries).as_int());
 }
 std::string_view Error::subsystem() const {
-    return slot(kSubSystem).str();
+    return slot(k_SubSystem).str();
 }
 std::string_view Error::description() const {
-    return slot(kDescription).str();
+    return slot(k_Description).str();
 }
 std::string_view Error::filename() const {
-    return slot(kFileName).str();
+    return slot(k_FileName).str();
 }
 std::string_view Error::operation() const {
-    return slot(kOperation).str();
+    return slot(k_Operation).str();
 }
 Value Error::args() const {
-    return slot(kArgs);
+    return slot(k_Args);
 }
 bool Error::can_retry() const {
-    return slot(kCanRetry).logical();
+    return slot(k_CanRetry).logical();
 }
 bool Error::can_default() const {
-    return slot(kCanDefault).logical();
+    return slot(k_CanDefault).logical();
 }
 bool Error::can_substitute() const {
-    return slot(kCanSubstitute).logical();
+    return slot(k_CanSubstitute).logical();
 }
 Value Error::cargo() const {
-    return slot(kCargo);
+    return slot(k_Cargo);
 }
 
 void Error::set_gencode(int v) {
-    slot(kGenCode) = v;
+    slot(k_GenCode) = v;
 }
 void Error::set_subcode(int v) {
-    slot(kSubCode) = v;
+    slot(k_SubCode) = v;
 }
 void Error::set_oscode(int v) {
-    slot(kOsCode) = v;
+    slot(k_OsCode) = v;
 }
 void Error::set_severity(int v) {
-    slot(kSeverity) = v;
+    slot(k_Severity) = v;
 }
 void Error::set_tries(int v) {
-    slot(kTries) = v;
+    slot(k_Tries) = v;
 }
 void Error::set_subsystem(std::string_view v) {
-    slot(kSubSystem) = Value(v);
+    slot(k_SubSystem) = Value(v);
 }
 void Error::set_description(std::string_view v) {
-    slot(kDescription) = Value(v);
+    slot(k_Description) = Value(v);
 }
 void Error::set_filename(std::string_view v) {
-    slot(kFileName) = Value(v);
+    slot(k_FileName) = Value(v);
 }
 void Error::set_operation(std::string_view v) {
-    slot(kOperation) = Value(v);
+    slot(k_Operation) = Value(v);
 }
 void Error::set_can_retry(bool v) {
-    slot(kCanRetry) = v;
+    slot(k_CanRetry) = v;
 }
 void Error::set_can_default(bool v) {
-    slot(kCanDefault) = v;
+    slot(k_CanDefault) = v;
 }
 void Error::set_can_substitute(bool v) {
-    slot(kCanSubstitute) = v;
+    slot(k_CanSubstitute) = v;
 }
 void Error::set_cargo(Value v) {
-    slot(kCargo) = std::move(v);
+    slot(k_Cargo) = std::move(v);
 }
 
 void Error::set_args(Args v) {
     auto a = make_ref<Array>();
     for (const Value& x : v)
         a->push_back(x);
-    slot(kArgs) = Value(std::move(a));
+    slot(k_Args) = Value(std::move(a));
 }
 
 Ref<Error> error_new() {

@@ -4,9 +4,11 @@
 #include "runtime/lib/files.h"
 #include "runtime/lib/functions.h"
 #include "runtime/lib/text.h"
+#include "source/function/valtochar.h"
 #include "source/winapi/bitmaps.h"
 #include "source/winapi/brushes.h"
 #include "source/winapi/handles.h"
+#include "source/winapi/kit.h"
 #include "source/winapi/resources.h"
 
 #include <array>
@@ -86,17 +88,6 @@ std::string extension_of(std::string_view path) {
     return dot == std::string_view::npos ? std::string() : rt::lib::lower(name.substr(dot + 1));
 }
 
-// A loader reached by name; one that is not there loads nothing.
-Value call_loader(std::string_view name, Args args) {
-    if (!rt::find_function(name))
-        return Value(0);
-    return rt::call_function(name, args);
-}
-
-std::string number_text(const Value& v) {
-    return rt::lib::ltrim(rt::str(v));
-}
-
 std::string color_code(const Value& color) {
     const std::int64_t c = color.as_int();
     for (const ColorName& n : kColorNames)
@@ -110,7 +101,8 @@ std::string color_code(const Value& color) {
 }
 
 bool same_key(const rt::Object& a, const rt::Object& b, std::size_t base) {
-    for (std::size_t s : {TBrush::kStyle, TBrush::kRGBColor, TBrush::kBmpFile, TBrush::kBmpRes})
+    for (std::size_t s :
+         {TBrush::k_cStyle, TBrush::k_nRGBColor, TBrush::k_cBmpFile, TBrush::k_cBmpRes})
         if (!a.slot(base + s).same(b.slot(base + s)))
             return false;
     return true;
@@ -133,16 +125,7 @@ BrushState& brush_state() {
 rt::Class& TBrush::klass() {
     static rt::Class& c = []() -> rt::Class& {
         rt::Class& c = rt::Class::define("TBrush", nullptr, &rt::factory_of<TBrush>);
-        base_ = c.add_data("hBrush");
-        c.add_data("hBitmap");
-        c.add_data("nBmpFormat", 0, 'N');
-        c.add_data("nCount", Value(), 'N');
-        c.add_data("cStyle");
-        c.add_data("nRGBColor");
-        c.add_data("cBmpFile");
-        c.add_data("cBmpRes");
-        c.add_data("lSystem", Value(), 'L');
-        c.add_data("Cargo");
+        base_ = KESTREL_ADD_DATA(c, KESTREL_TBRUSH_DATA);
         c.add_class_data("aProperties",
                          Value::array({"cStyle", "cBmpFile", "cBmpRes", "nRGBColor", "lSystem"}));
         // The cache is the class's aBrushes, kept with the other process-wide
@@ -165,36 +148,40 @@ const bool registered = (TBrush::klass(), true);
 } // namespace
 
 rt::Ref<TBrush> TBrush::make(Args args) {
-    static const rt::Symbol kNew = rt::intern("New");
-    const Value made = rt::send(Value(klass().instantiate()), kNew, args);
-    return rt::Ref<TBrush>(rt::object_cast<TBrush>(made));
+    return make_by_new<TBrush>(args);
+}
+
+HBRUSH brush_handle(const Value& brush) {
+    if (const TBrush* b = rt::object_cast<TBrush>(brush))
+        return b->brush();
+    return value_handle<HBRUSH>(send_if_answered(brush, "hBrush"));
 }
 
 HBRUSH TBrush::brush() const {
-    return value_handle<HBRUSH>(member(kHBrush));
+    return value_handle<HBRUSH>(member(k_hBrush));
 }
 HBITMAP TBrush::bitmap() const {
-    return value_handle<HBITMAP>(member(kHBitmap));
+    return value_handle<HBITMAP>(member(k_hBitmap));
 }
 int TBrush::count() const {
-    return static_cast<int>(member(kCount).as_int());
+    return static_cast<int>(member(k_nCount).as_int());
 }
 bool TBrush::system() const {
-    return member(kSystem).logical();
+    return member(k_lSystem).logical();
 }
 
 Value TBrush::New(Args a) {
     const Value& bitmap_arg = a[4];
-    member(kHBrush) = 0;
-    member(kHBitmap) = 0;
-    member(kStyle) = a[0];
-    member(kRGBColor) = a[1];
-    member(kBmpFile) = a[2];
-    member(kBmpRes) = a[3];
-    member(kSystem) = false;
+    member(k_hBrush) = 0;
+    member(k_hBitmap) = 0;
+    member(k_cStyle) = a[0];
+    member(k_nRGBColor) = a[1];
+    member(k_cBmpFile) = a[2];
+    member(k_cBmpRes) = a[3];
+    member(k_lSystem) = false;
     // A brush made from a bitmap handle is keyed by the handle's number.
     if (bitmap_arg.is_number() && bitmap_arg.as_int() != 0)
-        member(kBmpFile) = number_text(bitmap_arg);
+        member(k_cBmpFile) = number_text(bitmap_arg);
 
     // Every style is shared, built-in patterns too: giving the cached one up
     // here would delete it under the holders that still paint with it.
@@ -202,47 +189,47 @@ Value TBrush::New(Args a) {
         TBrush* cached = rt::object_cast<TBrush>(v);
         if (!cached || !same_key(*cached, *this, base_))
             continue;
-        cached->member(kCount) = Value(cached->count() + 1);
+        cached->member(k_nCount) = Value(cached->count() + 1);
         return v;
     }
 
     make_handles(bitmap_arg);
     // Cached whether or not a brush could be made: a brush of handle 0 is
     // shared like any other.
-    member(kCount) = 1;
+    member(k_nCount) = 1;
     Value self = self_value();
     cache().push_back(self);
     return self;
 }
 
 void TBrush::pattern_from(HBITMAP bitmap) {
-    member(kHBitmap) = handle_value(bitmap);
+    member(k_hBitmap) = handle_value(bitmap);
     if (bitmap)
-        member(kHBrush) = handle_value(create_pattern_brush(bitmap));
+        member(k_hBrush) = handle_value(create_pattern_brush(bitmap));
 }
 
 void TBrush::make_handles(const Value& bitmap_arg) {
-    const Value style = member(kStyle);
-    const Value color = member(kRGBColor);
-    const Value file = member(kBmpFile);
-    const Value res = member(kBmpRes);
+    const Value style = member(k_cStyle);
+    const Value color = member(k_nRGBColor);
+    const Value file = member(k_cBmpFile);
+    const Value res = member(k_cBmpRes);
 
     if (style.is_nil() && !color.is_nil()) {
         for (const StockColor& s : kStockColors) {
             if (color.as_double() == static_cast<double>(s.color)) {
-                member(kHBrush) = handle_value(GetStockObject(s.stock));
-                member(kSystem) = true;
+                member(k_hBrush) = handle_value(GetStockObject(s.stock));
+                member(k_lSystem) = true;
                 return;
             }
         }
-        member(kHBrush) = handle_value(create_solid_brush(static_cast<COLORREF>(color.as_int())));
+        member(k_hBrush) = handle_value(create_solid_brush(static_cast<COLORREF>(color.as_int())));
         return;
     }
 
     if (!style.is_nil()) {
         if (style.is_string() && style.str() == "NULL") {
-            member(kHBrush) = handle_value(GetStockObject(NULL_BRUSH));
-            member(kSystem) = true;
+            member(k_hBrush) = handle_value(GetStockObject(NULL_BRUSH));
+            member(k_lSystem) = true;
             return;
         }
         if (const int pattern = keyword_position(style, kPatterns)) {
@@ -251,13 +238,13 @@ void TBrush::make_handles(const Value& bitmap_arg) {
         }
         if (const int hatch = keyword_position(style, kHatches)) {
             // A missing colour hatches in black.
-            member(kHBrush) =
+            member(k_hBrush) =
                 handle_value(create_hatch_brush(hatch - 1, static_cast<COLORREF>(color.as_int())));
             return;
         }
         // Any other style names a bitmap file, whatever its extension.
         if (file_named(file))
-            pattern_from(value_handle<HBITMAP>(call_loader("READBITMAP", {Value(0), file})));
+            pattern_from(value_handle<HBITMAP>(call_if_registered("READBITMAP", {Value(0), file})));
         return;
     }
 
@@ -270,16 +257,16 @@ void TBrush::make_handles(const Value& bitmap_arg) {
         if (!file_named(file))
             return;
         if (extension_of(file.str()) == "bmp") {
-            pattern_from(value_handle<HBITMAP>(call_loader("READBITMAP", {Value(0), file})));
+            pattern_from(value_handle<HBITMAP>(call_if_registered("READBITMAP", {Value(0), file})));
             return;
         }
-        const Value loaded = call_loader("FILOADIMG", {file, member(kBmpFormat)});
+        const Value loaded = call_if_registered("FILOADIMG", {file, member(k_nBmpFormat)});
         pattern_from(value_handle<HBITMAP>(loaded));
         return;
     }
     if (!res.is_nil()) {
         const Value module = handle_value(get_resources());
-        pattern_from(value_handle<HBITMAP>(call_loader("LOADBITMAP", {module, res})));
+        pattern_from(value_handle<HBITMAP>(call_if_registered("LOADBITMAP", {module, res})));
     }
 }
 
@@ -292,12 +279,12 @@ void TBrush::destroy_handles() {
     }
     if (const HBITMAP bm = bitmap())
         delete_object(bm);
-    member(kHBrush) = 0;
-    member(kHBitmap) = 0;
+    member(k_hBrush) = 0;
+    member(k_hBitmap) = 0;
 }
 
 Value TBrush::End(Args) {
-    Value& count = member(kCount);
+    Value& count = member(k_nCount);
     // A brush already given up has nothing left to give: a second End must
     // not take another holder's brush out of the cache.
     if (count.is_number() && count.as_int() <= 0)
@@ -334,10 +321,10 @@ Value TBrush::Resized(Args a) {
 Value TBrush::cGenPRG(Args a) {
     std::string text = "DEFINE BRUSH ";
     text += a[0].is_string() ? a[0].to_std_string() : "oBrush";
-    const Value& style = member(kStyle);
-    const Value& color = member(kRGBColor);
-    const Value& file = member(kBmpFile);
-    const Value& res = member(kBmpRes);
+    const Value& style = member(k_cStyle);
+    const Value& color = member(k_nRGBColor);
+    const Value& file = member(k_cBmpFile);
+    const Value& res = member(k_cBmpRes);
     if (!rt::empty(style))
         text += " STYLE '" + style.to_std_string() + "'";
     // Black is empty, so it writes no colour clause.
@@ -357,7 +344,7 @@ void BrushState::reset() {
         for (const Value& v : *list) {
             if (TBrush* b = rt::object_cast<TBrush>(v)) {
                 b->destroy_handles();
-                b->member(TBrush::kCount) = 0;
+                b->member(TBrush::k_nCount) = 0;
             }
         }
     }

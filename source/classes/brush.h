@@ -5,8 +5,29 @@
 // A brush is a solid colour (five common colours are stock brushes, never
 // deleted), a hatch, a built-in 8 x 8 pattern, or a pattern bitmap from a
 // file, an image, a resource or a bitmap handle, which the brush then owns.
+//
+// From C++, TBrush::make({cStyle, nRGBColor, cBmpFile, cBmpRes, hBitmap})
+// does what TBrush():New(...) does by name, and brush() gives the handle.
+//
+// Sharing: a request equal to a live brush (key cStyle, nRGBColor,
+// cBmpFile, cBmpRes, exact equality) answers that object with its nCount
+// raised; every holder that stores one raises it too and gives it up with
+// End. Brushes of every style are shared, built-in patterns included, and
+// so are brushes that could not be made (handle 0). End takes the brush out
+// of the cache by object identity and does nothing on a brush whose count
+// is already 0, so a stale holder cannot end somebody else's brush; the GDI
+// objects go with the last End. Stock brushes are never deleted; a failing
+// delete is logged to "resources.txt".
+//
+// Loaders by name: a brush from a resource calls LOADBITMAP and one from a
+// non-BMP image FILOADIMG, each looked up by name; while one is not
+// registered the brush has handle 0.
+//
+// The cache is brush_state() (the class data aBrushes); its reset() deletes
+// what the live brushes hold and forgets them.
 #pragma once
 
+#include "runtime/class_data.h"
 #include "runtime/object.h"
 #include "runtime/value.h"
 
@@ -16,6 +37,19 @@
 #include <cstddef>
 
 namespace kestrel {
+
+// Instance data in declaration order: X(name, initial, type).
+#define KESTREL_TBRUSH_DATA(X)                                                                     \
+    X(hBrush, rt::Value(), 0)                                                                      \
+    X(hBitmap, rt::Value(), 0)                                                                     \
+    X(nBmpFormat, rt::Value(0), 'N')                                                               \
+    X(nCount, rt::Value(), 'N')                                                                    \
+    X(cStyle, rt::Value(), 0)                                                                      \
+    X(nRGBColor, rt::Value(), 0)                                                                   \
+    X(cBmpFile, rt::Value(), 0)                                                                    \
+    X(cBmpRes, rt::Value(), 0)                                                                     \
+    X(lSystem, rt::Value(), 'L')                                                                   \
+    X(Cargo, rt::Value(), 0)
 
 class TBrush : public rt::Object {
 public:
@@ -43,18 +77,7 @@ public:
     bool system() const;
 
     // Instance slots, in declaration order.
-    enum Slot : std::size_t {
-        kHBrush,
-        kHBitmap,
-        kBmpFormat,
-        kCount,
-        kStyle,
-        kRGBColor,
-        kBmpFile,
-        kBmpRes,
-        kSystem,
-        kCargo,
-    };
+    enum Slot : std::size_t { KESTREL_DATA_SLOTS(KESTREL_TBRUSH_DATA) };
 
 private:
     friend struct BrushState;
@@ -77,5 +100,9 @@ struct BrushState {
     void reset();
 };
 BrushState& brush_state();
+
+// The brush handle of any brush object: a TBrush's own, else what the
+// object answers to hBrush (0 for none).
+HBRUSH brush_handle(const rt::Value& brush);
 
 } // namespace kestrel

@@ -4,8 +4,10 @@
 #include "runtime/lib/functions.h"
 #include "runtime/lib/numbers.h"
 #include "runtime/lib/text.h"
+#include "source/function/valtochar.h"
 #include "source/winapi/fonts.h"
 #include "source/winapi/handles.h"
+#include "source/winapi/kit.h"
 #include "source/winapi/resources.h"
 
 #include <win32/winuser.h>
@@ -38,23 +40,19 @@ constexpr std::array<StockFont, 6> kStockFonts = {{
 
 // The members two fonts must share to be one font.
 constexpr std::array<TFont::Slot, 15> kKey = {
-    TFont::kInpHeight, TFont::kInpWidth,    TFont::kEscapement,   TFont::kOrientation,
-    TFont::kWeight,    TFont::kItalic,      TFont::kUnderline,    TFont::kBold,
-    TFont::kStrikeOut, TFont::kCharSet,     TFont::kOutPrecision, TFont::kClipPrecision,
-    TFont::kQuality,   TFont::kPitchFamily, TFont::kFaceName,
+    TFont::k_nInpHeight, TFont::k_nInpWidth,    TFont::k_nEscapement,   TFont::k_nOrientation,
+    TFont::k_nWeight,    TFont::k_lItalic,      TFont::k_lUnderline,    TFont::k_lBold,
+    TFont::k_lStrikeOut, TFont::k_nCharSet,     TFont::k_nOutPrecision, TFont::k_nClipPrecision,
+    TFont::k_nQuality,   TFont::k_nPitchFamily, TFont::k_cFaceName,
 };
 
 // The description array's order.
 constexpr std::array<TFont::Slot, 14> kDescription = {
-    TFont::kInpHeight,   TFont::kInpWidth,     TFont::kEscapement,    TFont::kOrientation,
-    TFont::kWeight,      TFont::kItalic,       TFont::kUnderline,     TFont::kStrikeOut,
-    TFont::kCharSet,     TFont::kOutPrecision, TFont::kClipPrecision, TFont::kQuality,
-    TFont::kPitchFamily, TFont::kFaceName,
+    TFont::k_nInpHeight,   TFont::k_nInpWidth,     TFont::k_nEscapement,    TFont::k_nOrientation,
+    TFont::k_nWeight,      TFont::k_lItalic,       TFont::k_lUnderline,     TFont::k_lStrikeOut,
+    TFont::k_nCharSet,     TFont::k_nOutPrecision, TFont::k_nClipPrecision, TFont::k_nQuality,
+    TFont::k_nPitchFamily, TFont::k_cFaceName,
 };
-
-const Value& or_default(const Value& v, const Value& fallback) {
-    return v.is_nil() ? fallback : v;
-}
 
 int stock_font_of(std::string_view face) {
     const std::string name = rt::lib::upper(face);
@@ -64,20 +62,14 @@ int stock_font_of(std::string_view face) {
     return -1;
 }
 
-std::string number_text(const Value& v) {
-    return rt::lib::ltrim(rt::str(v));
-}
-
 const char* logical_text(const Value& v) {
     return v.logical() ? ".t." : ".f.";
 }
 
-// The font dialog is reached by name: it comes with the common dialogs.
-// Until it is there, asking the user is a cancelled dialog.
+// The font dialog is reached by name (it belongs to the common dialogs);
+// while it is not registered, asking the user is a cancelled dialog.
 Value ask_user_for_font() {
-    if (!rt::find_function("CHOOSEFONT"))
-        return Value();
-    return rt::call_function("CHOOSEFONT", {Value(), Value(0)});
+    return call_if_registered("CHOOSEFONT", {Value(), Value(0)});
 }
 
 } // namespace
@@ -90,26 +82,7 @@ FontState& font_state() {
 rt::Class& TFont::klass() {
     static rt::Class& c = []() -> rt::Class& {
         rt::Class& c = rt::Class::define("TFont", nullptr, &rt::factory_of<TFont>);
-        base_ = c.add_data("cFaceName");
-        c.add_data("hFont");
-        c.add_data("hFontOld");
-        c.add_data("lBold", Value(), 'L');
-        c.add_data("lItalic", Value(), 'L');
-        c.add_data("lUnderline", Value(), 'L');
-        c.add_data("lStrikeOut", Value(), 'L');
-        c.add_data("nInpHeight", Value(), 'N');
-        c.add_data("nInpWidth", Value(), 'N');
-        c.add_data("nEscapement", Value(), 'N');
-        c.add_data("nOrientation", Value(), 'N');
-        c.add_data("nWeight", Value(), 'N');
-        c.add_data("nCharSet", Value(), 'N');
-        c.add_data("nOutPrecision", Value(), 'N');
-        c.add_data("nClipPrecision", Value(), 'N');
-        c.add_data("nQuality", Value(), 'N');
-        c.add_data("nPitchFamily", Value(), 'N');
-        c.add_data("nCount", Value(), 'N');
-        c.add_data("lDestroy", Value(), 'L');
-        c.add_data("lNew", Value(), 'L');
+        base_ = KESTREL_ADD_DATA(c, KESTREL_TFONT_DATA);
         c.add_class_data("aProperties",
                          Value::array({"cFaceName", "lBold", "lItalic", "lUnderline", "lStrikeOut",
                                        "nOrientation", "nWeight", "nCharSet"}));
@@ -145,19 +118,23 @@ const bool registered = (TFont::klass(), true);
 } // namespace
 
 rt::Ref<TFont> TFont::make(Args args) {
-    static const rt::Symbol kNew = rt::intern("New");
-    const Value made = rt::send(Value(klass().instantiate()), kNew, args);
-    return rt::Ref<TFont>(rt::object_cast<TFont>(made));
+    return make_by_new<TFont>(args);
+}
+
+HFONT font_handle(const Value& font) {
+    if (const TFont* f = rt::object_cast<TFont>(font))
+        return f->font();
+    return value_handle<HFONT>(send_if_answered(font, "hFont"));
 }
 
 HFONT TFont::font() const {
-    return value_handle<HFONT>(member(kHFont));
+    return value_handle<HFONT>(member(k_hFont));
 }
 int TFont::count() const {
-    return static_cast<int>(member(kCount).as_int());
+    return static_cast<int>(member(k_nCount).as_int());
 }
 bool TFont::created() const {
-    return member(kDestroy).logical();
+    return member(k_lDestroy).logical();
 }
 
 bool TFont::same_as(const TFont& other) const {
@@ -179,10 +156,10 @@ Value TFont::New(Args a) {
     const bool bold = a[4].logical();
     Value weight = or_default(a[7], zero);
     const Value& device = a[15];
-    if (member(kCount).is_nil())
-        member(kCount) = 0;
-    if (member(kDestroy).is_nil())
-        member(kDestroy) = true;
+    if (member(k_nCount).is_nil())
+        member(k_nCount) = 0;
+    if (member(k_lDestroy).is_nil())
+        member(k_lDestroy) = true;
 
     if (face.is_string() && rt::lib::upper(face.str()) == "SYSTAHOMA") {
         if (height.as_double() < 0 && height.as_double() > -12)
@@ -206,64 +183,64 @@ Value TFont::New(Args a) {
             member(kDescription[i]) = (*c)[i];
         // Bold is what the weight says: semibold and heavier. Light weights
         // are not bold although they differ from normal.
-        member(kBold) = is_bold_weight(static_cast<long>((*c)[4].as_int()));
+        member(k_lBold) = is_bold_weight(static_cast<long>((*c)[4].as_int()));
     } else {
-        member(kFaceName) = face;
-        member(kInpWidth) = or_default(a[1], zero);
-        member(kInpHeight) = height;
-        member(kBold) = bold;
-        member(kEscapement) = or_default(a[5], zero);
-        member(kOrientation) = or_default(a[6], zero);
-        member(kWeight) = weight;
-        member(kItalic) = a[8].logical();
-        member(kUnderline) = a[9].logical();
-        member(kStrikeOut) = a[10].logical();
-        member(kCharSet) = or_default(a[11], zero);
-        member(kOutPrecision) = or_default(a[12], zero);
-        member(kClipPrecision) = or_default(a[13], zero);
-        member(kQuality) = or_default(a[14], zero);
-        member(kPitchFamily) = or_default(a[16], zero);
+        member(k_cFaceName) = face;
+        member(k_nInpWidth) = or_default(a[1], zero);
+        member(k_nInpHeight) = height;
+        member(k_lBold) = bold;
+        member(k_nEscapement) = or_default(a[5], zero);
+        member(k_nOrientation) = or_default(a[6], zero);
+        member(k_nWeight) = weight;
+        member(k_lItalic) = a[8].logical();
+        member(k_lUnderline) = a[9].logical();
+        member(k_lStrikeOut) = a[10].logical();
+        member(k_nCharSet) = or_default(a[11], zero);
+        member(k_nOutPrecision) = or_default(a[12], zero);
+        member(k_nClipPrecision) = or_default(a[13], zero);
+        member(k_nQuality) = or_default(a[14], zero);
+        member(k_nPitchFamily) = or_default(a[16], zero);
     }
-    member(kHFontOld) = 0;
+    member(k_hFontOld) = 0;
 
     if (!device.is_nil()) {
         const Value ppi = rt::send(device, "nLogPixelY");
-        member(kInpHeight) = (ppi / Value(72.0)) * member(kInpHeight);
+        member(k_nInpHeight) = (ppi / Value(72.0)) * member(k_nInpHeight);
     }
 
     for (const rt::Ref<TFont>& f : font_state().fonts) {
         if (!f->same_as(*this))
             continue;
-        f->member(kCount) = Value(f->count() + 1);
-        f->member(kNew) = false;
+        f->member(k_nCount) = Value(f->count() + 1);
+        f->member(k_lNew) = false;
         return Value(f);
     }
 
-    const Value& name = member(kFaceName);
+    const Value& name = member(k_cFaceName);
     if (const int stock = name.is_string() ? stock_font_of(name.str()) : -1; stock >= 0) {
         const HFONT h = static_cast<HFONT>(GetStockObject(stock));
-        member(kHFont) = handle_value(h);
+        member(k_hFont) = handle_value(h);
         const FontInfo info = get_font_info(h);
-        member(kInpHeight) = Value(info.height);
-        member(kInpWidth) = Value(info.average_width);
-        member(kBold) = info.bold;
-        member(kDestroy) = false;
-        member(kCount) = Value(count() + 1);
-        member(kNew) = true;
+        member(k_nInpHeight) = Value(info.height);
+        member(k_nInpWidth) = Value(info.average_width);
+        member(k_lBold) = info.bold;
+        member(k_lDestroy) = false;
+        member(k_nCount) = Value(count() + 1);
+        member(k_lNew) = true;
         return self_value();
     }
 
-    member(kHFont) = handle_value(create_font(description()));
-    member(kDestroy) = true;
-    member(kCount) = Value(count() + 1);
-    member(kNew) = true;
+    member(k_hFont) = handle_value(create_font(description()));
+    member(k_lDestroy) = true;
+    member(k_nCount) = Value(count() + 1);
+    member(k_lNew) = true;
     Value self = self_value();
     font_state().fonts.push_back(rt::Ref<TFont>(this));
     return self;
 }
 
 Value TFont::End(Args) {
-    Value& n = member(kCount);
+    Value& n = member(k_nCount);
     if (n.is_nil())
         return {};
     n = Value(n.as_int() - 1);
@@ -273,7 +250,7 @@ Value TFont::End(Args) {
     if (!delete_object(h)) {
         // Kept in the cache with its count at 0: the font still exists.
         const Value items[] = {Value("DeleteObject( ::hFont ) failed from TFont:End()"),
-                               member(kHFont), member(kCount), member(kDestroy)};
+                               member(k_hFont), member(k_nCount), member(k_lDestroy)};
         log_file("resources.txt", items);
         return {};
     }
@@ -284,8 +261,8 @@ Value TFont::End(Args) {
                                  [this](const rt::Ref<TFont>& f) { return f.get() == this; });
     if (it != fonts.end())
         fonts.erase(it);
-    member(kHFont) = 0;
-    member(kCount) = 0;
+    member(k_hFont) = 0;
+    member(k_nCount) = 0;
     return {};
 }
 
@@ -296,13 +273,13 @@ Value TFont::Release(Args args) {
 Value TFont::Activate(Args a) {
     const HDC dc = value_handle<HDC>(a[0]);
     const HGDIOBJ old = dc ? SelectObject(dc, font()) : nullptr;
-    member(kHFontOld) = handle_value(old);
+    member(k_hFontOld) = handle_value(old);
     return handle_value(old);
 }
 
 Value TFont::DeActivate(Args a) {
     const HDC dc = value_handle<HDC>(a[0]);
-    const HGDIOBJ old = value_handle<HGDIOBJ>(member(kHFontOld));
+    const HGDIOBJ old = value_handle<HGDIOBJ>(member(k_hFontOld));
     if (dc && old)
         SelectObject(dc, old);
     return {};
@@ -315,7 +292,7 @@ Value TFont::nSize(Args) {
         ReleaseDC(nullptr, screen);
     if (ppi <= 0)
         return Value(0);
-    const double p = -member(kInpHeight).as_double() * 72.0 / ppi;
+    const double p = -member(k_nInpHeight).as_double() * 72.0 / ppi;
     const double fraction = p - static_cast<double>(static_cast<std::int64_t>(p));
     // Sizes land on quarter points: a quarter rounds down, anything else up.
     if (fraction == 0.25)
@@ -327,8 +304,8 @@ Value TFont::nSize(Args) {
 
 Value TFont::nHeight(Args a) {
     if (a.pcount() > 0 && !a[0].is_nil())
-        return member(kInpHeight) = a[0];
-    Value& h = member(kInpHeight);
+        return member(k_nInpHeight) = a[0];
+    Value& h = member(k_nInpHeight);
     if (h.is_nil())
         h = 0;
     return h.as_double() < 0 ? -h : h;
@@ -336,8 +313,8 @@ Value TFont::nHeight(Args a) {
 
 Value TFont::nWidth(Args a) {
     if (a.pcount() > 0 && !a[0].is_nil())
-        return member(kInpWidth) = a[0];
-    const Value& w = member(kInpWidth);
+        return member(k_nInpWidth) = a[0];
+    const Value& w = member(k_nInpWidth);
     // No width asked for: the average width of a typical face.
     if (w.is_number() && w.as_double() == 0)
         return nHeight({}) * Value(0.44);
@@ -348,11 +325,12 @@ Value TFont::modified(const Value& height, const Value& bold, const Value& itali
                       const Value& underline, const Value& strike_out, const Value& escapement) {
     auto mine = [this](const Value& v, Slot s) { return v.is_nil() ? member(s) : v; };
     // The width goes back to 0 and the weight follows the bold flag alone.
-    return Value(make({member(kFaceName), Value(0), mine(height, kInpHeight), Value(false),
-                       mine(bold, kBold), mine(escapement, kEscapement), member(kOrientation),
-                       Value(), mine(italic, kItalic), mine(underline, kUnderline),
-                       mine(strike_out, kStrikeOut), member(kCharSet), member(kOutPrecision),
-                       member(kClipPrecision), member(kQuality), Value(), member(kPitchFamily)}));
+    return Value(
+        make({member(k_cFaceName), Value(0), mine(height, k_nInpHeight), Value(false),
+              mine(bold, k_lBold), mine(escapement, k_nEscapement), member(k_nOrientation), Value(),
+              mine(italic, k_lItalic), mine(underline, k_lUnderline),
+              mine(strike_out, k_lStrikeOut), member(k_nCharSet), member(k_nOutPrecision),
+              member(k_nClipPrecision), member(k_nQuality), Value(), member(k_nPitchFamily)}));
 }
 
 Value TFont::Modify(Args a) {
@@ -379,7 +357,7 @@ Value TFont::StrikeOut(Args a) {
 }
 
 Value TFont::Escapement(Args a) {
-    const Value angle = a[0].is_nil() ? member(kEscapement) : a[0];
+    const Value angle = a[0].is_nil() ? member(k_nEscapement) : a[0];
     const Value turned(rt::lib::mod_number(angle.as_double(), 3600));
     return Modify({Value(), Value(), Value(), Value(), Value(),
                    Value::integer(static_cast<std::int64_t>(turned.as_double()))});
@@ -387,7 +365,7 @@ Value TFont::Escapement(Args a) {
 
 Value TFont::Rotate(Args a) {
     const std::int64_t angle = a[0].is_nil() ? 900 : a[0].as_int();
-    std::int64_t e = member(kEscapement).as_int() + angle;
+    std::int64_t e = member(k_nEscapement).as_int() + angle;
     while (e < 0)
         e += 3600;
     return Escapement({Value::integer(e)});
@@ -395,40 +373,40 @@ Value TFont::Rotate(Args a) {
 
 Value TFont::cGenPrg(Args a) {
     const std::string name = a[0].is_string() ? a[0].to_std_string() : "oFont";
-    const bool bold = member(kBold).logical();
-    const Value& weight = member(kWeight);
+    const bool bold = member(k_lBold).logical();
+    const Value& weight = member(k_nWeight);
     // A bold font of weight 700 says so with BOLD alone.
     const Value w = bold && weight.as_int() == 700 ? Value(0) : weight;
-    const bool plain = rt::empty(member(kOrientation)) && rt::empty(member(kStrikeOut)) &&
-                       rt::empty(member(kCharSet)) && rt::empty(member(kOutPrecision)) &&
-                       rt::empty(member(kClipPrecision)) && rt::empty(member(kQuality));
-    const std::string face = member(kFaceName).to_std_string();
+    const bool plain = rt::empty(member(k_nOrientation)) && rt::empty(member(k_lStrikeOut)) &&
+                       rt::empty(member(k_nCharSet)) && rt::empty(member(k_nOutPrecision)) &&
+                       rt::empty(member(k_nClipPrecision)) && rt::empty(member(k_nQuality));
+    const std::string face = member(k_cFaceName).to_std_string();
     if (plain) {
         std::string t = "DEFINE FONT " + name + " NAME '" + face + "' " + " SIZE " +
-                        number_text(member(kInpWidth)) + "," + number_text(member(kInpHeight));
+                        number_text(member(k_nInpWidth)) + "," + number_text(member(k_nInpHeight));
         if (bold)
             t += " BOLD";
-        if (member(kItalic).logical())
+        if (member(k_lItalic).logical())
             t += " ITALIC";
-        if (member(kUnderline).logical())
+        if (member(k_lUnderline).logical())
             t += " UNDERLINE";
-        if (!rt::empty(member(kPitchFamily)))
-            t += " PITCHFAMILY " + number_text(member(kPitchFamily));
+        if (!rt::empty(member(k_nPitchFamily)))
+            t += " PITCHFAMILY " + number_text(member(k_nPitchFamily));
         if (!rt::empty(w))
             t += " WEIGHT " + number_text(w);
-        if (!rt::empty(member(kEscapement)))
-            t += " ESCAPEMENT " + number_text(member(kEscapement));
+        if (!rt::empty(member(k_nEscapement)))
+            t += " ESCAPEMENT " + number_text(member(k_nEscapement));
         return Value(t);
     }
-    std::string t = name + " := TFont():New( '" + face + "', " + number_text(nWidth({})) + ", " +
-                    number_text(nHeight({})) + ", .f., " + logical_text(member(kBold)) + ", " +
-                    number_text(member(kEscapement)) + ", " + number_text(member(kOrientation)) +
-                    ", " + number_text(member(kWeight)) + ", " + logical_text(member(kItalic)) +
-                    ", " + logical_text(member(kUnderline)) + ", " +
-                    logical_text(member(kStrikeOut)) + ", " + number_text(member(kCharSet)) + "," +
-                    number_text(member(kOutPrecision)) + ", " +
-                    number_text(member(kClipPrecision)) + ", " + number_text(member(kQuality)) +
-                    ",, " + number_text(member(kPitchFamily)) + " )";
+    std::string t =
+        name + " := TFont():New( '" + face + "', " + number_text(nWidth({})) + ", " +
+        number_text(nHeight({})) + ", .f., " + logical_text(member(k_lBold)) + ", " +
+        number_text(member(k_nEscapement)) + ", " + number_text(member(k_nOrientation)) + ", " +
+        number_text(member(k_nWeight)) + ", " + logical_text(member(k_lItalic)) + ", " +
+        logical_text(member(k_lUnderline)) + ", " + logical_text(member(k_lStrikeOut)) + ", " +
+        number_text(member(k_nCharSet)) + "," + number_text(member(k_nOutPrecision)) + ", " +
+        number_text(member(k_nClipPrecision)) + ", " + number_text(member(k_nQuality)) + ",, " +
+        number_text(member(k_nPitchFamily)) + " )";
     return Value(t);
 }
 
@@ -443,8 +421,8 @@ void FontState::reset() {
     for (const rt::Ref<TFont>& f : held) {
         if (f->created())
             delete_object(f->font());
-        f->member(TFont::kHFont) = 0;
-        f->member(TFont::kCount) = 0;
+        f->member(TFont::k_hFont) = 0;
+        f->member(TFont::k_nCount) = 0;
     }
 }
 

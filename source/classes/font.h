@@ -2,8 +2,28 @@
 // attributes are one object with a use count, kept in the font cache while
 // they live; the six stock fonts are chosen by name, never cached and never
 // deleted.
+//
+// From C++, TFont::make({...New's arguments...}) does what TFont():New(...)
+// does by name, and font() gives the handle.
+//
+// Sharing: a request equal to a live font (the fifteen attribute members)
+// answers that object with its nCount raised; every holder that stores one
+// raises it too and gives it up with End, and the handle goes with the last
+// End. A font whose lDestroy is .F. (a wrapper of a handle that is not
+// ours) never deletes it.
+//
+// Weights: lBold passed to New ORs 700 into the weight (400 becomes 956). A
+// weight read back from a font or the font dialog is bold from 600 up
+// (is_bold_weight).
+//
+// New( ..., lFromUser ) calls CHOOSEFONT, looked up by name; while it is
+// not registered the dialog counts as cancelled.
+//
+// The cache is font_state(); its reset() deletes the cached fonts and
+// forgets them.
 #pragma once
 
+#include "runtime/class_data.h"
 #include "runtime/object.h"
 #include "runtime/value.h"
 
@@ -14,6 +34,29 @@
 #include <vector>
 
 namespace kestrel {
+
+// Instance data in declaration order: X(name, initial, type).
+#define KESTREL_TFONT_DATA(X)                                                                      \
+    X(cFaceName, rt::Value(), 0)                                                                   \
+    X(hFont, rt::Value(), 0)                                                                       \
+    X(hFontOld, rt::Value(), 0)                                                                    \
+    X(lBold, rt::Value(), 'L')                                                                     \
+    X(lItalic, rt::Value(), 'L')                                                                   \
+    X(lUnderline, rt::Value(), 'L')                                                                \
+    X(lStrikeOut, rt::Value(), 'L')                                                                \
+    X(nInpHeight, rt::Value(), 'N')                                                                \
+    X(nInpWidth, rt::Value(), 'N')                                                                 \
+    X(nEscapement, rt::Value(), 'N')                                                               \
+    X(nOrientation, rt::Value(), 'N')                                                              \
+    X(nWeight, rt::Value(), 'N')                                                                   \
+    X(nCharSet, rt::Value(), 'N')                                                                  \
+    X(nOutPrecision, rt::Value(), 'N')                                                             \
+    X(nClipPrecision, rt::Value(), 'N')                                                            \
+    X(nQuality, rt::Value(), 'N')                                                                  \
+    X(nPitchFamily, rt::Value(), 'N')                                                              \
+    X(nCount, rt::Value(), 'N')                                                                    \
+    X(lDestroy, rt::Value(), 'L')                                                                  \
+    X(lNew, rt::Value(), 'L')
 
 class TFont : public rt::Object {
 public:
@@ -57,28 +100,7 @@ public:
     bool created() const; // lDestroy: the font is ours to delete
     bool same_as(const TFont& other) const;
 
-    enum Slot : std::size_t {
-        kFaceName,
-        kHFont,
-        kHFontOld,
-        kBold,
-        kItalic,
-        kUnderline,
-        kStrikeOut,
-        kInpHeight,
-        kInpWidth,
-        kEscapement,
-        kOrientation,
-        kWeight,
-        kCharSet,
-        kOutPrecision,
-        kClipPrecision,
-        kQuality,
-        kPitchFamily,
-        kCount,
-        kDestroy,
-        kNew,
-    };
+    enum Slot : std::size_t { KESTREL_DATA_SLOTS(KESTREL_TFONT_DATA) };
 
 private:
     friend struct FontState;
@@ -100,5 +122,9 @@ struct FontState {
     void reset();
 };
 FontState& font_state();
+
+// The font handle of any font object: a TFont's own, else what the object
+// answers to hFont (0 for none).
+HFONT font_handle(const rt::Value& font);
 
 } // namespace kestrel

@@ -3,6 +3,7 @@
 
 #include "source/winapi/fonts.h"
 #include "source/winapi/handles.h"
+#include "source/winapi/kit.h"
 #include "source/winapi/resources.h"
 
 namespace kestrel {
@@ -13,11 +14,7 @@ using rt::Value;
 rt::Class& TPen::klass() {
     static rt::Class& c = []() -> rt::Class& {
         rt::Class& c = rt::Class::define("TPen", nullptr, &rt::factory_of<TPen>);
-        base_ = c.add_data("hPen");
-        c.add_data("nStyle", Value(), 'N');
-        c.add_data("nWidth", Value(), 'N');
-        c.add_data("nColor", Value(), 'N');
-        c.add_data("oDevice");
+        base_ = KESTREL_ADD_DATA(c, KESTREL_TPEN_DATA);
         KESTREL_METHOD(c, TPen, New);
         KESTREL_METHOD(c, TPen, End);
         KESTREL_METHOD(c, TPen, Release);
@@ -31,13 +28,11 @@ const bool registered = (TPen::klass(), true);
 } // namespace
 
 rt::Ref<TPen> TPen::make(Args args) {
-    static const rt::Symbol kNew = rt::intern("New");
-    const Value made = rt::send(Value(klass().instantiate()), kNew, args);
-    return rt::Ref<TPen>(rt::object_cast<TPen>(made));
+    return make_by_new<TPen>(args);
 }
 
 HPEN TPen::pen() const {
-    return value_handle<HPEN>(member(kHPen));
+    return value_handle<HPEN>(member(k_hPen));
 }
 
 Value TPen::New(Args a) {
@@ -47,22 +42,22 @@ Value TPen::New(Args a) {
     if (!a[3].is_nil()) {
         // Widths are in points on a device, pixels on the screen.
         width = (rt::send(a[3], "nLogPixelY") / Value(72.0)) * width;
-        member(kDevice) = a[3];
+        member(k_oDevice) = a[3];
     }
-    member(kHPen) =
+    member(k_hPen) =
         handle_value(create_pen(static_cast<int>(style.as_int()), static_cast<int>(width.as_int()),
                                 static_cast<COLORREF>(color.as_int())));
-    member(kStyle) = style;
-    member(kWidth) = width;
-    member(kColor) = color;
+    member(k_nStyle) = style;
+    member(k_nWidth) = width;
+    member(k_nColor) = color;
     return self_value();
 }
 
 Value TPen::End(Args) {
     delete_object(pen());
-    member(kHPen) = 0;
+    member(k_hPen) = 0;
     // The device may keep its pens; the pen must not keep the device alive.
-    member(kDevice) = Value();
+    member(k_oDevice) = Value();
     return {};
 }
 

@@ -1,7 +1,13 @@
 // TPen: one Windows pen, made for the screen or scaled to a device. Pens are
 // not shared.
+//
+// From C++, TPen::make({nStyle, nWidth, nColor, oDevice}) does what
+// TPen():New(...) does by name, and pen() gives the handle. A pen made for
+// a device drops its oDevice at End, so a device holding its pens is no
+// cycle.
 #pragma once
 
+#include "runtime/class_data.h"
 #include "runtime/object.h"
 #include "runtime/value.h"
 
@@ -11,6 +17,14 @@
 #include <cstddef>
 
 namespace kestrel {
+
+// Instance data in declaration order: X(name, initial, type).
+#define KESTREL_TPEN_DATA(X)                                                                       \
+    X(hPen, rt::Value(), 0)                                                                        \
+    X(nStyle, rt::Value(), 'N')                                                                    \
+    X(nWidth, rt::Value(), 'N')                                                                    \
+    X(nColor, rt::Value(), 'N')                                                                    \
+    X(oDevice, rt::Value(), 0)
 
 class TPen : public rt::Object {
 public:
@@ -26,7 +40,7 @@ public:
 
     HPEN pen() const;
 
-    enum Slot : std::size_t { kHPen, kStyle, kWidth, kColor, kDevice };
+    enum Slot : std::size_t { KESTREL_DATA_SLOTS(KESTREL_TPEN_DATA) };
 
 private:
     rt::Value& member(Slot s) { return slot(base_ + s); }

@@ -1,6 +1,8 @@
 // TRect.
 #include "source/classes/rect.h"
 
+#include "source/winapi/kit.h"
+
 namespace kestrel {
 
 using rt::Args;
@@ -9,10 +11,7 @@ using rt::Value;
 rt::Class& TRect::klass() {
     static rt::Class& c = []() -> rt::Class& {
         rt::Class& c = rt::Class::define("TRect", nullptr, &rt::factory_of<TRect>);
-        base_ = c.add_data("nTop", Value(0));
-        c.add_data("nLeft", Value(0));
-        c.add_data("nBottom", Value(0));
-        c.add_data("nRight", Value(0));
+        base_ = KESTREL_ADD_DATA(c, KESTREL_TRECT_DATA);
         KESTREL_METHOD(c, TRect, New);
         KESTREL_METHOD(c, TRect, nWidth);
         KESTREL_METHOD(c, TRect, nHeight);
@@ -33,25 +32,23 @@ Value edge(const Value& v) {
 } // namespace
 
 rt::Ref<TRect> TRect::make(Args args) {
-    static const rt::Symbol kNew = rt::intern("New");
-    const Value made = rt::send(Value(klass().instantiate()), kNew, args);
-    return rt::Ref<TRect>(rt::object_cast<TRect>(made));
+    return make_by_new<TRect>(args);
 }
 
 Value TRect::New(Args a) {
-    member(kTop) = edge(a[0]);
-    member(kLeft) = edge(a[1]);
-    member(kBottom) = edge(a[2]);
-    member(kRight) = edge(a[3]);
+    member(k_nTop) = edge(a[0]);
+    member(k_nLeft) = edge(a[1]);
+    member(k_nBottom) = edge(a[2]);
+    member(k_nRight) = edge(a[3]);
     return self_value();
 }
 
 Value TRect::nWidth(Args) {
-    return edge(member(kRight)) - edge(member(kLeft)) + Value(1);
+    return edge(member(k_nRight)) - edge(member(k_nLeft)) + Value(1);
 }
 
 Value TRect::nHeight(Args) {
-    return edge(member(kBottom)) - edge(member(kTop)) + Value(1);
+    return edge(member(k_nBottom)) - edge(member(k_nTop)) + Value(1);
 }
 
 } // namespace kestrel

@@ -1,13 +1,24 @@
 // TRect: a plain rectangle value, top, left, bottom and right in pixels with
-// the bottom and right edges inside the rectangle.
+// the bottom and right edges inside the rectangle, so nWidth and nHeight
+// count both edges. From C++: TRect::make({nTop, nLeft, nBottom, nRight}).
+// TWindow's GetRect and GetCliRect build one from the Win32 rectangles as
+// they are.
 #pragma once
 
+#include "runtime/class_data.h"
 #include "runtime/object.h"
 #include "runtime/value.h"
 
 #include <cstddef>
 
 namespace kestrel {
+
+// Instance data in declaration order: X(name, initial, type).
+#define KESTREL_TRECT_DATA(X)                                                                      \
+    X(nTop, rt::Value(0), 0)                                                                       \
+    X(nLeft, rt::Value(0), 0)                                                                      \
+    X(nBottom, rt::Value(0), 0)                                                                    \
+    X(nRight, rt::Value(0), 0)
 
 class TRect : public rt::Object {
 public:
@@ -22,7 +33,7 @@ public:
     virtual rt::Value nWidth(rt::Args args);
     virtual rt::Value nHeight(rt::Args args);
 
-    enum Slot : std::size_t { kTop, kLeft, kBottom, kRight };
+    enum Slot : std::size_t { KESTREL_DATA_SLOTS(KESTREL_TRECT_DATA) };
 
     const rt::Value& member(Slot s) const { return slot(base_ + s); }
 

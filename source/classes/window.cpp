@@ -16,6 +16,7 @@
 #include "source/winapi/dispatch.h"
 #include "source/winapi/fonts.h"
 #include "source/winapi/handles.h"
+#include "source/winapi/kit.h"
 #include "source/winapi/registry.h"
 
 #include <win32/shellapi.h>
@@ -44,30 +45,6 @@ constexpr std::int64_t kDefaultMarker = 32768;
 constexpr int kCellHeight = 16;
 constexpr int kCellWidth = 8;
 
-Value or_default(const Value& v, Value fallback) {
-    return v.is_nil() ? std::move(fallback) : v;
-}
-
-bool logical_or(const Value& v, bool fallback) {
-    return v.is_logical() ? v.logical() : fallback;
-}
-
-bool same_object(const Value& a, const Value& b) {
-    return a.is_object() && a.object_ptr() == b.object_ptr();
-}
-
-// Sends a message the receiver may not answer (classes of later areas,
-// application objects): NIL when it does not.
-Value send_if_answered(const Value& receiver, std::string_view message, Args args = {}) {
-    if (!rt::obj_has_msg(receiver, message))
-        return {};
-    return rt::obj_send_msg(receiver, message, args);
-}
-
-Value self_send(TWindow& self, Symbol message, Args args = {}) {
-    return rt::send(self, message, args);
-}
-
 // One use more of a shared object (NIL counts as 0). An object that keeps
 // no count (an application's own, handed in by mistake) is left alone.
 void add_use(const Value& shared) {
@@ -84,25 +61,13 @@ void end_object(const Value& shared) {
         rt::send(shared, kEnd);
 }
 
-// An object of a class of a later area, made with New( args... ), or NIL
-// while that class does not exist.
-Value new_by_class(std::string_view class_name, std::string_view constructor, Args args) {
-    rt::Class* cls = rt::Class::find(class_name);
-    if (!cls)
-        return {};
-    const Value made(cls->instantiate());
-    if (!rt::obj_has_msg(made, constructor))
-        return {};
-    return rt::obj_send_msg(made, constructor, args);
-}
-
-// New step 5: a string names an icon file when one exists, else an icon
-// resource.
+// An icon given to New as a string names an icon file when one exists,
+// else an icon resource.
 Value icon_from_name(const Value& name) {
     const Value none;
     if (rt::lib::file_exists(name.str()))
-        return new_by_class("TICON", "New", {none, none, none, name});
-    return new_by_class("TICON", "New", {none, none, name});
+        return new_if_class("TICON", "New", {none, none, none, name});
+    return new_if_class("TICON", "New", {none, none, name});
 }
 
 // The style New builds when none is given.
@@ -199,18 +164,18 @@ rt::Value TWindow::New(rt::Args a) {
     Value right = or_default(a[3], Value(70));
     const Value& menu = a[6];
     const Value& icon = a[8];
-    const bool vscroll = logical_or(a[10], false);
-    const bool hscroll = logical_or(a[11], false);
+    const bool vscroll = logical_arg(a[10], false);
+    const bool hscroll = logical_arg(a[11], false);
     const Value fore = or_default(a[12], Value(GetSysColor(COLOR_WINDOWTEXT)));
     const Value back = or_default(a[13], Value(GetSysColor(COLOR_WINDOW)));
     const Value border = or_default(a[15], Value("SINGLE"));
 
     std::int64_t style = a[5].as_int();
     if (style == 0)
-        style = built_style({border.str(), logical_or(a[17], true), logical_or(a[16], true),
-                             logical_or(a[18], true), logical_or(a[19], true), vscroll, hscroll});
+        style = built_style({border.str(), logical_arg(a[17], true), logical_arg(a[16], true),
+                             logical_arg(a[18], true), logical_arg(a[19], true), vscroll, hscroll});
 
-    if (!logical_or(a[20], false)) {
+    if (!logical_arg(a[20], false)) {
         top = top * Value(kCellHeight);
         left = left * Value(kCellWidth);
         bottom = bottom * Value(kCellHeight);
@@ -232,22 +197,22 @@ rt::Value TWindow::New(rt::Args a) {
     member(k_nLastKey) = 0;
     member(k_lValidating) = false;
 
-    self_send(*this, kRegister);
-    self_send(*this, kCreate);
-    self_send(*this, kSetColor, {fore, back, a[7]});
+    rt::send(*this, kRegister);
+    rt::send(*this, kCreate);
+    rt::send(*this, kSetColor, {fore, back, a[7]});
 
     if (menu.is_object())
         SetMenu({menu});
 
-    const Value self = self_value();
+    Value self = self_value();
     if (vscroll)
         member(k_oVScroll) =
-            new_by_class("TSCROLLBAR", "WinNew", {Value(), Value(), Value(), true, self});
+            new_if_class("TSCROLLBAR", "WinNew", {Value(), Value(), Value(), true, self});
     if (hscroll)
         member(k_oHScroll) =
-            new_by_class("TSCROLLBAR", "WinNew", {Value(), Value(), Value(), false, self});
+            new_if_class("TSCROLLBAR", "WinNew", {Value(), Value(), Value(), false, self});
 
-    self_send(*this, kGetFont);
+    rt::send(*this, kGetFont);
     if (!window_state().creating_internal)
         rt::call_function("SETWNDDEFAULT", {self});
     return self;
@@ -256,8 +221,14 @@ rt::Value TWindow::New(rt::Args a) {
 // Register( [nClassStyle] ): the Win32 class named after the object's class,
 // once per class.
 rt::Value TWindow::Register(rt::Args a) {
+    const std::string name = rt::upper(class_name());
     Value* registered = cls().class_data("lRegistered");
-    if (registered && registered->logical())
+    // A subclass without a flag of its own reads its parent's, which says
+    // nothing about the subclass's Win32 class: that one is looked for by
+    // name, and the parent's flag is left as it is.
+    const bool inherited =
+        registered && cls().parent() && cls().parent()->class_data("lRegistered") == registered;
+    if (registered && registered->logical() && (!inherited || class_registered(nullptr, name)))
         return {};
 
     UINT style = a[0].is_number() ? static_cast<UINT>(a[0].as_int()) : CS_VREDRAW | CS_HREDRAW;
@@ -266,7 +237,6 @@ rt::Value TWindow::Register(rt::Args a) {
         member(k_oBrush) = Value(TBrush::make({Value(), member(k_nClrPane)}));
     style |= CS_GLOBALCLASS | CS_DBLCLKS;
 
-    const std::string name = rt::upper(class_name());
     bool ok = class_registered(nullptr, name);
     if (!ok) {
         // The class paints the system's window colour, not the object's
@@ -280,7 +250,7 @@ rt::Value TWindow::Register(rt::Args a) {
         wanted.icon = value_handle<HICON>(send_if_answered(member(k_oIcon), "hIcon"));
         ok = register_class(wanted);
     }
-    if (registered)
+    if (registered && !inherited)
         *registered = ok;
     return {};
 }
@@ -314,7 +284,7 @@ rt::Value TWindow::Create(rt::Args a) {
         wnd_create_error(self_value());
         return {};
     }
-    self_send(*this, kLink);
+    rt::send(*this, kLink);
     return {};
 }
 
@@ -427,7 +397,7 @@ rt::Value TWindow::Activate(rt::Args a) {
         return {};
     }
 
-    self_send(*this, kAEvalWhen);
+    rt::send(*this, kAEvalWhen);
 
     ShowWindow(h, show);
     UpdateWindow(h);
@@ -438,7 +408,7 @@ rt::Value TWindow::Activate(rt::Args a) {
 
     if (member(k_bInit).is_block())
         member(k_bInit).eval({self_value()});
-    self_send(*this, kReSize);
+    rt::send(*this, kReSize);
 
     if (member(k_oWnd).is_nil() && !loop_running())
         win_run(h);
@@ -496,15 +466,11 @@ rt::Value TWindow::SetBrush(rt::Args a) {
         member(k_oBrush) = a[0];
         end_object(old);
     }
-    self_send(*this, kRefresh);
+    rt::send(*this, kRefresh);
     return {};
 }
 
 namespace {
-
-HFONT font_handle(const Value& font) {
-    return value_handle<HFONT>(send_if_answered(font, "hFont"));
-}
 
 bool owns_handle(const Value& font) {
     return send_if_answered(font, "lDestroy").logical();
@@ -545,7 +511,7 @@ WindowFont measure_font(HWND wnd, HFONT font) {
 // without the constructor: one use (the window's), and never deleted by
 // its End since the handle is not ours.
 Value wrap_font(HFONT font, const WindowFont& m) {
-    const Value wrapper(TFont::klass().instantiate());
+    Value wrapper(TFont::klass().instantiate());
     rt::Object& f = *wrapper.object_ptr();
     f.set("hFont", handle_value(font));
     f.set("nCount", Value(1));
@@ -624,25 +590,23 @@ rt::Value TWindow::SelFont(rt::Args) {
         if (const HWND h = hwnd())
             SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_handle(chosen)), FALSE);
     }
-    self_send(*this, kRefresh);
+    rt::send(*this, kRefresh);
     return {};
 }
 
 // SelColor( [lFore] ): the colour dialog for the text or the background.
 rt::Value TWindow::SelColor(rt::Args a) {
     static const Symbol kRefresh = rt::intern("Refresh");
-    if (!rt::find_function("CHOOSECOLOR"))
-        return {};
-    const bool fore = logical_or(a[0], false);
+    const bool fore = logical_arg(a[0], false);
     const Value current = member(fore ? k_nClrText : k_nClrPane);
-    const Value picked = rt::call_function("CHOOSECOLOR", {current});
+    const Value picked = call_if_registered("CHOOSECOLOR", {current});
     if (!picked.is_number())
         return {};
     if (fore)
         SetColor({picked, member(k_nClrPane)});
     else
         SetColor({member(k_nClrText), picked});
-    self_send(*this, kRefresh);
+    rt::send(*this, kRefresh);
     return {};
 }
 
@@ -670,10 +634,9 @@ rt::Value TWindow::SetMenu(rt::Args a) {
     rt::Object& m = *menu.object_ptr();
     if (rt::obj_has_msg(menu, "_oWnd"))
         m.set("oWnd", self_value());
-    // Menus come with their own natives; until they exist a menu is only
+    // The menu natives are reached by name; without them a menu is only
     // stored.
-    if (rt::find_function("SETMENU"))
-        rt::call_function("SETMENU", {member(k_hWnd), send_if_answered(menu, "hMenu")});
+    call_if_registered("SETMENU", {member(k_hWnd), send_if_answered(menu, "hMenu")});
     const Value table = send_if_answered(menu, "oAccTable");
     if (table.is_object())
         send_if_answered(table, "Activate");

@@ -12,11 +12,90 @@
 // window_class.cpp declares the class (members in order, class data, the
 // message table) and holds the module state.
 //
-// Classes of later areas (icons, cursors, scroll bars, menus, message bars,
-// rectangles, printers) are reached by name through the messages they
-// answer; while a class is absent the path that needs it does nothing.
+// Icons, cursors, scroll bars, menus, message bars and printers are reached
+// by name through the messages they answer (source/winapi/kit.h); while a
+// class is absent the path that needs it does nothing.
+//
+// Creation. TWindow::make(args) is TWindow():New(args); make_internal does
+// the same for windows the framework keeps for itself. Each class registers
+// the Win32 class of its own name once, remembered in the class data
+// lRegistered; a subclass without a flag of its own looks its Win32 class
+// up by name. A framework window class is registered with COLOR_WINDOW + 1
+// as its background, never with the handle of an object's brush (brushes
+// are shared and ended while the class lives on); the object's oBrush
+// paints the background. Create checks the marker 32768 on each coordinate:
+// a marker becomes CW_USEDEFAULT and takes part in no arithmetic; with
+// nBottom at the marker (the MDI frame's form) nRight and nBottom are the
+// size. Coordinates beyond an int are pinned to its range (short of
+// CW_USEDEFAULT) before the size is worked out. A failed creation raises
+// the framework's error 6 (WNDCREATEERROR) and leaves the object unlinked.
+//
+// Activate. A window that does not exist (failed creation, destroyed) is
+// not shown and runs no loop; lVisible becomes .F. Otherwise lVisible stays
+// .T. while the window keeps its WS_VISIBLE style when Activate returns (a
+// child inside a hidden parent included).
+//
+// Uses. oBrush, oFont and oIcon each hold one use of their object. A setter
+// takes the new object's use before it ends the old one and does nothing to
+// the counts when handed the object it holds; GetFont keeps the use of the
+// font it makes or shares; a font wrapped from WM_GETFONT has one use and
+// does not own its handle. Destroy ends each once.
+//
+// Painting. A window keeps one DC at a time: nested GetDC calls share it;
+// inside a paint they get the paint's DC, which is the double buffer's
+// memory DC while Paint runs. Paint fills with oBrush (the class background
+// when there is none). A painting block that breaks out still frees the
+// double buffer and leaves hDC on the paint's DC; a DC that cannot be had is
+// never recorded (hDC stays NIL and GetDC answers 0). CoorsUpdate without a
+// window keeps the stored rectangle; SetCoors ignores an object that is no
+// rectangle; SaveToBmp answers whether its own write succeeded. The print
+// path calls PRINTBEGIN, PAGEBEGIN, PAGEEND, PRINTEND by name and does
+// nothing while they are not registered; a bitmap named in SayBitmap goes
+// through TBitmap:Define when that class exists, else straight through
+// READBITMAP / LOADBITMAP, freed after drawing.
+//
+// Destroy clears each member it releases (oBrush, oCursor, oDragCursor,
+// oIcon, oFont, oMenu after its Destroy, oSysMenu, oVScroll, oHScroll) and,
+// after bOnExit, its link up to the window it belonged to (oWnd), so a
+// window and its controls never hold each other once the windows are gone
+// (a dialog activated again gives its controls their oWnd back when it
+// defines them). An owned object that breaks out of its End still leaves
+// the window unlinked, out of the default window and with hWnd 0.
+//
+// Events. Each event method answers NIL for default processing or a
+// number. The natives an event calls by name while they are registered are
+// TIMEREVENT, DDEACK, DDETERMINATE, HELPTOPIC, HELPINDEX, GETHELPTOPIC,
+// MENUDRAWITEM, MENUDRAW2007, MENUMEASUREITEM, ISSEPARATOR, MISTEXT and
+// ISMISEPARATOR. A string in OnClick, OnMouseMove or OnKeyDown names a method of
+// the window. Key settings are the runtime's SetKey bindings
+// (runtime/lib/keys.h): KeyDown / KeyChar take rt::key_action(nKey), so a
+// binding whose condition block does not answer .T. leaves the key to the
+// window. CtlColor asks a control for its brush (UM_COLOR) only when the
+// control has an object, and a 0 answer counts as none: both give the
+// default colours, never a null brush. FirstActiveCtrl / LastActiveCtrl
+// answer a radio group's checked, enabled button, or the group's first
+// button when none is both; the walk never leaves the group.
+//
+// DDE server: DdeInitiate sends WM_DDE_ACK with MAKELONG(app atom, topic
+// atom). DdeExecute posts a positive acknowledgement whose lParam holds the
+// status word (0x8000 | 1: fAck and the return code) in its low 32 bits and
+// the command's memory handle, whole, in its high 32 bits (our handles fit
+// 32 bits; the platform has no PackDDElParam).
+//
+// Icons: default_window_icon() extracts the first icon of "user.exe" once
+// and keeps it in window_state() (0 while there is none); QueryDragIcon and
+// iconic painting use it. Tooltips: one at a time, in window_state(); the
+// holder object comes from make_internal, and ending a tooltip also
+// destroys its control if End left it; a tip made while a highlighted menu
+// item lets the screen update is ended as well. HelpTopic does not run
+// inside itself, except in the parent it passes the request to, so the
+// request climbs to the first topic on the way and never comes round twice.
+// DropFiles finishes the drop however its block ends. SETDROPINFO /
+// GETDROPINFO keep the value a dragged control carries to its drop target
+// (read once).
 #pragma once
 
+#include "runtime/class_data.h"
 #include "runtime/object.h"
 #include "runtime/value.h"
 
@@ -300,21 +379,12 @@ public:
 
     // One slot per member, in declaration order: k_hWnd is hWnd, and so on
     // (k_ + the member name).
-    enum Slot : std::size_t {
-#define KESTREL_TWINDOW_SLOT(name, init, type) k_##name,
-        KESTREL_TWINDOW_DATA(KESTREL_TWINDOW_SLOT)
-#undef KESTREL_TWINDOW_SLOT
-            kSlotCount
-    };
+    enum Slot : std::size_t { KESTREL_DATA_SLOTS(KESTREL_TWINDOW_DATA) };
 
     // A member by slot. Subclasses declared in C++ read TWindow's members
     // through this too.
-    rt::Value& member(Slot s) {
-        return slot(base_ + s);
-    }
-    const rt::Value& member(Slot s) const {
-        return slot(base_ + s);
-    }
+    rt::Value& member(Slot s) { return slot(base_ + s); }
+    const rt::Value& member(Slot s) const { return slot(base_ + s); }
 
     // hWnd as a handle (null for NIL or 0).
     HWND hwnd() const;
@@ -333,11 +403,6 @@ private:
 // The window class module's process-wide state, touched on the GUI thread
 // only.
 struct WindowState {
-    // SETBALLOON, SETSKINS, SETALPHA.
-    bool balloon = false;
-    bool skins = false;
-    bool alpha = true;
-
     // The tooltip: the holder object standing for the control shown (its
     // End destroys the control), the window whose tooltip was dealt with
     // last and that window's parent, whether one is up, and the handle of

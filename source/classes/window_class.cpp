@@ -3,6 +3,7 @@
 #include "source/classes/window.h"
 
 #include "source/winapi/handles.h"
+#include "source/winapi/kit.h"
 #include "source/winapi/registry.h"
 
 namespace kestrel {
@@ -42,16 +43,7 @@ WindowState& window_state() {
 rt::Class& TWindow::klass() {
     static rt::Class& c = []() -> rt::Class& {
         rt::Class& c = rt::Class::define("TWindow", nullptr, &rt::factory_of<TWindow>);
-        bool first = true;
-#define KESTREL_TWINDOW_ADD(name, init, type)                                                      \
-    {                                                                                              \
-        const std::size_t at = c.add_data(#name, init, type);                                      \
-        if (first)                                                                                 \
-            base_ = at;                                                                            \
-        first = false;                                                                             \
-    }
-        KESTREL_TWINDOW_DATA(KESTREL_TWINDOW_ADD)
-#undef KESTREL_TWINDOW_ADD
+        base_ = KESTREL_ADD_DATA(c, KESTREL_TWINDOW_DATA);
 
         // Class data. Subclasses with a Win32 class of their own redeclare
         // lRegistered, so each registers its class once.
@@ -91,9 +83,7 @@ const bool registered = (TWindow::klass(), true);
 } // namespace
 
 rt::Ref<TWindow> TWindow::make(Args args) {
-    static const rt::Symbol kNew = rt::intern("New");
-    const Value made = rt::send(Value(klass().instantiate()), kNew, args);
-    return rt::Ref<TWindow>(rt::object_cast<TWindow>(made));
+    return make_by_new<TWindow>(args);
 }
 
 HWND TWindow::hwnd() const {

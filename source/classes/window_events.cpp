@@ -3,15 +3,17 @@
 // controls, menu routing, the DDE server side, tooltips and the message-bar
 // text that follows the mouse.
 //
-// Objects of later areas (menus, scroll bars, message bars, radio groups,
-// timers, help) are reached by the messages and natives they answer, so
-// each path starts working when its class or native exists.
+// Menus, scroll bars, message bars, radio groups, timers and help are
+// reached by the messages and natives they answer (source/winapi/kit.h);
+// a path whose class or native is not there does nothing.
 #include "source/classes/window.h"
 
 #include "runtime/lib/keys.h"
 
+#include "source/winapi/create.h"
 #include "source/winapi/dispatch.h"
 #include "source/winapi/handles.h"
+#include "source/winapi/kit.h"
 #include "source/winapi/palette.h"
 #include "source/winapi/registry.h"
 #include "source/winapi/tooltip.h"
@@ -44,10 +46,9 @@ constexpr std::uint32_t kDdeAckPositive = 0x8000;
 // Close by double click on the system menu box.
 constexpr WPARAM kCloseByDoubleClick = 0xF063;
 constexpr std::int64_t kNoControlId = 0xFFFF;
-// Notification codes the framework's own list controls send for a new
-// selection, and the tree view's.
+// The notification code the framework's own list controls send for a new
+// selection.
 constexpr int kSelChange = 103;
-constexpr int kTreeSelChanged = -402;
 // Key data bit of an extended key.
 constexpr std::int64_t kExtendedKey = 0x01000000;
 
@@ -66,10 +67,6 @@ struct Names {
 const Names& names() {
     static const Names n;
     return n;
-}
-
-Value num(std::int64_t n) {
-    return Value(static_cast<long long>(n));
 }
 
 std::int64_t make_long(std::int64_t lo, std::int64_t hi) {
@@ -96,25 +93,10 @@ DWORD window_style(HWND h) {
     return static_cast<DWORD>(GetWindowLongPtrA(h, GWL_STYLE));
 }
 
-Value tell(const Value& receiver, std::string_view message, Args a = {}) {
-    return rt::send(receiver, message, a);
-}
-
-// Sends only to objects: an optional member that is NIL does nothing.
-Value tell_if(const Value& receiver, std::string_view message, Args a = {}) {
-    if (!receiver.is_object())
-        return {};
-    return rt::send(receiver, message, a);
-}
-
 HWND hwnd_of(const Value& obj) {
     if (!obj.is_object())
         return nullptr;
     return value_handle<HWND>(rt::send(obj, names().hwnd));
-}
-
-Value eval_if(const Value& block, Args a = {}) {
-    return block.is_block() ? block.eval(a) : Value();
 }
 
 bool empty_value(const Value& v) {
@@ -129,18 +111,6 @@ bool empty_value(const Value& v) {
     return false;
 }
 
-// A native of another area, called by name while it is registered.
-Value call_native(std::string_view name, Args a = {}, bool* found = nullptr) {
-    const rt::NativeFunction fn = rt::find_function(name);
-    if (found)
-        *found = fn != nullptr;
-    if (!fn)
-        return {};
-    return rt::call_function(name, a);
-}
-
-// The runtime's key setting (SetKey) for a key, NIL when none or when its
-// condition says no.
 Value key_setting(std::int64_t key) {
     return rt::key_action(key);
 }
@@ -229,8 +199,8 @@ HWND tab_stop_beside_folder(HWND page, bool previous) {
 
 // The current page (aDialogs[nOption]) of a folder control.
 Value current_page(const Value& folder) {
-    const Value pages = tell_if(folder, "aDialogs");
-    const Value option = tell_if(folder, "nOption");
+    const Value pages = send_if_object(folder, "aDialogs");
+    const Value option = send_if_object(folder, "nOption");
     const rt::Array* a = pages.array_ptr();
     if (!a || !option.is_number() || !a->valid1(option.as_int()))
         return {};
@@ -241,7 +211,7 @@ Value current_page(const Value& folder) {
 // checked, enabled button, or the group's first button when none is both
 // (a group may sit at either end of aControls, so the walk never leaves it).
 Value radio_group_choice(const Value& radio, bool from_end) {
-    const Value items = tell_if(tell(radio, "oRadMenu"), "aItems");
+    const Value items = send_if_object(rt::send(radio, "oRadMenu"), "aItems");
     const rt::Array* group = items.array_ptr();
     if (!group || group->empty())
         return radio;
@@ -250,7 +220,7 @@ Value radio_group_choice(const Value& radio, bool from_end) {
         const Value& button = (*group)[from_end ? n - 1 - k : k];
         if (!button.is_object())
             continue;
-        if (tell(button, "lChecked").logical() && tell(button, "lActive").logical())
+        if (rt::send(button, "lChecked").logical() && rt::send(button, "lActive").logical())
             return button;
     }
     return (*group)[0];
@@ -269,7 +239,7 @@ Value active_control(const TWindow& w, bool from_end) {
             continue;
         if (upper_class_of(entry) == "TRADIO")
             return radio_group_choice(entry, from_end);
-        if (tell(entry, "lActive").logical() && (window_style(hwnd_of(entry)) & WS_TABSTOP))
+        if (rt::send(entry, "lActive").logical() && (window_style(hwnd_of(entry)) & WS_TABSTOP))
             return entry;
     }
     return (*a)[0];
@@ -280,7 +250,7 @@ Value active_control(const TWindow& w, bool from_end) {
 
 // The item of a menu object with a command id, NIL when none.
 Value menu_item(const Value& menu, std::int64_t id) {
-    return tell_if(menu, "GetMenuItem", {num(id)});
+    return send_if_object(menu, "GetMenuItem", {int_value(id)});
 }
 
 // Whether a menu object is the menu with that handle or holds it as a
@@ -288,14 +258,14 @@ Value menu_item(const Value& menu, std::int64_t id) {
 Value menu_for_handle(const Value& menu, HMENU h) {
     if (!menu.is_object())
         return {};
-    if (value_handle<HMENU>(tell(menu, "hMenu")) == h)
+    if (value_handle<HMENU>(rt::send(menu, "hMenu")) == h)
         return menu;
-    const Value sub = tell(menu, "GetSubMenu", {handle_value(h)});
+    const Value sub = rt::send(menu, "GetSubMenu", {handle_value(h)});
     return sub.is_object() ? sub : Value();
 }
 
 std::string prompt_of(const Value& item) {
-    const Value p = tell(item, "cPrompt");
+    const Value p = rt::send(item, "cPrompt");
     return p.is_string() ? p.to_std_string() : std::string();
 }
 
@@ -349,16 +319,16 @@ void end_tooltip() {
 // The object standing for the tooltip control: a small framework window
 // whose own window goes at once (its hWnd becomes the control's).
 Value make_tooltip_holder(TWindow& owner) {
-    const Value args[] = {num(0),      num(0),
-                          num(1),      num(5),
-                          Value(),     num(kTipHolderStyle),
-                          Value(),     Value(),
-                          Value(),     owner.self_value(),
-                          Value(),     Value(),
-                          num(0),      num(kTipBackColour),
-                          Value(),     Value(),
-                          Value(),     Value(),
-                          Value(),     Value(),
+    const Value args[] = {int_value(0), int_value(0),
+                          int_value(1), int_value(5),
+                          Value(),      int_value(kTipHolderStyle),
+                          Value(),      Value(),
+                          Value(),      owner.self_value(),
+                          Value(),      Value(),
+                          int_value(0), int_value(kTipBackColour),
+                          Value(),      Value(),
+                          Value(),      Value(),
+                          Value(),      Value(),
                           Value(false)};
     rt::Ref<TWindow> holder = TWindow::make_internal(Args(std::span<const Value>(args)));
     if (!holder)
@@ -509,41 +479,41 @@ rt::Value TWindow::HandleEvent(Args args) {
 // Mouse
 
 rt::Value TWindow::LButtonDown(Args a) {
-    return eval_if(member(k_bLClicked), {a[0], a[1], a[2], self_value()});
+    return eval_if_block(member(k_bLClicked), {a[0], a[1], a[2], self_value()});
 }
 
 rt::Value TWindow::LButtonUp(Args a) {
     if (const Value& on_click = member(k_OnClick); !on_click.is_nil())
         return run_handler(*this, on_click, {a[0], a[1], a[2]});
-    return eval_if(member(k_bLButtonUp), {a[0], a[1], a[2], self_value()});
+    return eval_if_block(member(k_bLButtonUp), {a[0], a[1], a[2], self_value()});
 }
 
 rt::Value TWindow::LDblClick(Args a) {
-    return eval_if(member(k_bLDblClick), {a[0], a[1], a[2], self_value()});
+    return eval_if_block(member(k_bLDblClick), {a[0], a[1], a[2], self_value()});
 }
 
 rt::Value TWindow::RButtonDown(Args a) {
-    eval_if(member(k_bRClicked), {a[0], a[1], a[2], self_value()});
+    eval_if_block(member(k_bRClicked), {a[0], a[1], a[2], self_value()});
     return {};
 }
 
 rt::Value TWindow::RButtonUp(Args a) {
-    eval_if(member(k_bRButtonUp), {a[0], a[1], a[2], self_value()});
+    eval_if_block(member(k_bRButtonUp), {a[0], a[1], a[2], self_value()});
     return {};
 }
 
 rt::Value TWindow::MButtonDown(Args a) {
-    eval_if(member(k_bMButtonDown), {a[0], a[1], a[2], self_value()});
+    eval_if_block(member(k_bMButtonDown), {a[0], a[1], a[2], self_value()});
     return {};
 }
 
 rt::Value TWindow::MButtonUp(Args a) {
-    eval_if(member(k_bMButtonUp), {a[0], a[1], a[2], self_value()});
+    eval_if_block(member(k_bMButtonUp), {a[0], a[1], a[2], self_value()});
     return {};
 }
 
 rt::Value TWindow::MouseWheel(Args a) {
-    return eval_if(member(k_bMouseWheel), {a[0], a[1], a[2], a[3]});
+    return eval_if_block(member(k_bMouseWheel), {a[0], a[1], a[2], a[3]});
 }
 
 rt::Value TWindow::MouseMove(Args a) {
@@ -560,7 +530,7 @@ rt::Value TWindow::MouseMove(Args a) {
         run_handler(*this, on_move, {self_value(), a[0], a[1], a[2]});
     if (const Value& moved = member(k_bMMoved); moved.is_block())
         return moved.eval({a[0], a[1], a[2]});
-    return num(0);
+    return int_value(0);
 }
 
 rt::Value TWindow::NcMouseMove(Args) {
@@ -578,20 +548,20 @@ rt::Value TWindow::KeyDown(Args a) {
     const std::int64_t key = a[0].as_int();
     const Value& parent = member(k_oWnd);
     if (key == VK_TAB && parent.is_object()) {
-        tell(parent, shift_down() ? "GoPrevCtrl" : "GoNextCtrl", {member(k_hWnd)});
-        return num(0);
+        rt::send(parent, shift_down() ? "GoPrevCtrl" : "GoNextCtrl", {member(k_hWnd)});
+        return int_value(0);
     }
     if ((key == VK_F4 || key == VK_F6) && ctrl_down() && parent.is_object() &&
         upper_class_of(parent) == "TMDICHILD") {
-        tell(parent, "KeyDown", {a[0], a[1]});
-        return num(0);
+        rt::send(parent, "KeyDown", {a[0], a[1]});
+        return int_value(0);
     }
     if (const Value setting = key_setting(key); setting.is_block()) {
         run_key_setting(setting, *this);
-        return num(0);
+        return int_value(0);
     }
     if (key == VK_F1)
-        return num(0);
+        return int_value(0);
     if (const Value& on_key = member(k_OnKeyDown); !on_key.is_nil())
         run_handler(*this, on_key, {self_value(), a[0], a[1]});
     // Edit fields handle their keys themselves.
@@ -599,7 +569,7 @@ rt::Value TWindow::KeyDown(Args a) {
         block.is_block() && upper_class_of(self_value()) != "TGET")
         return block.eval({a[0], a[1]});
     if (parent.is_object() && IsChild(hwnd_of(parent), hwnd()))
-        tell(parent, "KeyDown", {a[0], a[1]});
+        rt::send(parent, "KeyDown", {a[0], a[1]});
     return {};
 }
 
@@ -612,23 +582,23 @@ rt::Value TWindow::KeyChar(Args a) {
     if (const Value& block = member(k_bKeyChar); block.is_block())
         return block.eval({a[0], a[1]});
     if (key == VK_ESCAPE && member(k_oWnd).is_object())
-        tell(member(k_oWnd), "KeyChar", {a[0], a[1]});
+        rt::send(member(k_oWnd), "KeyChar", {a[0], a[1]});
     return {};
 }
 
 rt::Value TWindow::GotFocus(Args) {
     member(k_lFocused) = true;
-    eval_if(member(k_bGotFocus), {self_value()});
+    eval_if_block(member(k_bGotFocus), {self_value()});
     if (HWND last = value_handle<HWND>(member(k_hCtlFocus))) {
         if (class_is_one_of(window_class(last), {"SYSTABCONTROL32", "TPAGES", "TFOLDEREX"})) {
             // A folder gives the focus on to its current page's control.
             const Value page = current_page(control_with_window(*this, last));
-            if (HWND inner = value_handle<HWND>(tell_if(page, "hCtlFocus")))
+            if (HWND inner = value_handle<HWND>(send_if_object(page, "hCtlFocus")))
                 ::SetFocus(inner);
         } else {
             ::SetFocus(last);
         }
-        return num(0);
+        return int_value(0);
     }
     rt::Ref<rt::Array> a = controls_of(*this);
     if (a && !a->empty() && !(*a)[0].is_nil()) {
@@ -637,18 +607,18 @@ rt::Value TWindow::GotFocus(Args) {
         if (first)
             ::SetFocus(first);
     }
-    return num(0);
+    return int_value(0);
 }
 
 rt::Value TWindow::LostFocus(Args a) {
     member(k_lFocused) = false;
     if (!window_state().tooltip.is_nil())
         end_tooltip();
-    return eval_if(member(k_bLostFocus), {self_value(), a[0]});
+    return eval_if_block(member(k_bLostFocus), {self_value(), a[0]});
 }
 
 rt::Value TWindow::KillFocus(Args a) {
-    return tell(self_value(), "LostFocus", {a[0]});
+    return rt::send(self_value(), "LostFocus", {a[0]});
 }
 
 rt::Value TWindow::NcActivate(Args a) {
@@ -662,7 +632,7 @@ rt::Value TWindow::NcActivate(Args a) {
 }
 
 rt::Value TWindow::SetFocus(Args) {
-    if (tell(self_value(), "lWhen").logical())
+    if (rt::send(self_value(), "lWhen").logical())
         ::SetFocus(hwnd());
     return {};
 }
@@ -680,10 +650,10 @@ rt::Value TWindow::AEvalWhen(Args) {
     for (const Value& control : *a) {
         if (!control.is_object())
             continue;
-        const Value when = tell(control, "bWhen");
+        const Value when = rt::send(control, "bWhen");
         if (!when.is_block())
             continue;
-        tell(control, when.eval().logical() ? "Enable" : "Disable");
+        rt::send(control, when.eval().logical() ? "Enable" : "Disable");
     }
     return {};
 }
@@ -695,8 +665,8 @@ rt::Value TWindow::GoNextCtrl(Args a) {
     HWND next = GetNextDlgTabItem(hwnd(), ctrl, FALSE);
     member(k_hCtlFocus) = handle_value(next);
     rt::Ref<rt::Array> controls = controls_of(*this);
-    if (controls && !controls->empty() && ctrl == hwnd_of(tell(self_value(), "LastActiveCtrl")) &&
-        is_folder_page(hwnd())) {
+    if (controls && !controls->empty() &&
+        ctrl == hwnd_of(rt::send(self_value(), "LastActiveCtrl")) && is_folder_page(hwnd())) {
         // The page's last control: on to the control after the folder, and
         // the page remembers where it was.
         next = tab_stop_beside_folder(hwnd(), false);
@@ -716,8 +686,8 @@ rt::Value TWindow::GoPrevCtrl(Args a) {
         return {};
     member(k_hCtlFocus) = handle_value(prev);
     rt::Ref<rt::Array> controls = controls_of(*this);
-    if (controls && !controls->empty() && ctrl == hwnd_of(tell(self_value(), "FirstActiveCtrl")) &&
-        is_folder_page(hwnd())) {
+    if (controls && !controls->empty() &&
+        ctrl == hwnd_of(rt::send(self_value(), "FirstActiveCtrl")) && is_folder_page(hwnd())) {
         prev = tab_stop_beside_folder(hwnd(), true);
         member(k_hCtlFocus) = handle_value(ctrl);
     }
@@ -726,7 +696,7 @@ rt::Value TWindow::GoPrevCtrl(Args a) {
     const Value folder = control_with_window(*this, prev);
     if (folder.is_object() && class_is_one_of(window_class(prev), {"SYSTABCONTROL32", "TPAGES"})) {
         // Backwards into a folder: its current page's last control.
-        tell_if(tell_if(current_page(folder), "LastActiveCtrl"), "SetFocus");
+        send_if_object(send_if_object(current_page(folder), "LastActiveCtrl"), "SetFocus");
         return {};
     }
     ::SetFocus(prev);
@@ -750,15 +720,15 @@ rt::Value TWindow::Command(Args a) {
     const std::int64_t id = std::int64_t(wp & 0xFFFF);
     HWND ctl = value_handle<HWND>(a[1]);
     if (const Value& popup = member(k_oPopup); popup.is_object()) {
-        tell(popup, "Command", {num(id)});
+        rt::send(popup, "Command", {int_value(id)});
         return {};
     }
     if (!ctl) {
-        tell_if(member(k_oMenu), "Command", {num(id)});
+        send_if_object(member(k_oMenu), "Command", {int_value(id)});
         return {};
     }
     if (window_class(ctl) == "TOOLBARWINDOW32") {
-        tell_if(object_from_hwnd(ctl), "Command", {a[0], a[1]});
+        send_if_object(object_from_hwnd(ctl), "Command", {a[0], a[1]});
         return {};
     }
     switch (code) {
@@ -785,12 +755,12 @@ rt::Value TWindow::Notify(Args a) {
     if (!target.is_object())
         return {};
     const int code = static_cast<int>(hdr->code);
-    if (code == kSelChange || code == kTreeSelChanged) {
-        tell(target, "SelChanged");
+    if (code == kSelChange || hdr->code == TVN_SELCHANGEDA) {
+        rt::send(target, "SelChanged");
         return {};
     }
     if (target.object_ptr() != this)
-        return tell(target, "Notify", {a[0], a[1]});
+        return rt::send(target, "Notify", {a[0], a[1]});
     return {};
 }
 
@@ -800,8 +770,8 @@ rt::Value TWindow::DrawItem(Args a) {
         HWND child = GetDlgItem(hwnd(), static_cast<int>(id));
         if (!child)
             return {};
-        return num(SendMessageA(child, UM_DRAWITEM, static_cast<WPARAM>(id),
-                                static_cast<LPARAM>(a[1].as_int())));
+        return int_value(SendMessageA(child, UM_DRAWITEM, static_cast<WPARAM>(id),
+                                      static_cast<LPARAM>(a[1].as_int())));
     }
     const auto* dis =
         reinterpret_cast<const DRAWITEMSTRUCT*>(static_cast<std::intptr_t>(a[1].as_int()));
@@ -819,20 +789,20 @@ rt::Value TWindow::DrawItem(Args a) {
     }
     if (!item.is_object())
         item = menu_item(member(k_oMenu), dis->itemID);
-    const Value bar = tell_if(member(k_oMenu), "hMenu");
+    const Value bar = send_if_object(member(k_oMenu), "hMenu");
     if (item.is_object()) {
-        const bool look_2007 = tell_if(tell(item, "oMenu"), "l2007").logical();
-        return call_native(look_2007 ? "MENUDRAW2007" : "MENUDRAWITEM",
-                           {a[1], Value(prompt_of(item)), bar.is_nil() ? num(0) : bar,
-                            tell(item, "hBitmap"), member(k_hWnd)});
+        const bool look_2007 = send_if_object(rt::send(item, "oMenu"), "l2007").logical();
+        return call_if_registered(look_2007 ? "MENUDRAW2007" : "MENUDRAWITEM",
+                                  {a[1], Value(prompt_of(item)), bar.is_nil() ? int_value(0) : bar,
+                                   rt::send(item, "hBitmap"), member(k_hWnd)});
     }
     if (dis->CtlType != ODT_MENU)
         return {};
     // A framework item no menu object knows: painted from its own text.
-    const bool separator = call_native("ISSEPARATOR", {a[1]}).logical();
-    const Value text = separator ? Value("") : call_native("MISTEXT", {a[1]});
-    return call_native("MENUDRAW2007",
-                       {a[1], text.is_string() ? text : Value(""), num(0), num(0), member(k_hWnd)});
+    const bool separator = call_if_registered("ISSEPARATOR", {a[1]}).logical();
+    const Value text = separator ? Value("") : call_if_registered("MISTEXT", {a[1]});
+    return call_if_registered("MENUDRAW2007", {a[1], text.is_string() ? text : Value(""),
+                                               int_value(0), int_value(0), member(k_hWnd)});
 }
 
 rt::Value TWindow::MeasureItem(Args a) {
@@ -842,8 +812,8 @@ rt::Value TWindow::MeasureItem(Args a) {
         if (!controls)
             return {};
         for (const Value& control : *controls)
-            if (control.is_object() && tell(control, "nId").as_int() == id)
-                return tell(control, "FillMeasure", {a[1]});
+            if (control.is_object() && rt::send(control, "nId").as_int() == id)
+                return rt::send(control, "FillMeasure", {a[1]});
         return {};
     }
     const auto* mis =
@@ -860,13 +830,15 @@ rt::Value TWindow::MeasureItem(Args a) {
     if (item.is_object()) {
         const std::string prompt = prompt_of(item);
         double width = 0.9 * prompt_width(hwnd(), prompt);
-        const Value owner = tell(item, "oMenu");
+        const Value owner = rt::send(item, "oMenu");
         if (!(owner.is_object() && owner.object_ptr() == member(k_oMenu).object_ptr()))
             width += 30;
-        call_native("MENUMEASUREITEM", {a[1], num(std::int64_t(width)), Value(prompt.empty())});
+        call_if_registered("MENUMEASUREITEM",
+                           {a[1], int_value(std::int64_t(width)), Value(prompt.empty())});
     } else if (mis->CtlType == ODT_MENU) {
-        call_native("MENUMEASUREITEM",
-                    {a[1], num(0), call_native("ISMISEPARATOR", {a[1]}).logical()});
+        call_if_registered(
+            "MENUMEASUREITEM",
+            {a[1], int_value(0), call_if_registered("ISMISEPARATOR", {a[1]}).logical()});
     }
     return false;
 }
@@ -883,7 +855,7 @@ rt::Value TWindow::CtlColor(Args a) {
     const LRESULT brush = SendMessageA(ctl, UM_COLOR, static_cast<WPARAM>(a[1].as_int()), 0);
     if (!brush)
         return {};
-    return num(static_cast<std::int64_t>(brush));
+    return int_value(static_cast<std::int64_t>(brush));
 }
 
 namespace {
@@ -909,19 +881,19 @@ Value scroll(const Value& own_bar, Args a) {
     const std::uint64_t code = wp & 0xFFFF;
     const std::int64_t pos = std::int64_t((wp >> 16) & 0xFFFF);
     if (code >= std::size(kScrollRoutes))
-        return num(0);
+        return int_value(0);
     const ScrollRoute& route = kScrollRoutes[code];
     if (HWND bar = value_handle<HWND>(a[1])) {
         SendMessageA(bar, route.message, route.with_pos ? static_cast<WPARAM>(pos) : 0, 0);
-        return num(0);
+        return int_value(0);
     }
     if (!own_bar.is_object())
-        return num(0);
+        return int_value(0);
     if (route.with_pos)
-        tell(own_bar, route.method, {num(pos)});
+        rt::send(own_bar, route.method, {int_value(pos)});
     else
-        tell(own_bar, route.method);
-    return num(0);
+        rt::send(own_bar, route.method);
+    return int_value(0);
 }
 
 // Bitmap buttons forget their hover look when a system command starts.
@@ -931,17 +903,18 @@ void bitmap_buttons_lose_focus(const Value& controls) {
         return;
     for (const Value& c : *a)
         if (c.is_object() && upper_class_of(c) == "TBTNBMP")
-            tell(c, "LostFocus");
+            rt::send(c, "LostFocus");
 }
 
 void release_bitmap_buttons(TWindow& w) {
-    bitmap_buttons_lose_focus(tell_if(w.member(TWindow::k_oBar), "aControls"));
+    bitmap_buttons_lose_focus(send_if_object(w.member(TWindow::k_oBar), "aControls"));
     const std::string cls = upper_class_of(w.self_value());
     if (cls == "TMDIFRAME") {
-        const Value children = tell_if(w.get("oWndClient"), "aWnd");
+        const Value children = send_if_object(w.get("oWndClient"), "aWnd");
         if (const rt::Array* a = children.array_ptr())
             for (const Value& child : *a)
-                bitmap_buttons_lose_focus(tell_if(tell_if(child, "oBar"), "aControls"));
+                bitmap_buttons_lose_focus(
+                    send_if_object(send_if_object(child, "oBar"), "aControls"));
     }
     if (w.is_kind_of("TDIALOG"))
         bitmap_buttons_lose_focus(w.member(TWindow::k_aControls));
@@ -957,13 +930,14 @@ bool ribbon_takes_key_menu(TWindow& w) {
         if (!c.is_object() || upper_class_of(c) != "TRIBBONBAR")
             continue;
         const bool accelerators =
-            rt::obj_has_msg(c, "lAccelerators") && tell(c, "lAccelerators").logical();
-        const bool panel_open = rt::obj_has_msg(c, "oKeyPanel") && tell(c, "oKeyPanel").is_object();
+            rt::obj_has_msg(c, "lAccelerators") && rt::send(c, "lAccelerators").logical();
+        const bool panel_open =
+            rt::obj_has_msg(c, "oKeyPanel") && rt::send(c, "oKeyPanel").is_object();
         if (!panel_open) {
             if (accelerators && rt::obj_has_msg(c, "KeyboardMode"))
-                tell(c, "KeyboardMode");
+                rt::send(c, "KeyboardMode");
             else if (!accelerators && rt::obj_has_msg(c, "Action"))
-                tell(c, "Action", {num(0)});
+                rt::send(c, "Action", {int_value(0)});
         }
         return accelerators;
     }
@@ -977,18 +951,18 @@ rt::Value TWindow::SysCommand(Args a) {
     release_bitmap_buttons(*this);
     if ((wp & 0xFFF0) == SC_KEYMENU) {
         if (ribbon_takes_key_menu(*this))
-            return num(0);
+            return int_value(0);
         if (const Value setting = key_setting(VK_F10); setting.is_block()) {
             run_key_setting(setting, *this);
-            return num(0);
+            return int_value(0);
         }
     }
     if (const Value& sys = member(k_oSysMenu); sys.is_object() && wp < 0xF000) {
-        tell(sys, "Command", {a[0]});
+        rt::send(sys, "Command", {a[0]});
         return {};
     }
     if (wp == SC_CLOSE || wp == kCloseByDoubleClick)
-        return tell(self_value(), "End");
+        return rt::send(self_value(), "End");
     return {};
 }
 
@@ -1005,7 +979,7 @@ rt::Value TWindow::HScroll(Args a) {
 
 rt::Value TWindow::InitMenuPopup(Args a) {
     if (a[2].logical()) {
-        tell_if(member(k_oSysMenu), "Initiate");
+        send_if_object(member(k_oSysMenu), "Initiate");
         return {};
     }
     Value menu = member(k_oPopup);
@@ -1013,10 +987,10 @@ rt::Value TWindow::InitMenuPopup(Args a) {
         menu = member(k_oMenu);
     if (!menu.is_object())
         return {};
-    tell(menu, "Initiate");
-    const Value sub = tell(menu, "GetSubMenu", {a[0]});
+    rt::send(menu, "Initiate");
+    const Value sub = rt::send(menu, "GetSubMenu", {a[0]});
     if (sub.is_object() && sub.object_ptr() != menu.object_ptr())
-        tell(sub, "Initiate");
+        rt::send(sub, "Initiate");
     return {};
 }
 
@@ -1038,9 +1012,9 @@ rt::Value TWindow::MenuSelect(Args a) {
         if (!item.is_object())
             item = menu_item(bar, a[0].as_int());
         set("oMItemSelect", item);
-        tell(self_value(), "SetMsg", {item.is_object() ? tell(item, "cMsg") : Value()});
+        rt::send(self_value(), "SetMsg", {item.is_object() ? rt::send(item, "cMsg") : Value()});
     }
-    eval_if(member(k_bMenuSelect), {get("oMItemSelect"), a[1], a[2]});
+    eval_if_block(member(k_bMenuSelect), {get("oMItemSelect"), a[1], a[2]});
     return {};
 }
 
@@ -1053,14 +1027,14 @@ rt::Value TWindow::MenuChar(Args a) {
     const Value holder = menu_for_handle(menu, value_handle<HMENU>(a[2]));
     if (!holder.is_object())
         return {};
-    const Value items = tell(holder, "aMenuItems");
+    const Value items = rt::send(holder, "aMenuItems");
     const rt::Array* list = items.array_ptr();
     if (!list)
-        return num(0);
+        return int_value(0);
     const std::ptrdiff_t at = mnemonic_position(*list, static_cast<char>(a[0].as_int()));
     if (at < 0)
-        return num(0);
-    return num(make_long(at, MNC_EXECUTE));
+        return int_value(0);
+    return int_value(make_long(at, MNC_EXECUTE));
 }
 
 rt::Value TWindow::SetMsg(Args a) {
@@ -1073,9 +1047,9 @@ rt::Value TWindow::SetMsg(Args a) {
     }
     if (bar.is_object()) {
         if (a[1].is_logical() && a[1].logical())
-            tell(bar, "_cMsgDef", {a[0]});
+            rt::send(bar, "_cMsgDef", {a[0]});
         else
-            tell(bar, "SetMsg", {a[0]});
+            rt::send(bar, "SetMsg", {a[0]});
         return {};
     }
     if (const Value& parent = member(k_oWnd); parent.is_object()) {
@@ -1089,7 +1063,7 @@ rt::Value TWindow::SetMsg(Args a) {
 // Other events
 
 rt::Value TWindow::Moved(Args a) {
-    return eval_if(member(k_bMoved), {a[0], a[1]});
+    return eval_if_block(member(k_bMoved), {a[0], a[1]});
 }
 
 rt::Value TWindow::GetMinMaxInfo(Args a) {
@@ -1104,18 +1078,18 @@ rt::Value TWindow::GetMinMaxInfo(Args a) {
     for (std::size_t i = 0; i < n; ++i)
         if ((*limits)[i].is_number())
             *fields[i] = static_cast<LONG>((*limits)[i].as_int());
-    return num(0);
+    return int_value(0);
 }
 
 rt::Value TWindow::QueryEndSession(Args) {
-    const Value agreed = tell(self_value(), "End");
-    return num(agreed.is_logical() && agreed.logical() ? 1 : 0);
+    const Value agreed = rt::send(self_value(), "End");
+    return int_value(agreed.is_logical() && agreed.logical() ? 1 : 0);
 }
 
 rt::Value TWindow::QueryNewPalette(Args) {
     if (::IsIconic(hwnd()))
-        return num(0);
-    return num(qry_new_pal_event());
+        return int_value(0);
+    return int_value(qry_new_pal_event());
 }
 
 rt::Value TWindow::PaletteChanged(Args a) {
@@ -1125,7 +1099,7 @@ rt::Value TWindow::PaletteChanged(Args a) {
 
 rt::Value TWindow::QueryDragIcon(Args) {
     if (const Value& icon = member(k_oIcon); icon.is_object())
-        return tell(icon, "hIcon");
+        return rt::send(icon, "hIcon");
     return handle_value(default_window_icon());
 }
 
@@ -1138,7 +1112,7 @@ rt::Value TWindow::DropFiles(Args a) {
         return {};
     POINT pt{};
     DragQueryPoint(drop.handle(), &pt);
-    block.eval({num(pt.y), num(pt.x), dropped_file_names(drop.handle())});
+    block.eval({int_value(pt.y), int_value(pt.x), dropped_file_names(drop.handle())});
     return {};
 }
 
@@ -1174,41 +1148,41 @@ rt::Value TWindow::DdeExecute(Args a) {
 }
 
 rt::Value TWindow::DdeAck(Args a) {
-    call_native("DDEACK", {a[0], a[1]});
+    call_if_registered("DDEACK", {a[0], a[1]});
     return {};
 }
 
 rt::Value TWindow::DdeTerminate(Args a) {
-    call_native("DDETERMINATE", {a[0]});
+    call_if_registered("DDETERMINATE", {a[0]});
     return {};
 }
 
 rt::Value TWindow::AsyncSelect(Args a) {
-    eval_if(member(k_bSocket), {a[0], a[1]});
+    eval_if_block(member(k_bSocket), {a[0], a[1]});
     return {};
 }
 
 rt::Value TWindow::CommNotify(Args a) {
-    return eval_if(member(k_bCommNotify), {a[0], a[1]});
+    return eval_if_block(member(k_bCommNotify), {a[0], a[1]});
 }
 
 rt::Value TWindow::TaskBar(Args a) {
-    return eval_if(member(k_bTaskBar), {a[0], a[1]});
+    return eval_if_block(member(k_bTaskBar), {a[0], a[1]});
 }
 
 rt::Value TWindow::Timer(Args a) {
-    call_native("TIMEREVENT", {a[0]});
-    return num(0);
+    call_if_registered("TIMEREVENT", {a[0]});
+    return int_value(0);
 }
 
 rt::Value TWindow::Help(Args) {
-    return tell(self_value(), "HelpTopic");
+    return rt::send(self_value(), "HelpTopic");
 }
 
 rt::Value TWindow::HelpF1(Args) {
     if (const Value item = get("oMItemSelect"); item.is_object())
-        return tell(item, "HelpTopic");
-    return tell(self_value(), "HelpTopic");
+        return rt::send(item, "HelpTopic");
+    return rt::send(self_value(), "HelpTopic");
 }
 
 rt::Value TWindow::HelpTopic(Args) {
@@ -1216,7 +1190,7 @@ rt::Value TWindow::HelpTopic(Args) {
     if (!guard.entered())
         return {};
     if (const Value& id = member(k_nHelpId); !empty_value(id)) {
-        call_native("HELPTOPIC", {id});
+        call_if_registered("HELPTOPIC", {id});
         return {};
     }
     const Value& parent = member(k_oWnd);
@@ -1226,14 +1200,14 @@ rt::Value TWindow::HelpTopic(Args) {
         // The parent's topic answers for us. Only the parent may run while
         // the guard is up, so a parent that asks us back is refused.
         help_delegate() = parent.object_ptr();
-        tell(parent, "HelpTopic");
+        rt::send(parent, "HelpTopic");
         help_delegate() = nullptr;
         return {};
     }
-    if (empty_value(call_native("GETHELPTOPIC")))
-        call_native("HELPINDEX");
+    if (empty_value(call_if_registered("GETHELPTOPIC")))
+        call_if_registered("HELPINDEX");
     else
-        call_native("HELPTOPIC");
+        call_if_registered("HELPTOPIC");
     return {};
 }
 
@@ -1241,51 +1215,51 @@ rt::Value TWindow::HelpTopic(Args) {
 // Edit hooks
 
 rt::Value TWindow::Copy(Args) {
-    return eval_if(member(k_bCopy), {self_value()});
+    return eval_if_block(member(k_bCopy), {self_value()});
 }
 
 rt::Value TWindow::Cut(Args) {
-    return eval_if(member(k_bCut));
+    return eval_if_block(member(k_bCut));
 }
 
 rt::Value TWindow::Paste(Args) {
-    return eval_if(member(k_bPaste), {self_value()});
+    return eval_if_block(member(k_bPaste), {self_value()});
 }
 
 rt::Value TWindow::Delete(Args) {
-    return eval_if(member(k_bDelete), {self_value()});
+    return eval_if_block(member(k_bDelete), {self_value()});
 }
 
 rt::Value TWindow::Find(Args) {
-    return eval_if(member(k_bFind), {self_value()});
+    return eval_if_block(member(k_bFind), {self_value()});
 }
 
 rt::Value TWindow::FindNext(Args) {
-    return eval_if(member(k_bFindNext), {self_value()});
+    return eval_if_block(member(k_bFindNext), {self_value()});
 }
 
 rt::Value TWindow::Replace(Args) {
-    return eval_if(member(k_bReplace), {self_value()});
+    return eval_if_block(member(k_bReplace), {self_value()});
 }
 
 rt::Value TWindow::SelectAll(Args) {
-    return eval_if(member(k_bSelectAll), {self_value()});
+    return eval_if_block(member(k_bSelectAll), {self_value()});
 }
 
 rt::Value TWindow::UnDo(Args) {
-    return eval_if(member(k_bUnDo), {self_value()});
+    return eval_if_block(member(k_bUnDo), {self_value()});
 }
 
 rt::Value TWindow::ReDo(Args) {
-    return eval_if(member(k_bReDo), {self_value()});
+    return eval_if_block(member(k_bReDo), {self_value()});
 }
 
 rt::Value TWindow::Zip(Args a) {
-    return eval_if(member(k_bZip), {a[0]});
+    return eval_if_block(member(k_bZip), {a[0]});
 }
 
 rt::Value TWindow::UnZip(Args a) {
-    return eval_if(member(k_bUnZip), {a[0]});
+    return eval_if_block(member(k_bUnZip), {a[0]});
 }
 
 // ---------------------------------------------------------------------------
@@ -1309,7 +1283,7 @@ rt::Value TWindow::CheckToolTip(Args) {
     st.tooltip_owner = self;
     if (!st.tooltip.is_nil())
         end_tooltip();
-    tell(self_value(), "ShowToolTip");
+    rt::send(self_value(), "ShowToolTip");
     return {};
 }
 
@@ -1326,7 +1300,7 @@ rt::Value TWindow::ShowToolTip(Args a) {
     if (!text.is_string())
         return {};
     const Value& balloon = member(k_lBalloon);
-    const bool as_balloon = balloon.is_logical() ? balloon.logical() : st.balloon;
+    const bool as_balloon = balloon.is_logical() ? balloon.logical() : create_state().balloon;
 
     Value holder = make_tooltip_holder(*this);
     HWND tip = create_tooltip(hwnd(), text.str(), as_balloon);

@@ -16,6 +16,7 @@
 #include "source/winapi/fonts.h"
 #include "source/winapi/geometry.h"
 #include "source/winapi/handles.h"
+#include "source/winapi/kit.h"
 #include "source/winapi/palette.h"
 #include "source/winapi/registry.h"
 #include "source/winapi/resources.h"
@@ -35,59 +36,13 @@ namespace {
 using rt::Args;
 using rt::Value;
 
-// A caller's number as a coordinate, held within range (clamp_int).
-int num(const Value& v, int fallback = 0) {
-    return v.is_number() ? clamp_int(v.as_int()) : fallback;
-}
-
-// A colour keeps its 32 bits as they are.
-COLORREF colour(const Value& v, COLORREF fallback = 0) {
-    return v.is_number() ? static_cast<COLORREF>(v.as_int()) : fallback;
-}
-
-bool flag(const Value& v, bool fallback) {
-    return v.is_logical() ? v.logical() : fallback;
-}
-
 bool window_exists(HWND h) {
     return h && IsWindow(h);
-}
-
-// A member of another object, NIL when it does not answer the message: the
-// objects docked or owned by a window may be of classes that are not there
-// yet.
-Value ask(const Value& obj, std::string_view message, Args args = {}) {
-    if (!obj.is_object() || !rt::obj_has_msg(obj, message))
-        return {};
-    return rt::send(obj, message, args);
-}
-
-bool same_object(const Value& a, const Value& b) {
-    return a.is_object() && a.object_ptr() == b.object_ptr();
-}
-
-HFONT font_handle(const Value& font) {
-    if (const TFont* f = rt::object_cast<TFont>(font))
-        return f->font();
-    return value_handle<HFONT>(ask(font, "hFont"));
-}
-
-HBRUSH brush_handle(const Value& brush) {
-    if (const TBrush* b = rt::object_cast<TBrush>(brush))
-        return b->brush();
-    return value_handle<HBRUSH>(ask(brush, "hBrush"));
 }
 
 // The text form of any value the Say methods are given.
 std::string text_of(const Value& v) {
     return v.is_string() ? v.to_std_string() : val_to_char(v);
-}
-
-// A function of a later area, called only once it is there.
-Value call_if_there(std::string_view name, Args args = {}) {
-    if (!rt::find_function(name))
-        return {};
-    return rt::call_function(name, args);
 }
 
 WPARAM wparam(const Value& v) {
@@ -119,7 +74,7 @@ Value measure(TWindow& w, Args a, const Extent& e) {
     if (!window_exists(h))
         return w.member(e.high) - w.member(e.low) + Value(1);
     if (a.pcount() > 0 && a[0].is_number())
-        e.set(h, num(a[0]));
+        e.set(h, coord_arg(a[0]));
     return Value(e.get(h));
 }
 
@@ -148,17 +103,17 @@ Value TWindow::CoorsUpdate(Args) {
 }
 
 Value TWindow::Move(Args a) {
-    const int top = num(a[0].is_nil() ? member(k_nTop) : a[0]);
-    const int left = num(a[1].is_nil() ? member(k_nLeft) : a[1]);
-    const int width = num(a[2].is_nil() ? nWidth({}) : a[2]);
-    const int height = num(a[3].is_nil() ? nHeight({}) : a[3]);
-    move_window(hwnd(), top, left, width, height, flag(a[4], true));
+    const int top = coord_arg(a[0].is_nil() ? member(k_nTop) : a[0]);
+    const int left = coord_arg(a[1].is_nil() ? member(k_nLeft) : a[1]);
+    const int width = coord_arg(a[2].is_nil() ? nWidth({}) : a[2]);
+    const int height = coord_arg(a[3].is_nil() ? nHeight({}) : a[3]);
+    move_window(hwnd(), top, left, width, height, logical_arg(a[4], true));
     CoorsUpdate({});
     return {};
 }
 
 Value TWindow::SetSize(Args a) {
-    set_window_size(hwnd(), num(a[0]), num(a[1]), flag(a[2], true));
+    set_window_size(hwnd(), coord_arg(a[0]), coord_arg(a[1]), logical_arg(a[2], true));
     CoorsUpdate({});
     return {};
 }
@@ -167,10 +122,10 @@ Value TWindow::SetCoors(Args a) {
     const Value& rect = a[0];
     if (!rect.is_object())
         return {};
-    const Value top = ask(rect, "nTop");
-    const Value left = ask(rect, "nLeft");
-    const Value bottom = ask(rect, "nBottom");
-    const Value right = ask(rect, "nRight");
+    const Value top = send_if_answered(rect, "nTop");
+    const Value left = send_if_answered(rect, "nLeft");
+    const Value bottom = send_if_answered(rect, "nBottom");
+    const Value right = send_if_answered(rect, "nRight");
     // Something that is no rectangle moves nothing and leaves the members
     // numbers.
     if (!top.is_number() || !left.is_number() || !bottom.is_number() || !right.is_number())
@@ -184,16 +139,16 @@ Value TWindow::SetCoors(Args a) {
 }
 
 Value TWindow::SetBounds(Args a) {
-    const int left = num(a[0]);
-    const int top = num(a[1]);
-    const int width = clamp_int(std::int64_t{num(a[2])} - left + 1);
-    const int height = clamp_int(std::int64_t{num(a[3])} - top + 1);
+    const int left = coord_arg(a[0]);
+    const int top = coord_arg(a[1]);
+    const int width = clamp_int(std::int64_t{coord_arg(a[2])} - left + 1);
+    const int height = clamp_int(std::int64_t{coord_arg(a[3])} - top + 1);
     ::SetWindowPos(hwnd(), nullptr, left, top, width, height, SWP_NOZORDER);
     return {};
 }
 
 Value TWindow::Center(Args a) {
-    center_window(hwnd(), value_handle<HWND>(ask(a[0], "hWnd")));
+    center_window(hwnd(), value_handle<HWND>(send_if_answered(a[0], "hWnd")));
     return {};
 }
 
@@ -216,17 +171,17 @@ Value TWindow::ReSize(Args a) {
     CoorsUpdate({});
     const Value top = member(k_oTop);
     const Value bottom = member(k_oBottom);
-    ask(top, "AdjTop");
-    ask(bottom, "AdjBottom");
+    send_if_answered(top, "AdjTop");
+    send_if_answered(bottom, "AdjBottom");
     const Value msg_bar = member(k_oMsgBar);
     if (!same_object(msg_bar, bottom))
-        ask(msg_bar, "Adjust");
+        send_if_answered(msg_bar, "Adjust");
     const Value bar = member(k_oBar);
     if (!same_object(bar, top))
-        ask(bar, "Adjust");
-    ask(member(k_oLeft), "AdjLeft");
-    ask(member(k_oRight), "AdjRight");
-    ask(member(k_oClient), "AdjClient");
+        send_if_answered(bar, "Adjust");
+    send_if_answered(member(k_oLeft), "AdjLeft");
+    send_if_answered(member(k_oRight), "AdjRight");
+    send_if_answered(member(k_oClient), "AdjClient");
     if (const Value on_resize = member(k_OnResize); on_resize.is_block())
         on_resize.eval({self_value()});
     if (const Value resized = member(k_bResized); resized.is_block())
@@ -376,12 +331,12 @@ Value TWindow::GetDC(Args) {
     if (member(k_hDC).is_nil())
         if (const HDC dc = ::GetDC(hwnd()))
             member(k_hDC) = handle_value(dc);
-    member(k_nPaintCount) = Value(num(member(k_nPaintCount)) + 1);
+    member(k_nPaintCount) = Value(coord_arg(member(k_nPaintCount)) + 1);
     return member(k_hDC).is_nil() ? Value(0) : member(k_hDC);
 }
 
 Value TWindow::ReleaseDC(Args) {
-    const int count = num(member(k_nPaintCount)) - 1;
+    const int count = coord_arg(member(k_nPaintCount)) - 1;
     member(k_nPaintCount) = Value(count > 0 ? count : 0);
     if (count > 0 || member(k_hDC).is_nil())
         return {};
@@ -392,7 +347,7 @@ Value TWindow::ReleaseDC(Args) {
 }
 
 Value TWindow::BeginPaint(Args) {
-    member(k_nPaintCount) = Value(num(member(k_nPaintCount)) + 1);
+    member(k_nPaintCount) = Value(coord_arg(member(k_nPaintCount)) + 1);
     PAINTSTRUCT ps{};
     member(k_hDC) = handle_value(::BeginPaint(hwnd(), &ps));
     member(k_cPS) = Value(std::string_view(reinterpret_cast<const char*>(&ps), sizeof ps));
@@ -400,7 +355,7 @@ Value TWindow::BeginPaint(Args) {
 }
 
 Value TWindow::EndPaint(Args) {
-    const int count = num(member(k_nPaintCount)) - 1;
+    const int count = coord_arg(member(k_nPaintCount)) - 1;
     member(k_nPaintCount) = Value(count > 0 ? count : 0);
     const Value ps_bytes = member(k_cPS);
     if (ps_bytes.is_string() && ps_bytes.len() == sizeof(PAINTSTRUCT)) {
@@ -418,7 +373,7 @@ namespace {
 void paint_iconic(TWindow& w, HWND h, HDC dc) {
     const UINT erase = w.is_kind_of("TMDICHILD") ? WM_ERASEBKGND : WM_ICONERASEBKGND;
     ::SendMessageA(h, erase, reinterpret_cast<WPARAM>(dc), 0);
-    HICON icon = value_handle<HICON>(ask(w.member(TWindow::k_oIcon), "hIcon"));
+    HICON icon = value_handle<HICON>(send_if_answered(w.member(TWindow::k_oIcon), "hIcon"));
     if (!icon)
         icon = default_window_icon();
     if (icon)
@@ -492,7 +447,7 @@ Value TWindow::EraseBkGnd(Args) {
 }
 
 Value TWindow::DispBegin(Args) {
-    const Value record = disp_begin(hwnd(), value_handle<HDC>(member(k_hDC)));
+    Value record = disp_begin(hwnd(), value_handle<HDC>(member(k_hDC)));
     member(k_hDC) = record.array_ptr()->at1(3);
     return record;
 }
@@ -511,7 +466,7 @@ Value TWindow::DispEnd(Args a) {
 }
 
 Value TWindow::Refresh(Args a) {
-    ::InvalidateRect(hwnd(), nullptr, flag(a[0], true) ? TRUE : FALSE);
+    ::InvalidateRect(hwnd(), nullptr, logical_arg(a[0], true) ? TRUE : FALSE);
     return {};
 }
 
@@ -528,9 +483,9 @@ Value TWindow::Update(Args) {
             continue;
         const std::string name = rt::lib::upper(obj->class_name());
         if (name == "TFOLDER" || name == "TFOLDEREX")
-            ask(control, "Update");
-        else if (ask(control, "lUpdate").logical())
-            ask(control, "Refresh");
+            send_if_answered(control, "Update");
+        else if (send_if_answered(control, "lUpdate").logical())
+            send_if_answered(control, "Refresh");
     }
     return {};
 }
@@ -576,9 +531,9 @@ Value TWindow::Say(Args a) {
             say.back = a[4];
     }
     say.font = font_handle(a[5].is_nil() ? member(k_oFont) : a[5]);
-    say.pixel = flag(a[6], false);
-    say.transparent = flag(a[7], false);
-    say.align = static_cast<UINT>(num(a[8]));
+    say.pixel = logical_arg(a[6], false);
+    say.transparent = logical_arg(a[7], false);
+    say.align = static_cast<UINT>(coord_arg(a[8]));
     HeldDC dc(*this);
     wsay(hwnd(), dc.get(), say);
     return {};
@@ -587,8 +542,8 @@ Value TWindow::Say(Args a) {
 Value TWindow::SayRect(Args a) {
     const std::string text = text_of(a[2]);
     HeldDC dc(*this);
-    wsay_rect(hwnd(), dc.get(), a[0].as_double(), a[1].as_double(), text, colour(a[3]),
-              colour(a[4], 0xFFFFFF), num(a[5]));
+    wsay_rect(hwnd(), dc.get(), a[0].as_double(), a[1].as_double(), text, colour_arg(a[3]),
+              colour_arg(a[4], 0xFFFFFF), coord_arg(a[5]));
     return {};
 }
 
@@ -609,10 +564,10 @@ public:
             // loaded before breaking out is given back here.
             try {
                 rt::send(holder_, "Define", {res, file, owner.self_value()});
-                bitmap_ = value_handle<HBITMAP>(ask(holder_, "hBitmap"));
-                palette_ = value_handle<HPALETTE>(ask(holder_, "hPalette"));
+                bitmap_ = value_handle<HBITMAP>(send_if_answered(holder_, "hBitmap"));
+                palette_ = value_handle<HPALETTE>(send_if_answered(holder_, "hPalette"));
             } catch (...) {
-                ask(holder_, "End");
+                send_if_answered(holder_, "End");
                 throw;
             }
             return;
@@ -622,7 +577,7 @@ public:
     }
     ~NamedBitmap() {
         if (holder_.is_object())
-            ask(holder_, "End");
+            send_if_answered(holder_, "End");
         if (owned_)
             delete_object(owned_);
     }
@@ -648,11 +603,11 @@ private:
 
 Value TWindow::SayBitmap(Args a) {
     HeldDC dc(*this);
-    const int row = num(a[0]);
-    const int col = num(a[1]);
-    const int width = num(a[3]);
-    const int height = num(a[4]);
-    const COLORREF pane = colour(member(k_nClrPane));
+    const int row = coord_arg(a[0]);
+    const int col = coord_arg(a[1]);
+    const int width = coord_arg(a[3]);
+    const int height = coord_arg(a[4]);
+    const COLORREF pane = colour_arg(member(k_nClrPane));
     const Value& source = a[2];
     if (source.is_string()) {
         const NamedBitmap named(*this, dc.get(), source.to_std_string());
@@ -662,9 +617,9 @@ Value TWindow::SayBitmap(Args a) {
         return {};
     }
     // A bitmap object or a bitmap handle.
-    HBITMAP bitmap = source.is_object() ? value_handle<HBITMAP>(ask(source, "hBitmap"))
+    HBITMAP bitmap = source.is_object() ? value_handle<HBITMAP>(send_if_answered(source, "hBitmap"))
                                         : value_handle<HBITMAP>(source);
-    HPALETTE palette = value_handle<HPALETTE>(ask(source, "hPalette"));
+    HPALETTE palette = value_handle<HPALETTE>(send_if_answered(source, "hPalette"));
     if (bitmap)
         pal_bmp_draw(dc.get(), row, col, bitmap, palette, width, height, 0, false, pane);
     return {};
@@ -672,35 +627,35 @@ Value TWindow::SayBitmap(Args a) {
 
 Value TWindow::Box(Args a) {
     HeldDC dc(*this);
-    wnd_box(dc.get(), num(a[0]), num(a[1]), num(a[2]), num(a[3]));
+    wnd_box(dc.get(), coord_arg(a[0]), coord_arg(a[1]), coord_arg(a[2]), coord_arg(a[3]));
     return {};
 }
 
 Value TWindow::Line(Args a) {
     HeldDC dc(*this);
-    ::MoveToEx(dc.get(), num(a[1]), num(a[0]), nullptr);
-    ::LineTo(dc.get(), num(a[3]), num(a[2]));
+    ::MoveToEx(dc.get(), coord_arg(a[1]), coord_arg(a[0]), nullptr);
+    ::LineTo(dc.get(), coord_arg(a[3]), coord_arg(a[2]));
     return {};
 }
 
 Value TWindow::Circle(Args a) {
     HeldDC dc(*this);
-    const int row = num(a[0]);
-    const int col = num(a[1]);
-    const std::int64_t width = num(a[2]);
+    const int row = coord_arg(a[0]);
+    const int col = coord_arg(a[1]);
+    const std::int64_t width = coord_arg(a[2]);
     ::Ellipse(dc.get(), col, row, clamp_int(col + width - 1), clamp_int(row + width - 1));
     return {};
 }
 
 Value TWindow::SetPixel(Args a) {
     HeldDC dc(*this);
-    return Value::integer(
-        static_cast<std::int64_t>(::SetPixel(dc.get(), num(a[0]), num(a[1]), colour(a[2]))));
+    return Value::integer(static_cast<std::int64_t>(
+        ::SetPixel(dc.get(), coord_arg(a[0]), coord_arg(a[1]), colour_arg(a[2]))));
 }
 
 Value TWindow::FloodFill(Args a) {
-    return Value(
-        ::FloodFill(value_handle<HDC>(member(k_hDC)), num(a[0]), num(a[1]), colour(a[2])) != FALSE);
+    return Value(::FloodFill(value_handle<HDC>(member(k_hDC)), coord_arg(a[0]), coord_arg(a[1]),
+                             colour_arg(a[2])) != FALSE);
 }
 
 Value TWindow::GetWidth(Args a) {
@@ -734,7 +689,7 @@ namespace {
 HDC printer_dc(const Value& printer) {
     if (rt::obj_has_msg(printer, "hDCOut"))
         return value_handle<HDC>(rt::send(printer, "hDCOut"));
-    return value_handle<HDC>(ask(printer, "hDC"));
+    return value_handle<HDC>(send_if_answered(printer, "hDC"));
 }
 
 } // namespace
@@ -742,36 +697,37 @@ HDC printer_dc(const Value& printer) {
 Value TWindow::Print(Args a) {
     if (const Value print = member(k_bPrint); print.is_block())
         return print.eval({self_value()});
-    const int row = num(a[1]);
-    const int col = num(a[2]);
-    const int scale = num(a[3], 4);
+    const int row = coord_arg(a[1]);
+    const int col = coord_arg(a[2]);
+    const int scale = coord_arg(a[3], 4);
     Value printer = a[0];
     const bool own_job = !printer.is_object();
     if (own_job) {
-        printer = call_if_there("PRINTBEGIN", {GetText({}), Value(false)});
+        printer = call_if_registered("PRINTBEGIN", {GetText({}), Value(false)});
         if (!printer.is_object())
             return {};
-        call_if_there("PAGEBEGIN");
+        call_if_registered("PAGEBEGIN");
         sys_refresh();
     }
     wnd_print(hwnd(), printer_dc(printer), row, col, scale);
     if (own_job) {
-        call_if_there("PAGEEND");
-        call_if_there("PRINTEND");
+        call_if_registered("PAGEEND");
+        call_if_registered("PRINTEND");
     }
     return {};
 }
 
 Value TWindow::HardCopy(Args a) {
-    const Value printer = call_if_there("PRINTBEGIN", {cTitle({}), Value(flag(a[1], true))});
+    const Value printer =
+        call_if_registered("PRINTBEGIN", {cTitle({}), Value(logical_arg(a[1], true))});
     if (!printer.is_object())
         return {};
-    call_if_there("PAGEBEGIN");
+    call_if_registered("PAGEBEGIN");
     Refresh({});
     sys_refresh();
     Print({printer, Value(0), Value(0), a[0]});
-    call_if_there("PAGEEND");
-    call_if_there("PRINTEND");
+    call_if_registered("PAGEEND");
+    call_if_registered("PRINTEND");
     return {};
 }
 
@@ -795,7 +751,7 @@ Value TWindow::SaveToBmp(Args a) {
 // The end of a window
 
 Value TWindow::End(Args) {
-    const Value valid = lValid({});
+    Value valid = lValid({});
     if (valid.logical())
         ::PostMessageA(hwnd(), WM_CLOSE, 0, 0);
     return valid;
@@ -817,13 +773,13 @@ void release_member(TWindow& w, TWindow::Slot slot, std::string_view message) {
     if (!held.is_object())
         return;
     w.member(slot) = Value();
-    ask(held, message);
+    send_if_answered(held, message);
 }
 
 bool is_modeless_dialog(TWindow& w) {
     if (!w.is_kind_of("TDIALOG"))
         return false;
-    const Value modal = ask(w.self_value(), "lModal");
+    const Value modal = send_if_answered(w.self_value(), "lModal");
     return modal.is_logical() && !modal.logical();
 }
 
@@ -845,7 +801,7 @@ void release_owned(TWindow& w) {
 
 // Out of the registry and the tables that name the window; hWnd becomes 0.
 void forget_window(TWindow& w, HWND h) {
-    ask(w.self_value(), "UnLink");
+    send_if_answered(w.self_value(), "UnLink");
     if (h == app_window())
         ::PostQuitMessage(0);
     if (is_modeless_dialog(w))

@@ -1,5 +1,7 @@
 // Colour strings of the runtime ("W+/B", "GR+/N*", "7/1"): the
-// foreground and background of the first pair, as RGB colours.
+// foreground and background of the first pair, as RGB colours. A colour is
+// the letters N B G R and their combinations, or a number 0..15; "+" makes
+// it bright; "*" is ignored.
 #pragma once
 
 #include <win32/windows.h>

@@ -3,6 +3,7 @@
 #include "runtime/lib/functions.h"
 #include "runtime/lib/text.h"
 #include "runtime/object.h"
+#include "source/winapi/kit.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -14,11 +15,9 @@ namespace {
 std::string object_text(const rt::Value& v) {
     // Classes that stand for another (a designer's placeholder, a proxy)
     // say what they are through cClassName.
-    if (rt::obj_has_msg(v, "cClassName")) {
-        const rt::Value named = rt::obj_send_msg(v, "cClassName");
-        if (named.is_string())
-            return named.to_std_string();
-    }
+    const rt::Value named = send_if_answered(v, "cClassName");
+    if (named.is_string())
+        return named.to_std_string();
     return rt::upper(rt::class_name(v));
 }
 
@@ -55,6 +54,10 @@ std::string val_to_char(const rt::Value& v) {
         break;
     }
     return {};
+}
+
+std::string number_text(const rt::Value& v) {
+    return rt::lib::ltrim(rt::str(v));
 }
 
 namespace {

@@ -14,4 +14,8 @@ namespace kestrel {
 // class name; pointers in hexadecimal; NIL as "". Registered as CVALTOCHAR.
 std::string val_to_char(const rt::Value& v);
 
+// Str() of a number without its leading blanks, as generated source text
+// shows numbers.
+std::string number_text(const rt::Value& v);
+
 } // namespace kestrel

@@ -1,5 +1,13 @@
 // Bitmap files and BMP images in memory as device bitmaps, bitmap sizes,
 // and the resource module the framework loads its resources from.
+//
+// Each native is a typed C++ function registered under its upper-case name:
+// read_bitmap / READBITMAP, create_mem_bitmap / CREATEMEMBITMAP, ks_bitmap /
+// KSBITMAP, bmp_width / NBMPWIDTH, bmp_height / NBMPHEIGHT, resize_bmp /
+// RESIZEBMP, load_bitmap / LOADBITMAP, find_resource / FINDRESOURCE,
+// set_resources / SETRESOURCES, get_resources / GETRESOURCES and
+// free_resources / FREERESOURCES; also CREATECOMPATIBLEBITMAP. Files and images are checked as
+// dib.h says before GDI sees them.
 #pragma once
 
 #include <win32/windows.h>

@@ -7,6 +7,7 @@
 #include "source/winapi/draw.h"
 #include "source/winapi/gdi_scope.h"
 #include "source/winapi/handles.h"
+#include "source/winapi/kit.h"
 #include "source/winapi/resources.h"
 
 #include <win32/winuser.h>
@@ -148,10 +149,6 @@ HBRUSH gradient_pattern(int top, int left, int width, int height, const Value& g
     return brush;
 }
 
-int to_int(const Value& v) {
-    return static_cast<int>(v.as_int());
-}
-
 HBITMAP resized(HBITMAP bitmap, const Value& width, const Value& height, const Value& mode) {
     const int w0 = bmp_width(bitmap), h0 = bmp_height(bitmap);
     if (w0 <= 0 || h0 <= 0)
@@ -160,7 +157,7 @@ HBITMAP resized(HBITMAP bitmap, const Value& width, const Value& height, const V
     if (rt::empty(width) && rt::empty(height))
         m = 0;
     else if (!mode.is_nil())
-        m = to_int(mode);
+        m = int_arg(mode);
     if (m == 0)
         return resize_img(bitmap, Value(w0), Value(h0));
     if (m == 1)
@@ -179,24 +176,24 @@ Value CREATESOLIDBRUSH(Args a) {
     return handle_value(solid_brush(static_cast<COLORREF>(a[0].as_int())));
 }
 Value CREATEHATCHBRUSH(Args a) {
-    return handle_value(hatch_brush(to_int(a[0]), static_cast<COLORREF>(a[1].as_int())));
+    return handle_value(hatch_brush(int_arg(a[0]), static_cast<COLORREF>(a[1].as_int())));
 }
 Value CREATEPATTERNBRUSH(Args a) {
     return handle_value(pattern_brush(value_handle<HBITMAP>(a[0])));
 }
 Value KSBRUSHES(Args a) {
-    return handle_value(builtin_pattern(a[0].is_number() ? to_int(a[0]) : 0));
+    return handle_value(builtin_pattern(a[0].is_number() ? int_arg(a[0]) : 0));
 }
 Value SETBRUSHORGEX(Args a) {
-    return SetBrushOrgEx(value_handle<HDC>(a[0]), to_int(a[1]), to_int(a[2]), nullptr) != FALSE;
+    return SetBrushOrgEx(value_handle<HDC>(a[0]), int_arg(a[1]), int_arg(a[2]), nullptr) != FALSE;
 }
 Value GETSTOCKOBJECT(Args a) {
-    return handle_value(GetStockObject(to_int(a[0])));
+    return handle_value(GetStockObject(int_arg(a[0])));
 }
 // The DC argument is not used: the pattern is made on the screen's terms.
 Value GRADIENTBRUSH(Args a) {
     return handle_value(
-        gradient_pattern(to_int(a[1]), to_int(a[2]), to_int(a[3]), to_int(a[4]), a[5], a[6]));
+        gradient_pattern(int_arg(a[1]), int_arg(a[2]), int_arg(a[3]), int_arg(a[4]), a[5], a[6]));
 }
 Value RESIZEBITMAP(Args a) {
     return handle_value(resized(value_handle<HBITMAP>(a[0]), a[1], a[2], a[3]));

@@ -1,6 +1,13 @@
 // The brush natives: the Win32 brush calls with their objects entered in the
 // resource list, the four built-in pattern bitmaps, gradient brushes and
 // bitmap resizing by mode. Each is also registered under its upper-case name.
+//
+// Natives: CREATESOLIDBRUSH, CREATEHATCHBRUSH, CREATEPATTERNBRUSH (each
+// recorded "BRUSH"), KSBRUSHES (recorded "BMP"; ks_brush_image(i) is the
+// 150-byte BMP behind pattern i), GRADIENTBRUSH, RESIZEBITMAP,
+// SETBRUSHORGEX, GETSTOCKOBJECT. The typed C++ forms push the native's
+// frame, so the resource list names the same callers whether a native is
+// called by name or from C++.
 #pragma once
 
 #include "runtime/value.h"

@@ -1,9 +1,9 @@
 #include "source/winapi/create.h"
 
-#include "source/classes/window.h"
 #include "source/function/errors.h"
 #include "source/function/valtochar.h"
 #include "source/winapi/handles.h"
+#include "source/winapi/kit.h"
 
 #include <cstring>
 #include <string>
@@ -14,6 +14,15 @@ HINSTANCE program_instance() {
     return GetModuleHandleA(nullptr);
 }
 
+void CreateState::reset() {
+    *this = CreateState{};
+}
+
+CreateState& create_state() {
+    static CreateState state;
+    return state;
+}
+
 namespace {
 
 HINSTANCE instance_or_program(HINSTANCE h) {
@@ -22,10 +31,6 @@ HINSTANCE instance_or_program(HINSTANCE h) {
 
 std::string text_arg(const rt::Value& v) {
     return v.is_string() ? v.to_std_string() : std::string();
-}
-
-int int_arg(const rt::Value& v) {
-    return static_cast<int>(v.as_int());
 }
 
 } // namespace
@@ -66,8 +71,7 @@ HWND create_window(std::string_view cls, std::string_view caption, DWORD style, 
 void wnd_create_error(const rt::Value& wnd) {
     // Read first: anything that touches the system may change it.
     const std::string system_error = get_err_msg();
-    const rt::Value caption =
-        rt::obj_has_msg(wnd, "cCaption") ? rt::obj_send_msg(wnd, "cCaption") : rt::Value();
+    const rt::Value caption = send_if_answered(wnd, "cCaption");
     const std::string operation = "\r\nClass: " + rt::upper(rt::class_name(wnd)) +
                                   "\r\nCaption: " + val_to_char(caption) +
                                   "\r\nSystem Error: " + system_error;
@@ -121,7 +125,6 @@ rt::Value WNDCREATEERROR(rt::Args a) {
     return {};
 }
 
-// The module flags answer the previous value and change only for a logical.
 rt::Value swap_flag(bool& flag, const rt::Value& v) {
     const bool previous = flag;
     if (v.is_logical())
@@ -130,13 +133,13 @@ rt::Value swap_flag(bool& flag, const rt::Value& v) {
 }
 
 rt::Value SETBALLOON(rt::Args a) {
-    return swap_flag(window_state().balloon, a[0]);
+    return swap_flag(create_state().balloon, a[0]);
 }
 rt::Value SETSKINS(rt::Args a) {
-    return swap_flag(window_state().skins, a[0]);
+    return swap_flag(create_state().skins, a[0]);
 }
 rt::Value SETALPHA(rt::Args a) {
-    return swap_flag(window_state().alpha, a[0]);
+    return swap_flag(create_state().alpha, a[0]);
 }
 
 const rt::FunctionRegistrar r1("REGISTERCLASS", &REGISTERCLASS);

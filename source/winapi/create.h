@@ -1,5 +1,11 @@
 // Window class registration and window creation as natives, and the window
 // module's process-wide flags.
+//
+// Natives: REGISTERCLASS / register_class(ClassArgs), GETCLASSINFO /
+// class_registered (NIL, or the class's WNDCLASSA as a string with its name
+// pointers cleared), CREATEWINDOW / create_window, WNDCREATEERROR /
+// wnd_create_error, and the module flags SETBALLOON, SETSKINS, SETALPHA
+// (create_state()).
 #pragma once
 
 #include "runtime/object.h"
@@ -44,5 +50,17 @@ void wnd_create_error(const rt::Value& wnd);
 
 // The program's instance.
 HINSTANCE program_instance();
+
+// The window module's flags, SETBALLOON, SETSKINS and SETALPHA (each native
+// answers the previous value and changes it only for a logical). Touched on
+// the GUI thread only.
+struct CreateState {
+    bool balloon = false;
+    bool skins = false;
+    bool alpha = true;
+
+    void reset();
+};
+CreateState& create_state();
 
 } // namespace kestrel

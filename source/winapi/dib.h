@@ -4,7 +4,23 @@
 //
 // A BMP file or a DIB block is outside data. Nothing here hands a pointer
 // to GDI before the header, the colour table and the bits have been checked
-// against the bytes that really hold them.
+// against the bytes that really hold them. check_bmp_file / check_packed_dib
+// use GDI's own header parser and RLE expander (platform/gdi/dib.h, the one
+// place the framework uses a platform-internal header: the public API takes
+// a DIB by pointer with no size). Headers of 12, 40 and 52-124 bytes, every
+// depth, bit fields, RLE4/RLE8, both row orders, short colour tables and
+// gaps before the rows are read; a file that lies is refused (0 or {0, 0}).
+// The decoder goes by content, never by the file name.
+//
+// A DIB block (DIBREAD, DIBFROMBITMAP) always holds the rows right after the
+// colour table; every reader of a block checks it against GlobalSize first
+// (LockedDib). DIBWRITE checks the block, checks every write and writes
+// through a temporary file renamed over the target, so a failure leaves no
+// partial file.
+//
+// Natives (typed functions registered under their upper-case names):
+// dib_read, dib_write, dib_from_bitmap, dib_palette, dib_draw, has_alpha,
+// global_alloc, global_free.
 #pragma once
 
 #include <win32/windows.h>

@@ -6,6 +6,7 @@
 #include "source/winapi/dispatch.h"
 
 #include "source/winapi/handles.h"
+#include "source/winapi/kit.h"
 #include "source/winapi/registry.h"
 
 #include "runtime/error.h"
@@ -18,33 +19,22 @@ namespace kestrel {
 
 namespace {
 
-// Messages our headers do not carry: the serial-port notification and the
-// DDE conversation.
-constexpr UINT kCommNotify = 0x0044;
-constexpr UINT kDdeInitiate = 0x03E0;
-constexpr UINT kDdeTerminate = 0x03E1;
-constexpr UINT kDdeAck = 0x03E4;
-constexpr UINT kDdeExecute = 0x03E8;
-
 template <std::size_t N>
 rt::Args args_of(const rt::Value (&a)[N]) noexcept {
     return rt::Args(std::span<const rt::Value>(a, N));
 }
 
-rt::Value num(std::int64_t n) noexcept {
-    return rt::Value(static_cast<long long>(n));
-}
 rt::Value word_lo(std::uint64_t x) noexcept {
-    return num(std::int64_t(x & 0xFFFF));
+    return int_value(std::int64_t(x & 0xFFFF));
 }
 rt::Value word_hi(std::uint64_t x) noexcept {
-    return num(std::int64_t((x >> 16) & 0xFFFF));
+    return int_value(std::int64_t((x >> 16) & 0xFFFF));
 }
 rt::Value signed_lo(std::uint64_t x) noexcept {
-    return num(static_cast<std::int16_t>(x & 0xFFFF));
+    return int_value(static_cast<std::int16_t>(x & 0xFFFF));
 }
 rt::Value signed_hi(std::uint64_t x) noexcept {
-    return num(static_cast<std::int16_t>((x >> 16) & 0xFFFF));
+    return int_value(static_cast<std::int16_t>((x >> 16) & 0xFFFF));
 }
 
 // Handler answers as Windows wants them. A number that fits 32 bits is read
@@ -72,38 +62,64 @@ rt::NativeFunction ksh_function() {
     return fn;
 }
 
+// The methods the dispatcher sends, interned once.
 struct MethodSymbols {
-    rt::Symbol destroy, moved, resize, got_focus, lost_focus, begin_paint, paint, end_paint, close,
-        query_end_session, erase_bkgnd, get_min_max_info, draw_item, measure_item, query_drag_icon,
-        comm_notify, notify, help, nc_activate, get_dlg_code, nc_mouse_move, key_down, key_char,
-        command, sys_command, timer, hscroll, vscroll, init_menu_popup, menu_select, menu_char,
-        ctl_color, mouse_move, lbutton_down, lbutton_up, ldbl_click, rbutton_down, rbutton_up,
-        mbutton_down, mbutton_up, mouse_wheel, drop_files, query_new_palette, palette_changed,
-        dde_initiate, dde_terminate, dde_ack, dde_execute, help_f1, drop_over, async_select,
-        task_bar;
+    rt::Symbol destroy = rt::intern("Destroy");
+    rt::Symbol moved = rt::intern("Moved");
+    rt::Symbol resize = rt::intern("ReSize");
+    rt::Symbol got_focus = rt::intern("GotFocus");
+    rt::Symbol lost_focus = rt::intern("LostFocus");
+    rt::Symbol begin_paint = rt::intern("BeginPaint");
+    rt::Symbol paint = rt::intern("Paint");
+    rt::Symbol end_paint = rt::intern("EndPaint");
+    rt::Symbol close = rt::intern("Close");
+    rt::Symbol query_end_session = rt::intern("QueryEndSession");
+    rt::Symbol erase_bkgnd = rt::intern("EraseBkGnd");
+    rt::Symbol get_min_max_info = rt::intern("GetMinMaxInfo");
+    rt::Symbol draw_item = rt::intern("DrawItem");
+    rt::Symbol measure_item = rt::intern("MeasureItem");
+    rt::Symbol query_drag_icon = rt::intern("QueryDragIcon");
+    rt::Symbol comm_notify = rt::intern("CommNotify");
+    rt::Symbol notify = rt::intern("Notify");
+    rt::Symbol help = rt::intern("Help");
+    rt::Symbol nc_activate = rt::intern("NcActivate");
+    rt::Symbol get_dlg_code = rt::intern("GetDlgCode");
+    rt::Symbol nc_mouse_move = rt::intern("NcMouseMove");
+    rt::Symbol key_down = rt::intern("KeyDown");
+    rt::Symbol key_char = rt::intern("KeyChar");
+    rt::Symbol command = rt::intern("Command");
+    rt::Symbol sys_command = rt::intern("SysCommand");
+    rt::Symbol timer = rt::intern("Timer");
+    rt::Symbol hscroll = rt::intern("HScroll");
+    rt::Symbol vscroll = rt::intern("VScroll");
+    rt::Symbol init_menu_popup = rt::intern("InitMenuPopup");
+    rt::Symbol menu_select = rt::intern("MenuSelect");
+    rt::Symbol menu_char = rt::intern("MenuChar");
+    rt::Symbol ctl_color = rt::intern("CtlColor");
+    rt::Symbol mouse_move = rt::intern("MouseMove");
+    rt::Symbol lbutton_down = rt::intern("LButtonDown");
+    rt::Symbol lbutton_up = rt::intern("LButtonUp");
+    rt::Symbol ldbl_click = rt::intern("LDblClick");
+    rt::Symbol rbutton_down = rt::intern("RButtonDown");
+    rt::Symbol rbutton_up = rt::intern("RButtonUp");
+    rt::Symbol mbutton_down = rt::intern("MButtonDown");
+    rt::Symbol mbutton_up = rt::intern("MButtonUp");
+    rt::Symbol mouse_wheel = rt::intern("MouseWheel");
+    rt::Symbol drop_files = rt::intern("DropFiles");
+    rt::Symbol query_new_palette = rt::intern("QueryNewPalette");
+    rt::Symbol palette_changed = rt::intern("PaletteChanged");
+    rt::Symbol dde_initiate = rt::intern("DdeInitiate");
+    rt::Symbol dde_terminate = rt::intern("DdeTerminate");
+    rt::Symbol dde_ack = rt::intern("DdeAck");
+    rt::Symbol dde_execute = rt::intern("DdeExecute");
+    rt::Symbol help_f1 = rt::intern("HelpF1");
+    rt::Symbol drop_over = rt::intern("DropOver");
+    rt::Symbol async_select = rt::intern("AsyncSelect");
+    rt::Symbol task_bar = rt::intern("TaskBar");
 };
 
 const MethodSymbols& methods() {
-    static const MethodSymbols m{
-        rt::intern("Destroy"),         rt::intern("Moved"),          rt::intern("ReSize"),
-        rt::intern("GotFocus"),        rt::intern("LostFocus"),      rt::intern("BeginPaint"),
-        rt::intern("Paint"),           rt::intern("EndPaint"),       rt::intern("Close"),
-        rt::intern("QueryEndSession"), rt::intern("EraseBkGnd"),     rt::intern("GetMinMaxInfo"),
-        rt::intern("DrawItem"),        rt::intern("MeasureItem"),    rt::intern("QueryDragIcon"),
-        rt::intern("CommNotify"),      rt::intern("Notify"),         rt::intern("Help"),
-        rt::intern("NcActivate"),      rt::intern("GetDlgCode"),     rt::intern("NcMouseMove"),
-        rt::intern("KeyDown"),         rt::intern("KeyChar"),        rt::intern("Command"),
-        rt::intern("SysCommand"),      rt::intern("Timer"),          rt::intern("HScroll"),
-        rt::intern("VScroll"),         rt::intern("InitMenuPopup"),  rt::intern("MenuSelect"),
-        rt::intern("MenuChar"),        rt::intern("CtlColor"),       rt::intern("MouseMove"),
-        rt::intern("LButtonDown"),     rt::intern("LButtonUp"),      rt::intern("LDblClick"),
-        rt::intern("RButtonDown"),     rt::intern("RButtonUp"),      rt::intern("MButtonDown"),
-        rt::intern("MButtonUp"),       rt::intern("MouseWheel"),     rt::intern("DropFiles"),
-        rt::intern("QueryNewPalette"), rt::intern("PaletteChanged"), rt::intern("DdeInitiate"),
-        rt::intern("DdeTerminate"),    rt::intern("DdeAck"),         rt::intern("DdeExecute"),
-        rt::intern("HelpF1"),          rt::intern("DropOver"),       rt::intern("AsyncSelect"),
-        rt::intern("TaskBar"),
-    };
+    static const MethodSymbols m;
     return m;
 }
 
@@ -143,8 +159,8 @@ rt::Value old_proc_of(rt::Object& obj) {
 
 // HandleEvent(nMsg, nWParam, third) on a dialog object.
 rt::Value dialog_handle_event(rt::Object& dlg, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    const rt::Value a[] = {num(msg), num(std::int64_t(wp)),
-                           msg == WM_INITDIALOG ? handle_value(h) : num(lp)};
+    const rt::Value a[] = {int_value(msg), int_value(std::int64_t(wp)),
+                           msg == WM_INITDIALOG ? handle_value(h) : int_value(lp)};
     return rt::send(dlg, window_symbols().handle_event, args_of(a));
 }
 
@@ -174,8 +190,9 @@ rt::Value ksh(rt::Args a) {
 LRESULT run_bridge(HWND h, UINT msg, WPARAM wp, LPARAM lp, std::int64_t slot) {
     rt::Value answer;
     {
-        const rt::Value a[] = {msg == WM_INITDIALOG ? handle_value(h) : num(lp), num(msg),
-                               num(std::int64_t(wp)), num(lp), num(slot)};
+        const rt::Value a[] = {msg == WM_INITDIALOG ? handle_value(h) : int_value(lp),
+                               int_value(msg), int_value(std::int64_t(wp)), int_value(lp),
+                               int_value(slot)};
         rt::Frame frame("_KSH");
         answer = ksh_function()(args_of(a));
     }
@@ -264,7 +281,7 @@ rt::Value wnd_handle_event(rt::Object& self, rt::Args args) {
         return send2(m.measure_item, w, l);
     case WM_QUERYDRAGICON:
         return send0(m.query_drag_icon);
-    case kCommNotify:
+    case WM_COMMNOTIFY:
         return send2(m.comm_notify, w, l);
     case WM_NOTIFY:
         return send2(m.notify, w, l);
@@ -326,13 +343,13 @@ rt::Value wnd_handle_event(rt::Object& self, rt::Args args) {
         return send0(m.query_new_palette);
     case WM_PALETTECHANGED:
         return send1(m.palette_changed, w);
-    case kDdeInitiate:
+    case WM_DDE_INITIATE:
         return send3(m.dde_initiate, w, word_lo(lp), word_hi(lp));
-    case kDdeTerminate:
+    case WM_DDE_TERMINATE:
         return send1(m.dde_terminate, w);
-    case kDdeAck:
+    case WM_DDE_ACK:
         return send2(m.dde_ack, w, l);
-    case kDdeExecute:
+    case WM_DDE_EXECUTE:
         return send2(m.dde_execute, w, l);
     case UM_DRAWITEM:
         return send2(m.draw_item, w, l);
@@ -403,17 +420,17 @@ rt::Value WNDHANDLEEVENT(rt::Args a) {
 // Both procedures get the message and wParam whole: handles and wheel data
 // live in wParam's high bits.
 rt::Value DEFWINDOWPROC(rt::Args a) {
-    return num(DefWindowProcA(value_handle<HWND>(a[0]), static_cast<UINT>(a[1].as_int()),
-                              static_cast<WPARAM>(a[2].as_int()),
-                              static_cast<LPARAM>(a[3].as_int())));
+    return int_value(DefWindowProcA(value_handle<HWND>(a[0]), static_cast<UINT>(a[1].as_int()),
+                                    static_cast<WPARAM>(a[2].as_int()),
+                                    static_cast<LPARAM>(a[3].as_int())));
 }
 rt::Value CALLWINDOWPROC(rt::Args a) {
     auto proc = reinterpret_cast<WNDPROC>(static_cast<std::intptr_t>(a[0].as_int()));
     if (!proc)
-        return num(0);
-    return num(CallWindowProcA(proc, value_handle<HWND>(a[1]), static_cast<UINT>(a[2].as_int()),
-                               static_cast<WPARAM>(a[3].as_int()),
-                               static_cast<LPARAM>(a[4].as_int())));
+        return int_value(0);
+    return int_value(
+        CallWindowProcA(proc, value_handle<HWND>(a[1]), static_cast<UINT>(a[2].as_int()),
+                        static_cast<WPARAM>(a[3].as_int()), static_cast<LPARAM>(a[4].as_int())));
 }
 
 const rt::FunctionRegistrar reg_ksh("_KSH", &KSH);

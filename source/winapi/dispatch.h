@@ -3,6 +3,61 @@
 // of windows (WNDHANDLEEVENT) that turns messages into named methods, the
 // dialog procedures, and the loops with the state they share.
 //
+// A window object is any runtime object with the data members hWnd and
+// nOldProc and a HandleEvent(nMsg, nWParam, nLParam) method; registry.h
+// links it to its window. The bridge hands each message to HandleEvent:
+// an answer of NIL lets the replaced procedure (nOldProc, else
+// DefWindowProc) do its work; a number is the result (one that fits 32
+// bits is read as a 32-bit result, so 4294967295 is -1); any other value
+// gives 0. Window classes of the framework are registered with
+// DefWindowProcA as their procedure, so messages sent during creation reach
+// no object.
+//
+// wnd_handle_event (TWindow's HandleEvent, also the native
+// WNDHANDLEEVENT(oSelf, nMsg, nWParam, nLParam)) sends one named method per
+// message with the decoded arguments: mouse coordinates as unsigned halves,
+// row first; the wheel values signed; logicals for WM_NCACTIVATE and the
+// system-menu flag of WM_INITMENUPOPUP; for WM_MENUSELECT the menu flags as
+// a signed half, so a closed menu reads -1 with menu handle 0. WM_PAINT
+// sends BeginPaint, Paint and EndPaint (EndPaint also when Paint breaks
+// out) and answers EndPaint's. A method the object's class does not answer
+// counts as NIL. Framework-private messages are the UM_* constants below.
+//
+// Dialogs run their Win32 call inside the scopes of registry.h:
+//
+//     // DIALOGBOX / DIALOGBOXINDIRECT
+//     LoopRunningScope running;   // the loop-running flag is 1 for the call
+//     ModalScope modal(oDlg);     // pushed for the call, popped however it ends
+//     r = DialogBoxIndirectParamA(inst, tmpl, owner, &modal_dlg_proc, 0);
+//
+//     // CREATEDLG / CREATEDLGINDIRECT
+//     ModelessCreation creating(oDlg); // the object modeless_dlg_proc may call
+//     h = CreateDialogIndirectParamA(inst, tmpl, owner, &modeless_dlg_proc, 0);
+//
+// modal_dlg_proc finds its object on the modal stack (a new dialog binds
+// the innermost unbound entry) and answers a number as it is, .T. as TRUE,
+// anything else as FALSE. modeless_dlg_proc calls only the object of the
+// creation call in progress, bound to the first window it sees, and only
+// until that dialog has linked itself (after that the bridge has shown it
+// every message); it answers TRUE only for .T.
+//
+// Loops: win_run / WINRUN, sys_refresh / SYSREFRESH, LWRUNNING, GETWNDAPP,
+// SETWNDAPP. Both loops filter through dialog_message (registry.h) and the
+// selected accelerator table. SETACCTABLE(aItems) builds a table from
+// {nKey, nFlags, nCommand} entries (FVIRTKEY added), selects it and answers
+// its handle, which the caller (TAccTable) keeps and destroys;
+// SETACCTABLE(hAccel) selects a table the caller holds; SETACCTABLE()
+// selects none. Nothing here destroys a table.
+//
+// DEFWINDOWPROC(hWnd, nMsg, nWParam, nLParam) and CALLWINDOWPROC(nProc,
+// ...) pass every value whole (handles and wheel data live in wParam's high
+// bits). __WndProc (the bridge on slot 1) and __DbgWndProc are exported for
+// code outside the program.
+//
+// Nothing here allocates per message: symbols are resolved once, arguments
+// live on the stack and _KSH answers through one reused pair
+// (tests/framework/event/allocation_test.cpp, bench/event.cpp).
+//
 // GUI thread only.
 #pragma once
 

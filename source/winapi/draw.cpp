@@ -4,6 +4,7 @@
 
 #include "source/winapi/gdi_scope.h"
 #include "source/winapi/handles.h"
+#include "source/winapi/kit.h"
 #include "source/winapi/resources.h"
 
 #include <win32/winuser_sys.h>
@@ -21,10 +22,6 @@ HBITMAP mono_bitmap(int w, int h) {
     return CreateBitmap(w, h, 1, 1, nullptr);
 }
 
-int to_int(const rt::Value& v) {
-    return static_cast<int>(v.as_int());
-}
-
 } // namespace
 
 bool rect_from_trbl(const rt::Value& a, RECT& out) {
@@ -34,10 +31,10 @@ bool rect_from_trbl(const rt::Value& a, RECT& out) {
     for (std::size_t i = 0; i < 4; ++i)
         if (!(*arr)[i].is_number())
             return false;
-    out.top = to_int((*arr)[0]);
-    out.left = to_int((*arr)[1]);
-    out.bottom = to_int((*arr)[2]);
-    out.right = to_int((*arr)[3]);
+    out.top = int_arg((*arr)[0]);
+    out.left = int_arg((*arr)[1]);
+    out.bottom = int_arg((*arr)[2]);
+    out.right = int_arg((*arr)[3]);
     return true;
 }
 
@@ -457,29 +454,29 @@ H h(const Value& v) {
 }
 
 Value fn_drawbitmap(Args a) {
-    draw_bitmap(h<HDC>(a[0]), h<HBITMAP>(a[1]), to_int(a[2]), to_int(a[3]), to_int(a[4]),
-                to_int(a[5]), static_cast<DWORD>(a[6].as_int()));
+    draw_bitmap(h<HDC>(a[0]), h<HBITMAP>(a[1]), int_arg(a[2]), int_arg(a[3]), int_arg(a[4]),
+                int_arg(a[5]), static_cast<DWORD>(a[6].as_int()));
     return Value();
 }
 Value fn_drawmasked(Args a) {
-    draw_masked(h<HDC>(a[0]), h<HBITMAP>(a[1]), to_int(a[2]), to_int(a[3]));
+    draw_masked(h<HDC>(a[0]), h<HBITMAP>(a[1]), int_arg(a[2]), int_arg(a[3]));
     return Value();
 }
 Value fn_drawmaskeddither(Args a) {
-    draw_masked_dither(h<HDC>(a[0]), h<HBITMAP>(a[1]), to_int(a[2]), to_int(a[3]));
+    draw_masked_dither(h<HDC>(a[0]), h<HBITMAP>(a[1]), int_arg(a[2]), int_arg(a[3]));
     return Value();
 }
 Value fn_drawgray(Args a) {
-    draw_gray(h<HDC>(a[0]), h<HBITMAP>(a[1]), to_int(a[2]), to_int(a[3]));
+    draw_gray(h<HDC>(a[0]), h<HBITMAP>(a[1]), int_arg(a[2]), int_arg(a[3]));
     return Value();
 }
 Value fn_transbmp(Args a) {
-    trans_bmp(h<HBITMAP>(a[0]), to_int(a[1]), to_int(a[2]), static_cast<COLORREF>(a[3].as_int()),
-              h<HDC>(a[4]), to_int(a[5]), to_int(a[6]), to_int(a[7]), to_int(a[8]));
+    trans_bmp(h<HBITMAP>(a[0]), int_arg(a[1]), int_arg(a[2]), static_cast<COLORREF>(a[3].as_int()),
+              h<HDC>(a[4]), int_arg(a[5]), int_arg(a[6]), int_arg(a[7]), int_arg(a[8]));
     return Value();
 }
 Value fn_drawtransparent(Args a) {
-    draw_transparent(h<HDC>(a[0]), h<HBITMAP>(a[1]), to_int(a[2]), to_int(a[3]));
+    draw_transparent(h<HDC>(a[0]), h<HBITMAP>(a[1]), int_arg(a[2]), int_arg(a[3]));
     return Value();
 }
 Value fn_drawtexttransparent(Args a) {
@@ -489,31 +486,33 @@ Value fn_drawtexttransparent(Args a) {
     return Value();
 }
 Value fn_abpaint(Args a) {
-    ab_paint(h<HDC>(a[0]), to_int(a[1]), to_int(a[2]), h<HBITMAP>(a[3]), to_int(a[4]));
+    ab_paint(h<HDC>(a[0]), int_arg(a[1]), int_arg(a[2]), h<HBITMAP>(a[3]), int_arg(a[4]));
     return Value();
 }
 Value fn_stretchblt(Args a) {
-    return Value(StretchBlt(h<HDC>(a[0]), to_int(a[1]), to_int(a[2]), to_int(a[3]), to_int(a[4]),
-                            h<HDC>(a[5]), to_int(a[6]), to_int(a[7]), to_int(a[8]), to_int(a[9]),
+    return Value(StretchBlt(h<HDC>(a[0]), int_arg(a[1]), int_arg(a[2]), int_arg(a[3]),
+                            int_arg(a[4]), h<HDC>(a[5]), int_arg(a[6]), int_arg(a[7]),
+                            int_arg(a[8]), int_arg(a[9]),
                             static_cast<DWORD>(a[10].as_int())) != FALSE);
 }
 Value fn_wndbox(Args a) {
-    wnd_box(h<HDC>(a[0]), to_int(a[1]), to_int(a[2]), to_int(a[3]), to_int(a[4]));
+    wnd_box(h<HDC>(a[0]), int_arg(a[1]), int_arg(a[2]), int_arg(a[3]), int_arg(a[4]));
     return Value();
 }
 Value fn_wndboxin(Args a) {
-    wnd_box_in(h<HDC>(a[0]), to_int(a[1]), to_int(a[2]), to_int(a[3]), to_int(a[4]));
+    wnd_box_in(h<HDC>(a[0]), int_arg(a[1]), int_arg(a[2]), int_arg(a[3]), int_arg(a[4]));
     return Value();
 }
 Value fn_wndbox2007(Args a) {
-    wnd_box_2007(h<HDC>(a[0]), to_int(a[1]), to_int(a[2]), to_int(a[3]), to_int(a[4]),
+    wnd_box_2007(h<HDC>(a[0]), int_arg(a[1]), int_arg(a[2]), int_arg(a[3]), int_arg(a[4]),
                  static_cast<COLORREF>(a[5].as_int()));
     return Value();
 }
 Value fn_roundbox(Args a) {
-    const int pen = a[8].is_number() ? to_int(a[8]) : 1;
-    return Value(round_box(h<HDC>(a[0]), to_int(a[1]), to_int(a[2]), to_int(a[3]), to_int(a[4]),
-                           to_int(a[5]), to_int(a[6]), static_cast<COLORREF>(a[7].as_int()), pen));
+    const int pen = a[8].is_number() ? int_arg(a[8]) : 1;
+    return Value(round_box(h<HDC>(a[0]), int_arg(a[1]), int_arg(a[2]), int_arg(a[3]), int_arg(a[4]),
+                           int_arg(a[5]), int_arg(a[6]), static_cast<COLORREF>(a[7].as_int()),
+                           pen));
 }
 Value fn_btndisable(Args a) {
     btn_disable(h<HWND>(a[0]), h<HDC>(a[1]));

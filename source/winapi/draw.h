@@ -3,7 +3,24 @@
 // gradients; boxes; the disabled emboss; see-through backgrounds and the
 // theme helpers; and the bitmap effects that make new bitmaps.
 //
-// Positions are signed: a negative column lies left of the DC's origin.
+// Positions are signed everywhere (no 16-bit wrap): a negative column lies
+// left of the DC's origin. A gradient of non-positive extent paints
+// nothing; effects answer 0 for empty sizes; every object an effect returns
+// is in the resource list with the kinds "BMP -> ResizeImg", "BMP ->
+// BrightImg", "BMP -> Blur", "BMP -> MakeBkBmp", "BMP -> MakeBkBmpEx",
+// "BRUSH -> MakeBkBrush", "BMP -> ParentCapture".
+//
+// Themes: our platform has no UXTHEME.DLL. ISAPPTHEMED() is therefore
+// false, DRAWPBACK paints nothing (controls paint their own classic
+// background), and DRAWTHEMED still does its work (transparent static
+// text, button backgrounds copied from the grandparent) and answers the
+// stock white or null brush.
+//
+// Each routine is a typed C++ function registered under its upper-case
+// name (draw_bitmap / DRAWBITMAP ... gradient_fill / GRADIENTFILL, the
+// boxes, btn_disable, parent_image, the theme helpers, and the effects
+// resize_img, bright_img, blur, make_bk_bmp, make_bk_bmp_ex, make_bk_brush,
+// parent_capture).
 #pragma once
 
 #include "runtime/value.h"

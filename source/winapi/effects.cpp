@@ -5,6 +5,7 @@
 
 #include "source/winapi/gdi_scope.h"
 #include "source/winapi/handles.h"
+#include "source/winapi/kit.h"
 #include "source/winapi/resources.h"
 
 #include <algorithm>
@@ -260,30 +261,26 @@ namespace {
 using rt::Args;
 using rt::Value;
 
-int to_int(const Value& v) {
-    return static_cast<int>(v.as_int());
-}
-
 Value fn_resizeimg(Args a) {
     return handle_value(resize_img(value_handle<HBITMAP>(a[0]), a[1], a[2]));
 }
 Value fn_brightimg(Args a) {
     return handle_value(
-        bright_img(value_handle<HDC>(a[0]), value_handle<HBITMAP>(a[1]), to_int(a[2])));
+        bright_img(value_handle<HDC>(a[0]), value_handle<HBITMAP>(a[1]), int_arg(a[2])));
 }
 Value fn_blur(Args a) {
-    return handle_value(blur(value_handle<HBITMAP>(a[0]), to_int(a[1])));
+    return handle_value(blur(value_handle<HBITMAP>(a[0]), int_arg(a[1])));
 }
 Value fn_makebkbmp(Args a) {
     return handle_value(make_bk_bmp(value_handle<HWND>(a[0]), value_handle<HDC>(a[1])));
 }
 Value fn_makebkbmpex(Args a) {
-    return handle_value(make_bk_bmp_ex(value_handle<HWND>(a[0]), to_int(a[1]), to_int(a[2]),
-                                       to_int(a[3]), to_int(a[4])));
+    return handle_value(make_bk_bmp_ex(value_handle<HWND>(a[0]), int_arg(a[1]), int_arg(a[2]),
+                                       int_arg(a[3]), int_arg(a[4])));
 }
 Value fn_makebkbrush(Args a) {
-    return handle_value(make_bk_brush(value_handle<HWND>(a[0]), to_int(a[1]), to_int(a[2]),
-                                      to_int(a[3]), to_int(a[4])));
+    return handle_value(make_bk_brush(value_handle<HWND>(a[0]), int_arg(a[1]), int_arg(a[2]),
+                                      int_arg(a[3]), int_arg(a[4])));
 }
 Value fn_parentcapture(Args a) {
     return handle_value(parent_capture(value_handle<HWND>(a[0]), value_handle<HDC>(a[1])));

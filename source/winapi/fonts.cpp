@@ -4,6 +4,7 @@
 #include "runtime/frame.h"
 #include "source/winapi/gdi_scope.h"
 #include "source/winapi/handles.h"
+#include "source/winapi/kit.h"
 #include "source/winapi/resources.h"
 
 #include <win32/winuser.h>
@@ -16,10 +17,6 @@ namespace {
 
 using rt::Args;
 using rt::Value;
-
-int to_int(const Value& v) {
-    return static_cast<int>(v.as_int());
-}
 
 DWORD to_dword(const Value& v) {
     return static_cast<DWORD>(v.as_int());
@@ -35,10 +32,10 @@ HFONT font_from(const Value& description) {
         return i < d->size() ? (*d)[i] : nil;
     };
     const std::string face = at(13).to_std_string();
-    HFONT f = CreateFontA(to_int(at(0)), to_int(at(1)), to_int(at(2)), to_int(at(3)), to_int(at(4)),
-                          at(5).logical(), at(6).logical(), at(7).logical(), to_dword(at(8)),
-                          to_dword(at(9)), to_dword(at(10)), to_dword(at(11)), to_dword(at(12)),
-                          face.c_str());
+    HFONT f = CreateFontA(int_arg(at(0)), int_arg(at(1)), int_arg(at(2)), int_arg(at(3)),
+                          int_arg(at(4)), at(5).logical(), at(6).logical(), at(7).logical(),
+                          to_dword(at(8)), to_dword(at(9)), to_dword(at(10)), to_dword(at(11)),
+                          to_dword(at(12)), face.c_str());
     ks_add_resource(f, "FONT");
     return f;
 }
@@ -75,7 +72,7 @@ Value GETTEXTHEIGHT(Args a) {
 }
 Value CREATEPEN(Args a) {
     return handle_value(
-        create_pen(to_int(a[0]), to_int(a[1]), static_cast<COLORREF>(a[2].as_int())));
+        create_pen(int_arg(a[0]), int_arg(a[1]), static_cast<COLORREF>(a[2].as_int())));
 }
 Value GETSYSFONT(Args) {
     return Value(get_sys_font());

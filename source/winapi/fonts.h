@@ -5,6 +5,10 @@
 // A font description is an array of 14 elements: height, width, escapement,
 // orientation, weight, italic, underline, strike-out, character set, output
 // precision, clip precision, quality, pitch and family, face name.
+//
+// Natives: CREATEFONT (recorded "FONT"), GETFONTINFO, GETTEXTWIDTH,
+// GETTEXTHEIGHT, CREATEPEN (not recorded), GETSYSFONT. The typed C++ forms
+// push the native's frame, as the brush natives do.
 #pragma once
 
 #include "runtime/value.h"

@@ -3,6 +3,7 @@
 
 #include "runtime/lib/text.h"
 #include "source/winapi/handles.h"
+#include "source/winapi/kit.h"
 
 #include <algorithm>
 #include <climits>
@@ -286,9 +287,6 @@ namespace {
 HWND wnd(const Value& v) {
     return value_handle<HWND>(v);
 }
-int num(const Value& v) {
-    return clamp_int(v.as_int());
-}
 // A missing repaint flag repaints.
 bool repaint_flag(const Value& v) {
     return v.is_nil() || v.logical();
@@ -304,11 +302,11 @@ Value fn_getclientrect(Args a) {
     return rect_array(client_rect(wnd(a[0])));
 }
 Value fn_movewindow(Args a) {
-    return Value(
-        move_window(wnd(a[0]), num(a[1]), num(a[2]), num(a[3]), num(a[4]), repaint_flag(a[5])));
+    return Value(move_window(wnd(a[0]), coord_arg(a[1]), coord_arg(a[2]), coord_arg(a[3]),
+                             coord_arg(a[4]), repaint_flag(a[5])));
 }
 Value fn_wndsetsize(Args a) {
-    return Value(set_window_size(wnd(a[0]), num(a[1]), num(a[2]), repaint_flag(a[3])));
+    return Value(set_window_size(wnd(a[0]), coord_arg(a[1]), coord_arg(a[2]), repaint_flag(a[3])));
 }
 // WNDWIDTH, WNDHEIGHT, WNDTOP, WNDLEFT: with a number, the window is moved
 // with that part changed; either way the answer is the part as it is now,
@@ -319,7 +317,7 @@ Value part_native(Args a, Part part) {
     if (!is_window(h))
         return size ? Value(0) : Value();
     if (a.pcount() > 1 && a[1].is_number())
-        set_part(h, part, num(a[1]));
+        set_part(h, part, coord_arg(a[1]));
     return Value(clamp_int(part_of(size ? window_rect(h) : window_coors(h), part)));
 }
 Value fn_wndwidth(Args a) {
@@ -335,7 +333,8 @@ Value fn_wndleft(Args a) {
     return part_native(a, Part::Left);
 }
 Value fn_setwindowpos(Args a) {
-    return Value(SetWindowPos(wnd(a[0]), wnd(a[1]), num(a[3]), num(a[2]), num(a[4]), num(a[5]),
+    return Value(SetWindowPos(wnd(a[0]), wnd(a[1]), coord_arg(a[3]), coord_arg(a[2]),
+                              coord_arg(a[4]), coord_arg(a[5]),
                               static_cast<UINT>(a[6].as_int())) != FALSE);
 }
 Value fn_wndcenter(Args a) {
@@ -359,7 +358,8 @@ Value fn_wndadjright(Args a) {
     return {};
 }
 Value fn_wndadjclient(Args a) {
-    adjust_client(wnd(a[0]), wnd(a[1]), wnd(a[2]), wnd(a[3]), wnd(a[4]), a[5].logical(), num(a[6]));
+    adjust_client(wnd(a[0]), wnd(a[1]), wnd(a[2]), wnd(a[3]), wnd(a[4]), a[5].logical(),
+                  coord_arg(a[6]));
     return {};
 }
 

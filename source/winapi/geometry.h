@@ -1,6 +1,19 @@
 // Window geometry natives: rectangles as {top, left, bottom, right} arrays,
 // moving and sizing in the parent's client coordinates, centring, and the
 // docking of bars and client controls to the sides of their parent.
+//
+// Natives and their typed forms: GETCOORS / window_coors (the window
+// rectangle in the parent's client coordinates; a top-level window's owner
+// is no parent), GETWNDRECT / window_rect, GETCLIENTRECT / client_rect,
+// MOVEWINDOW / move_window, WNDSETSIZE / set_window_size, WNDWIDTH,
+// WNDHEIGHT, WNDTOP, WNDLEFT (window_width/height, set_window_width/
+// height/top/left), SETWINDOWPOS, WNDCENTER / center_window (a child lands
+// in its parent's client coordinates, on the centre it computed), and the
+// docking natives WNDADJTOP, WNDADJBOTTOM, WNDADJLEFT, WNDADJRIGHT,
+// WNDADJCLIENT (adjust_top ... adjust_client). Sizes are read whole and
+// signed; a caller's coordinates, sizes and scales are held within the
+// range of an int and what is worked out from them is computed in 64 bits,
+// so no number overflows.
 #pragma once
 
 #include "runtime/value.h"

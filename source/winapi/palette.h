@@ -1,5 +1,10 @@
 // Palettes for 256-colour images and the palette-bitmap registry that keeps
 // the foreground image's palette realised on palette displays.
+//
+// Natives (typed functions registered under their upper-case names):
+// pal_bmp_read, pal_bmp_draw, pal_bmp_new, pal_bmp_free, pal_bmp_load /
+// PALBMPLOAD, set_fore_bmp, qry_new_pal_event, pal_chg_event. The registry
+// lives in bitmap_state().
 #pragma once
 
 #include <win32/windows.h>

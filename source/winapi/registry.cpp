@@ -17,8 +17,7 @@ RegistryState& registry_state() {
 }
 
 const WindowSymbols& window_symbols() {
-    static const WindowSymbols syms{rt::intern("HWND"), rt::intern("NOLDPROC"),
-                                    rt::intern("_NOLDPROC"), rt::intern("HANDLEEVENT")};
+    static const WindowSymbols syms;
     return syms;
 }
 

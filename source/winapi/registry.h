@@ -2,6 +2,19 @@
 // user data), the default window, the table of modeless dialogs that the
 // loops feed to IsDialogMessage, and the stack of running modal dialogs.
 //
+// A window class gets Link([lSubclass]) and UnLink() with
+// add_link_methods(cls), or calls link_window / unlink_window from its own
+// methods. Link puts the object into the first free slot (or a new one),
+// stores the slot number in the window's GWLP_USERDATA and subclasses the
+// window with the bridge procedure (dispatch.h), keeping the old procedure
+// in nOldProc. UnLink, called from Destroy (WM_DESTROY), finds the slot by
+// object identity.
+//
+// Natives: OWNDFROMHWND, WNDMAIN, GETALLWIN, NWINDOWS, SETWNDDEFAULT (alias
+// _SETWNDDEFAUL), GETWNDDEFAULT, SCANPARENTS, WNDPARENTS, XCHANGEPROC,
+// RESTPROC, XFREEPROC; the modeless table's REGDIALOG, CANREGDIALOG and
+// DEREGDIALOG (1500 entries).
+//
 // GUI thread only. All of it lives in one RegistryState that tests reset.
 #pragma once
 
@@ -21,7 +34,10 @@ namespace kestrel {
 // The member and method names the registry and the bridge use, interned
 // once.
 struct WindowSymbols {
-    rt::Symbol hwnd, old_proc, set_old_proc, handle_event;
+    rt::Symbol hwnd = rt::intern("HWND");
+    rt::Symbol old_proc = rt::intern("NOLDPROC");
+    rt::Symbol set_old_proc = rt::intern("_NOLDPROC");
+    rt::Symbol handle_event = rt::intern("HANDLEEVENT");
 };
 const WindowSymbols& window_symbols();
 

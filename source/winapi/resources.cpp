@@ -6,6 +6,7 @@
 #include "runtime/lib/functions.h"
 #include "runtime/lib/text.h"
 #include "runtime/object.h"
+#include "source/function/valtochar.h"
 #include "source/winapi/handles.h"
 
 #include <algorithm>
@@ -109,27 +110,13 @@ void check_res() {
 
 std::string log_text(const rt::Value& v) {
     switch (v.type()) {
-    case rt::Type::Nil:
-        return {};
-    case rt::Type::String:
-        return v.to_std_string();
-    case rt::Type::Number:
-        return rt::lib::alltrim(rt::str(v));
-    case rt::Type::Logical:
-        return v.logical() ? ".T." : ".F.";
-    case rt::Type::Date:
-        return rt::dtoc(v);
-    case rt::Type::Array:
-        return "{ ... }";
-    case rt::Type::Block:
-        return "{|| ... }";
     case rt::Type::Object:
-        return rt::class_name(v);
     case rt::Type::Hash:
     case rt::Type::Pointer:
         return rt::class_name(v);
+    default:
+        return val_to_char(v);
     }
-    return {};
 }
 
 void log_file(std::string_view file, std::span<const rt::Value> items) {

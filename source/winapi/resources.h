@@ -3,6 +3,20 @@
 // framework removes the record, so CHECKRES can name what a program never
 // freed. The one-line log writer the diagnostic files share lives here too.
 //
+// Natives: ks_add_resource(h, kind) / KSADDRESOURCE, ks_del_resource(h) /
+// KSDELRESOURCE, delete_object(h) / DELETEOBJECT, is_gdi_object(h) /
+// ISGDIOBJECT, check_res() / CHECKRES, SETRESDEBUG, log_file(name, items) /
+// LOGFILE, log_stack() / LOGSTACK. A native enters each GDI object it makes
+// right after the Win32 call (ks_add_resource(h, "BRUSH")) and deletes
+// through delete_object(h), or unlists with ks_del_resource(h) an object
+// deleted some other way. A null handle is not recorded, and an entry goes
+// only when DeleteObject really deleted the object. The call chain of an
+// entry names the callers above the creating native and its caller, read
+// from the runtime's frames; from C++ call ks_add_resource inside the
+// native's frame. Log lines are `DTOC(today) HH:MM:SS: item<TAB>...<CR><LF>`
+// appended to the file in the current directory; resource_state().clock
+// pins the clock for tests.
+//
 // GUI thread only, like all process-wide state of the framework.
 #pragma once
 
@@ -48,9 +62,10 @@ void log_file(std::string_view file, std::span<const rt::Value> items);
 // "stack.txt".
 void log_stack();
 
-// An item as the log writer shows it: strings as they are, numbers without
-// blanks, .T./.F., dates in the date format, NIL as "", "{ ... }" for arrays,
-// "{|| ... }" for blocks, the class name for objects.
+// An item as the log writer shows it: as cValToChar does (strings as they
+// are, numbers without blanks, .T./.F., dates in the date format, NIL as "",
+// "{ ... }" for arrays, "{|| ... }" for blocks), except that objects, hashes
+// and pointers show their class name.
 std::string log_text(const rt::Value& v);
 
 // The list and the log clock, in one place.

@@ -1,6 +1,11 @@
 // Painting natives of the window class: the double buffer a Paint draws
 // into, text at character cells or pixels, the character height of a font,
 // and copies of a window for printing and for saving as a bitmap.
+//
+// Natives: disp_begin / KSDISPBEGIN, disp_end / KSDISPEND, dbuffer_end /
+// DBUFFEREND, wsay / WSAY (a SayText), wsay_rect / WSAYRECT (hWnd, hDC,
+// nRow, nCol, cText, nClrFore, nClrBack, nWidth), wnd_chr_height /
+// NWNDCHRHEIGHT (hWnd, hFont), wnd_print / WNDPRINT, wnd_bitmap / WNDBITMAP.
 #pragma once
 
 #include "runtime/value.h"

@@ -203,6 +203,11 @@ typedef struct _TTGETTITLE {
 #define TTN_GETDISPINFO TTN_GETDISPINFOW
 #define TTN_NEEDTEXT TTN_NEEDTEXTW
 
+// Tree-view notifications.
+#define TVN_FIRST (0U - 400U)
+#define TVN_SELCHANGEDA (TVN_FIRST - 2)
+#define TVN_SELCHANGEDW (TVN_FIRST - 51)
+
 // TTN_GETDISPINFO: the owner answers by pointing lpszText at its text (or
 // at szText, filled in), or by naming a string resource in lpszText + hinst.
 typedef struct tagNMTTDISPINFOA {

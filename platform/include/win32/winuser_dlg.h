@@ -80,6 +80,9 @@ typedef struct {
 #define DLGC_STATIC 0x0100
 #define DLGC_BUTTON 0x2000
 
+// A static control that shows & as it is (no mnemonic).
+#define SS_NOPREFIX 0x00000080L
+
 // WM_ENTERIDLE
 #define MSGF_DIALOGBOX 0
 #define MSGF_MESSAGEBOX 1

@@ -11,8 +11,6 @@
 namespace kestrel::user::dialog {
 namespace {
 
-constexpr DWORD kNoPrefix = 0x80; // SS_NOPREFIX
-
 bool shown_and_enabled(HWND h) {
     DWORD s = style_of(h);
     return (s & WS_VISIBLE) && !(s & WS_DISABLED);
@@ -106,7 +104,7 @@ char16_t mnemonic_of(HWND h) {
 bool can_have_mnemonic(HWND h, UINT code) {
     if (code & (DLGC_WANTCHARS | DLGC_HASSETSEL))
         return false; // its text is what the user typed
-    if ((code & DLGC_STATIC) && (style_of(h) & kNoPrefix))
+    if ((code & DLGC_STATIC) && (style_of(h) & SS_NOPREFIX))
         return false;
     return true;
 }

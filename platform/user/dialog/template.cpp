@@ -1,12 +1,13 @@
 #include "platform/user/dialog/template.h"
 
+#include <win32/winuser_dlg.h>
+
 #include <algorithm>
 #include <cstring>
 
 namespace kestrel::user::dialog {
 namespace {
 
-constexpr DWORD kSetFont = 0x40; // DS_SETFONT
 constexpr WORD kExtendedSignature = 0xFFFF;
 // No real dialog comes close; the limit keeps a lying count from making us
 // reserve memory the bytes could never fill.
@@ -137,7 +138,7 @@ void read_header(Reader& r, DialogTemplate& t, WORD& count) {
     t.menu = r.name_or_ordinal();
     t.cls = r.name_or_ordinal();
     t.title = r.string();
-    if (!(t.style & kSetFont))
+    if (!(t.style & DS_SETFONT))
         return;
     t.has_font = true;
     t.point_size = r.word();

@@ -9,6 +9,7 @@
 #include "source/winapi/palette.h"
 #include "source/winapi/resources.h"
 
+#include "source/state.h"
 #include "support/bmpsuite.h"
 
 #include <gtest/gtest.h>
@@ -44,8 +45,8 @@ int wrong_pixels(const Canvas& c, const gdi::Surface& ref) {
 
 class Corpus : public ::testing::Test {
 protected:
-    void SetUp() override { resource_state().reset(); }
-    void TearDown() override { resource_state().reset(); }
+    void SetUp() override { reset_framework(); }
+    void TearDown() override { reset_framework(); }
 };
 
 TEST_F(Corpus, GoodFilesMatchTheirReferenceThroughEveryReader) {

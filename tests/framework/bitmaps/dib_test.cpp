@@ -1,6 +1,7 @@
 // DIB blocks and BMP files: refusing what lies, writing files whole, the
 // alpha test and the palettes of colour tables of every header kind.
 #include "framework/bitmaps/canvas.h"
+#include "source/state.h"
 #include "source/winapi/bitmap_state.h"
 #include "source/winapi/bitmaps.h"
 #include "source/winapi/dib.h"
@@ -47,8 +48,8 @@ std::vector<BYTE> small_bmp(int bpp) {
 
 class Dib : public ::testing::Test {
 protected:
-    void SetUp() override { resource_state().reset(); }
-    void TearDown() override { resource_state().reset(); }
+    void SetUp() override { reset_framework(); }
+    void TearDown() override { reset_framework(); }
 };
 
 struct RoundTrip {

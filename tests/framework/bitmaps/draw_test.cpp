@@ -3,6 +3,7 @@
 // operations and the effects.
 #include "framework/bitmaps/canvas.h"
 #include "runtime/value.h"
+#include "source/state.h"
 #include "source/winapi/bitmaps.h"
 #include "source/winapi/draw.h"
 #include "source/winapi/resources.h"
@@ -17,8 +18,8 @@ namespace {
 
 class Draw : public ::testing::Test {
 protected:
-    void SetUp() override { resource_state().reset(); }
-    void TearDown() override { resource_state().reset(); }
+    void SetUp() override { reset_framework(); }
+    void TearDown() override { reset_framework(); }
 };
 
 const COLORREF kA = RGB(200, 0, 0), kB = RGB(0, 200, 0), kC = RGB(0, 0, 200), kD = RGB(90, 90, 90);

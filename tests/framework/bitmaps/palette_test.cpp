@@ -1,6 +1,7 @@
 // Palette bitmaps: drawing through a mask without touching the caller's
 // bitmap, and the registry forgetting what was freed.
 #include "framework/bitmaps/canvas.h"
+#include "source/state.h"
 #include "source/winapi/bitmap_state.h"
 #include "source/winapi/bitmaps.h"
 #include "source/winapi/palette.h"
@@ -13,14 +14,8 @@ namespace {
 
 class PalBmp : public ::testing::Test {
 protected:
-    void SetUp() override {
-        resource_state().reset();
-        bitmap_state().reset();
-    }
-    void TearDown() override {
-        resource_state().reset();
-        bitmap_state().reset();
-    }
+    void SetUp() override { reset_framework(); }
+    void TearDown() override { reset_framework(); }
 };
 
 TEST_F(PalBmp, TransparentDrawShowsThePaneAndLeavesTheBitmapAlone) {

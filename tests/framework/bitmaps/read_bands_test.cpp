@@ -101,7 +101,7 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     std::string write(const std::vector<std::uint8_t>& bytes) const {
-        const std::string path = (dir_ / "picture.bmp").string();
+        std::string path = (dir_ / "picture.bmp").string();
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));

@@ -3,6 +3,7 @@
 // bitmap resource.
 #include "framework/bitmaps/canvas.h"
 #include "source/classes/brush.h"
+#include "source/state.h"
 #include "source/winapi/bitmap_state.h"
 #include "source/winapi/bitmaps.h"
 #include "source/winapi/handles.h"
@@ -50,9 +51,7 @@ Bytes packed_dib(int w, int h, int bpp, int colors) {
 class ResourceModule : public ::testing::Test {
 protected:
     void SetUp() override {
-        resource_state().reset();
-        bitmap_state().reset();
-        brush_state().reset();
+        reset_framework();
         std::string tmpl = (std::filesystem::temp_directory_path() / "kestrel-resmod-XXXXXX");
         dir_ = ::mkdtemp(tmpl.data());
         Bytes bad = packed_dib(4, 4, 24, 0);
@@ -64,9 +63,7 @@ protected:
         std::ofstream(dir_ + "/Prev32.res", std::ios::binary) << b.str();
     }
     void TearDown() override {
-        brush_state().reset();
-        bitmap_state().reset();
-        resource_state().reset();
+        reset_framework();
         std::filesystem::remove_all(dir_);
     }
     HMODULE select() {

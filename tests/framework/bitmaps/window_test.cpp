@@ -1,6 +1,7 @@
 // The primitives that read what windows show: captures of the area behind
 // a control, the parent's picture copied under it, and the disabled emboss.
 #include "framework/bitmaps/canvas.h"
+#include "source/state.h"
 #include "source/winapi/bitmaps.h"
 #include "source/winapi/draw.h"
 #include "source/winapi/resources.h"
@@ -19,7 +20,7 @@ const COLORREF kBack = RGB(0, 160, 80);
 class Windows : public ::testing::Test {
 protected:
     void SetUp() override {
-        resource_state().reset();
+        reset_framework();
         brush_ = CreateSolidBrush(kBack);
         WNDCLASSA wc{};
         wc.lpfnWndProc = DefWindowProcA;
@@ -41,7 +42,7 @@ protected:
         UnregisterClassA("FWBITMAPSPARENT", nullptr);
         UnregisterClassA("FWBITMAPSCHILD", nullptr);
         DeleteObject(brush_);
-        resource_state().reset();
+        reset_framework();
     }
     HBRUSH brush_ = nullptr;
     HWND parent_ = nullptr;

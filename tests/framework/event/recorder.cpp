@@ -7,6 +7,7 @@
 
 #include "platform/user/testing.h"
 #include "runtime/frame.h"
+#include "source/state.h"
 
 namespace kestrel::test {
 namespace {
@@ -115,9 +116,7 @@ rt::Value Recorder::old_proc() {
 
 void EventTest::SetUp() {
     user::testing::reset();
-    registry_state().reset();
-    event_state().reset();
-    resource_state().reset();
+    reset_framework();
     calls().clear();
     plain_log().clear();
     g_answers.clear();
@@ -130,7 +129,7 @@ void EventTest::TearDown() {
     g_answers.clear();
     user::testing::shutdown();
     // The registry holds objects; drop them with the windows.
-    registry_state().reset();
+    reset_framework();
     calls().clear();
 }
 

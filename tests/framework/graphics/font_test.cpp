@@ -15,8 +15,8 @@ namespace {
 using rt::Value;
 
 // TFont():New( cFaceName, nWidth, nHeight, lFromUser, lBold, ... nWeight )
-rt::Ref<TFont> font(const char* face, int width, int height, Value bold = Value(),
-                    Value weight = Value()) {
+rt::Ref<TFont> font(const char* face, int width, int height, const Value& bold = Value(),
+                    const Value& weight = Value()) {
     return TFont::make(
         {Value(face), Value(width), Value(height), Value(), bold, Value(), Value(), weight});
 }

@@ -8,6 +8,7 @@
 #include "runtime/value.h"
 #include "source/classes/brush.h"
 #include "source/classes/font.h"
+#include "source/state.h"
 #include "source/winapi/resources.h"
 
 #include <win32/windows.h>
@@ -35,15 +36,12 @@ protected:
         std::filesystem::create_directories(dir_);
         std::filesystem::current_path(dir_);
         user::testing::reset();
-        resource_state().reset();
-        brush_state().reset();
-        font_state().reset();
+        reset_framework();
     }
     void TearDown() override {
-        brush_state().reset();
-        font_state().reset();
+        // Windows first: their WM_DESTROY still reaches the objects.
         user::testing::shutdown();
-        resource_state().reset();
+        reset_framework();
         std::filesystem::current_path(previous_dir_);
         std::filesystem::remove_all(dir_);
     }

@@ -5,6 +5,7 @@
 #include "runtime/frame.h"
 #include "runtime/object.h"
 #include "runtime/set.h"
+#include "source/state.h"
 
 #include <win32/wingdi.h>
 
@@ -29,7 +30,7 @@ constexpr const char* kStamp = "22/12/2026 15:04:05: ";
 class ResourceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resource_state().reset();
+        reset_framework();
         resource_state().clock = &fixed_clock;
         saved_format_ = rt::set(rt::SET_DATEFORMAT, V("dd/mm/yyyy"));
         saved_dir_ = fs::current_path();
@@ -46,7 +47,7 @@ protected:
         SetCurrentDirectoryA(saved_dir_.c_str());
         fs::remove_all(dir_);
         rt::set(rt::SET_DATEFORMAT, saved_format_);
-        resource_state().reset();
+        reset_framework();
     }
     std::string read(const char* name) {
         std::ifstream in(dir_ / name, std::ios::binary);

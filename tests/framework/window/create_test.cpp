@@ -189,6 +189,73 @@ TEST_F(CreateTest, TheClassIsRegisteredOnceAndAgainAfterAFailure) {
     EXPECT_TRUE(registered->logical());
 }
 
+// A subclass without a flag of its own shares TWindow's; that flag says
+// nothing about the subclass's own Win32 class. Whichever comes first, each
+// window gets its own class and the flag stays true to TWindow's.
+class SubclassRegistration : public CreateTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SubclassRegistration, EachClassRegistersItsOwnWin32Class) {
+    const bool parent_first = GetParam();
+    ErrorCatcher errors;
+    rt::Class& sub = rt::Class::define("TPlainSubWindow", &TWindow::klass());
+    auto make_sub = [&] {
+        const Value made = rt::send(Value(sub.instantiate()), "New");
+        return rt::Ref<TWindow>(rt::object_cast<TWindow>(made));
+    };
+    auto class_of = [](HWND h) {
+        char name[64] = {};
+        GetClassNameA(h, name, sizeof name);
+        return std::string(name);
+    };
+
+    rt::Ref<TWindow> plain = parent_first ? TWindow::make() : rt::Ref<TWindow>();
+    const rt::Ref<TWindow> first = make_sub();
+    const rt::Ref<TWindow> second = make_sub();
+    if (!parent_first)
+        plain = TWindow::make();
+
+    EXPECT_TRUE(errors.seen.empty());
+    for (const auto& w : {first, second}) {
+        ASSERT_TRUE(w && IsWindow(w->hwnd()));
+        EXPECT_EQ(class_of(w->hwnd()), "TPLAINSUBWINDOW");
+    }
+    ASSERT_TRUE(IsWindow(plain->hwnd()));
+    EXPECT_EQ(class_of(plain->hwnd()), "TWINDOW");
+    EXPECT_TRUE(TWindow::klass().class_data("lRegistered")->logical());
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, SubclassRegistration, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "ParentFirst" : "SubclassFirst");
+});
+
+// A fresh window system has no classes: after reset_framework every class
+// of the framework registers its own again, a subclass with a flag of its
+// own included, and the tables start empty.
+TEST_F(CreateTest, AfterAResetEveryClassRegistersAgain) {
+    ErrorCatcher errors;
+    rt::Class& own = rt::Class::define("TFlaggedSubWindow", &TWindow::klass());
+    if (!own.own(rt::intern("lRegistered")))
+        own.add_class_data("lRegistered", Value(), 'L');
+    auto make_own = [&] {
+        const Value made = rt::send(Value(own.instantiate()), "New");
+        return rt::Ref<TWindow>(rt::object_cast<TWindow>(made));
+    };
+    TWindow::make();
+    make_own();
+    ASSERT_TRUE(errors.seen.empty());
+
+    user::testing::reset();
+    reset_framework();
+    EXPECT_EQ(registry_state().windows->size(), 0u);
+    EXPECT_EQ(brush_state().brushes.len(), 0u);
+    EXPECT_TRUE(font_state().fonts.empty());
+    EXPECT_TRUE(own.class_data("lRegistered")->is_nil());
+
+    EXPECT_TRUE(IsWindow(TWindow::make()->hwnd()));
+    EXPECT_TRUE(IsWindow(make_own()->hwnd()));
+    EXPECT_TRUE(errors.seen.empty());
+}
+
 TEST_F(CreateTest, FailedCreationRaisesErrorSixAndLeavesTheObjectUnlinked) {
     ErrorCatcher errors;
     rt::Ref<TWindow> w = TWindow::make();

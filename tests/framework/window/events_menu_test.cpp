@@ -47,7 +47,7 @@ rt::Class& menu_class() {
     return c;
 }
 
-Value make_menu(std::int64_t handle, std::vector<std::string> prompts, int first_id,
+Value make_menu(std::int64_t handle, const std::vector<std::string>& prompts, int first_id,
                 bool look_2007 = false) {
     rt::Class& item_class =
         recording_class("TRecDrawItem", {}, {"cPrompt", "nId", "oMenu", "hBitmap"});

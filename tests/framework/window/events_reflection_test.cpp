@@ -180,7 +180,7 @@ TEST_F(EventsReflection, ApplicationItemsOfTheSystemMenuGoToItsObject) {
 }
 
 // A menu with handle `handle` and items of these prompts.
-Value menu_with(std::int64_t handle, std::vector<std::string> prompts) {
+Value menu_with(std::int64_t handle, const std::vector<std::string>& prompts) {
     rt::Class& item_class =
         recording_class("TRecMenuItem", {"HelpTopic"}, {"cPrompt", "cMsg", "nId"});
     rt::Class& menu_class = recording_class("TRecMenuBar", {"Initiate"}, {"hMenu", "aMenuItems"});

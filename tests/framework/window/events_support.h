@@ -50,7 +50,7 @@ inline std::string call_text(std::string_view name, rt::Args a, std::size_t from
 }
 
 // A block that writes its call into the journal and answers `answer`.
-inline rt::Value recording_block(std::string name, rt::Value answer = {}) {
+inline rt::Value recording_block(const std::string& name, const rt::Value& answer = {}) {
     return rt::make_block([name, answer](rt::Args a) {
         journal().push_back(call_text(name, a));
         return answer;
@@ -59,8 +59,8 @@ inline rt::Value recording_block(std::string name, rt::Value answer = {}) {
 
 // A class of the root whose methods write themselves down (the receiver
 // left out) and answer NIL; `data` members are plain instance data.
-inline rt::Class& recording_class(std::string_view name, std::vector<std::string> methods,
-                                  std::vector<std::string> data = {}) {
+inline rt::Class& recording_class(std::string_view name, const std::vector<std::string>& methods,
+                                  const std::vector<std::string>& data = {}) {
     rt::Class& c = rt::Class::define(name);
     for (const std::string& d : data)
         if (c.data_index(d) < 0)

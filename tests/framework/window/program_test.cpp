@@ -290,7 +290,7 @@ TEST_F(WindowProgram, EachKindOfInputReachesItsBlock) {
     ASSERT_TRUE(w && w->hwnd());
     const HWND h = w->hwnd();
     std::vector<std::string> calls;
-    auto recorder = [&calls](std::string name, std::size_t shown) {
+    auto recorder = [&calls](const std::string& name, std::size_t shown) {
         return rt::make_block([&calls, name, shown](Args a) {
             std::string s = name + "(";
             for (std::size_t i = 0; i < shown; ++i)

@@ -3,6 +3,7 @@
 // mouse moves on, the window loses the focus or a menu item lights up.
 #include "tests/framework/window/events_support.h"
 
+#include "source/winapi/create.h"
 #include "source/winapi/tooltip.h"
 
 #include <win32/commctrl.h>
@@ -174,7 +175,7 @@ TEST_F(TooltipWindow, TheWindowsBalloonSettingWinsOverTheProcessWide) {
     for (const auto& c : cases) {
         SCOPED_TRACE(text_of(c.own) + (c.process_wide ? " / on" : " / off"));
         rt::send(control_->self_value(), "DestroyToolTip");
-        window_state().balloon = c.process_wide;
+        create_state().balloon = c.process_wide;
         control_->member(TWindow::k_lBalloon) = c.own;
         rt::send(control_->self_value(), "CheckToolTip");
         ASSERT_TRUE(tip());

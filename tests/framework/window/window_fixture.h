@@ -1,8 +1,7 @@
 // The window tests' fixture: a fresh window system on a headless screen, the
-// framework's tables empty (registry, loops, brushes, fonts, resource list,
-// window module state), the class data that remembers a registered Win32
-// class cleared, and a folder of the test's own as current directory so
-// that files a test writes are read back and removed.
+// framework's state reset (reset_framework), and a folder of the test's own
+// as current directory so that files a test writes are read back and
+// removed.
 #pragma once
 
 #include "platform/user/testing.h"
@@ -12,6 +11,7 @@
 #include "source/classes/brush.h"
 #include "source/classes/font.h"
 #include "source/classes/window.h"
+#include "source/state.h"
 #include "source/winapi/bitmap_state.h"
 #include "source/winapi/dispatch.h"
 #include "source/winapi/registry.h"
@@ -61,17 +61,7 @@ protected:
 private:
     static void reset_tables() {
         user::testing::reset();
-        registry_state().reset();
-        event_state().reset();
-        window_state().reset();
-        brush_state().reset();
-        font_state().reset();
-        bitmap_state().reset();
-        resource_state().reset();
-        rt::reset_keys();
-        // The Win32 classes went with the window system.
-        if (rt::Value* registered = TWindow::klass().class_data("lRegistered"))
-            *registered = rt::Value();
+        reset_framework();
     }
 
     std::filesystem::path previous_dir_;

@@ -1,0 +1,35 @@
+// reset_framework(): every subsystem's reset in one place.
+#include "source/state.h"
+
+#include "runtime/lib/keys.h"
+#include "runtime/object.h"
+#include "source/classes/brush.h"
+#include "source/classes/font.h"
+#include "source/classes/window.h"
+#include "source/winapi/bitmap_state.h"
+#include "source/winapi/create.h"
+#include "source/winapi/dispatch.h"
+#include "source/winapi/registry.h"
+#include "source/winapi/resources.h"
+
+namespace kestrel {
+
+void reset_framework() {
+    registry_state().reset();
+    event_state().reset();
+    window_state().reset();
+    create_state().reset();
+    // The caches delete their GDI objects, which leave the resource list,
+    // so the list is reset after them.
+    brush_state().reset();
+    font_state().reset();
+    bitmap_state().reset();
+    resource_state().reset();
+    rt::reset_keys();
+    for (std::uint32_t h = 1; h <= rt::Class::class_count(); ++h)
+        if (rt::Class* cls = rt::Class::by_handle(h))
+            if (rt::Value* registered = cls->class_data("lRegistered"))
+                *registered = rt::Value();
+}
+
+} // namespace kestrel

@@ -8,6 +8,7 @@
 #include "platform/gdi/paint.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace kestrel::gdi {
 
@@ -35,6 +36,13 @@ void blit(DC& dst, const RECT& rect, const BlitSource& src, const PatternTile* p
 // the transfer.
 void stretch_blit(DC& dst, int dx, int dy, int dw, int dh, const Surface& src, int sx, int sy,
                   int sw, int sh, COLORREF src_bk, const PatternTile* pattern, std::uint8_t code);
+
+// The rows [first, second) of a source `src_height` rows high that
+// stretch_blit reads for the same vertical arguments on `dst`, with its
+// clip and stretch mode: a caller that makes the source can make just
+// those. Empty when it reads none.
+std::pair<int, int> stretch_source_rows(const DC& dst, int dy, int dh, int src_height, int sy,
+                                        int sh);
 
 // Where column i of a stretched run of `dst` pixels samples a run of `src`
 // pixels with COLORONCOLOR: the source pixel under the centre of the

@@ -66,8 +66,7 @@ std::optional<DibView> check_packed_dib(const BYTE* data, std::size_t size,
     if (v.rle()) {
         // Hostile or broken run-length data is refused as a whole rather
         // than drawn up to the fault.
-        std::vector<std::uint8_t> scratch;
-        if (!gdi::decode_rle(f, v.bits, avail, scratch))
+        if (!gdi::rle_is_valid(f, v.bits, avail))
             return std::nullopt;
         v.bits_bytes = avail;
         return v;

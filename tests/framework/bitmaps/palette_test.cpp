@@ -3,6 +3,7 @@
 #include "framework/bitmaps/canvas.h"
 #include "source/winapi/bitmap_state.h"
 #include "source/winapi/bitmaps.h"
+#include "source/winapi/dib.h"
 #include "source/winapi/palette.h"
 #include "source/winapi/resources.h"
 

@@ -76,18 +76,29 @@ bool is_rle(const DibFormat& f) {
 // Picture rows [top, bottom) of a DIB (any depth, RLE too) as a 32 bpp
 // surface as wide as the picture, from scan lines [first, first + count)
 // of `bits`. A draw makes only the rows it reads, so a huge picture drawn
-// onto a small target costs what the target shows.
-std::shared_ptr<Surface> dib_rows(const DibFormat& f, const BITMAPINFO* bmi, const void* bits,
-                                  int first, int count, int top, int bottom) {
-    auto s = Surface::create(f.width, bottom - top, 32);
-    if (!s)
-        return nullptr;
+// onto a small target costs what the target shows. Run-length pictures
+// also give the pixels their codes set (`drawn`): a draw leaves the
+// device's pixels where the codes skip.
+struct DibRows {
+    std::shared_ptr<Surface> pixels;
+    std::shared_ptr<Surface> drawn; // run-length pictures only
+};
+
+DibRows dib_rows(const DibFormat& f, const BITMAPINFO* bmi, const void* bits, int first, int count,
+                 int top, int bottom) {
+    DibRows out{Surface::create(f.width, bottom - top, 32), nullptr};
+    if (!out.pixels)
+        return {};
     const auto* data = static_cast<const std::uint8_t*>(bits);
-    if (is_rle(f))
-        rle_to_surface(f, data, bmi->bmiHeader.biSizeImage, *s, top);
-    else
-        dib_to_surface(f, data, *s, first, count, top);
-    return s;
+    if (!is_rle(f)) {
+        dib_to_surface(f, data, *out.pixels, first, count, top);
+        return out;
+    }
+    out.drawn = Surface::create(f.width, bottom - top, 1);
+    if (!out.drawn)
+        return {};
+    rle_to_surface(f, data, bmi->bmiHeader.biSizeImage, *out.pixels, top, out.drawn.get());
+    return out;
 }
 
 bool read_format(const BITMAPINFO* bmi, UINT usage, const DC* dc, DibFormat& f) {
@@ -536,11 +547,13 @@ int WINAPI SetDIBitsToDevice(HDC hdc, int x, int y, DWORD w, DWORD h, int xs, in
     const int row1 = std::min(src_top + (vis_bottom - vis_top), f.height);
     if (row0 >= row1 || clip.left >= clip.right)
         return count;
-    auto src = dib_rows(f, bmi, bits, first, count, row0, row1);
-    if (!src)
+    const auto src = dib_rows(f, bmi, bits, first, count, row0, row1);
+    if (!src.pixels)
         return 0;
-    BlitSource bs{src.get(), POINT{xs, top + skip - row0}, RGB(255, 255, 255)};
-    blit(*dc, target, bs, nullptr, rop_table(SRCCOPY));
+    const POINT at{xs, top + skip - row0};
+    const BlitSource bs{src.pixels.get(), at, RGB(255, 255, 255)};
+    const BlitMask drawn{src.drawn.get(), at, 0xaa};
+    blit(*dc, target, bs, nullptr, rop_table(SRCCOPY), src.drawn ? &drawn : nullptr);
     return count;
 }
 
@@ -558,7 +571,7 @@ int WINAPI StretchDIBits(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys
     POINT b = dc->lp_to_dp(POINT{add_coord(xd, wd), add_coord(yd, hd)});
     int top = f.top_down ? ys : clamp_coord(static_cast<long long>(f.height) - ys - hs);
     // Only the picture rows the stretch reads are made.
-    std::shared_ptr<Surface> src;
+    DibRows src;
     int row0 = 0;
     if (rop_uses_src(code)) {
         const auto [r0, r1] = stretch_source_rows(*dc, a.y, b.y - a.y, f.height, top, hs);
@@ -566,20 +579,20 @@ int WINAPI StretchDIBits(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys
             return f.height;
         row0 = r0;
         src = dib_rows(f, bmi, bits, 0, f.height, r0, r1);
-        if (!src)
+        if (!src.pixels)
             return 0;
     }
     PatternTile pat;
     if (dc->st.brush)
         pat = realize_brush(*dc, *dc->st.brush);
-    if (!src) {
+    if (!src.pixels) {
         blit(*dc,
              RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)},
              BlitSource{}, &pat, code);
         return f.height;
     }
-    stretch_blit(*dc, a.x, a.y, b.x - a.x, b.y - a.y, *src, xs, top - row0, ws, hs,
-                 RGB(255, 255, 255), &pat, code);
+    stretch_blit(*dc, a.x, a.y, b.x - a.x, b.y - a.y, *src.pixels, xs, top - row0, ws, hs,
+                 RGB(255, 255, 255), &pat, code, src.drawn.get());
     return f.height;
 }
 

@@ -456,7 +456,8 @@ std::pair<int, int> stretch_source_rows(const DC& dc, int dy, int dh, int src_he
 }
 
 void stretch_blit(DC& dc, int dx, int dy, int dw, int dh, const Surface& src, int sx, int sy,
-                  int sw, int sh, COLORREF src_bk, const PatternTile* pattern, std::uint8_t code) {
+                  int sw, int sh, COLORREF src_bk, const PatternTile* pattern, std::uint8_t code,
+                  const Surface* only) {
     if (!dw || !dh || !sw || !sh)
         return;
     const bool flip_x = normalise_axis(dx, dw, sx, sw);
@@ -477,7 +478,7 @@ void stretch_blit(DC& dc, int dx, int dy, int dw, int dh, const Surface& src, in
 
     auto surf = dc.surface();
     const bool direct =
-        code == 0xcc && src.bpp() == 32 && surf && surf->bpp() == 32 && surf.get() != &src;
+        code == 0xcc && src.bpp() == 32 && surf && surf->bpp() == 32 && surf.get() != &src && !only;
     if (nearest && direct) {
         // Straight copy of sampled pixels into the visible rows.
         SurfaceGuard guard(dc);
@@ -570,7 +571,21 @@ void stretch_blit(DC& dc, int dx, int dy, int dw, int dh, const Surface& src, in
         }
     }
     BlitSource bs{tmp.get(), POINT{0, 0}, src_bk};
-    blit(dc, RECT{dx + vx, dy + vy, dx + vx + vw, dy + vy + vh}, bs, pattern, code);
+    const RECT target{dx + vx, dy + vy, dx + vx + vw, dy + vy + vh};
+    if (!only) {
+        blit(dc, target, bs, pattern, code);
+        return;
+    }
+    // Each destination pixel follows the mask pixel at the start of what
+    // it samples.
+    auto chosen = Surface::create(vw, vh, 1);
+    if (!chosen)
+        return;
+    for (int j = 0; j < vh; ++j)
+        for (int i = 0; i < vw; ++i)
+            chosen->set_pixel(i, j, only->pixel(x0s[i], y0s[j]));
+    const BlitMask mask{chosen.get(), POINT{0, 0}, 0xaa};
+    blit(dc, target, bs, pattern, code, &mask);
 }
 
 } // namespace kestrel::gdi

@@ -649,8 +649,8 @@ struct NoSink {
 // colours of the table.
 class RunsToSurface {
 public:
-    RunsToSurface(const DibFormat& f, Surface& s, int top)
-        : f_(f), s_(s), top_(top), width_(std::min(f.width, s.width())), decoder_(f),
+    RunsToSurface(const DibFormat& f, Surface& s, int top, Surface* drawn)
+        : f_(f), s_(s), top_(top), width_(std::min(f.width, s.width())), drawn_(drawn), decoder_(f),
           four_(f.compression == BI_RLE4) {}
 
     void fill(int y, int x, int m, std::uint8_t v) {
@@ -701,6 +701,9 @@ private:
         return s_.bpp() != 32 && r >= 0 && r < s_.height();
     }
     void put(int y, std::uint32_t* row, int x, int m, std::uint32_t colour) {
+        if (drawn_)
+            for (int k = 0; k < m; ++k)
+                drawn_->set_pixel(x + k, surface_row(y), 1);
         if (row) {
             std::fill_n(row + x, m, colour);
             return;
@@ -714,6 +717,7 @@ private:
     Surface& s_;
     const int top_;
     const int width_; // pixels of a row both the picture and the surface have
+    Surface* drawn_;
     const RowDecoder decoder_;
     const bool four_;
 };
@@ -726,8 +730,8 @@ bool rle_is_valid(const DibFormat& f, const std::uint8_t* data, std::size_t size
 }
 
 void rle_to_surface(const DibFormat& f, const std::uint8_t* data, std::size_t size, Surface& s,
-                    int top) {
-    RunsToSurface sink(f, s, top);
+                    int top, Surface* drawn) {
+    RunsToSurface sink(f, s, top, drawn);
     // Scan lines count from the bottom: the walk stops past the window's
     // top row.
     walk_rle(f, data, size, f.height - top, sink);

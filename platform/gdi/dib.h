@@ -76,9 +76,11 @@ bool rle_is_valid(const DibFormat& f, const std::uint8_t* data, std::size_t size
 // Draws the runs of picture rows [top, top + s.height()) into a surface as
 // wide as the picture, as GDI does: the pixels the codes skip (deltas, early
 // ends of lines or of the picture) are left as they were, so a new surface
-// shows them black. The codes are walked only as far as those rows.
+// shows them black and a draw leaves the device's pixels there. `drawn`, a
+// monochrome surface of the same size, gets a 1 for every pixel the codes
+// set. The codes are walked only as far as those rows.
 void rle_to_surface(const DibFormat& f, const std::uint8_t* data, std::size_t size, Surface& s,
-                    int top = 0);
+                    int top = 0, Surface* drawn = nullptr);
 
 // A packed DIB (header, masks, colour table, bits) of `size` bytes as a new
 // 32 bpp surface. `bits_offset` is where the bits start when it is not

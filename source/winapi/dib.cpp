@@ -174,8 +174,9 @@ HBITMAP bitmap_from_dib(HDC dc, const DibView& dib) {
 
 namespace {
 
-// Enough of a BMP file for every header parse_dib_header reads: the file
+// Enough of a BMP file for the headers parse_dib_header reads: the file
 // header, the longest info header, masks and a colour table of 256 quads.
+// A file with a longer table takes the whole-file path.
 constexpr std::size_t kHeadBytes = kFileHeader + 124 + 12 + 256 * 4;
 
 // A file read by position, so that the bands of one picture can be read by
@@ -469,7 +470,7 @@ bool dib_write(std::string_view file, HGLOBAL block) {
     const auto header = dib->gdi_header();
     bool ok = write_all(f, head, sizeof head) && write_all(f, header.data(), header.size()) &&
               write_all(f, dib->bits, dib->bits_bytes) &&
-              write_all(f, dib->profile, dib->profile_bytes);
+              (!dib->profile_bytes || write_all(f, dib->profile, dib->profile_bytes));
     ok = _lclose(f) != HFILE_ERROR && ok;
     if (ok)
         ok = MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
@@ -560,7 +561,7 @@ bool has_alpha(HBITMAP bitmap, HPALETTE palette) {
 }
 
 HPALETTE palette_from_colors(const std::vector<RGBQUAD>& colors) {
-    if (colors.empty() || colors.size() > 256)
+    if (colors.empty() || colors.size() > 0xffff) // a LOGPALETTE counts them in a WORD
         return nullptr;
     std::vector<BYTE> buf(sizeof(LOGPALETTE) + colors.size() * sizeof(PALETTEENTRY));
     auto* lp = reinterpret_cast<LOGPALETTE*>(buf.data());

@@ -79,8 +79,8 @@ HBITMAP bitmap_from_dib(HDC dc, const DibView& dib);
 HBITMAP bitmap_from_bmp_file(HDC dc, std::string_view path);
 
 // A palette of a colour table's colours (version 0x300, flags 0); nullptr
-// for an empty table or one of more than 256 entries. Not recorded in the
-// resource list, the caller does that.
+// for an empty table. Not recorded in the resource list, the caller does
+// that.
 HPALETTE palette_from_colors(const std::vector<RGBQUAD>& colors);
 
 // A movable block holding the DIB packed: info, the rows right after, then

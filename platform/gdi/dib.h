@@ -20,9 +20,11 @@ class DC;
 // Reads a BITMAPINFO or BITMAPCOREINFO (with its masks and colour table) of
 // at most `size` bytes. DIB_PAL_COLORS tables are resolved through the
 // palette selected into `dc` (the default palette when dc is null).
-// `header_bytes` receives the size of header + masks + colour table.
+// `header_bytes` receives the size of header + masks + colour table (all
+// biClrUsed entries, also those a depth cannot index).
 // Answers false for anything malformed: unknown header size, bad depth or
-// compression, sizes out of range, a table that does not fit.
+// compression, sizes out of range, a table that does not fit, bit-field
+// masks with a gap in them or sharing a bit.
 bool parse_dib_header(const void* info, std::size_t size, UINT usage, const DC* dc, DibFormat& out,
                       std::size_t* header_bytes = nullptr);
 

@@ -32,10 +32,6 @@ DWORD read_dword(const BYTE* p) {
     return v;
 }
 
-} // namespace
-
-namespace {
-
 void write_dword(BYTE* p, DWORD v) {
     std::memcpy(p, &v, sizeof v);
 }

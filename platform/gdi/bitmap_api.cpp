@@ -69,21 +69,36 @@ std::vector<RGBQUAD> standard_table(int bpp, bool mono) {
     return t;
 }
 
-// A whole DIB (any depth, RLE too) as a 32 bpp surface, scan lines
-// [first, first + count) filled from `bits`.
-std::shared_ptr<Surface> dib_surface(const DibFormat& f, const BITMAPINFO* bmi, const void* bits,
-                                     int first, int count) {
-    auto s = Surface::create(f.width, f.height, 32);
-    if (!s)
-        return nullptr;
-    if (f.compression == BI_RLE4 || f.compression == BI_RLE8) {
-        std::vector<std::uint8_t> unpacked;
-        decode_rle(f, static_cast<const std::uint8_t*>(bits), bmi->bmiHeader.biSizeImage, unpacked);
-        dib_to_surface(unpacked_rle_format(f), unpacked.data(), *s, 0, f.height);
-    } else {
-        dib_to_surface(f, static_cast<const std::uint8_t*>(bits), *s, first, count);
+bool is_rle(const DibFormat& f) {
+    return f.compression == BI_RLE4 || f.compression == BI_RLE8;
+}
+
+// Picture rows [top, bottom) of a DIB (any depth, RLE too) as a 32 bpp
+// surface as wide as the picture, from scan lines [first, first + count)
+// of `bits`. A draw makes only the rows it reads, so a huge picture drawn
+// onto a small target costs what the target shows. Run-length pictures
+// also give the pixels their codes set (`drawn`): a draw leaves the
+// device's pixels where the codes skip.
+struct DibRows {
+    std::shared_ptr<Surface> pixels;
+    std::shared_ptr<Surface> drawn; // run-length pictures only
+};
+
+DibRows dib_rows(const DibFormat& f, const BITMAPINFO* bmi, const void* bits, int first, int count,
+                 int top, int bottom) {
+    DibRows out{Surface::create(f.width, bottom - top, 32), nullptr};
+    if (!out.pixels)
+        return {};
+    const auto* data = static_cast<const std::uint8_t*>(bits);
+    if (!is_rle(f)) {
+        dib_to_surface(f, data, *out.pixels, first, count, top);
+        return out;
     }
-    return s;
+    out.drawn = Surface::create(f.width, bottom - top, 1);
+    if (!out.drawn)
+        return {};
+    rle_to_surface(f, data, bmi->bmiHeader.biSizeImage, *out.pixels, top, out.drawn.get());
+    return out;
 }
 
 bool read_format(const BITMAPINFO* bmi, UINT usage, const DC* dc, DibFormat& f) {
@@ -165,10 +180,12 @@ HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, VOID
     DibFormat f;
     if (!read_format(bmi, usage, dc, f))
         return nullptr;
-    if (section || f.compression == BI_RLE4 || f.compression == BI_RLE8) {
+    if (section || is_rle(f)) {
         set_last_error(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    if (f.bpp > 8)
+        f.colors.clear(); // a colour table is for the palette depths only
     std::size_t size = f.image_size();
     std::shared_ptr<std::uint8_t[]> mem(new (std::nothrow) std::uint8_t[size]());
     if (!mem) {
@@ -217,10 +234,8 @@ int set_dib_bits(DC* dc, Bitmap& b, UINT start, UINT lines, const void* bits, co
     if (b.guard_depth == 1)
         dib_pull(b);
     int done;
-    if (f.compression == BI_RLE4 || f.compression == BI_RLE8) {
-        std::vector<std::uint8_t> unpacked;
-        decode_rle(f, static_cast<const std::uint8_t*>(bits), bmi->bmiHeader.biSizeImage, unpacked);
-        dib_to_surface(unpacked_rle_format(f), unpacked.data(), s, 0, f.height);
+    if (is_rle(f)) {
+        rle_to_surface(f, static_cast<const std::uint8_t*>(bits), bmi->bmiHeader.biSizeImage, s);
         done = f.height;
     } else {
         int first = static_cast<int>(std::min<UINT>(start, static_cast<UINT>(f.height)));
@@ -238,11 +253,12 @@ int set_dib_bits(DC* dc, Bitmap& b, UINT start, UINT lines, const void* bits, co
 namespace {
 
 // Whether the DIB of `bmi` writes every pixel of a w x h colour bitmap:
-// same size, and its rows are all there or, for run-length data, the parts
-// the runs skip come out black.
+// same size and uncompressed (run-length data leaves what it skips as it
+// was, black in a cleared bitmap).
 bool dib_covers(const BITMAPINFO* bmi, UINT usage, const DC* dc, int w, int h) {
     DibFormat f;
-    return bmi && parse_dib_header(bmi, SIZE_MAX, usage, dc, f) && f.width == w && f.height == h;
+    return bmi && parse_dib_header(bmi, SIZE_MAX, usage, dc, f) && f.width == w && f.height == h &&
+           !is_rle(f);
 }
 
 // A colour bitmap whose buffer is not cleared first, for callers that
@@ -373,7 +389,7 @@ HBITMAP kestrel::gdi::create_bitmap_from_scans(HDC hdc, const BITMAPINFO* bmi,
     DibFormat f;
     if (!read_format(bmi, DIB_RGB_COLORS, dc, f))
         return nullptr;
-    if (f.compression == BI_RLE4 || f.compression == BI_RLE8) {
+    if (is_rle(f)) {
         set_last_error(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -476,6 +492,9 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, 
         set_last_error(ERROR_INVALID_PARAMETER);
         return 0;
     }
+    // 32-bit pixels in the standard layout carry the fourth byte out.
+    if (f.bpp == 32 && f.masks[0] == 0xff0000 && f.masks[1] == 0xff00 && f.masks[2] == 0xff)
+        f.alpha_mask = 0xff000000;
     if (f.bpp <= 8) {
         if (b->dib_section && b->dib.bpp == f.bpp && !b->dib.colors.empty())
             f.colors = b->dib.colors;
@@ -506,9 +525,6 @@ int WINAPI SetDIBitsToDevice(HDC hdc, int x, int y, DWORD w, DWORD h, int xs, in
         return 0;
     int first = static_cast<int>(std::min<UINT>(start, static_cast<UINT>(f.height)));
     int count = static_cast<int>(std::min<UINT>(lines, static_cast<UINT>(f.height - first)));
-    auto src = dib_surface(f, bmi, bits, first, count);
-    if (!src)
-        return 0;
     // Source y counts from the bottom of a bottom-up DIB.
     const int iw = static_cast<int>(std::min<DWORD>(w, kMaxBitmapDimension));
     const int ih = static_cast<int>(std::min<DWORD>(h, kMaxBitmapDimension));
@@ -521,9 +537,23 @@ int WINAPI SetDIBitsToDevice(HDC hdc, int x, int y, DWORD w, DWORD h, int xs, in
     if (rows <= 0)
         return count;
     POINT d = dc->lp_to_dp(POINT{x, y});
-    BlitSource bs{src.get(), POINT{xs, top + skip}, RGB(255, 255, 255)};
-    blit(*dc, RECT{d.x, add_coord(d.y, skip), add_coord(d.x, iw), add_coord(d.y, skip + rows)}, bs,
-         nullptr, rop_table(SRCCOPY));
+    const RECT target{d.x, add_coord(d.y, skip), add_coord(d.x, iw), add_coord(d.y, skip + rows)};
+    // The picture rows under the visible part of the target.
+    const RECT clip = dc->clip_bounds();
+    const int vis_top = std::max<int>(target.top + dc->origin.y, clip.top);
+    const int vis_bottom = std::min<int>(target.bottom + dc->origin.y, clip.bottom);
+    const int src_top = top + skip + (vis_top - dc->origin.y - target.top);
+    const int row0 = std::max(src_top, 0);
+    const int row1 = std::min(src_top + (vis_bottom - vis_top), f.height);
+    if (row0 >= row1 || clip.left >= clip.right)
+        return count;
+    const auto src = dib_rows(f, bmi, bits, first, count, row0, row1);
+    if (!src.pixels)
+        return 0;
+    const POINT at{xs, top + skip - row0};
+    const BlitSource bs{src.pixels.get(), at, RGB(255, 255, 255)};
+    const BlitMask drawn{src.drawn.get(), at, 0xaa};
+    blit(*dc, target, bs, nullptr, rop_table(SRCCOPY), src.drawn ? &drawn : nullptr);
     return count;
 }
 
@@ -537,26 +567,32 @@ int WINAPI StretchDIBits(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys
     const std::uint8_t code = rop_table(rop);
     if (!bits && rop_uses_src(code))
         return 0;
-    std::shared_ptr<Surface> src;
-    if (rop_uses_src(code)) {
-        src = dib_surface(f, bmi, bits, 0, f.height);
-        if (!src)
-            return 0;
-    }
     POINT a = dc->lp_to_dp(POINT{xd, yd});
     POINT b = dc->lp_to_dp(POINT{add_coord(xd, wd), add_coord(yd, hd)});
     int top = f.top_down ? ys : clamp_coord(static_cast<long long>(f.height) - ys - hs);
+    // Only the picture rows the stretch reads are made.
+    DibRows src;
+    int row0 = 0;
+    if (rop_uses_src(code)) {
+        const auto [r0, r1] = stretch_source_rows(*dc, a.y, b.y - a.y, f.height, top, hs);
+        if (r0 >= r1)
+            return f.height;
+        row0 = r0;
+        src = dib_rows(f, bmi, bits, 0, f.height, r0, r1);
+        if (!src.pixels)
+            return 0;
+    }
     PatternTile pat;
     if (dc->st.brush)
         pat = realize_brush(*dc, *dc->st.brush);
-    if (!src) {
+    if (!src.pixels) {
         blit(*dc,
              RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)},
              BlitSource{}, &pat, code);
         return f.height;
     }
-    stretch_blit(*dc, a.x, a.y, b.x - a.x, b.y - a.y, *src, xs, top, ws, hs, RGB(255, 255, 255),
-                 &pat, code);
+    stretch_blit(*dc, a.x, a.y, b.x - a.x, b.y - a.y, *src.pixels, xs, top - row0, ws, hs,
+                 RGB(255, 255, 255), &pat, code, src.drawn.get());
     return f.height;
 }
 

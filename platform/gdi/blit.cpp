@@ -59,7 +59,7 @@ struct Transfer {
     std::uint32_t bk_word;     // mono source 1 bits on a colour destination
     std::uint32_t src_bk_word; // colour source pixels that become white on mono
     bool uses_src, uses_pat;
-    std::vector<std::uint32_t> sbuf, pbuf, dbuf, tbuf;
+    std::vector<std::uint32_t> sbuf, pbuf, dbuf, tbuf, bbuf;
 
     const std::uint32_t* source_row(int y, int x0, int n) {
         if (!uses_src || !src.surface)
@@ -162,10 +162,10 @@ struct Transfer {
         const bool masked_pat = pat && !pat->mask.empty() && uses_pat;
         if (mask || masked_pat) {
             tbuf.assign(d, d + n); // the untouched destination
-            std::vector<std::uint32_t> back;
-            if (mask && mask->background != 0xaa) {
-                back = tbuf;
-                apply(mask->background, back.data(), s, p, pc, n);
+            const bool own_back = mask && mask->background != 0xaa;
+            if (own_back) {
+                bbuf.assign(d, d + n);
+                apply(mask->background, bbuf.data(), s, p, pc, n);
             }
             apply(code, d, s, p, pc, n);
             int ty = pat ? floor_mod(y - pat_org.y, pat->height) : 0;
@@ -176,7 +176,7 @@ struct Transfer {
                     bool fore = m.pixel(x0 + i - (dst_rect_left - mask->at.x),
                                         y - (dst_rect_top - mask->at.y));
                     if (!fore)
-                        d[i] = back.empty() ? tbuf[i] : back[i];
+                        d[i] = own_back ? bbuf[i] : tbuf[i];
                 }
                 if (masked_pat && !pat->mask[static_cast<std::size_t>(ty) * pat->width + tx])
                     d[i] = tbuf[i];
@@ -254,6 +254,7 @@ void blit(DC& dc, const RECT& rect, const BlitSource& src_in, const PatternTile*
                colorref_to_pixel(src.bk_color & kColorBits),
                uses_src,
                rop_uses_pat(code) || (mask && rop_uses_pat(mask->background)),
+               {},
                {},
                {},
                {},
@@ -359,6 +360,12 @@ void box_average(const Surface& src, const std::vector<int>& x0s, const std::vec
                     __m128i p = _mm_cvtsi32_si128(static_cast<int>(row[x]));
                     sum = _mm_add_epi32(sum, _mm_unpacklo_epi16(_mm_unpacklo_epi8(p, zero), zero));
                 }
+            if (count == 1) {
+                // The reciprocal of 1 does not fit the 32-bit lanes; a box
+                // of one pixel is that pixel.
+                out[static_cast<std::size_t>(i)] = rows[0][x0];
+                continue;
+            }
             if (count < 4096) {
                 out[static_cast<std::size_t>(i)] = vector_div(sum);
                 continue;
@@ -381,30 +388,80 @@ void box_average(const Surface& src, const std::vector<int>& x0s, const std::vec
 
 } // namespace
 
+namespace {
+
+// A negative extent mirrors: a mirrored run goes from its origin pixel
+// backwards, so (w - 1, -w) covers the same pixels as (0, w). Normalises
+// both runs of one axis and answers whether the axis is flipped.
+bool normalise_axis(int& d, int& dlen, int& s, int& slen) {
+    const bool flip = (dlen < 0) != (slen < 0);
+    if (dlen < 0) {
+        d += dlen + 1;
+        dlen = -dlen;
+    }
+    if (slen < 0) {
+        s += slen + 1;
+        slen = -slen;
+    }
+    return flip;
+}
+
+// The source pixels [lo, hi) each of `count` visible destination pixels,
+// from offset `first` of a run of `dlen`, reads from a run of `slen` at
+// `origin`: the one under its centre, or the run it covers when `combine`
+// (shrinking with the combining modes). Pixels outside the source, whose
+// size on this axis is `limit`, read its nearest edge.
+void sample_axis(int count, int first, int dlen, int slen, bool flip, int origin, int limit,
+                 bool combine, std::vector<int>& lo, std::vector<int>& hi) {
+    lo.resize(static_cast<std::size_t>(count));
+    hi.resize(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        const int o = first + k;
+        const int di = flip ? dlen - 1 - o : o;
+        int c0, c1;
+        if (combine) {
+            cover(di, slen, dlen, c0, c1);
+        } else {
+            c0 = stretch_sample(di, slen, dlen);
+            c1 = c0 + 1;
+        }
+        lo[k] = std::clamp(origin + c0, 0, limit - 1);
+        hi[k] = std::clamp(origin + c1 - 1, 0, limit - 1) + 1;
+    }
+}
+
+// The stretch mode a transfer from a source of this kind uses.
+int effective_mode(const DC& dc, bool mono_source) {
+    const int mode = dc.st.stretch_mode;
+    return mode == HALFTONE && mono_source ? COLORONCOLOR : mode;
+}
+
+} // namespace
+
+std::pair<int, int> stretch_source_rows(const DC& dc, int dy, int dh, int src_height, int sy,
+                                        int sh) {
+    if (!dh || !sh || src_height <= 0)
+        return {0, 0};
+    const bool flip = normalise_axis(dy, dh, sy, sh);
+    const RECT clip = dc.clip_bounds();
+    const int top = std::max(dy + dc.origin.y, static_cast<int>(clip.top));
+    const int bottom = std::min(dy + dh + dc.origin.y, static_cast<int>(clip.bottom));
+    if (top >= bottom || clip.left >= clip.right)
+        return {0, 0};
+    const bool combine = effective_mode(dc, false) != COLORONCOLOR && sh > dh;
+    std::vector<int> lo, hi;
+    sample_axis(bottom - top, top - dc.origin.y - dy, dh, sh, flip, sy, src_height, combine, lo,
+                hi);
+    return {*std::min_element(lo.begin(), lo.end()), *std::max_element(hi.begin(), hi.end())};
+}
+
 void stretch_blit(DC& dc, int dx, int dy, int dw, int dh, const Surface& src, int sx, int sy,
-                  int sw, int sh, COLORREF src_bk, const PatternTile* pattern, std::uint8_t code) {
+                  int sw, int sh, COLORREF src_bk, const PatternTile* pattern, std::uint8_t code,
+                  const Surface* only) {
     if (!dw || !dh || !sw || !sh)
         return;
-    // Negative extents mirror; normalise both rectangles and keep the flips.
-    // A mirrored rectangle runs from its origin pixel backwards, so
-    // (w - 1, -w) covers the same pixels as (0, w).
-    const bool flip_x = (dw < 0) != (sw < 0), flip_y = (dh < 0) != (sh < 0);
-    if (dw < 0) {
-        dx += dw + 1;
-        dw = -dw;
-    }
-    if (dh < 0) {
-        dy += dh + 1;
-        dh = -dh;
-    }
-    if (sw < 0) {
-        sx += sw + 1;
-        sw = -sw;
-    }
-    if (sh < 0) {
-        sy += sh + 1;
-        sh = -sh;
-    }
+    const bool flip_x = normalise_axis(dx, dw, sx, sw);
+    const bool flip_y = normalise_axis(dy, dh, sy, sh);
     // Only the visible part of the destination is resampled.
     RECT vis{dx + dc.origin.x, dy + dc.origin.y, dx + dw + dc.origin.x, dy + dh + dc.origin.y};
     if (!intersect(vis, dc.clip_bounds()))
@@ -412,40 +469,16 @@ void stretch_blit(DC& dc, int dx, int dy, int dw, int dh, const Surface& src, in
     const int vx = vis.left - dc.origin.x - dx, vy = vis.top - dc.origin.y - dy;
     const int vw = vis.right - vis.left, vh = vis.bottom - vis.top;
 
-    int mode = dc.st.stretch_mode;
-    if (mode == HALFTONE && src.mono())
-        mode = COLORONCOLOR;
-    // The source columns and rows each visible destination pixel reads:
-    // one pixel under its centre (COLORONCOLOR, or when enlarging), or the
-    // run it covers when shrinking with the combining modes.
-    auto ranges = [&](int count, int first, int dlen, int slen, bool flip, int origin, int limit,
-                      std::vector<int>& lo, std::vector<int>& hi) {
-        lo.resize(static_cast<std::size_t>(count));
-        hi.resize(static_cast<std::size_t>(count));
-        const bool combine = mode != COLORONCOLOR && slen > dlen;
-        for (int k = 0; k < count; ++k) {
-            int o = first + k;
-            int di = flip ? dlen - 1 - o : o;
-            int c0, c1;
-            if (combine) {
-                cover(di, slen, dlen, c0, c1);
-            } else {
-                c0 = stretch_sample(di, slen, dlen);
-                c1 = c0 + 1;
-            }
-            // Pixels outside the source read its nearest edge.
-            lo[k] = std::clamp(origin + c0, 0, limit - 1);
-            hi[k] = std::clamp(origin + c1 - 1, 0, limit - 1) + 1;
-        }
-    };
+    const int mode = effective_mode(dc, src.mono());
     std::vector<int> x0s, x1s, y0s, y1s;
-    ranges(vw, vx, dw, sw, flip_x, sx, src.width(), x0s, x1s);
-    ranges(vh, vy, dh, sh, flip_y, sy, src.height(), y0s, y1s);
+    sample_axis(vw, vx, dw, sw, flip_x, sx, src.width(), mode != COLORONCOLOR && sw > dw, x0s, x1s);
+    sample_axis(vh, vy, dh, sh, flip_y, sy, src.height(), mode != COLORONCOLOR && sh > dh, y0s,
+                y1s);
     const bool nearest = mode == COLORONCOLOR || (sw <= dw && sh <= dh);
 
     auto surf = dc.surface();
     const bool direct =
-        code == 0xcc && src.bpp() == 32 && surf && surf->bpp() == 32 && surf.get() != &src;
+        code == 0xcc && src.bpp() == 32 && surf && surf->bpp() == 32 && surf.get() != &src && !only;
     if (nearest && direct) {
         // Straight copy of sampled pixels into the visible rows.
         SurfaceGuard guard(dc);
@@ -538,7 +571,21 @@ void stretch_blit(DC& dc, int dx, int dy, int dw, int dh, const Surface& src, in
         }
     }
     BlitSource bs{tmp.get(), POINT{0, 0}, src_bk};
-    blit(dc, RECT{dx + vx, dy + vy, dx + vx + vw, dy + vy + vh}, bs, pattern, code);
+    const RECT target{dx + vx, dy + vy, dx + vx + vw, dy + vy + vh};
+    if (!only) {
+        blit(dc, target, bs, pattern, code);
+        return;
+    }
+    // Each destination pixel follows the mask pixel at the start of what
+    // it samples.
+    auto chosen = Surface::create(vw, vh, 1);
+    if (!chosen)
+        return;
+    for (int j = 0; j < vh; ++j)
+        for (int i = 0; i < vw; ++i)
+            chosen->set_pixel(i, j, only->pixel(x0s[i], y0s[j]));
+    const BlitMask mask{chosen.get(), POINT{0, 0}, 0xaa};
+    blit(dc, target, bs, pattern, code, &mask);
 }
 
 } // namespace kestrel::gdi

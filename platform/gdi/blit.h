@@ -8,6 +8,7 @@
 #include "platform/gdi/paint.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace kestrel::gdi {
 
@@ -32,9 +33,18 @@ void blit(DC& dst, const RECT& rect, const BlitSource& src, const PatternTile* p
 // Scales the rectangle (sx, sy, sw, sh) of `src` (surface coordinates; a
 // negative extent mirrors) onto (dx, dy, dw, dh) of `dst` (device
 // coordinates; likewise) with the destination's stretch mode, then runs
-// the transfer.
+// the transfer. With `only`, a monochrome surface the size of `src`, the
+// destination pixels whose sample lands on a 0 of it are left alone.
 void stretch_blit(DC& dst, int dx, int dy, int dw, int dh, const Surface& src, int sx, int sy,
-                  int sw, int sh, COLORREF src_bk, const PatternTile* pattern, std::uint8_t code);
+                  int sw, int sh, COLORREF src_bk, const PatternTile* pattern, std::uint8_t code,
+                  const Surface* only = nullptr);
+
+// The rows [first, second) of a source `src_height` rows high that
+// stretch_blit reads for the same vertical arguments on `dst`, with its
+// clip and stretch mode: a caller that makes the source can make just
+// those. Empty when it reads none.
+std::pair<int, int> stretch_source_rows(const DC& dst, int dy, int dh, int src_height, int sy,
+                                        int sh);
 
 // Where column i of a stretched run of `dst` pixels samples a run of `src`
 // pixels with COLORONCOLOR: the source pixel under the centre of the

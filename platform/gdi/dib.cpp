@@ -53,6 +53,7 @@ struct Channel {
     }
 };
 
+// BI_RGB layouts; 32 bpp keeps its fourth byte, as GDI does.
 void default_masks(DibFormat& f) {
     if (f.bpp == 16) {
         f.masks[0] = 0x7c00;
@@ -62,11 +63,39 @@ void default_masks(DibFormat& f) {
         f.masks[0] = 0xff0000;
         f.masks[1] = 0x00ff00;
         f.masks[2] = 0x0000ff;
+        if (f.bpp == 32)
+            f.alpha_mask = 0xff000000;
     }
 }
 
-bool plain_rgb32(const DibFormat& f) {
+// A larger table than this is a lie of the header: no depth indexes it.
+constexpr DWORD kMaxTableEntries = 1 << 16;
+
+// Bit-field masks are sound when each is one run of bits and no two share a
+// bit, so every channel reads its own bits and nothing else; at least one
+// colour mask is set.
+bool sound_masks(const DibFormat& f) {
+    if (!f.masks[0] && !f.masks[1] && !f.masks[2])
+        return false;
+    DWORD seen = 0;
+    for (DWORD m : {f.masks[0], f.masks[1], f.masks[2], f.alpha_mask}) {
+        if (!m)
+            continue;
+        const DWORD run = m >> std::countr_zero(m);
+        if ((run & (run + 1)) != 0 || (m & seen) != 0)
+            return false;
+        seen |= m;
+    }
+    return true;
+}
+
+bool standard_rgb32(const DibFormat& f) {
     return f.bpp == 32 && f.masks[0] == 0xff0000 && f.masks[1] == 0xff00 && f.masks[2] == 0xff;
+}
+
+// 32-bit pixels that are the surface's own words, the fourth byte included.
+bool plain_rgb32(const DibFormat& f) {
+    return standard_rgb32(f) && f.alpha_mask == 0xff000000;
 }
 
 std::uint32_t quad_to_pixel(const RGBQUAD& q) {
@@ -125,9 +154,12 @@ bool parse_dib_header(const void* info, std::size_t size, UINT usage, const DC* 
             return false;
         if (f.compression == BI_BITFIELDS) {
             if (hsize >= 52) {
-                // V4 and V5 headers carry the masks inside.
+                // Longer headers carry the masks inside, the alpha mask
+                // from 56 bytes on.
                 for (int i = 0; i < 3; ++i)
                     f.masks[i] = read_le<DWORD>(base + 40 + 4 * i);
+                if (hsize >= 56)
+                    f.alpha_mask = read_le<DWORD>(base + 52);
             } else {
                 if (size < pos + 12)
                     return false;
@@ -165,49 +197,44 @@ bool parse_dib_header(const void* info, std::size_t size, UINT usage, const DC* 
         return false;
     if (f.compression != BI_BITFIELDS)
         default_masks(f);
-    else if (!f.masks[0] && !f.masks[1] && !f.masks[2])
+    else if (!sound_masks(f))
         return false;
 
-    if (f.bpp > 8 && clr_used && usage == DIB_RGB_COLORS) {
-        // Deeper DIBs may carry a palette for display on palette devices;
-        // it is skipped, but it sits between the header and the bits.
-        if (clr_used > 256 || size < pos + entry_size * clr_used)
+    // The table holds biClrUsed entries when that is set, else a full one
+    // for 8 bpp and less (a core header always has the full one). Deeper
+    // DIBs may carry one for display on palette devices; it sits between
+    // the header and the bits either way. Entries a depth cannot index are
+    // skipped.
+    if (clr_used > kMaxTableEntries)
+        return false;
+    std::size_t n = clr_used;
+    if (f.bpp <= 8 && !n)
+        n = std::size_t{1} << f.bpp;
+    if (f.bpp > 8 && usage != DIB_RGB_COLORS)
+        n = 0;
+    const std::size_t kept = f.bpp <= 8 ? std::min(n, std::size_t{1} << f.bpp) : n;
+    if (usage == DIB_PAL_COLORS) {
+        if (size < pos + 2 * n)
             return false;
-        pos += entry_size * clr_used;
-    }
-    if (f.bpp <= 8) {
-        std::size_t n = clr_used ? clr_used : (std::size_t{1} << f.bpp);
-        if (n > (std::size_t{1} << f.bpp))
-            n = std::size_t{1} << f.bpp;
-        if (usage == DIB_PAL_COLORS) {
-            if (size < pos + 2 * n)
-                return false;
-            const Palette* pal = dc && dc->st.palette ? dc->st.palette.get() : nullptr;
-            auto fallback = share_palette(static_cast<HPALETTE>(stock_object(DEFAULT_PALETTE)));
-            if (!pal)
-                pal = fallback.get();
-            for (std::size_t i = 0; i < n; ++i) {
-                WORD idx = read_le<WORD>(base + pos + 2 * i);
-                PALETTEENTRY e =
-                    pal && idx < pal->entries.size() ? pal->entries[idx] : PALETTEENTRY{0, 0, 0, 0};
-                f.colors.push_back(RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0});
-            }
-            pos += 2 * n;
-        } else {
-            if (size < pos + entry_size * n)
-                return false;
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::uint8_t* e = base + pos + entry_size * i;
-                f.colors.push_back(RGBQUAD{e[0], e[1], e[2], 0});
-            }
-            pos += entry_size * n;
+        const Palette* pal = dc && dc->st.palette ? dc->st.palette.get() : nullptr;
+        auto fallback = share_palette(static_cast<HPALETTE>(stock_object(DEFAULT_PALETTE)));
+        if (!pal)
+            pal = fallback.get();
+        for (std::size_t i = 0; i < kept; ++i) {
+            WORD idx = read_le<WORD>(base + pos + 2 * i);
+            PALETTEENTRY e =
+                pal && idx < pal->entries.size() ? pal->entries[idx] : PALETTEENTRY{0, 0, 0, 0};
+            f.colors.push_back(RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0});
         }
-        // Indices past a short table read as its last colour rather than
-        // out of bounds.
-        if (f.colors.empty())
-            f.colors.push_back(RGBQUAD{0, 0, 0, 0});
-        while (f.colors.size() < (std::size_t{1} << f.bpp))
-            f.colors.push_back(f.colors.back());
+        pos += 2 * n;
+    } else {
+        if (size < pos + entry_size * n)
+            return false;
+        for (std::size_t i = 0; i < kept; ++i) {
+            const std::uint8_t* e = base + pos + entry_size * i;
+            f.colors.push_back(RGBQUAD{e[0], e[1], e[2], 0});
+        }
+        pos += entry_size * n;
     }
     out = std::move(f);
     if (header_bytes)
@@ -220,30 +247,33 @@ namespace {
 // The converters of the packed depths are in convert.cpp; the bit-field ones
 // are here, next to the channel arithmetic they share with the encoder.
 
-// Bit-field pixels go through one table per channel, indexed by the
-// channel's raw value and holding its scaled 8-bit value already in place;
-// channels wider than 16 bits are scaled pixel by pixel.
+// Bit-field pixels go through one table per channel (red, green, blue,
+// alpha), indexed by the channel's raw value and holding its scaled 8-bit
+// value already in place; channels wider than 16 bits are scaled pixel by
+// pixel. A channel without a mask reads 0.
 class FieldTables {
 public:
     // Tables are built only when `wanted`: depths without bit fields never
     // read them.
-    FieldTables(const Channel& r, const Channel& g, const Channel& b, bool wanted) : ch_{r, g, b} {
+    FieldTables(const DibFormat& f, bool wanted)
+        : ch_{Channel(f.masks[0]), Channel(f.masks[1]), Channel(f.masks[2]),
+              Channel(f.alpha_mask)} {
         if (!wanted)
             return;
-        // The index is the masked value shifted down, which for a mask with
-        // gaps in it reaches past 2^bits; the table covers all of it.
+        // The index is the masked value shifted down; a mask with gaps in
+        // it (formats made by hand) reaches past 2^bits, and the table
+        // covers all of it.
         usable_ = true;
         for (const Channel& c : ch_)
             usable_ = usable_ && (c.mask >> c.shift) <= 0xffff;
         if (!usable_)
             return;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             const Channel& c = ch_[i];
             const std::size_t n = std::size_t{c.mask >> c.shift} + 1;
             table_[i].resize(n);
             for (std::size_t v = 0; v < n; ++v)
-                table_[i][v] =
-                    c.mask ? c.get(static_cast<std::uint32_t>(v) << c.shift) << (16 - 8 * i) : 0;
+                table_[i][v] = c.get(static_cast<std::uint32_t>(v) << c.shift) << kPlace[i];
         }
     }
 
@@ -252,36 +282,39 @@ public:
         if (!usable_) {
             for (int x = 0; x < w; ++x) {
                 const std::uint32_t v = read_le<Word>(src + sizeof(Word) * x);
-                out[x] = (ch_[0].get(v) << 16) | (ch_[1].get(v) << 8) | ch_[2].get(v);
+                out[x] = (ch_[0].get(v) << 16) | (ch_[1].get(v) << 8) | ch_[2].get(v) |
+                         (ch_[3].get(v) << 24);
             }
             return;
         }
-        const std::uint32_t *tr = table_[0].data(), *tg = table_[1].data(), *tb = table_[2].data();
-        const std::uint32_t mr = ch_[0].mask, mg = ch_[1].mask, mb = ch_[2].mask;
-        const int sr = ch_[0].shift, sg = ch_[1].shift, sb = ch_[2].shift;
+        const std::uint32_t *tr = table_[0].data(), *tg = table_[1].data(), *tb = table_[2].data(),
+                            *ta = table_[3].data();
+        const std::uint32_t mr = ch_[0].mask, mg = ch_[1].mask, mb = ch_[2].mask, ma = ch_[3].mask;
+        const int sr = ch_[0].shift, sg = ch_[1].shift, sb = ch_[2].shift, sa = ch_[3].shift;
         for (int x = 0; x < w; ++x) {
             const std::uint32_t v = read_le<Word>(src + sizeof(Word) * x);
-            out[x] = tr[(v & mr) >> sr] | tg[(v & mg) >> sg] | tb[(v & mb) >> sb];
+            out[x] =
+                tr[(v & mr) >> sr] | tg[(v & mg) >> sg] | tb[(v & mb) >> sb] | ta[(v & ma) >> sa];
         }
     }
 
 private:
-    Channel ch_[3];
+    static constexpr int kPlace[4] = {16, 8, 0, 24};
+    Channel ch_[4];
     bool usable_ = false;
-    std::vector<std::uint32_t> table_[3];
+    std::vector<std::uint32_t> table_[4];
 };
 
 // One scan line of uncompressed DIB bits as 0x00RRGGBB words.
 class RowDecoder {
 public:
     explicit RowDecoder(const DibFormat& f)
-        : f_(f), fields_(Channel(f.masks[0]), Channel(f.masks[1]), Channel(f.masks[2]),
-                         f.bpp == 16 || (f.bpp == 32 && !plain_rgb32(f))) {
-        for (const auto& q : f.colors)
-            palette_.push_back(quad_to_pixel(q));
-        // Indices a short table leaves out read as black rather than past
-        // its end (parse_dib_header pads tables, hand-made formats may not).
+        : f_(f), fields_(f, f.bpp == 16 || (f.bpp == 32 && !plain_rgb32(f))) {
+        // Indices a short table leaves out read as its last colour (black
+        // without a table) rather than past its end.
         const std::size_t need = f.bpp <= 8 ? std::size_t{1} << f.bpp : 0;
+        for (std::size_t i = 0; i < f.colors.size() && i < need; ++i)
+            palette_.push_back(quad_to_pixel(f.colors[i]));
         if (palette_.size() < need)
             palette_.resize(need, palette_.empty() ? 0 : palette_.back());
         if (f.bpp == 1)
@@ -291,6 +324,13 @@ public:
     }
 
     void decode(const std::uint8_t* src, int w, std::uint32_t* out) const {
+        if (colour_only_) {
+            // The standard layout with no alpha mask: the fourth byte is
+            // not a channel.
+            for (int x = 0; x < w; ++x)
+                out[x] = read_le<std::uint32_t>(src + 4 * x) & 0xffffff;
+            return;
+        }
         switch (f_.bpp) {
         case 1:
             return convert_row_1(src, w, out, *mono_);
@@ -311,6 +351,7 @@ public:
 
 private:
     const DibFormat& f_;
+    const bool colour_only_ = standard_rgb32(f_) && f_.alpha_mask == 0;
     FieldTables fields_;
     std::vector<std::uint32_t> palette_;
     std::optional<MonoTable> mono_;
@@ -379,12 +420,12 @@ private:
 // Scan lines [first, first + count) of `bits` into a 32 bpp surface, each row
 // converted straight into its place. Writes nothing but those rows.
 void scans_to_rows32(const DibFormat& f, const RowDecoder& decoder, const std::uint8_t* bits,
-                     Surface& s, int first, int count) {
+                     Surface& s, int first, int count, int top) {
     const std::ptrdiff_t stride = f.stride();
     const bool plain = plain_rgb32(f);
     const int w = std::min(f.width, s.width());
     for (int scan = std::max(first, 0); scan < std::min(first + count, f.height); ++scan) {
-        const int y = dib_scan_to_row(f, scan);
+        const int y = dib_scan_to_row(f, scan) - top;
         if (y < 0 || y >= s.height())
             continue;
         const std::uint8_t* src = bits + stride * (scan - first);
@@ -399,13 +440,13 @@ void scans_to_rows32(const DibFormat& f, const RowDecoder& decoder, const std::u
 // index is white when its colour is nearer white); deeper ones go through a
 // line of colours.
 void scans_to_mono(const DibFormat& f, const RowDecoder& decoder, const std::uint8_t* bits,
-                   Surface& s, int first, int count) {
+                   Surface& s, int first, int count, int top) {
     const std::ptrdiff_t stride = f.stride();
     const auto& palette = decoder.palette();
     std::vector<std::uint32_t> row(static_cast<std::size_t>(f.width));
     const int w = std::min(f.width, s.width());
     for (int scan = std::max(first, 0); scan < std::min(first + count, f.height); ++scan) {
-        const int y = dib_scan_to_row(f, scan);
+        const int y = dib_scan_to_row(f, scan) - top;
         if (y < 0 || y >= s.height())
             continue;
         const std::uint8_t* src = bits + stride * (scan - first);
@@ -442,16 +483,16 @@ ScanConverter::ScanConverter(const DibFormat& f) : impl_(std::make_unique<Impl>(
 ScanConverter::~ScanConverter() = default;
 
 void ScanConverter::convert(const std::uint8_t* bits, Surface& s, int first, int count) const {
-    scans_to_rows32(impl_->format, impl_->decoder, bits, s, first, count);
+    scans_to_rows32(impl_->format, impl_->decoder, bits, s, first, count, 0);
 }
 
-void dib_to_surface(const DibFormat& f, const std::uint8_t* bits, Surface& s, int first,
-                    int count) {
+void dib_to_surface(const DibFormat& f, const std::uint8_t* bits, Surface& s, int first, int count,
+                    int top) {
     const RowDecoder decoder(f);
     if (s.bpp() == 32)
-        scans_to_rows32(f, decoder, bits, s, first, count);
+        scans_to_rows32(f, decoder, bits, s, first, count, top);
     else
-        scans_to_mono(f, decoder, bits, s, first, count);
+        scans_to_mono(f, decoder, bits, s, first, count, top);
     s.touch();
 }
 
@@ -472,7 +513,7 @@ void merge_surface_into_dib(const Surface& s, const DibFormat& f, std::uint8_t* 
         const std::uint32_t* now = s.row32(y);
         decoder.decode(dst, w, shown.data());
         for (int x = 0; x < w; ++x)
-            if ((now[x] & 0xffffff) != shown[x])
+            if (((now[x] ^ shown[x]) & 0xffffff) != 0)
                 encoder.put(dst, x, now[x]);
     }
 }
@@ -514,9 +555,7 @@ std::shared_ptr<Surface> decode_packed_dib(const void* data, std::size_t size,
     if (!s)
         return nullptr;
     if (f.compression == BI_RLE4 || f.compression == BI_RLE8) {
-        std::vector<std::uint8_t> unpacked;
-        decode_rle(f, bits, avail, unpacked);
-        dib_to_surface(unpacked_rle_format(f), unpacked.data(), *s, 0, f.height);
+        rle_to_surface(f, bits, avail, *s);
         return s;
     }
     if (avail < f.image_size())
@@ -539,63 +578,37 @@ std::shared_ptr<Surface> decode_bmp(const void* data, std::size_t size) {
                              fh.bfOffBits - sizeof fh);
 }
 
-DibFormat unpacked_rle_format(const DibFormat& f) {
-    DibFormat u = f;
-    u.bpp = 8;
-    u.compression = BI_RGB;
-    return u;
-}
-
 namespace {
 
-// Runs are short, a few pixels to a few dozen: word stores beat both a
-// string instruction and a call.
-void fill_run(std::uint8_t* d, std::uint8_t v, int m) {
-    if (m >= 64) {
-        std::memset(d, v, static_cast<std::size_t>(m));
-        return;
-    }
-    const std::uint64_t pattern = 0x0101010101010101ull * v;
-    int k = 0;
-    for (; k + 8 <= m; k += 8)
-        std::memcpy(d + k, &pattern, 8);
-    for (; k < m; ++k)
-        d[k] = v;
-}
-
-} // namespace
-
-bool decode_rle(const DibFormat& f, const std::uint8_t* data, std::size_t size,
-                std::vector<std::uint8_t>& out) {
+// Walks run-length codes up to scan line `end` (counted from the bottom, as
+// stored), handing every run that lands in the picture to the sink:
+// `sink.fill(y, x, m, v)` for an encoded run of m pixels of byte v and
+// `sink.copy(y, x, m, src)` for an absolute one, clipped to the picture.
+// Pixels the codes skip are never handed over. Answers false when the data
+// is malformed (a run or a delta cut short).
+template <class Sink>
+bool walk_rle(const DibFormat& f, const std::uint8_t* data, std::size_t size, int end, Sink& sink) {
     const bool four = f.compression == BI_RLE4;
-    const std::size_t stride = static_cast<std::size_t>(unpacked_rle_format(f).stride());
-    out.assign(stride * f.height, 0);
-    int x = 0, y = 0; // y counts scan lines from the bottom, as stored
-    // Where the next `n` pixels of the current line go, clipped to the
-    // picture (nullptr and 0 when they all fall outside). Past the right
-    // edge x stops at the width: nothing more lands on that line anyway,
-    // and hostile runs cannot count it past the range of an int.
-    auto span = [&](int n, int& m) -> std::uint8_t* {
-        m = y < f.height && x < f.width ? std::min(n, f.width - x) : 0;
-        std::uint8_t* d = m ? &out[static_cast<std::size_t>(y) * stride + x] : nullptr;
+    end = std::min(end, f.height);
+    int x = 0, y = 0;
+    // How many of the next `n` pixels of the current line fall inside the
+    // picture. Past the right edge x stops at the width: nothing more lands
+    // on that line anyway, and hostile runs cannot count it past the range
+    // of an int.
+    auto span = [&](int n, int& at) {
+        const int m = x < f.width ? std::min(n, f.width - x) : 0;
+        at = x;
         x = std::min(x + n, f.width);
-        return d;
+        return m;
     };
     std::size_t i = 0;
-    while (i + 1 < size) {
-        std::uint8_t n = data[i], v = data[i + 1];
+    while (i + 1 < size && y < end) {
+        const std::uint8_t n = data[i], v = data[i + 1];
         i += 2;
         if (n > 0) { // encoded run
-            int m;
-            std::uint8_t* d = span(n, m);
-            if (!four) {
-                fill_run(d, v, m);
-            } else {
-                const std::uint8_t pair[2] = {static_cast<std::uint8_t>(v >> 4),
-                                              static_cast<std::uint8_t>(v & 0xf)};
-                for (int k = 0; k < m; ++k)
-                    d[k] = pair[k & 1];
-            }
+            int at;
+            if (const int m = span(n, at))
+                sink.fill(y, at, m, v);
             continue;
         }
         switch (v) {
@@ -613,26 +626,116 @@ bool decode_rle(const DibFormat& f, const std::uint8_t* data, std::size_t size,
             i += 2;
             break;
         default: { // absolute run of v pixels, padded to 16 bits
-            std::size_t bytes = four ? (v + 1) / 2 : v;
+            const std::size_t bytes = four ? (v + 1) / 2 : v;
             if (i + bytes > size)
                 return false;
-            int m;
-            std::uint8_t* d = span(v, m);
-            if (!four) {
-                if (m)
-                    std::memcpy(d, data + i, static_cast<std::size_t>(m));
-            } else {
-                for (int k = 0; k < m; ++k)
-                    d[k] = (k & 1) ? (data[i + k / 2] & 0xf) : (data[i + k / 2] >> 4);
-            }
+            int at;
+            if (const int m = span(v, at))
+                sink.copy(y, at, m, data + i);
             i += (bytes + 1) & ~std::size_t{1};
             break;
         }
         }
-        if (y >= f.height)
-            return true;
     }
     return true;
+}
+
+struct NoSink {
+    void fill(int, int, int, std::uint8_t) {}
+    void copy(int, int, int, const std::uint8_t*) {}
+};
+
+// Writes the runs of picture rows [top, top + s.height()) into `s` in the
+// colours of the table.
+class RunsToSurface {
+public:
+    RunsToSurface(const DibFormat& f, Surface& s, int top, Surface* drawn)
+        : f_(f), s_(s), top_(top), width_(std::min(f.width, s.width())), drawn_(drawn), decoder_(f),
+          four_(f.compression == BI_RLE4) {}
+
+    void fill(int y, int x, int m, std::uint8_t v) {
+        m = std::min(m, width_ - x);
+        std::uint32_t* row = row_of(y);
+        if (m <= 0)
+            return;
+        if (!row && !mono_row(y))
+            return;
+        const auto& pal = decoder_.palette();
+        if (!four_) {
+            put(y, row, x, m, pal[v]);
+            return;
+        }
+        const std::uint32_t pair[2] = {pal[v >> 4], pal[v & 0xf]};
+        if (pair[0] == pair[1]) {
+            put(y, row, x, m, pair[0]);
+            return;
+        }
+        for (int k = 0; k < m; ++k)
+            put(y, row, x + k, 1, pair[k & 1]);
+    }
+
+    void copy(int y, int x, int m, const std::uint8_t* src) {
+        m = std::min(m, width_ - x);
+        std::uint32_t* row = row_of(y);
+        if (m <= 0)
+            return;
+        if (!row && !mono_row(y))
+            return;
+        const auto& pal = decoder_.palette();
+        for (int k = 0; k < m; ++k) {
+            const std::uint8_t index = !four_    ? src[k]
+                                       : (k & 1) ? (src[k / 2] & 0xf)
+                                                 : (src[k / 2] >> 4);
+            put(y, row, x + k, 1, pal[index]);
+        }
+    }
+
+private:
+    int surface_row(int y) const { return f_.height - 1 - y - top_; }
+    std::uint32_t* row_of(int y) {
+        const int r = surface_row(y);
+        return s_.bpp() == 32 && r >= 0 && r < s_.height() ? s_.row32(r) : nullptr;
+    }
+    bool mono_row(int y) const {
+        const int r = surface_row(y);
+        return s_.bpp() != 32 && r >= 0 && r < s_.height();
+    }
+    void put(int y, std::uint32_t* row, int x, int m, std::uint32_t colour) {
+        if (drawn_)
+            for (int k = 0; k < m; ++k)
+                drawn_->set_pixel(x + k, surface_row(y), 1);
+        if (row) {
+            std::fill_n(row + x, m, colour);
+            return;
+        }
+        const auto bit = colorref_to_mono(pixel_to_colorref(colour));
+        for (int k = 0; k < m; ++k)
+            s_.set_pixel(x + k, surface_row(y), bit);
+    }
+
+    const DibFormat& f_;
+    Surface& s_;
+    const int top_;
+    const int width_; // pixels of a row both the picture and the surface have
+    Surface* drawn_;
+    const RowDecoder decoder_;
+    const bool four_;
+};
+
+} // namespace
+
+bool rle_is_valid(const DibFormat& f, const std::uint8_t* data, std::size_t size) {
+    NoSink none;
+    return walk_rle(f, data, size, f.height, none);
+}
+
+void rle_to_surface(const DibFormat& f, const std::uint8_t* data, std::size_t size, Surface& s,
+                    int top, Surface* drawn) {
+    RunsToSurface sink(f, s, top, drawn);
+    // Scan lines count from the bottom: the walk stops past the window's
+    // top row.
+    walk_rle(f, data, size, f.height - top, sink);
+    s.touch();
 }
 
 } // namespace kestrel::gdi

@@ -20,9 +20,11 @@ class DC;
 // Reads a BITMAPINFO or BITMAPCOREINFO (with its masks and colour table) of
 // at most `size` bytes. DIB_PAL_COLORS tables are resolved through the
 // palette selected into `dc` (the default palette when dc is null).
-// `header_bytes` receives the size of header + masks + colour table.
+// `header_bytes` receives the size of header + masks + colour table (all
+// biClrUsed entries, also those a depth cannot index).
 // Answers false for anything malformed: unknown header size, bad depth or
-// compression, sizes out of range, a table that does not fit.
+// compression, sizes out of range, a table that does not fit, bit-field
+// masks with a gap in them or sharing a bit.
 bool parse_dib_header(const void* info, std::size_t size, UINT usage, const DC* dc, DibFormat& out,
                       std::size_t* header_bytes = nullptr);
 
@@ -32,10 +34,12 @@ inline int dib_scan_to_row(const DibFormat& f, int scan) {
 }
 
 // Converts scan lines [first, first + count) of uncompressed DIB bits into
-// the rows of a surface of the same width and height (colours to the
-// surface's depth: monochrome takes each colour's nearest of black and
-// white). 32 bpp BI_RGB keeps the fourth byte.
-void dib_to_surface(const DibFormat& f, const std::uint8_t* bits, Surface& s, int first, int count);
+// the rows of a surface as wide as the picture that holds its rows
+// [top, top + height) (colours to the surface's depth: monochrome takes each
+// colour's nearest of black and white). 32 bpp BI_RGB keeps the fourth
+// byte; bit-field pixels have alpha only from an alpha mask.
+void dib_to_surface(const DibFormat& f, const std::uint8_t* bits, Surface& s, int first, int count,
+                    int top = 0);
 
 // dib_to_surface for 32 bpp surfaces with the colour tables built once, for
 // a picture that arrives in bands. It is read-only once built, so threads
@@ -67,21 +71,25 @@ void surface_to_dib(const Surface& s, const DibFormat& f, std::uint8_t* bits, in
 void merge_surface_into_dib(const Surface& s, const DibFormat& f, std::uint8_t* bits, int first,
                             int count);
 
-// Expands BI_RLE8 / BI_RLE4 data into one byte per pixel (bottom-up scan
-// order, as the DIB stores it). Answers false when the data is malformed;
-// what was decoded up to the fault stays in `out`.
-bool decode_rle(const DibFormat& f, const std::uint8_t* data, std::size_t size,
-                std::vector<std::uint8_t>& out);
+// BI_RLE8 / BI_RLE4 data of `size` bytes: whether its codes are sound (no
+// run or delta cut short), found by walking them without expanding a pixel.
+bool rle_is_valid(const DibFormat& f, const std::uint8_t* data, std::size_t size);
 
-// The format of `f` with 8 bits per pixel, uncompressed (for decoded RLE).
-DibFormat unpacked_rle_format(const DibFormat& f);
+// Draws the runs of picture rows [top, top + s.height()) into a surface as
+// wide as the picture, as GDI does: the pixels the codes skip (deltas, early
+// ends of lines or of the picture) are left as they were, so a new surface
+// shows them black and a draw leaves the device's pixels there. `drawn`, a
+// monochrome surface of the same size, gets a 1 for every pixel the codes
+// set. The codes are walked only as far as those rows.
+void rle_to_surface(const DibFormat& f, const std::uint8_t* data, std::size_t size, Surface& s,
+                    int top = 0, Surface* drawn = nullptr);
 
 // A packed DIB (header, masks, colour table, bits) of `size` bytes as a new
 // 32 bpp surface. `bits_offset` is where the bits start when it is not
 // right after the colour table (a BMP file's bfOffBits minus the file
 // header). Answers nullptr when the header is malformed or the bits are
-// shorter than the picture; RLE data that stops early leaves the rest of
-// the picture black.
+// shorter than the picture; pixels that RLE data skips or stops short of
+// are black.
 std::shared_ptr<Surface> decode_packed_dib(const void* data, std::size_t size,
                                            std::size_t bits_offset = 0);
 

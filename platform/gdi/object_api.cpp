@@ -433,9 +433,7 @@ HBRUSH dib_pattern_brush(const void* packed, UINT usage, std::size_t size = SIZE
     }
     const auto* bits = static_cast<const std::uint8_t*>(packed) + header;
     if (f.compression == BI_RLE4 || f.compression == BI_RLE8) {
-        std::vector<std::uint8_t> unpacked;
-        decode_rle(f, bits, size_image, unpacked);
-        dib_to_surface(unpacked_rle_format(f), unpacked.data(), *s, 0, f.height);
+        rle_to_surface(f, bits, size_image, *s);
     } else {
         dib_to_surface(f, bits, *s, 0, f.height);
     }

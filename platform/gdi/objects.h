@@ -25,8 +25,14 @@ struct DibFormat {
     int bpp = 0;    // 1, 4, 8, 16, 24, 32
     DWORD compression = BI_RGB;
     bool top_down = false;
-    DWORD masks[3] = {0, 0, 0};  // red, green, blue; set for 16 and 32 bpp
-    std::vector<RGBQUAD> colors; // colour table for 1, 4, 8 bpp
+    DWORD masks[3] = {0, 0, 0}; // red, green, blue; set for 16 and 32 bpp
+    // The fourth byte of 32 bpp BI_RGB pixels, or the alpha mask a bit-field
+    // header gives; 0 when the pixels carry no alpha.
+    DWORD alpha_mask = 0;
+    // The colour table as the header counts it (biClrUsed, else 2^bpp for
+    // 8 bpp and less): indices past a short table read as its last colour.
+    // Deeper DIBs keep the table they carry for palette devices.
+    std::vector<RGBQUAD> colors;
 
     // Rows are padded to 32 bits, unless row_bytes says otherwise (device
     // bitmaps use 16).

@@ -1,6 +1,6 @@
 // Packed DIBs: checking, global blocks, and the DIB natives.
 //
-// The header parser and the RLE expander are GDI's own (platform/gdi/dib.h):
+// The header parser and the run-length walker are GDI's own (platform/gdi/dib.h):
 // the public API takes a DIB by pointer with no size, so it has no way to
 // check one against the bytes that hold it, and a second parser here would
 // only drift from GDI's idea of a valid header.
@@ -11,13 +11,14 @@
 #include "source/winapi/bitmap_state.h"
 #include "source/winapi/gdi_scope.h"
 #include "source/winapi/handles.h"
-#include "source/winapi/palette.h"
 #include "source/winapi/resources.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <tuple>
+#include <utility>
 
 namespace kestrel {
 
@@ -31,14 +32,59 @@ DWORD read_dword(const BYTE* p) {
     return v;
 }
 
+void write_dword(BYTE* p, DWORD v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// A version 5 header's profile, as offset and size from the header's
+// start; nullopt when the header has none.
+struct ProfileRef {
+    std::size_t offset = 0;
+    std::size_t size = 0;
+};
+
+std::optional<ProfileRef> profile_ref(const BYTE* info, DWORD header_size) {
+    if (header_size < sizeof(BITMAPV5HEADER))
+        return std::nullopt;
+    const DWORD type = read_dword(info + offsetof(BITMAPV5HEADER, bV5CSType));
+    if (type != PROFILE_EMBEDDED && type != PROFILE_LINKED)
+        return std::nullopt;
+    return ProfileRef{read_dword(info + offsetof(BITMAPV5HEADER, bV5ProfileData)),
+                      read_dword(info + offsetof(BITMAPV5HEADER, bV5ProfileSize))};
+}
+
+// The profile bytes of a header whose data spans `size` bytes from `info`;
+// empty when the header names none or they are not all there.
+std::pair<const BYTE*, std::size_t> find_profile(const BYTE* info, DWORD header_size,
+                                                 std::size_t size) {
+    const auto ref = profile_ref(info, header_size);
+    if (!ref || ref->size == 0 || ref->offset > size || size - ref->offset < ref->size)
+        return {nullptr, 0};
+    return {info + ref->offset, ref->size};
+}
+
+// Points a version 5 header at a profile of `size` bytes at `offset`; with
+// no profile the header says sRGB and names none, so no reader looks for
+// bytes that are not there.
+void point_profile(BYTE* info, DWORD header_size, std::size_t offset, std::size_t size) {
+    if (!profile_ref(info, header_size))
+        return;
+    if (size == 0) {
+        write_dword(info + offsetof(BITMAPV5HEADER, bV5CSType), LCS_sRGB);
+        offset = 0;
+    }
+    write_dword(info + offsetof(BITMAPV5HEADER, bV5ProfileData), static_cast<DWORD>(offset));
+    write_dword(info + offsetof(BITMAPV5HEADER, bV5ProfileSize), static_cast<DWORD>(size));
+}
+
 } // namespace
 
 std::vector<BYTE> DibView::gdi_header() const {
     std::vector<BYTE> h(info, info + info_bytes);
-    if (rle()) {
-        const auto n = static_cast<DWORD>(bits_bytes);
-        std::memcpy(h.data() + offsetof(BITMAPINFOHEADER, biSizeImage), &n, sizeof n);
-    }
+    if (rle())
+        write_dword(h.data() + offsetof(BITMAPINFOHEADER, biSizeImage),
+                    static_cast<DWORD>(bits_bytes));
+    point_profile(h.data(), header_size, info_bytes + bits_bytes, profile_bytes);
     return h;
 }
 
@@ -62,12 +108,15 @@ std::optional<DibView> check_packed_dib(const BYTE* data, std::size_t size,
     v.bpp = f.bpp;
     v.compression = f.compression;
     v.colors = f.colors;
-    const std::size_t avail = size - at;
+    std::size_t avail = size - at;
+    std::tie(v.profile, v.profile_bytes) = find_profile(data, v.header_size, size);
     if (v.rle()) {
+        // Run-length data ends where the profile begins, if it comes after.
+        if (v.profile && v.profile >= v.bits)
+            avail = static_cast<std::size_t>(v.profile - v.bits);
         // Hostile or broken run-length data is refused as a whole rather
         // than drawn up to the fault.
-        std::vector<std::uint8_t> scratch;
-        if (!gdi::decode_rle(f, v.bits, avail, scratch))
+        if (!gdi::rle_is_valid(f, v.bits, avail))
             return std::nullopt;
         v.bits_bytes = avail;
         return v;
@@ -121,8 +170,9 @@ HBITMAP bitmap_from_dib(HDC dc, const DibView& dib) {
 
 namespace {
 
-// Enough of a BMP file for every header parse_dib_header reads: the file
+// Enough of a BMP file for the headers parse_dib_header reads: the file
 // header, the longest info header, masks and a colour table of 256 quads.
+// A file with a longer table takes the whole-file path.
 constexpr std::size_t kHeadBytes = kFileHeader + 124 + 12 + 256 * 4;
 
 // A file read by position, so that the bands of one picture can be read by
@@ -171,6 +221,10 @@ struct PlainRows {
     std::size_t offset = 0;
     std::size_t stride = 0;
     int height = 0;
+    // The colour profile's file offset and size; 0 for none, or when its
+    // bytes are not all in the file.
+    std::size_t profile_at = 0;
+    std::size_t profile_bytes = 0;
 };
 
 std::optional<PlainRows> locate_plain_rows(const BYTE* head, std::size_t head_size,
@@ -194,8 +248,15 @@ std::optional<PlainRows> locate_plain_rows(const BYTE* head, std::size_t head_si
         at = off_bits - kFileHeader;
     else if (!fits(at))
         return std::nullopt;
-    return PlainRows{std::vector<BYTE>(head + kFileHeader, head + kFileHeader + info_bytes),
-                     kFileHeader + at, static_cast<std::size_t>(f.stride()), f.height};
+    PlainRows rows{std::vector<BYTE>(head + kFileHeader, head + kFileHeader + info_bytes),
+                   kFileHeader + at, static_cast<std::size_t>(f.stride()), f.height};
+    const DWORD header_size = read_dword(head + kFileHeader);
+    if (const auto ref = profile_ref(head + kFileHeader, header_size);
+        ref && ref->size && ref->offset <= dib_size && dib_size - ref->offset >= ref->size) {
+        rows.profile_at = kFileHeader + ref->offset;
+        rows.profile_bytes = ref->size;
+    }
+    return rows;
 }
 
 // A BMP file opened for reading and, when it holds plain rows, where they
@@ -258,13 +319,16 @@ namespace {
 HGLOBAL global_from_plain_rows(const BmpFile& bmp) {
     const PlainRows& rows = *bmp.rows;
     const std::size_t image = rows.stride * static_cast<std::size_t>(rows.height);
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, rows.info.size() + image);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, rows.info.size() + image + rows.profile_bytes);
     if (!block)
         return nullptr;
     bool ok = false;
     if (auto* p = static_cast<BYTE*>(GlobalLock(block))) {
         std::memcpy(p, rows.info.data(), rows.info.size());
-        ok = bmp.read_rows(0, rows.height, p + rows.info.size());
+        point_profile(p, read_dword(p), rows.info.size() + image, rows.profile_bytes);
+        ok = bmp.read_rows(0, rows.height, p + rows.info.size()) &&
+             (!rows.profile_bytes ||
+              bmp.file.read_at(rows.profile_at, p + rows.info.size() + image, rows.profile_bytes));
         GlobalUnlock(block);
     }
     if (!ok) {
@@ -277,7 +341,7 @@ HGLOBAL global_from_plain_rows(const BmpFile& bmp) {
 } // namespace
 
 HGLOBAL global_from_dib(const DibView& dib) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, dib.info_bytes + dib.bits_bytes);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, dib.packed_bytes());
     if (!block)
         return nullptr;
     auto* p = static_cast<BYTE*>(GlobalLock(block));
@@ -288,6 +352,8 @@ HGLOBAL global_from_dib(const DibView& dib) {
     const auto header = dib.gdi_header();
     std::memcpy(p, header.data(), header.size());
     std::memcpy(p + header.size(), dib.bits, dib.bits_bytes);
+    if (dib.profile_bytes)
+        std::memcpy(p + header.size() + dib.bits_bytes, dib.profile, dib.profile_bytes);
     GlobalUnlock(block);
     return block;
 }
@@ -380,7 +446,7 @@ bool dib_write(std::string_view file, HGLOBAL block) {
         return false;
     BITMAPFILEHEADER fh{};
     fh.bfType = 0x4d42;
-    fh.bfSize = static_cast<DWORD>(kFileHeader + dib->info_bytes + dib->bits_bytes);
+    fh.bfSize = static_cast<DWORD>(kFileHeader + dib->packed_bytes());
     fh.bfOffBits = static_cast<DWORD>(kFileHeader + dib->info_bytes);
     BYTE head[kFileHeader];
     std::memcpy(head, &fh.bfType, 2);
@@ -395,8 +461,12 @@ bool dib_write(std::string_view file, HGLOBAL block) {
     HFILE f = _lcreat(temp.c_str(), 0);
     if (f == HFILE_ERROR)
         return false;
-    bool ok = write_all(f, head, sizeof head) && write_all(f, dib->info, dib->info_bytes) &&
-              write_all(f, dib->bits, dib->bits_bytes);
+    // The header as the block would hold it: every byte it refers to
+    // follows it in the file.
+    const auto header = dib->gdi_header();
+    bool ok = write_all(f, head, sizeof head) && write_all(f, header.data(), header.size()) &&
+              write_all(f, dib->bits, dib->bits_bytes) &&
+              (!dib->profile_bytes || write_all(f, dib->profile, dib->profile_bytes));
     ok = _lclose(f) != HFILE_ERROR && ok;
     if (ok)
         ok = MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
@@ -484,6 +554,19 @@ bool has_alpha(HBITMAP bitmap, HPALETTE palette) {
     if (block)
         GlobalFree(block);
     return alpha;
+}
+
+HPALETTE palette_from_colors(const std::vector<RGBQUAD>& colors) {
+    if (colors.empty() || colors.size() > 0xffff) // a LOGPALETTE counts them in a WORD
+        return nullptr;
+    std::vector<BYTE> buf(sizeof(LOGPALETTE) + colors.size() * sizeof(PALETTEENTRY));
+    auto* lp = reinterpret_cast<LOGPALETTE*>(buf.data());
+    lp->palVersion = 0x300;
+    lp->palNumEntries = static_cast<WORD>(colors.size());
+    for (std::size_t i = 0; i < colors.size(); ++i)
+        lp->palPalEntry[i] =
+            PALETTEENTRY{colors[i].rgbRed, colors[i].rgbGreen, colors[i].rgbBlue, 0};
+    return CreatePalette(lp);
 }
 
 HPALETTE dib_palette(HGLOBAL block) {

@@ -48,11 +48,20 @@ struct DibView {
     int bpp = 0;
     DWORD compression = BI_RGB;
     std::vector<RGBQUAD> colors; // the colour table as quads, whatever the header kind
+    // The colour profile a version 5 header embeds or links (a file name),
+    // when its bytes are there.
+    const BYTE* profile = nullptr;
+    std::size_t profile_bytes = 0;
 
     bool rle() const { return compression == BI_RLE4 || compression == BI_RLE8; }
-    // The header as GDI gets it: a copy whose RLE image size is the data
-    // that is really there, so a lying size cannot send GDI past the end.
+    // The header as a packed DIB keeps it, with the rows right after it and
+    // the profile right after the rows: a copy whose RLE image size is the
+    // data that is really there, so a lying size cannot send GDI past the
+    // end, and whose profile offset says where the profile now is (or that
+    // there is none, when its bytes were missing).
     std::vector<BYTE> gdi_header() const;
+    // The bytes of the packed DIB: header, rows and profile.
+    std::size_t packed_bytes() const { return info_bytes + bits_bytes + profile_bytes; }
 };
 
 // Checks a packed DIB of `size` bytes. `bits_offset` is where the rows
@@ -85,7 +94,13 @@ HBITMAP bitmap_from_dib(HDC dc, const DibView& dib);
 // cannot be read or holds no valid BMP.
 HBITMAP bitmap_from_bmp_file(HDC dc, std::string_view path);
 
-// A movable block holding the DIB packed: info, then the rows right after.
+// A palette of a colour table's colours (version 0x300, flags 0); nullptr
+// for an empty table. Not recorded in the resource list, the caller does
+// that.
+HPALETTE palette_from_colors(const std::vector<RGBQUAD>& colors);
+
+// A movable block holding the DIB packed: info, the rows right after, then
+// the colour profile.
 HGLOBAL global_from_dib(const DibView& dib);
 
 // Locks a DIB block for the life of the object and checks what it holds.

@@ -14,32 +14,6 @@
 
 namespace kestrel {
 
-BitmapState& bitmap_state() {
-    static BitmapState state;
-    return state;
-}
-
-void BitmapState::reset() {
-    for (const auto& d : dlls) {
-        FreeLibrary(d.module);
-        GlobalDeleteAtom(d.atom);
-    }
-    *this = BitmapState{};
-}
-
-HPALETTE palette_from_colors(const std::vector<RGBQUAD>& colors) {
-    if (colors.empty() || colors.size() > 256)
-        return nullptr;
-    std::vector<BYTE> buf(sizeof(LOGPALETTE) + colors.size() * sizeof(PALETTEENTRY));
-    auto* lp = reinterpret_cast<LOGPALETTE*>(buf.data());
-    lp->palVersion = 0x300;
-    lp->palNumEntries = static_cast<WORD>(colors.size());
-    for (std::size_t i = 0; i < colors.size(); ++i)
-        lp->palPalEntry[i] =
-            PALETTEENTRY{colors[i].rgbRed, colors[i].rgbGreen, colors[i].rgbBlue, 0};
-    return CreatePalette(lp);
-}
-
 namespace {
 
 BitmapState& st() {

@@ -12,13 +12,8 @@
 #include <win32/winuser.h>
 
 #include <string_view>
-#include <vector>
 
 namespace kestrel {
-
-// A palette of the table's colours (version 0x300, flags 0); not recorded
-// in the resource list, the caller does that.
-HPALETTE palette_from_colors(const std::vector<RGBQUAD>& colors);
 
 struct PalBitmap {
     HBITMAP bitmap = nullptr;

@@ -109,10 +109,8 @@ TEST_P(SampleBitmapDecodes, LoadsWithItsSizeAndAlpha) {
             static_cast<std::uint8_t>(bytes[10]) | static_cast<std::uint8_t>(bytes[11]) << 8 |
             static_cast<std::uint8_t>(bytes[12]) << 16 | static_cast<std::uint8_t>(bytes[13]) << 24;
         ASSERT_LT(off, bytes.size());
-        std::vector<std::uint8_t> pixels;
-        EXPECT_TRUE(
-            kestrel::gdi::decode_rle(f, reinterpret_cast<const std::uint8_t*>(bytes.data()) + off,
-                                     bytes.size() - off, pixels))
+        EXPECT_TRUE(kestrel::gdi::rle_is_valid(
+            f, reinterpret_cast<const std::uint8_t*>(bytes.data()) + off, bytes.size() - off))
             << e.name;
     }
     int opaque = 0, clear = 0, partial = 0, distinct = 0;

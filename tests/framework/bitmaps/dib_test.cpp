@@ -1,5 +1,6 @@
-// DIB blocks and BMP files: refusing what lies, writing files whole, the
-// alpha test and the palettes of colour tables of every header kind.
+// DIB blocks and BMP files: refusing what lies, writing files whole with
+// their colour profiles, huge run-length pictures, the alpha test and the
+// palettes of colour tables of every header kind.
 #include "framework/bitmaps/canvas.h"
 #include "source/state.h"
 #include "source/winapi/bitmap_state.h"
@@ -8,9 +9,13 @@
 #include "source/winapi/palette.h"
 #include "source/winapi/resources.h"
 
+#include "support/bmpsuite.h"
+
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <fstream>
+#include <optional>
 
 namespace kestrel::testing {
 namespace {
@@ -236,6 +241,18 @@ TEST_F(Dib, PalettesComeFromTheTableOfEveryHeaderKind) {
         {"4 bits", small_bmp(4), 0, 16, {85, 85, 85, 0}},
         {"24 bits", small_bmp(24), 0, 0, {}},
         {"8 bits, core header", core_bmp_8bit(), 256, 256, {9, 250, 5, 0}},
+        // The table is as long as the colours-used field says, whatever the
+        // depth.
+        {"8 bits, 12 colours",
+         bmp_file(4, 2, 8, grey_table(12), std::vector<BYTE>(8, 3)),
+         0,
+         12,
+         {115, 115, 115, 0}},
+        {"24 bits with a table",
+         bmp_file(4, 2, 24, grey_table(256), std::vector<BYTE>(24, 9)),
+         256,
+         256,
+         {5, 5, 5, 0}},
     };
     for (const auto& c : cases) {
         const auto p = temp_path("pal.bmp");
@@ -258,6 +275,77 @@ TEST_F(Dib, PalettesComeFromTheTableOfEveryHeaderKind) {
         global_free(dib);
     }
     EXPECT_TRUE(resource_state().entries.empty());
+}
+
+// A colour profile that a version 5 header embeds or links survives a read
+// and a write: the written header points at the profile's bytes inside the
+// file. A profile whose bytes are missing is named no more.
+TEST_F(Dib, ReadThenWriteKeepsTheColourProfileTheHeaderRefersTo) {
+    auto profile_of = [](const std::vector<BYTE>& f) {
+        const DWORD at = dword_at(f, 14 + offsetof(BITMAPV5HEADER, bV5ProfileData));
+        const DWORD size = dword_at(f, 14 + offsetof(BITMAPV5HEADER, bV5ProfileSize));
+        EXPECT_LE(std::size_t{14} + at + size, f.size());
+        if (std::size_t{14} + at + size > f.size())
+            return std::vector<BYTE>{};
+        return std::vector<BYTE>(f.begin() + 14 + at, f.begin() + 14 + at + size);
+    };
+    const auto dir = bmpsuite::corpus() / "q";
+    if (!fs::exists(dir / "rgb24prof.bmp"))
+        GTEST_SKIP() << "no corpus at " << bmpsuite::corpus();
+    for (const char* name : {"rgb24prof.bmp", "rgb24prof2.bmp", "rgb24lprof.bmp"}) {
+        const auto original = bmpsuite::slurp(dir / name);
+        const auto out = temp_path(std::string("copy-") + name);
+        HGLOBAL dib = dib_read((dir / name).string());
+        ASSERT_TRUE(dib) << name;
+        ASSERT_TRUE(dib_write(out.string(), dib)) << name;
+        global_free(dib);
+        const auto written = read_back(out);
+        EXPECT_EQ(dword_at(written, 14 + offsetof(BITMAPV5HEADER, bV5CSType)),
+                  dword_at(original, 14 + offsetof(BITMAPV5HEADER, bV5CSType)))
+            << name;
+        EXPECT_EQ(profile_of(written), profile_of(original)) << name;
+        EXPECT_EQ(dword_at(written, 2), written.size()) << name;
+    }
+    // Cut inside the profile: the copy says sRGB and names no profile.
+    auto cut = bmpsuite::slurp(dir / "rgb24prof.bmp");
+    cut.resize(cut.size() - 100);
+    const auto in = temp_path("cut-profile.bmp"), out = temp_path("cut-copy.bmp");
+    write_bytes(in, cut);
+    HGLOBAL dib = dib_read(in.string());
+    ASSERT_TRUE(dib);
+    ASSERT_TRUE(dib_write(out.string(), dib));
+    global_free(dib);
+    const auto written = read_back(out);
+    EXPECT_EQ(dword_at(written, 14 + offsetof(BITMAPV5HEADER, bV5CSType)),
+              static_cast<DWORD>(LCS_sRGB));
+    EXPECT_EQ(dword_at(written, 14 + offsetof(BITMAPV5HEADER, bV5ProfileSize)), 0u);
+}
+
+// A run-length picture of the largest size, a few dozen bytes long, is
+// checked by walking its codes and drawn onto a small DC through the rows
+// the DC shows: its bottom rows here, unscaled and through a stretch of
+// the same size. What the codes skip keeps the DC's pixels.
+TEST_F(Dib, HugeRunLengthPictureDrawsOntoASmallDc) {
+    constexpr int kSide = 1 << 15;
+    // Scan 0: 16 pixels of index 1; scan 1: 8 of index 2; end of picture.
+    const std::vector<BYTE> codes = {16, 0x11, 0, 0, 8, 0x22, 0, 0, 0, 1};
+    std::vector<RGBQUAD> table = {{0, 0, 0, 0}, {0, 0, 255, 0}, {0, 255, 0, 0}};
+    const auto p = temp_path("huge-rle4.bmp");
+    write_bytes(p, bmp_file(kSide, kSide, 4, table, codes, BI_RLE4));
+    ASSERT_LT(fs::file_size(p), 120u);
+    HGLOBAL dib = dib_read(p.string());
+    ASSERT_TRUE(dib);
+    for (const int size : {0, kSide}) {
+        Canvas c(16, 16, RGB(1, 2, 3));
+        ASSERT_EQ(dib_draw(c.dc(), dib, nullptr, 16 - kSide, 0, size, size, 0),
+                  std::optional<bool>(true));
+        EXPECT_EQ(c.at(0, 15), RGB(255, 0, 0)) << size;
+        EXPECT_EQ(c.at(15, 15), RGB(255, 0, 0)) << size;
+        EXPECT_EQ(c.at(7, 14), RGB(0, 255, 0)) << size;
+        EXPECT_EQ(c.at(8, 14), RGB(1, 2, 3)) << size;
+        EXPECT_EQ(c.at(0, 0), RGB(1, 2, 3)) << size;
+    }
+    global_free(dib);
 }
 
 TEST_F(Dib, TrackedMemoryHoldsTheBlocksHandedOut) {

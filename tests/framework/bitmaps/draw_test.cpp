@@ -1,6 +1,6 @@
 // The drawing primitives as pixels: gradient bands, box frames, the
 // transparent key, the grey formula, alpha blending, stretched raster
-// operations and the effects.
+// operations, halftone resizing and the effects.
 #include "framework/bitmaps/canvas.h"
 #include "runtime/value.h"
 #include "source/state.h"
@@ -12,6 +12,7 @@
 
 #include <climits>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace kestrel::testing {
 namespace {
@@ -229,6 +230,26 @@ struct Effect {
     int width, height; // 0 x 0: no bitmap
     const char* kind;
 };
+
+// A halftone resize of a flat picture stays flat, whether a target pixel
+// averages a box of several source pixels or of one (shrinking by less than
+// two), and the source is left as it was.
+TEST_F(Draw, HalftoneResizeKeepsAFlatColourAtEveryScale) {
+    const COLORREF flat = RGB(30, 140, 220);
+    HBITMAP src = make_bitmap(100, 100, [&](int, int) { return flat; });
+    for (const auto& [w, h] : {std::pair{75, 75}, std::pair{99, 40}, std::pair{30, 100}}) {
+        HBITMAP out = resize_bmp(src, w, h, true);
+        ASSERT_TRUE(out) << w << "x" << h;
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                wrong += pixel_of(out, x, y) != flat;
+        EXPECT_EQ(wrong, 0) << w << "x" << h;
+        DeleteObject(out);
+    }
+    EXPECT_EQ(pixel_of(src, 99, 99), flat);
+    DeleteObject(src);
+}
 
 TEST_F(Draw, EffectsMakeListedBitmapsAndRefuseEmptySizes) {
     using rt::Value;

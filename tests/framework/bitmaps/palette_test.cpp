@@ -4,6 +4,7 @@
 #include "source/state.h"
 #include "source/winapi/bitmap_state.h"
 #include "source/winapi/bitmaps.h"
+#include "source/winapi/dib.h"
 #include "source/winapi/palette.h"
 #include "source/winapi/resources.h"
 

@@ -94,8 +94,8 @@ std::vector<std::uint8_t> make_file(const FileSpec& s) {
 class BandFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/kestrel-bands-XXXXXX";
-        ASSERT_TRUE(mkdtemp(tmpl));
+        std::string tmpl = (fs::temp_directory_path() / "kestrel-bands-XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(tmpl.data()));
         dir_ = tmpl;
     }
     void TearDown() override { fs::remove_all(dir_); }

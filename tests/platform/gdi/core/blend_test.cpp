@@ -135,7 +135,9 @@ TEST(StretchBlt, ShrinkModesKeepBlackOrWhiteOrAverage) {
 TEST(StretchBlt, HalftoneIsTheRoundedBoxMean) {
     struct Case {
         int sw, sh, dw, dh;
-    } cases[] = {{13, 7, 5, 3}, {10, 10, 3, 4}, {9, 5, 2, 1}, {260, 40, 2, 1}, {64, 3, 7, 2}};
+    } cases[] = {{13, 7, 5, 3}, {10, 10, 3, 4},     {9, 5, 2, 1}, {260, 40, 2, 1},
+                 {64, 3, 7, 2}, {100, 100, 75, 75}, // boxes of one pixel among the others
+                 {5, 4, 4, 4},  {7, 1, 7, 1}};
     std::mt19937 rng(11);
     for (const Case& c : cases) {
         Canvas src(c.sw, c.sh);

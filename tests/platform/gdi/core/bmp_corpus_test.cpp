@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,6 +51,59 @@ TEST(BmpCorpus, GoodFilesMatchTheirReferencePictures) {
                 if ((pic->pixel(x, y) & 0xffffff) != ref->pixel(x, y))
                     ++wrong;
         EXPECT_EQ(wrong, 0) << key << " differs from " << it->second;
+    }
+}
+
+// Questionable files that are sound all the same: alpha masks of every
+// layout, whose alpha the picture keeps (the reference pictures carry the
+// colours only), and colour tables longer than a depth uses.
+TEST(BmpCorpus, SoundQuestionableFilesMatchTheirReferences) {
+    if (files("q").empty())
+        GTEST_SKIP() << "no corpus at " << corpus();
+    auto refs = reference_map();
+    const struct {
+        const char* key;
+        bool alpha;
+    } cases[] = {
+        {"q/rgba16-4444.bmp", true},      {"q/rgba16-5551.bmp", true},
+        {"q/rgba16-1924.bmp", true},      {"q/rgba32-1.bmp", true},
+        {"q/rgba32-2.bmp", true},         {"q/rgba32-1010102.bmp", true},
+        {"q/rgba32-81284.bmp", true},     {"q/rgba32-61754.bmp", true},
+        {"q/rgba32h56.bmp", true},        {"q/rgb24largepal.bmp", false},
+        {"q/pal8oversizepal.bmp", false},
+    };
+    for (const auto& c : cases) {
+        auto data = slurp(corpus() / c.key);
+        auto pic = decode_bmp(data.data(), data.size());
+        ASSERT_TRUE(pic) << c.key;
+        auto ref = decode_png(slurp(corpus() / "reference" / refs[c.key]));
+        ASSERT_TRUE(ref) << refs[c.key];
+        ASSERT_EQ(pic->width(), ref->width()) << c.key;
+        ASSERT_EQ(pic->height(), ref->height()) << c.key;
+        int wrong = 0;
+        std::set<std::uint32_t> alphas;
+        for (int y = 0; y < ref->height(); ++y)
+            for (int x = 0; x < ref->width(); ++x) {
+                // A clear pixel's colour is nobody's business.
+                const bool clear = pic->pixel(x, y) >> 24 == 0 && c.alpha;
+                // Channels wider than 8 bits round within one level.
+                bool near = true;
+                for (int k = 0; k < 3; ++k) {
+                    const int a = (pic->pixel(x, y) >> (8 * k)) & 0xff;
+                    const int b = (ref->pixel(x, y) >> (8 * k)) & 0xff;
+                    near = near && std::abs(a - b) <= 1;
+                }
+                if (!clear && !near)
+                    ++wrong;
+                alphas.insert(pic->pixel(x, y) >> 24);
+            }
+        EXPECT_EQ(wrong, 0) << c.key << " differs from " << refs[c.key];
+        // The pictures fade from opaque to clear.
+        if (c.alpha) {
+            EXPECT_TRUE(alphas.count(0) && alphas.count(255)) << c.key;
+        } else {
+            EXPECT_EQ(alphas, std::set<std::uint32_t>{0}) << c.key;
+        }
     }
 }
 

@@ -1,5 +1,6 @@
-// DIBs: round trips at every depth and orientation, RLE, core headers,
-// DIB sections sharing their bits, and malformed headers.
+// DIBs: round trips at every depth and orientation, RLE, bit-field masks,
+// colour tables, core headers, DIB sections sharing their bits, and
+// malformed headers.
 #include "canvas.h"
 
 #include "platform/gdi/dib.h"
@@ -178,6 +179,120 @@ TEST(Dib, Rle8AndRle4Decode) {
     EXPECT_EQ(d.at(1, 0), green);
     EXPECT_EQ(d.at(2, 0), red);
     EXPECT_EQ(d.at(3, 0), green);
+}
+
+// Pixels the run-length codes skip (a delta, an early end of line or of the
+// picture) are left as they were: black in a new picture, the device's own
+// pixels under a draw. Palette entry 0 is purple, so a reader that fills
+// them with index 0 shows.
+TEST(Dib, RunLengthSkippedPixelsKeepWhatWasThere) {
+    Info info = make_info(4, 3, 8, BI_RLE8);
+    info.h.biClrUsed = 2;
+    info.colors[0] = RGBQUAD{255, 0, 255, 0};
+    info.colors[1] = RGBQUAD{0, 0, 255, 0};
+    // Scan 0: delta (2, 0), then 2 x index 1, end of line. Scan 1: one pixel
+    // of index 1, end of line early. Scan 2: end of picture before it starts.
+    const std::uint8_t rle[] = {0, 2, 2, 0, 2, 1, 0, 0, 1, 1, 0, 0, 0, 1};
+    info.h.biSizeImage = sizeof rle;
+    const std::uint32_t red = 0x00ff0000;
+    // Rows from the top: scan 2, scan 1, scan 0; 0 marks a skipped pixel.
+    const std::uint32_t painted[3][4] = {{0, 0, 0, 0}, {red, 0, 0, 0}, {0, 0, red, red}};
+
+    std::vector<std::uint8_t> packed(sizeof info.h + 2 * sizeof(RGBQUAD) + sizeof rle);
+    std::memcpy(packed.data(), &info, sizeof info.h + 2 * sizeof(RGBQUAD));
+    std::memcpy(packed.data() + sizeof info.h + 2 * sizeof(RGBQUAD), rle, sizeof rle);
+    auto picture = decode_packed_dib(packed.data(), packed.size());
+    ASSERT_TRUE(picture);
+    const std::uint32_t keep = 0x00123456;
+    Canvas unscaled(4, 3), stretched(4, 3);
+    unscaled.fill(keep);
+    stretched.fill(keep);
+    const auto* bmi = reinterpret_cast<BITMAPINFO*>(&info);
+    ASSERT_EQ(SetDIBitsToDevice(unscaled.dc, 0, 0, 4, 3, 0, 0, 0, 3, rle, bmi, DIB_RGB_COLORS), 3);
+    ASSERT_EQ(
+        StretchDIBits(stretched.dc, 0, 0, 4, 3, 0, 0, 4, 3, rle, bmi, DIB_RGB_COLORS, SRCCOPY), 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const std::uint32_t want = painted[y][x];
+            EXPECT_EQ(picture->pixel(x, y) & 0xffffff, want) << x << "," << y;
+            EXPECT_EQ(unscaled.at(x, y), want ? want : keep) << x << "," << y;
+            EXPECT_EQ(stretched.at(x, y), want ? want : keep) << x << "," << y;
+        }
+}
+
+// Bit-field masks: each channel reads its own bits, alpha comes only from
+// an alpha mask and is kept for every layout that has one; masks with gaps
+// or sharing bits are refused.
+TEST(Dib, BitFieldMasksReadEachChannelExactly) {
+    struct Case {
+        const char* what;
+        int bpp;
+        DWORD r, g, b, a;
+        std::uint32_t word;
+        std::uint32_t want; // 0xAARRGGBB; 1 for refused
+    } cases[] = {
+        {"16-bit 4-4-4-4", 16, 0x0f00, 0x00f0, 0x000f, 0xf000, 0xf8c4, 0xff88cc44},
+        {"16-bit 5-5-5-1", 16, 0x7c00, 0x03e0, 0x001f, 0x8000, 0xfc00, 0xffff0000},
+        {"32-bit reordered with alpha", 32, 0xff000000, 0xff00, 0xff, 0xff0000, 0x11223344,
+         0x22113344},
+        {"32-bit 10-10-10-2", 32, 0x3ff00000, 0xffc00, 0x3ff, 0xc0000000, 0x7ff003ff, 0x55ff00ff},
+        {"32-bit without an alpha mask", 32, 0xff0000, 0xff00, 0xff, 0, 0x80ffeedd, 0x00ffeedd},
+        {"16-bit without an alpha mask", 16, 0x7c00, 0x03e0, 0x001f, 0, 0xfc00, 0x00ff0000},
+        {"colours overlap", 16, 0xff00, 0x0ff0, 0x000f, 0, 0, 1},
+        {"colour overlaps alpha", 32, 0xff0000, 0xff00, 0xff, 0xff800000, 0, 1},
+        {"gap in a mask", 16, 0xf00f, 0x00f0, 0x0f00, 0, 0, 1},
+        {"gap in the alpha mask", 32, 0xff0000, 0xff00, 0xff, 0x81000000, 0, 1},
+    };
+    for (const Case& c : cases) {
+        BITMAPV5HEADER h{};
+        h.bV5Size = sizeof h;
+        h.bV5Width = 1;
+        h.bV5Height = 1;
+        h.bV5Planes = 1;
+        h.bV5BitCount = static_cast<WORD>(c.bpp);
+        h.bV5Compression = BI_BITFIELDS;
+        h.bV5RedMask = c.r;
+        h.bV5GreenMask = c.g;
+        h.bV5BlueMask = c.b;
+        h.bV5AlphaMask = c.a;
+        h.bV5CSType = LCS_sRGB;
+        std::uint8_t packed[sizeof h + 4] = {};
+        std::memcpy(packed, &h, sizeof h);
+        std::memcpy(packed + sizeof h, &c.word, 4);
+        auto picture = decode_packed_dib(packed, sizeof packed);
+        if (c.want == 1) {
+            EXPECT_FALSE(picture) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(picture) << c.what;
+        EXPECT_EQ(picture->pixel(0, 0), c.want) << c.what;
+    }
+}
+
+// The colour table holds biClrUsed entries whatever the depth (a full one
+// for 8 bits and less when it is 0); the bits follow all of it, and the
+// entries a depth cannot index are not colours of the picture.
+TEST(Dib, ColourTableFollowsTheColoursUsedField) {
+    struct Case {
+        int bpp;
+        DWORD clr_used;
+        std::size_t colours, table_bytes;
+    } cases[] = {
+        {8, 12, 12, 48},      {4, 0, 16, 64},       {8, 300, 256, 1200},  {24, 0, 0, 0},
+        {24, 256, 256, 1024}, {24, 300, 300, 1200}, {16, 256, 256, 1024},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> info(sizeof(BITMAPINFOHEADER) + 4 * 300);
+        BITMAPINFOHEADER h = make_info(2, 2, c.bpp).h;
+        h.biClrUsed = c.clr_used;
+        std::memcpy(info.data(), &h, sizeof h);
+        DibFormat f;
+        std::size_t header = 0;
+        ASSERT_TRUE(parse_dib_header(info.data(), info.size(), DIB_RGB_COLORS, nullptr, f, &header))
+            << c.bpp << " bpp, " << c.clr_used;
+        EXPECT_EQ(f.colors.size(), c.colours) << c.bpp << " bpp, " << c.clr_used;
+        EXPECT_EQ(header, sizeof h + c.table_bytes) << c.bpp << " bpp, " << c.clr_used;
+    }
 }
 
 TEST(Dib, CreateDIBitmapFollowsTheDcAndStretchDIBitsMirrors) {

@@ -1,0 +1,51 @@
+// A window made through an installed copy of Kestrel: it paints a yellow
+// word on a dark blue brush and answers 0 only when the word's pixels are
+// there, so the fonts were found and drawn. Run with KESTREL_SNAPSHOT, it
+// closes itself once it is idle.
+#include <kestrel.h>
+
+#include <cstdio>
+
+using namespace kestrel;
+
+namespace {
+
+constexpr COLORREF kWord = RGB(255, 255, 0);
+
+// Whether any pixel of the rectangle is the word's colour.
+bool word_drawn(HDC dc, const RECT& r) {
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (GetPixel(dc, x, y) == kWord)
+                return true;
+    return false;
+}
+
+} // namespace
+
+int main() {
+    rt::Ref<TBrush> brush = TBrush::make({.nRGBColor = RGB(0, 0, 128)});
+    rt::Ref<TWindow> wnd = TWindow::make({.nTop = 10,
+                                          .nLeft = 10,
+                                          .nBottom = 209,
+                                          .nRight = 309,
+                                          .cTitle = "Installed",
+                                          .oBrush = brush,
+                                          .lPixel = true});
+    brush->End({});
+    bool drawn = false;
+    // bPainted: ( hDC, cPS, oWnd ).
+    const rt::Value painted = rt::make_block([&drawn, &wnd](rt::Args a) {
+        wnd->Say({.nRow = 20,
+                  .nCol = 20,
+                  .xText = "Kestrel",
+                  .xClrFore = kWord,
+                  .lPixel = true,
+                  .lTransparent = true});
+        drawn = drawn || word_drawn(value_handle<HDC>(a[0]), RECT{20, 20, 120, 50});
+    });
+    wnd->Activate({.bPainted = painted});
+    wnd = nullptr;
+    std::puts(drawn ? "drawn" : "nothing drawn");
+    return drawn ? 0 : 1;
+}

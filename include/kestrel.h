@@ -12,6 +12,8 @@
 #include <win32/winuser.h>
 #include <win32/winuser_dlg.h>
 
+// The framework's process-wide state and its reset (tests).
+#include "source/state.h"
 // The event kernel: dispatch, loops, the window registry.
 #include "source/winapi/dispatch.h"
 #include "source/winapi/handles.h"

@@ -4,8 +4,11 @@
 # headless. With an X server it also runs one under the sdl driver, whose
 # plug-in must be found beside the installed USER library.
 #
-#   cmake -DBUILD_DIR=... -DPROGRAM_DIR=... -DGENERATOR=... -DCXX=...
-#         -DCXX_FLAGS=... -DLINK_FLAGS=... -P run.cmake
+# The guide's example project is built and run the same way: its files are
+# the guide's code blocks that start with a file name.
+#
+#   cmake -DBUILD_DIR=... -DPROGRAM_DIR=... -DGUIDE=... -DGENERATOR=...
+#         -DCXX=... -DCXX_FLAGS=... -DLINK_FLAGS=... -P run.cmake
 cmake_minimum_required(VERSION 3.25)
 
 function(check rc what)
@@ -46,15 +49,21 @@ foreach(part lib/libkestrel_user.so lib/libkestrel_display_sdl.so include/kestre
   endif()
 endforeach()
 
+# Configures and builds the project in `source` against the installed copy
+# through its CMake package, in `build`.
+function(build_project source build)
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${source} -B ${build} -G ${GENERATOR}
+                          -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX}
+                          "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  check(${rc} "configuring ${source} against the package:\n${out}")
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${build}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  check(${rc} "building ${source} against the package:\n${out}")
+endfunction()
+
 # Through the CMake package.
-execute_process(COMMAND ${CMAKE_COMMAND} -S ${PROGRAM_DIR} -B ${work}/build -G ${GENERATOR}
-                        -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX}
-                        "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}"
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-check(${rc} "configuring against the package:\n${out}")
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${work}/build
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-check(${rc} "building against the package:\n${out}")
+build_project(${PROGRAM_DIR} ${work}/build)
 run_program(${work}/build/installed err KESTREL_DISPLAY=headless
             KESTREL_SNAPSHOT=${work}/screen.png)
 if(NOT EXISTS ${work}/screen.png)
@@ -74,6 +83,20 @@ execute_process(COMMAND ${CXX} -std=c++20 ${cxx_flags} ${PROGRAM_DIR}/main.cpp $
 check(${rc} "building with pkg-config:\n${out}")
 run_program(${work}/installed-pc err KESTREL_DISPLAY=headless
             KESTREL_SNAPSHOT=${work}/screen-pc.png)
+
+# The guide's project: the program ends by itself under a snapshot, and its
+# test passes.
+file(MAKE_DIRECTORY ${work}/guide)
+execute_process(COMMAND awk -v out=${work}/guide -f ${CMAKE_CURRENT_LIST_DIR}/guide_files.awk
+                        ${GUIDE} RESULT_VARIABLE rc)
+check(${rc} "reading the guide's examples")
+build_project(${work}/guide ${work}/guide-build)
+run_program(${work}/guide-build/hello err KESTREL_DISPLAY=headless
+            KESTREL_SNAPSHOT=${work}/screen-guide.png)
+if(NOT EXISTS ${work}/guide-build/hello_test)
+  message(FATAL_ERROR "the guide's test was not built")
+endif()
+run_program(${work}/guide-build/hello_test err)
 
 # The sdl driver from the installed layout.
 if(DEFINED ENV{DISPLAY} AND NOT "$ENV{DISPLAY}" STREQUAL "")

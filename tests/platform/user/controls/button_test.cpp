@@ -257,10 +257,8 @@ TEST_F(Buttons, PushButtonsAskForButtonColoursAndTheOthersForStaticOnes) {
         DWORD style;
         UINT asks;
     } cases[] = {
-        {BS_PUSHBUTTON, WM_CTLCOLORBTN},
-        {BS_AUTOCHECKBOX | BS_PUSHLIKE, WM_CTLCOLORBTN},
-        {BS_AUTOCHECKBOX, WM_CTLCOLORSTATIC},
-        {BS_RADIOBUTTON, WM_CTLCOLORSTATIC},
+        {BS_PUSHBUTTON, WM_CTLCOLORBTN},      {BS_AUTOCHECKBOX | BS_PUSHLIKE, WM_CTLCOLORBTN},
+        {BS_AUTOCHECKBOX, WM_CTLCOLORSTATIC}, {BS_RADIOBUTTON, WM_CTLCOLORSTATIC},
         {BS_GROUPBOX, WM_CTLCOLORSTATIC},
     };
     for (const Case& c : cases) {

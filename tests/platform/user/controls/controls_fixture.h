@@ -5,6 +5,8 @@
 
 #include "platform/user/testing.h"
 
+#include <win32/winbase.h>
+#include <win32/winerror.h>
 #include <win32/wingdi.h>
 #include <win32/winuser.h>
 
@@ -38,9 +40,9 @@ protected:
         wc.hbrBackground = CreateSolidBrush(kParentColor);
         wc.lpszClassName = u"CtlParent";
         ASSERT_TRUE(RegisterClassW(&wc));
-        parent_ = CreateWindowExW(0, u"CtlParent", u"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN,
-                                  kParentAt.x, kParentAt.y, 400, 300, nullptr, nullptr, nullptr,
-                                  nullptr);
+        parent_ =
+            CreateWindowExW(0, u"CtlParent", u"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN,
+                            kParentAt.x, kParentAt.y, 400, 300, nullptr, nullptr, nullptr, nullptr);
         ASSERT_TRUE(parent_);
         t::pump();
     }
@@ -50,10 +52,10 @@ protected:
     }
 
     HWND make(const char16_t* cls, DWORD style, const char16_t* text, RECT r, int id = 100) {
-        HWND h = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top,
-                                 r.right - r.left, r.bottom - r.top, parent_,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr,
-                                 nullptr);
+        HWND h =
+            CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top,
+                            r.right - r.left, r.bottom - r.top, parent_,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
         t::pump();
         return h;
     }

@@ -1,6 +1,6 @@
 // A fresh window system per test with a parent window that records what
-// its controls tell it (WM_COMMAND, WM_HSCROLL / WM_VSCROLL, WM_DRAWITEM,
-// the WM_CTLCOLOR* requests) and answers colour requests as told.
+// its controls tell it (WM_COMMAND, the clicks that pass through them, WM_HSCROLL / WM_VSCROLL,
+// WM_DRAWITEM, the WM_CTLCOLOR* requests) and answers colour requests as told.
 #pragma once
 
 #include "platform/user/testing.h"
@@ -40,9 +40,8 @@ protected:
         wc.hbrBackground = CreateSolidBrush(kParentColor);
         wc.lpszClassName = u"CtlParent";
         ASSERT_TRUE(RegisterClassW(&wc));
-        parent_ =
-            CreateWindowExW(0, u"CtlParent", u"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN,
-                            kParentAt.x, kParentAt.y, 400, 300, nullptr, nullptr, nullptr, nullptr);
+        parent_ = CreateWindowExW(0, u"CtlParent", u"", WS_POPUP | WS_VISIBLE, kParentAt.x,
+                                  kParentAt.y, 400, 300, nullptr, nullptr, nullptr, nullptr);
         ASSERT_TRUE(parent_);
         t::pump();
     }
@@ -125,6 +124,7 @@ private:
     static LRESULT CALLBACK parent_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         switch (msg) {
         case WM_COMMAND:
+        case WM_LBUTTONDOWN:
         case WM_HSCROLL:
         case WM_VSCROLL:
         case WM_DRAWITEM:

@@ -8,6 +8,20 @@ void register_controls() {
     register_scrollbar();
 }
 
+void register_class(const char16_t* name, WNDPROC proc, UINT style) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    if (GetClassInfoExW(nullptr, name, &wc))
+        return;
+    wc = WNDCLASSEXW{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_GLOBALCLASS | style;
+    wc.lpfnWndProc = proc;
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
+    wc.lpszClassName = name;
+    RegisterClassExW(&wc);
+}
+
 HBRUSH parent_brush(HWND self, UINT msg, HDC dc) {
     HWND parent = GetParent(self);
     auto brush =

@@ -18,6 +18,9 @@ void register_controls();
 void register_button();
 void register_static();
 void register_scrollbar();
+// Registers one system class (global, with the arrow cursor) unless it is
+// there already.
+void register_class(const char16_t* name, WNDPROC proc, UINT style);
 
 // One record per window of a control class, made at WM_NCCREATE and let go
 // at WM_NCDESTROY. Shared, so a message in progress keeps its record while

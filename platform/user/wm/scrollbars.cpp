@@ -97,6 +97,17 @@ int set_info(Window& w, bool vertical, const SCROLLINFO& si, bool redraw) {
     return pos;
 }
 
+// The window of a call about its own SB_HORZ or SB_VERT bar; nullptr, with
+// the error set, for a bad window or another bar.
+Window* window_of_bar(HWND h, int bar) {
+    Window* w = window_from(h);
+    if (w && bar != SB_HORZ && bar != SB_VERT) {
+        set_error(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return w;
+}
+
 LRESULT send_control(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     return SendMessageW(h, msg, wp, lp);
 }
@@ -236,13 +247,9 @@ int WINAPI SetScrollInfo(HWND h, int bar, LPCSCROLLINFO si, BOOL redraw) {
     if (bar == SB_CTL)
         return static_cast<int>(
             send_control(h, SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(si)));
-    Window* w = window_from(h);
+    Window* w = window_of_bar(h, bar);
     if (!w)
         return 0;
-    if (bar != SB_HORZ && bar != SB_VERT) {
-        set_error(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
     return set_info(*w, bar == SB_VERT, *si, redraw);
 }
 
@@ -256,13 +263,9 @@ BOOL WINAPI GetScrollInfo(HWND h, int bar, LPSCROLLINFO si) {
     if (bar == SB_CTL)
         return static_cast<BOOL>(
             send_control(h, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(si)));
-    Window* w = window_from(h);
+    Window* w = window_of_bar(h, bar);
     if (!w)
         return FALSE;
-    if (bar != SB_HORZ && bar != SB_VERT) {
-        set_error(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     const bool vertical = bar == SB_VERT;
     if (!has_bar(*w, vertical)) {
         set_error(ERROR_NO_SCROLLBARS);
@@ -291,13 +294,9 @@ int WINAPI SetScrollPos(HWND h, int bar, int pos, BOOL redraw) {
         return 0;
     if (bar == SB_CTL)
         return static_cast<int>(send_control(h, SBM_SETPOS, static_cast<WPARAM>(pos), redraw));
-    Window* w = window_from(h);
+    Window* w = window_of_bar(h, bar);
     if (!w)
         return 0;
-    if (bar != SB_HORZ && bar != SB_VERT) {
-        set_error(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
     const int previous = own(*w, bar == SB_VERT).bar.pos;
     SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, pos, 0};
     set_info(*w, bar == SB_VERT, si, redraw);
@@ -324,13 +323,9 @@ BOOL WINAPI SetScrollRange(HWND h, int bar, int lo, int hi, BOOL redraw) {
         send_control(h, redraw ? SBM_SETRANGEREDRAW : SBM_SETRANGE, static_cast<WPARAM>(lo), hi);
         return IsWindow(h);
     }
-    Window* w = window_from(h);
+    Window* w = window_of_bar(h, bar);
     if (!w)
         return FALSE;
-    if (bar != SB_HORZ && bar != SB_VERT) {
-        set_error(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     SCROLLINFO si{sizeof si, SIF_RANGE, lo, hi, 0, 0, 0};
     set_info(*w, bar == SB_VERT, si, redraw);
     return TRUE;
@@ -427,14 +422,11 @@ BOOL WINAPI GetScrollBarInfo(HWND h, LONG object, PSCROLLBARINFO info) {
     if (object == OBJID_CLIENT)
         return static_cast<BOOL>(
             send_control(h, SBM_GETSCROLLBARINFO, 0, reinterpret_cast<LPARAM>(info)));
-    Window* w = window_from(h);
+    const int bar = object == OBJID_VSCROLL ? SB_VERT : object == OBJID_HSCROLL ? SB_HORZ : -1;
+    Window* w = window_of_bar(h, bar);
     if (!w)
         return FALSE;
-    if (object != OBJID_VSCROLL && object != OBJID_HSCROLL) {
-        set_error(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    const bool vertical = object == OBJID_VSCROLL;
+    const bool vertical = bar == SB_VERT;
     look::scrollbar_info(*info, bar_rect(*w, vertical), vertical, own_scroll_shown(*w, vertical));
     if (!(w->style & style_bit(vertical)))
         info->rgstate[0] |= STATE_SYSTEM_INVISIBLE;

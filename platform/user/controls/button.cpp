@@ -183,7 +183,6 @@ void paint_push(HDC dc, HWND h, const Button& b, HBRUSH brush, bool latched) {
     InflateRect(&area, -2, -1);
     if (b.pushed || latched)
         OffsetRect(&area, 1, 1);
-    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     draw_content(dc, h, b, area, disabled);
     if (b.focused && !(b.cues & UISF_HIDEFOCUS)) {
         RECT focus = r;
@@ -438,11 +437,11 @@ LRESULT set_check(HWND h, Button& b, WPARAM wp) {
     const UINT type = type_of(style_of(h));
     if (!has_check(type))
         return 0;
-    UINT state = static_cast<UINT>(wp) & 3;
+    // Anything above "checked" is the third state, which only three-state
+    // boxes have; the others take it as checked.
+    UINT state = std::min<UINT>(static_cast<UINT>(wp), BST_INDETERMINATE);
     if (state == BST_INDETERMINATE && type != BS_3STATE && type != BS_AUTO3STATE)
         state = BST_CHECKED;
-    if (state == 3)
-        state = BST_INDETERMINATE;
     if (state != b.check) {
         b.check = state;
         repaint(h);

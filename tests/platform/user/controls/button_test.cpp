@@ -194,6 +194,11 @@ TEST_F(Buttons, MessagesSetAndAnswerTheState) {
     // A two-state box takes "indeterminate" as checked; push buttons have no check.
     SendMessageW(check, BM_SETCHECK, BST_INDETERMINATE, 0);
     EXPECT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0), BST_CHECKED);
+    SendMessageW(check, BM_SETCHECK, 7, 0);
+    EXPECT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0), BST_CHECKED);
+    HWND three = make(u"BUTTON", BS_3STATE, u"Three", RECT{10, 90, 110, 120});
+    SendMessageW(three, BM_SETCHECK, 7, 0);
+    EXPECT_EQ(SendMessageW(three, BM_GETCHECK, 0, 0), BST_INDETERMINATE);
     SendMessageW(push, BM_SETCHECK, BST_CHECKED, 0);
     EXPECT_EQ(SendMessageW(push, BM_GETCHECK, 0, 0), BST_UNCHECKED);
     SendMessageW(push, BM_SETSTATE, TRUE, 0);
@@ -271,6 +276,32 @@ TEST_F(Buttons, PushButtonsAskForButtonColoursAndTheOthersForStaticOnes) {
         EXPECT_EQ(reinterpret_cast<HWND>(heard().front().lp), b);
         DestroyWindow(b);
     }
+
+    // The answered text colour writes the text; the brush fills what the
+    // control does not cover itself.
+    HBRUSH green = CreateSolidBrush(RGB(0, 160, 0));
+    answer() = [&](HWND, UINT msg, WPARAM wp, LPARAM, LRESULT& r) {
+        if (msg != WM_CTLCOLORBTN && msg != WM_CTLCOLORSTATIC)
+            return false;
+        SetTextColor(reinterpret_cast<HDC>(wp), RGB(255, 0, 0));
+        r = reinterpret_cast<LRESULT>(green);
+        return true;
+    };
+    for (DWORD style : {DWORD(BS_PUSHBUTTON), DWORD(BS_AUTOCHECKBOX)}) {
+        HWND b = make(u"BUTTON", style, u"WWW", kBox);
+        int red = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 100; ++x) {
+                POINT p = screen(b, x, y);
+                red += t::screen_pixel(p.x, p.y) == RGB(255, 0, 0);
+            }
+        EXPECT_GT(red, 10) << style;
+        DestroyWindow(b);
+    }
+    HWND check = make(u"BUTTON", BS_AUTOCHECKBOX, u"WWW", kBox);
+    POINT beyond = screen(check, 95, 15);
+    EXPECT_EQ(t::screen_pixel(beyond.x, beyond.y), RGB(0, 160, 0));
+    DeleteObject(green);
 }
 
 } // namespace

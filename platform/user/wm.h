@@ -370,6 +370,8 @@ look::NcLayout window_layout(const Window& w);
 look::NcScrollBar own_scroll_shown(const Window& w, bool vertical);
 // A press on a scroll bar (SC_VSCROLL / SC_HSCROLL with the button down).
 void begin_scroll_track(Window& w, bool vertical, POINT screen_pt);
+// Ends a press on one of the window's bars without another scroll code.
+void cancel_scroll_track(HWND h);
 // Feeds mouse input to a scroll-bar press in progress; true when it took it.
 bool scroll_track_input(const RawInput& in);
 

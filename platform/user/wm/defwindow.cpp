@@ -501,6 +501,7 @@ LRESULT def_window_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool unicode) {
     case WM_CANCELMODE:
         if (us().tracking && us().tracking->hwnd == h)
             us().tracking.reset();
+        cancel_scroll_track(h);
         if (us().capture == h)
             ReleaseCapture();
         return 0;

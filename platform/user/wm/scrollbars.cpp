@@ -204,6 +204,11 @@ void begin_scroll_track(Window& w, bool vertical, POINT pt) {
     apply(step);
 }
 
+void cancel_scroll_track(HWND h) {
+    if (us().scroll_track && us().scroll_track->hwnd == h)
+        end_scroll_track();
+}
+
 bool scroll_track_input(const RawInput& in) {
     auto& t = us().scroll_track;
     if (!t)

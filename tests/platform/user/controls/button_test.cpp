@@ -231,6 +231,56 @@ TEST_F(Buttons, MessagesSetAndAnswerTheState) {
     DeleteObject(bmp);
 }
 
+TEST_F(Buttons, ImagesShowInsteadOfTheTextOrBesideIt) {
+    // A red square, and where its pixels land.
+    HDC screen_dc = GetDC(nullptr);
+    HBITMAP red = CreateCompatibleBitmap(screen_dc, 12, 12);
+    ReleaseDC(nullptr, screen_dc);
+    HDC mem = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(mem, red);
+    RECT all{0, 0, 12, 12};
+    HBRUSH fill = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(mem, &all, fill);
+    DeleteObject(fill);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    auto red_columns = [](HWND b) {
+        int first = -1, last = -1;
+        for (int x = 0; x < 100; ++x)
+            for (int y = 0; y < 30; ++y) {
+                POINT p = screen(b, x, y);
+                if (t::screen_pixel(p.x, p.y) == RGB(255, 0, 0)) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                    break;
+                }
+            }
+        return std::pair{first, last};
+    };
+    struct Case {
+        DWORD style;
+        int first_min, first_max; // where the image starts
+    } cases[] = {
+        {BS_PUSHBUTTON | BS_BITMAP, 43, 45},         // alone, centred
+        {BS_PUSHBUTTON | BS_BITMAP | BS_LEFT, 2, 6}, // alone, at the left
+        {BS_PUSHBUTTON, 20, 42},                     // before the centred text
+        {BS_AUTOCHECKBOX | BS_BITMAP, 17, 17},       // after the box
+    };
+    for (const Case& c : cases) {
+        HWND b = make(u"BUTTON", c.style, u"Text", kBox);
+        SendMessageW(b, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(red));
+        t::pump();
+        auto [first, last] = red_columns(b);
+        EXPECT_GE(first, c.first_min) << c.style;
+        EXPECT_LE(first, c.first_max) << c.style;
+        EXPECT_EQ(last - first, 11) << c.style;
+        DestroyWindow(b);
+        t::pump();
+    }
+    DeleteObject(red);
+}
+
 TEST_F(Buttons, OwnerDrawnButtonsAreDrawnByTheParent) {
     HWND b = make(u"BUTTON", BS_OWNERDRAW, u"", kBox, 7);
     std::vector<UINT> states;

@@ -524,12 +524,8 @@ LRESULT CALLBACK button_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ERASEBKGND:
         return 1; // the paint covers what it must
     case WM_PAINT:
-    case WM_PRINTCLIENT: {
-        PaintDc pd(h, msg, wp);
-        if (pd.dc())
-            paint(h, b, pd.dc());
-        return 0;
-    }
+    case WM_PRINTCLIENT:
+        return paint_message(h, msg, wp, [&](HDC dc) { paint(h, b, dc); });
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         return button_down(h, b, msg);

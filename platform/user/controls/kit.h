@@ -83,6 +83,15 @@ private:
     PAINTSTRUCT ps_{};
 };
 
+// WM_PAINT and WM_PRINTCLIENT: `paint` draws on whichever DC it is.
+template <class Paint>
+LRESULT paint_message(HWND h, UINT msg, WPARAM wp, Paint&& paint) {
+    PaintDc pd(h, msg, wp);
+    if (pd.dc())
+        paint(pd.dc());
+    return 0;
+}
+
 // Selects a font for the life of the guard (none: the system font stays).
 class UseFont {
 public:

@@ -263,12 +263,8 @@ LRESULT CALLBACK scrollbar_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT: {
-        PaintDc pd(h, msg, wp);
-        if (pd.dc())
-            paint(h, b, pd.dc());
-        return 0;
-    }
+    case WM_PRINTCLIENT:
+        return paint_message(h, msg, wp, [&](HDC dc) { paint(h, b, dc); });
     case WM_SETCURSOR:
         if (is_box(style_of(h)) && LOWORD(lp) == HTCLIENT) {
             SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32642))); // IDC_SIZENWSE

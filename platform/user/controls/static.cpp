@@ -299,12 +299,8 @@ LRESULT CALLBACK static_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT: {
-        PaintDc pd(h, msg, wp);
-        if (pd.dc())
-            paint(h, s, pd.dc());
-        return 0;
-    }
+    case WM_PRINTCLIENT:
+        return paint_message(h, msg, wp, [&](HDC dc) { paint(h, s, dc); });
     case WM_LBUTTONDOWN:
         if (style_of(h) & SS_NOTIFY)
             notify_parent(h, STN_CLICKED);

@@ -8,6 +8,7 @@
 #include "platform/kernel/handle_table.h"
 #include "platform/kernel/thread.h"
 #include "platform/user/display/driver.h"
+#include "platform/user/look/scrollbar.h"
 
 #include <win32/winuser.h>
 
@@ -85,6 +86,15 @@ struct Window {
     bool active_frame = false; // last WM_NCACTIVATE said active
     HWND last_active_popup = nullptr;
     HWND saved_focus = nullptr; // the focus to give back on reactivation
+
+    // The window's own scroll bars, SB_HORZ and SB_VERT. A bar exists once
+    // the window has had its style or a scroll-bar call gave it one.
+    struct OwnScrollBar {
+        look::NcScrollBar bar;
+        bool exists = false;
+        bool auto_disabled = false; // by SIF_DISABLENOSCROLL, not EnableScrollBar
+    };
+    std::array<OwnScrollBar, 2> scroll{};
 };
 
 // A posted or input message waiting in the queue.
@@ -116,6 +126,14 @@ struct TrackState {
     bool keyboard = false;
     POINT at{};    // the tracking point
     RECT before{}; // where the window was when the track began (Esc)
+};
+
+// A press on one of a window's own scroll bars, from button down to up.
+struct OwnScrollTrack {
+    HWND hwnd = nullptr;
+    bool vertical = false;
+    UINT_PTR timer = 0; // the repeat timer, a thread timer
+    look::ScrollTrack track;
 };
 
 struct MouseTrack {
@@ -172,6 +190,7 @@ struct UserState {
     } last_click;
     UINT dblclk_time = 500;
     std::optional<TrackState> tracking;
+    std::optional<OwnScrollTrack> scroll_track;
 
     // Display.
     std::unique_ptr<DisplayDriver> driver;
@@ -343,5 +362,17 @@ bool track_input(const RawInput& in);
 // The same for keys: arrows move the tracking point, Enter ends the track,
 // Esc puts the window back where it was. Answers true when it took the key.
 bool track_key(const RawInput& in);
+
+// --- The window's own scroll bars ------------------------------------------------------
+// The non-client layout of a window as it stands.
+look::NcLayout window_layout(const Window& w);
+// A scroll bar as it is to be drawn, tracking included.
+look::NcScrollBar own_scroll_shown(const Window& w, bool vertical);
+// A press on a scroll bar (SC_VSCROLL / SC_HSCROLL with the button down).
+void begin_scroll_track(Window& w, bool vertical, POINT screen_pt);
+// Ends a press on one of the window's bars without another scroll code.
+void cancel_scroll_track(HWND h);
+// Feeds mouse input to a scroll-bar press in progress; true when it took it.
+bool scroll_track_input(const RawInput& in);
 
 } // namespace kestrel::user

@@ -363,19 +363,27 @@ void paint_scrollbar(HDC dc, const RECT& bar, bool vertical, const NcScrollBar& 
                            : RECT{bar.right - arrow, bar.top, bar.right, bar.bottom};
     const bool usable = s.enabled && s.max > s.min;
     const UINT inactive = usable ? 0 : DFCS_INACTIVE;
+    const UINT first_off = (s.disabled & ESB_DISABLE_LTUP) ? DFCS_INACTIVE : inactive;
+    const UINT second_off = (s.disabled & ESB_DISABLE_RTDN) ? DFCS_INACTIVE : inactive;
     DrawFrameControl(dc, &first, DFC_SCROLL,
-                     (vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | inactive |
+                     (vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | first_off |
                          (s.pressed == kScrollPressedLineUp ? DFCS_PUSHED : 0));
     DrawFrameControl(dc, &second, DFC_SCROLL,
-                     (vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | inactive |
+                     (vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | second_off |
                          (s.pressed == kScrollPressedLineDown ? DFCS_PUSHED : 0));
     RECT track = vertical ? RECT{bar.left, first.bottom, bar.right, second.top}
                           : RECT{first.right, bar.top, second.left, bar.bottom};
     if (empty_rect(track))
         return;
+    auto page_area = [&](const RECT& r) {
+        if (s.track)
+            FillRect(dc, &r, s.track);
+        else
+            dither(dc, r, COLOR_BTNFACE, COLOR_BTNHIGHLIGHT);
+    };
     RECT thumb{};
     if (!scrollbar_thumb(bar, vertical, s, thumb)) {
-        dither(dc, track, COLOR_BTNFACE, COLOR_BTNHIGHLIGHT);
+        page_area(track);
         return;
     }
     RECT before = vertical ? RECT{track.left, track.top, track.right, thumb.top}
@@ -386,11 +394,11 @@ void paint_scrollbar(HDC dc, const RECT& bar, bool vertical, const NcScrollBar& 
     if (s.pressed == kScrollPressedPageUp)
         fill(dc, before, COLOR_3DDKSHADOW);
     else
-        dither(dc, before, COLOR_BTNFACE, COLOR_BTNHIGHLIGHT);
+        page_area(before);
     if (s.pressed == kScrollPressedPageDown)
         fill(dc, after, COLOR_3DDKSHADOW);
     else
-        dither(dc, after, COLOR_BTNFACE, COLOR_BTNHIGHLIGHT);
+        page_area(after);
     DrawFrameControl(dc, &thumb, DFC_BUTTON, DFCS_BUTTONPUSH);
 }
 
@@ -403,8 +411,14 @@ void paint_nonclient(HDC dc, const NcLayout& l, const NcState& s) {
         paint_scrollbar(dc, l.vscroll, true, s.vscroll);
     if (!empty_rect(l.hscroll))
         paint_scrollbar(dc, l.hscroll, false, s.hscroll);
-    if (!empty_rect(l.size_box))
-        fill(dc, l.size_box, COLOR_BTNFACE);
+    if (!empty_rect(l.size_box)) {
+        // A window that can be sized from the corner shows the grip there.
+        RECT box = l.size_box;
+        if (l.sizable)
+            DrawFrameControl(dc, &box, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
+        else
+            fill(dc, box, COLOR_BTNFACE);
+    }
 }
 
 } // namespace kestrel::user::look

@@ -2,6 +2,7 @@
 #include "platform/user/services/services.h"
 
 #include "platform/kernel/thread.h"
+#include "platform/user/controls/kit.h"
 #include "platform/user/dialog/dialog.h"
 #include "platform/user/wm.h"
 
@@ -20,6 +21,7 @@ int beep_count() {
 
 void register_service_classes() {
     dialog::ensure_dialog_class();
+    controls::register_controls();
 }
 
 void reset_services() {

@@ -16,9 +16,7 @@ namespace kestrel::user {
 namespace {
 
 look::NcLayout layout_of(const Window& w) {
-    int menu = ncl_menu_height(w);
-    return look::nc_layout(window_rect_screen(w), w.style, w.exstyle, menu > 0,
-                           menu ? menu : look::kMenuBar);
+    return window_layout(w);
 }
 
 RECT client_from_window(const Window& w, const RECT& window_rect) {
@@ -118,6 +116,7 @@ HCURSOR cursor_for_hit(int hit) {
         break;
     case HTTOPLEFT:
     case HTBOTTOMRIGHT:
+    case HTSIZE:
         id = IDC_SIZENWSE;
         break;
     case HTTOPRIGHT:
@@ -196,6 +195,12 @@ LRESULT sys_command(Window& w, WPARAM wp, LPARAM lp) {
         begin_nc_track(w, code, pt);
         return 0;
     }
+    case SC_VSCROLL:
+    case SC_HSCROLL: {
+        POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        begin_scroll_track(w, (wp & 0xFFF0) == SC_VSCROLL, pt);
+        return 0;
+    }
     case SC_KEYMENU:
     case SC_MOUSEMENU:
         // The menu bar is the menu code's; without one there is nothing to
@@ -234,6 +239,15 @@ LRESULT nc_button_down(Window& w, WPARAM hit, LPARAM lp) {
     case HTBOTTOMRIGHT:
         send(h, WM_SYSCOMMAND, SC_SIZE + (hit - HTLEFT + 1), lp);
         return 0;
+    case HTSIZE:
+        send(h, WM_SYSCOMMAND, SC_SIZE + WMSZ_BOTTOMRIGHT, lp);
+        return 0;
+    case HTVSCROLL:
+        send(h, WM_SYSCOMMAND, SC_VSCROLL + HTVSCROLL, lp);
+        return 0;
+    case HTHSCROLL:
+        send(h, WM_SYSCOMMAND, SC_HSCROLL + HTHSCROLL, lp);
+        return 0;
     case HTCLOSE:
     case HTMINBUTTON:
     case HTMAXBUTTON:
@@ -260,6 +274,8 @@ void print_window(Window& w, HDC dc, LPARAM flags) {
         look::NcState st;
         st.active = w.active_frame;
         st.text = w.text;
+        st.vscroll = own_scroll_shown(w, true);
+        st.hscroll = own_scroll_shown(w, false);
         look::paint_nonclient(dc, layout, st);
     }
     int cx = w.client.left - w.window.left, cy = w.client.top - w.window.top;
@@ -485,6 +501,7 @@ LRESULT def_window_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool unicode) {
     case WM_CANCELMODE:
         if (us().tracking && us().tracking->hwnd == h)
             us().tracking.reset();
+        cancel_scroll_track(h);
         if (us().capture == h)
             ReleaseCapture();
         return 0;
@@ -500,8 +517,10 @@ LRESULT def_window_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool unicode) {
             send(h, WM_SYSCOMMAND, SC_CLOSE, lp);
             return 0;
         }
-        // A quick second press on a caption button is just a press.
-        if (wp == HTCLOSE || wp == HTMINBUTTON || wp == HTMAXBUTTON)
+        // A quick second press on a caption button or a scroll bar is just
+        // a press.
+        if (wp == HTCLOSE || wp == HTMINBUTTON || wp == HTMAXBUTTON || wp == HTVSCROLL ||
+            wp == HTHSCROLL)
             return nc_button_down(*w, wp, lp);
         return 0;
     case WM_NCRBUTTONUP:

@@ -190,6 +190,8 @@ void begin_nc_track(Window& w, int hit, POINT pt) {
 }
 
 bool track_input(const RawInput& in) {
+    if (scroll_track_input(in))
+        return true;
     if (!us().tracking)
         return false;
     TrackState& t = *us().tracking;

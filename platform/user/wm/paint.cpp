@@ -146,6 +146,8 @@ void nc_paint(Window& w, HRGN) {
     if (us().tracking && us().tracking->hwnd == h && us().tracking->over_button)
         st.pressed = us().tracking->pressed_button;
     st.close_disabled = (w.cls->style & CS_NOCLOSE) != 0;
+    st.vscroll = own_scroll_shown(w, true);
+    st.hscroll = own_scroll_shown(w, false);
     look::paint_nonclient(dc, layout, st);
     const MenuBarHooks& hooks = menu_bar_hooks();
     if (hooks.paint && !rect_empty(layout.menu) && find_window(h))

@@ -4,6 +4,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/kernel/thread.h"
 
+#include <win32/winbase.h>
 #include <win32/winerror.h>
 
 // x + extent without overflow, for the rectangles callers describe by

@@ -18,7 +18,7 @@ constexpr int kMaxBitmapDimension = 1 << 15;
 HBITMAP enter_bitmap(std::shared_ptr<Bitmap> b) {
     HBITMAP h = add_bitmap(std::move(b));
     if (!h)
-        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return h;
 }
 
@@ -26,13 +26,13 @@ HBITMAP new_bitmap(int w, int h, int bpp) {
     if (w == 0 || h == 0)
         return default_bitmap(); // documented: a zero size gives the stock 1 x 1 bitmap
     if (w < 0 || h < 0 || w > kMaxBitmapDimension || h > kMaxBitmapDimension) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     auto b = std::make_shared<Bitmap>();
     b->surface = Surface::create(w, h, bpp);
     if (!b->surface) {
-        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     return enter_bitmap(std::move(b));
@@ -88,7 +88,7 @@ std::shared_ptr<Surface> dib_surface(const DibFormat& f, const BITMAPINFO* bmi, 
 
 bool read_format(const BITMAPINFO* bmi, UINT usage, const DC* dc, DibFormat& f) {
     if (!bmi || !parse_dib_header(bmi, SIZE_MAX, usage, dc, f)) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
     return true;
@@ -102,7 +102,7 @@ HBITMAP WINAPI CreateBitmap(int w, int h, UINT planes, UINT bpp, const VOID* bit
     const UINT depth = planes * bpp;
     if (planes == 0 || planes > 32 ||
         (depth != 1 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32)) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     // Device bitmaps are monochrome or colour; colour ones hold 32 bits per
@@ -143,7 +143,7 @@ HBITMAP WINAPI CreateBitmap(int w, int h, UINT planes, UINT bpp, const VOID* bit
 HBITMAP WINAPI CreateBitmapIndirect(const BITMAP* bm) {
     GDI_ENTRY("CreateBitmapIndirect", nullptr);
     if (!bm) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     return CreateBitmap(bm->bmWidth, bm->bmHeight, bm->bmPlanes, bm->bmBitsPixel, bm->bmBits);
@@ -166,13 +166,13 @@ HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, VOID
     if (!read_format(bmi, usage, dc, f))
         return nullptr;
     if (section || f.compression == BI_RLE4 || f.compression == BI_RLE8) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     std::size_t size = f.image_size();
     std::shared_ptr<std::uint8_t[]> mem(new (std::nothrow) std::uint8_t[size]());
     if (!mem) {
-        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     auto b = std::make_shared<Bitmap>();
@@ -194,7 +194,7 @@ HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, VOID
         b->dib_bits = mem;
     }
     if (!b->surface) {
-        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     void* bits = mem.get();
@@ -276,7 +276,7 @@ HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* bmih, DWORD init,
     if (hdc && !dc)
         return nullptr;
     if (!bmih) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     int w, h;
@@ -374,7 +374,7 @@ HBITMAP kestrel::gdi::create_bitmap_from_scans(HDC hdc, const BITMAPINFO* bmi,
     if (!read_format(bmi, DIB_RGB_COLORS, dc, f))
         return nullptr;
     if (f.compression == BI_RLE4 || f.compression == BI_RLE8) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     const bool mono = dc && dc->mono();
@@ -398,7 +398,7 @@ int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, const VOID* b
     DC* dc = hdc ? dc_from_handle(hdc) : nullptr;
     Bitmap* b = bitmap_from_handle(hbm);
     if (!b || (hdc && !dc)) {
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
     return set_dib_bits(dc, *b, start, lines, bits, bmi, usage);
@@ -410,11 +410,11 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, 
     DC* dc = hdc ? dc_from_handle(hdc) : nullptr;
     Bitmap* b = bitmap_from_handle(hbm);
     if (!b || (hdc && !dc)) {
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
     if (!bmi || bmi->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     Surface& s = *b->surface;
@@ -449,7 +449,7 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, 
     case 32:
         break;
     default:
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     if (f.compression == BI_BITFIELDS && (f.bpp == 16 || f.bpp == 32)) {
@@ -473,7 +473,7 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, 
             f.masks[2] = 0xff;
         }
     } else {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     if (f.bpp <= 8) {
@@ -564,7 +564,7 @@ LONG WINAPI GetBitmapBits(HBITMAP hbm, LONG cb, LPVOID out) {
     GDI_ENTRY("GetBitmapBits", 0);
     Bitmap* b = bitmap_from_handle(hbm);
     if (!b) {
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
     dib_pull(*b);
@@ -587,7 +587,7 @@ LONG WINAPI SetBitmapBits(HBITMAP hbm, DWORD cb, const VOID* in) {
     GDI_ENTRY("SetBitmapBits", 0);
     Bitmap* b = bitmap_from_handle(hbm);
     if (!b || b->stock) {
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
     if (!in)
@@ -611,7 +611,7 @@ BOOL WINAPI GetBitmapDimensionEx(HBITMAP hbm, LPSIZE size) {
     GDI_ENTRY("GetBitmapDimensionEx", FALSE);
     Bitmap* b = bitmap_from_handle(hbm);
     if (!b || !size) {
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     *size = b->dimension;
@@ -622,7 +622,7 @@ BOOL WINAPI SetBitmapDimensionEx(HBITMAP hbm, int w, int h, LPSIZE old) {
     GDI_ENTRY("SetBitmapDimensionEx", FALSE);
     Bitmap* b = bitmap_from_handle(hbm);
     if (!b || b->stock) {
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     if (old)

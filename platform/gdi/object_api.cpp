@@ -147,7 +147,7 @@ int get_object(HGDIOBJ h, int cb, void* out, bool wide) {
     default:
         break;
     }
-    set_last_error(ERROR_INVALID_HANDLE);
+    SetLastError(ERROR_INVALID_HANDLE);
     return 0;
 }
 
@@ -190,14 +190,14 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
         if (!b)
             break;
         if (dc->kind != DcKind::Memory) {
-            set_last_error(ERROR_INVALID_PARAMETER);
+            SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
         }
         if (b == dc->st.bitmap)
             return h;
         // A bitmap lives in one DC at a time (the stock one excepted).
         if (!b->stock && b->selected > 0) {
-            set_last_error(ERROR_INVALID_PARAMETER);
+            SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
         }
         HGDIOBJ old = dc->st.bitmap_handle;
@@ -219,7 +219,7 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
     default:
         break;
     }
-    set_last_error(ERROR_INVALID_HANDLE);
+    SetLastError(ERROR_INVALID_HANDLE);
     return kind_of(h) == HandleKind::Region ? HGDI_ERROR : nullptr;
 }
 
@@ -236,7 +236,7 @@ std::optional<BOOL> delete_plain_object(HGDIOBJ h, kestrel::kernel::HandleTable<
     if (obj->stock)
         return TRUE;
     if (obj->selected > 0) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     table.remove(to_value(h));
@@ -266,7 +266,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ h) {
         if (!f)
             break;
         if (!f->stock && font_selected_anywhere(static_cast<HFONT>(h))) {
-            set_last_error(ERROR_INVALID_PARAMETER);
+            SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
         return delete_font(static_cast<HFONT>(h)) ? TRUE : FALSE;
@@ -280,7 +280,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ h) {
     }
     if (done)
         return *done;
-    set_last_error(ERROR_INVALID_HANDLE);
+    SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
 }
 
@@ -288,7 +288,7 @@ HGDIOBJ WINAPI GetStockObject(int i) {
     GDI_ENTRY("GetStockObject", nullptr);
     HGDIOBJ h = stock_object(i);
     if (!h)
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
     return h;
 }
 
@@ -329,7 +329,7 @@ DWORD WINAPI GetObjectType(HGDIOBJ h) {
     default:
         break;
     }
-    set_last_error(ERROR_INVALID_HANDLE);
+    SetLastError(ERROR_INVALID_HANDLE);
     return 0;
 }
 
@@ -348,7 +348,7 @@ HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {
     case OBJ_BITMAP:
         return dc->st.bitmap_handle;
     default:
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
 }
@@ -368,7 +368,7 @@ BOOL WINAPI UnrealizeObject(HGDIOBJ h) {
     // Brushes are realised at every use, so there is nothing to reset.
     if (brush_from_handle(static_cast<HBRUSH>(h)) || palette_from_handle(static_cast<HPALETTE>(h)))
         return TRUE;
-    set_last_error(ERROR_INVALID_HANDLE);
+    SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
 }
 
@@ -379,7 +379,7 @@ namespace {
 HBRUSH enter_brush(std::shared_ptr<Brush> b) {
     HBRUSH h = add_brush(std::move(b));
     if (!h)
-        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return h;
 }
 
@@ -415,7 +415,7 @@ HBRUSH dib_pattern_brush(const void* packed, UINT usage, std::size_t size = SIZE
     DibFormat f;
     std::size_t header = 0;
     if (!parse_dib_header(packed, size, usage, nullptr, f, &header)) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     DWORD size_image = 0;
@@ -423,12 +423,12 @@ HBRUSH dib_pattern_brush(const void* packed, UINT usage, std::size_t size = SIZE
         std::memcpy(&size_image, static_cast<const std::uint8_t*>(packed) + 20, 4);
     const std::size_t bits_size = size_image ? std::size_t{size_image} : f.image_size();
     if (size != SIZE_MAX && (size < header || size - header < bits_size)) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     auto s = Surface::create(f.width, f.height, 32);
     if (!s) {
-        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     const auto* bits = static_cast<const std::uint8_t*>(packed) + header;
@@ -460,7 +460,7 @@ HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
 HBRUSH WINAPI CreateHatchBrush(int hatch, COLORREF color) {
     GDI_ENTRY("CreateHatchBrush", nullptr);
     if (!hatch_cell(hatch)) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     auto b = std::make_shared<Brush>();
@@ -474,7 +474,7 @@ HBRUSH WINAPI CreatePatternBrush(HBITMAP hbm) {
     GDI_ENTRY("CreatePatternBrush", nullptr);
     Bitmap* bm = bitmap_from_handle(hbm);
     if (!bm) {
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
     auto b = std::make_shared<Brush>();
@@ -482,7 +482,7 @@ HBRUSH WINAPI CreatePatternBrush(HBITMAP hbm) {
     b->pattern = copy_pattern(*bm);
     b->source_bitmap = hbm;
     if (!b->pattern) {
-        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     return enter_brush(std::move(b));
@@ -498,7 +498,7 @@ HBRUSH WINAPI CreateDIBPatternBrush(HGLOBAL packed, UINT usage) {
     const SIZE_T size = GlobalSize(packed);
     const void* p = size ? GlobalLock(packed) : nullptr;
     if (!p) {
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
     // The brush keeps its own copy, so the block may be freed afterwards.
@@ -510,7 +510,7 @@ HBRUSH WINAPI CreateDIBPatternBrush(HGLOBAL packed, UINT usage) {
 HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* lb) {
     GDI_ENTRY("CreateBrushIndirect", nullptr);
     if (!lb) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     switch (lb->lbStyle) {
@@ -531,7 +531,7 @@ HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* lb) {
     case BS_DIBPATTERN:
         return CreateDIBPatternBrush(reinterpret_cast<HGLOBAL>(lb->lbHatch), lb->lbColor);
     default:
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
 }
@@ -542,7 +542,7 @@ namespace {
 HPEN enter_pen(std::shared_ptr<Pen> p) {
     HPEN h = add_pen(std::move(p));
     if (!h)
-        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return h;
 }
 } // namespace
@@ -550,7 +550,7 @@ HPEN enter_pen(std::shared_ptr<Pen> p) {
 HPEN WINAPI CreatePen(int style, int width, COLORREF color) {
     GDI_ENTRY("CreatePen", nullptr);
     if (style < PS_SOLID || style > PS_INSIDEFRAME) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     auto p = std::make_shared<Pen>();
@@ -566,7 +566,7 @@ HPEN WINAPI CreatePen(int style, int width, COLORREF color) {
 HPEN WINAPI CreatePenIndirect(const LOGPEN* lp) {
     GDI_ENTRY("CreatePenIndirect", nullptr);
     if (!lp) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     return CreatePen(static_cast<int>(lp->lopnStyle), lp->lopnWidth.x, lp->lopnColor);
@@ -576,7 +576,7 @@ HPEN WINAPI ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* lb, DWORD cou
                          const DWORD* entries) {
     GDI_ENTRY("ExtCreatePen", nullptr);
     auto fail = [] {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     };
     if (!lb)
@@ -624,14 +624,14 @@ HPEN WINAPI ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* lb, DWORD cou
 HPALETTE WINAPI CreatePalette(const LOGPALETTE* lp) {
     GDI_ENTRY("CreatePalette", nullptr);
     if (!lp || lp->palVersion != 0x300 || lp->palNumEntries == 0) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     auto p = std::make_shared<Palette>();
     p->entries.assign(lp->palPalEntry, lp->palPalEntry + lp->palNumEntries);
     HPALETTE h = add_palette(std::move(p));
     if (!h)
-        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return h;
 }
 
@@ -639,7 +639,7 @@ HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hpal, BOOL) {
     GDI_DC(dc, hdc, "SelectPalette", nullptr);
     auto p = share_palette(hpal);
     if (!p) {
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
     HPALETTE old = dc->st.palette_handle;
@@ -664,7 +664,7 @@ UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT start, UINT count, LPPALETTEEN
     GDI_ENTRY("GetPaletteEntries", 0);
     Palette* p = palette_from_handle(hpal);
     if (!p) {
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
     const UINT n = static_cast<UINT>(p->entries.size());
@@ -681,7 +681,7 @@ UINT WINAPI SetPaletteEntries(HPALETTE hpal, UINT start, UINT count, const PALET
     GDI_ENTRY("SetPaletteEntries", 0);
     Palette* p = palette_from_handle(hpal);
     if (!p) {
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
     const UINT n = static_cast<UINT>(p->entries.size());
@@ -696,7 +696,7 @@ UINT WINAPI GetNearestPaletteIndex(HPALETTE hpal, COLORREF color) {
     GDI_ENTRY("GetNearestPaletteIndex", CLR_INVALID);
     Palette* p = palette_from_handle(hpal);
     if (!p) {
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return CLR_INVALID;
     }
     std::vector<RGBQUAD> table;

@@ -9,6 +9,7 @@
 #include "platform/kernel/thread.h"
 #include "platform/user/display/driver.h"
 
+#include <win32/winbase.h>
 #include <win32/winuser.h>
 
 #include <array>
@@ -194,7 +195,6 @@ void reset_user_state();
 inline bool enter(const char* api) {
     return kernel::gui_thread_check(api);
 }
-void set_error(DWORD code);
 
 // The window behind a handle, or nullptr after ERROR_INVALID_WINDOW_HANDLE.
 Window* window_from(HWND h);

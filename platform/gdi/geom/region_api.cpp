@@ -21,14 +21,14 @@ RECT normalized(int x1, int y1, int x2, int y2) {
 HRGN enter(Region r) {
     HRGN h = new_region_handle(std::move(r));
     if (!h)
-        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return h;
 }
 
 Region* region_or_fail(HRGN h) {
     Region* r = region_from_handle(h);
     if (!r)
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
     return r;
 }
 
@@ -38,7 +38,7 @@ Region* region_or_fail(HRGN h) {
 constexpr long long kMaxShapeRows = 1 << 22;
 
 HRGN too_big() {
-    set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
 }
 
@@ -164,7 +164,7 @@ HRGN WINAPI CreateRectRgn(int x1, int y1, int x2, int y2) {
 HRGN WINAPI CreateRectRgnIndirect(const RECT* r) {
     GDI_ENTRY("CreateRectRgnIndirect", nullptr);
     if (!r) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     return enter(Region(normalized(r->left, r->top, r->right, r->bottom)));
@@ -183,7 +183,7 @@ HRGN WINAPI CreateEllipticRgn(int x1, int y1, int x2, int y2) {
 HRGN WINAPI CreateEllipticRgnIndirect(const RECT* r) {
     GDI_ENTRY("CreateEllipticRgnIndirect", nullptr);
     if (!r) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     return elliptic_region(normalized(r->left, r->top, r->right, r->bottom));
@@ -192,7 +192,7 @@ HRGN WINAPI CreateEllipticRgnIndirect(const RECT* r) {
 HRGN WINAPI CreatePolygonRgn(const POINT* pts, int count, int mode) {
     GDI_ENTRY("CreatePolygonRgn", nullptr);
     if (!pts || count < 0 || !valid_fill_mode(mode)) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     return polygon_region(std::span<const POINT>(pts, static_cast<std::size_t>(count)),
@@ -202,13 +202,13 @@ HRGN WINAPI CreatePolygonRgn(const POINT* pts, int count, int mode) {
 HRGN WINAPI CreatePolyPolygonRgn(const POINT* pts, const INT* counts, int polys, int mode) {
     GDI_ENTRY("CreatePolyPolygonRgn", nullptr);
     if (!pts || !counts || polys <= 0 || !valid_fill_mode(mode)) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     std::size_t total = 0;
     for (int i = 0; i < polys; ++i) {
         if (counts[i] < 0) {
-            set_last_error(ERROR_INVALID_PARAMETER);
+            SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
         }
         total += static_cast<std::size_t>(counts[i]);
@@ -227,7 +227,7 @@ DWORD WINAPI GetRegionData(HRGN h, DWORD size, LPRGNDATA data) {
     if (!data)
         return static_cast<DWORD>(need);
     if (size < need) {
-        set_last_error(ERROR_INSUFFICIENT_BUFFER);
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
     data->rdh.dwSize = sizeof(RGNDATAHEADER);
@@ -249,7 +249,7 @@ HRGN WINAPI ExtCreateRegion(const XFORM* xf, DWORD size, const RGNDATA* data) {
     if (!data || size < sizeof(RGNDATAHEADER) || data->rdh.dwSize < sizeof(RGNDATAHEADER) ||
         data->rdh.iType != RDH_RECTANGLES ||
         (size - data->rdh.dwSize) / sizeof(RECT) < data->rdh.nCount || data->rdh.dwSize > size) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     const auto* in = reinterpret_cast<const unsigned char*>(data) + data->rdh.dwSize;
@@ -310,7 +310,7 @@ int WINAPI CombineRgn(HRGN dst, HRGN src1, HRGN src2, int mode) {
         result.subtract(*b);
         break;
     default:
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return ERROR;
     }
     *d = std::move(result);
@@ -374,7 +374,7 @@ BOOL WINAPI FillRgn(HDC hdc, HRGN h, HBRUSH hbr) {
     if (!r)
         return FALSE;
     if (!brush) {
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     GDI_SINK(dc, "FillRgn", TRUE);
@@ -400,7 +400,7 @@ BOOL WINAPI FrameRgn(HDC hdc, HRGN h, HBRUSH hbr, int w, int hgt) {
     if (!r)
         return FALSE;
     if (!brush) {
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     GDI_SINK(dc, "FrameRgn", TRUE);

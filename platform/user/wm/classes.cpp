@@ -61,7 +61,7 @@ struct ClassDesc {
 ATOM register_class(ClassDesc desc) {
     if (desc.name.empty() || desc.cls_extra < 0 || desc.wnd_extra < 0 || desc.cls_extra > 40000 ||
         desc.wnd_extra > 40000) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     bool global = (desc.style & CS_GLOBALCLASS) != 0;
@@ -71,7 +71,7 @@ ATOM register_class(ClassDesc desc) {
         // A local class may hide a global one of the same name; two classes
         // of one module may not share a name.
         if (c->instance == desc.instance || (global && c->global)) {
-            set_error(ERROR_CLASS_ALREADY_EXISTS);
+            SetLastError(ERROR_CLASS_ALREADY_EXISTS);
             return 0;
         }
     }
@@ -137,11 +137,11 @@ bool unregister(const std::u16string& name, HINSTANCE instance) {
                (c->instance == instance || c->global);
     });
     if (it == classes.end()) {
-        set_error(ERROR_CLASS_DOES_NOT_EXIST);
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return false;
     }
     if ((*it)->windows > 0) {
-        set_error(ERROR_CLASS_HAS_WINDOWS);
+        SetLastError(ERROR_CLASS_HAS_WINDOWS);
         return false;
     }
     classes.erase(it);
@@ -168,7 +168,7 @@ LONG_PTR get_class_long(Window& w, int index, std::size_t width = sizeof(LONG_PT
     WindowClass& c = *w.cls;
     if (index >= 0) {
         if (index + static_cast<int>(width) > c.cls_extra) {
-            set_error(ERROR_INVALID_INDEX);
+            SetLastError(ERROR_INVALID_INDEX);
             return 0;
         }
         if (width == sizeof(LONG)) {
@@ -204,7 +204,7 @@ LONG_PTR get_class_long(Window& w, int index, std::size_t width = sizeof(LONG_PT
     case GCW_ATOM:
         return c.atom;
     default:
-        set_error(ERROR_INVALID_INDEX);
+        SetLastError(ERROR_INVALID_INDEX);
         return 0;
     }
 }
@@ -214,7 +214,7 @@ LONG_PTR set_class_long(Window& w, int index, LONG_PTR v, bool unicode, std::siz
     LONG_PTR old = get_class_long(w, index, width);
     if (index >= 0) {
         if (index + static_cast<int>(width) > c.cls_extra) {
-            set_error(ERROR_INVALID_INDEX);
+            SetLastError(ERROR_INVALID_INDEX);
             return 0;
         }
         std::memcpy(c.extra.data() + index, &v, width);
@@ -252,7 +252,7 @@ LONG_PTR set_class_long(Window& w, int index, LONG_PTR v, bool unicode, std::siz
         c.menu_id = v;
         break;
     default:
-        set_error(ERROR_INVALID_INDEX);
+        SetLastError(ERROR_INVALID_INDEX);
         return 0;
     }
     return old;
@@ -293,7 +293,7 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* wc) {
     if (!enter("RegisterClassA"))
         return 0;
     if (!wc) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     return register_class(desc_from(*wc, false));
@@ -303,7 +303,7 @@ ATOM WINAPI RegisterClassW(const WNDCLASSW* wc) {
     if (!enter("RegisterClassW"))
         return 0;
     if (!wc) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     return register_class(desc_from(*wc, true));
@@ -313,7 +313,7 @@ ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc) {
     if (!enter("RegisterClassExA"))
         return 0;
     if (!wc || wc->cbSize != sizeof(WNDCLASSEXA)) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     ClassDesc s = desc_from(*wc, false);
@@ -325,7 +325,7 @@ ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* wc) {
     if (!enter("RegisterClassExW"))
         return 0;
     if (!wc || wc->cbSize != sizeof(WNDCLASSEXW)) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     ClassDesc s = desc_from(*wc, true);
@@ -337,7 +337,7 @@ BOOL WINAPI UnregisterClassA(LPCSTR name, HINSTANCE instance) {
     if (!enter("UnregisterClassA"))
         return FALSE;
     if (!name) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     return unregister(name_from(name), instance);
@@ -347,7 +347,7 @@ BOOL WINAPI UnregisterClassW(LPCWSTR name, HINSTANCE instance) {
     if (!enter("UnregisterClassW"))
         return FALSE;
     if (!name) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     return unregister(name_from(name), instance);
@@ -363,7 +363,7 @@ BOOL class_info(const char* api, HINSTANCE instance, Name name, Info* out) {
         return FALSE;
     auto c = name && out ? find_class(name_from(name), instance) : nullptr;
     if (!c) {
-        set_error(ERROR_CLASS_DOES_NOT_EXIST);
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return FALSE;
     }
     fill_info(*c, *out, name);

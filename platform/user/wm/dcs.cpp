@@ -184,7 +184,7 @@ HDC WINAPI GetDCEx(HWND h, HRGN rgn, DWORD flags) {
             // The region is ours now, as documented.
             gdi::delete_region_handle(rgn);
         } else if (rgn && rgn != reinterpret_cast<HRGN>(1)) {
-            set_error(ERROR_INVALID_HANDLE);
+            SetLastError(ERROR_INVALID_HANDLE);
             return nullptr;
         }
     }
@@ -252,7 +252,7 @@ HDC WINAPI GetDCEx(HWND h, HRGN rgn, DWORD flags) {
     }
     HDC dc = gdi::create_surface_dc(top->surface, origin, std::move(vis));
     if (!dc) {
-        set_error(ERROR_NOT_ENOUGH_MEMORY);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     if (gdi::DC* d = gdi::dc_from_handle(dc))
@@ -325,7 +325,7 @@ BOOL WINAPI LockWindowUpdate(HWND h) {
     if (!window_from(h))
         return FALSE;
     if (us().lock_update && us().lock_update != h) {
-        set_error(ERROR_SCREEN_ALREADY_LOCKED);
+        SetLastError(ERROR_SCREEN_ALREADY_LOCKED);
         return FALSE;
     }
     us().lock_update = h;

@@ -155,7 +155,7 @@ HWND WINAPI SetFocus(HWND h) {
         return nullptr;
     if (w->style & WS_MINIMIZE) {
         // A minimised window takes the activation, not the keys.
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     Window* top = top_level_of(*w);
@@ -185,7 +185,7 @@ HWND WINAPI SetActiveWindow(HWND h) {
         w = top_level_of(*w);
         h = w->handle;
         if (w->style & WS_DISABLED) {
-            set_error(ERROR_ACCESS_DENIED);
+            SetLastError(ERROR_ACCESS_DENIED);
             return nullptr;
         }
     }

@@ -286,7 +286,7 @@ void apply_pos(Window& w, WINDOWPOS& pos, const RECT& new_window) {
 bool set_window_pos(Window& w, HWND after, int x, int y, int cx, int cy, UINT flags) {
     HWND h = w.handle;
     if (is_desktop(w)) {
-        set_error(ERROR_ACCESS_DENIED);
+        SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
     if (w.style & WS_VISIBLE)
@@ -385,7 +385,7 @@ BOOL WINAPI GetClientRect(HWND h, LPRECT out) {
 
 BOOL WINAPI AdjustWindowRectEx(LPRECT r, DWORD style, BOOL menu, DWORD exstyle) {
     if (!r) {
-        kestrel::user::set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     // Overlapped windows always have a caption.
@@ -440,7 +440,7 @@ int WINAPI MapWindowPoints(HWND from, HWND to, LPPOINT pts, UINT n) {
         pts[i].x += dx;
         pts[i].y += dy;
     }
-    set_error(0);
+    SetLastError(0);
     return MAKELONG(dx, dy);
 }
 
@@ -579,7 +579,7 @@ HDWP WINAPI BeginDeferWindowPos(int n) {
     if (!enter("BeginDeferWindowPos"))
         return nullptr;
     if (n < 0) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     return kernel::to_handle<HDWP>(defer_table().add(std::make_shared<DeferredPos>()));
@@ -590,7 +590,7 @@ HDWP WINAPI DeferWindowPos(HDWP d, HWND h, HWND after, int x, int y, int cx, int
         return nullptr;
     DeferredPos* dp = defer_table().get(kernel::to_value(d));
     if (!dp) {
-        set_error(ERROR_INVALID_DWP_HANDLE);
+        SetLastError(ERROR_INVALID_DWP_HANDLE);
         return nullptr;
     }
     if (!window_from(h))
@@ -604,7 +604,7 @@ BOOL WINAPI EndDeferWindowPos(HDWP d) {
         return FALSE;
     auto dp = defer_table().remove(kernel::to_value(d));
     if (!dp) {
-        set_error(ERROR_INVALID_DWP_HANDLE);
+        SetLastError(ERROR_INVALID_DWP_HANDLE);
         return FALSE;
     }
     BOOL ok = TRUE;
@@ -689,7 +689,7 @@ BOOL WINAPI ShowWindow(HWND h, int cmd) {
             new_state = 0;
         break;
     default:
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     if (!is_top_level(*w))
@@ -878,7 +878,7 @@ int WINAPI SetWindowRgn(HWND h, HRGN rgn, BOOL redraw_now) {
     if (rgn) {
         gdi::Region* r = gdi::region_from_handle(rgn);
         if (!r) {
-            set_error(ERROR_INVALID_HANDLE);
+            SetLastError(ERROR_INVALID_HANDLE);
             return 0;
         }
         shape = *r;

@@ -475,7 +475,7 @@ BOOL WINAPI TrackMouseEvent(LPTRACKMOUSEEVENT t) {
     if (!enter("TrackMouseEvent"))
         return FALSE;
     if (!t || t->cbSize != sizeof(TRACKMOUSEEVENT)) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     MouseTrack& cur = us().track_leave;
@@ -538,7 +538,7 @@ BOOL WINAPI GetCursorPos(LPPOINT p) {
     if (!enter("GetCursorPos"))
         return FALSE;
     if (!p) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     *p = us().cursor;
@@ -591,7 +591,7 @@ HCURSOR load_cursor(HINSTANCE instance, const C* name) {
         return kestrel::user::services::icon_from_resource(instance, name, true, 0, 0);
     HCURSOR c = IS_INTRESOURCE(name) ? system_cursor(reinterpret_cast<ULONG_PTR>(name)) : nullptr;
     if (!c)
-        set_error(ERROR_RESOURCE_NAME_NOT_FOUND);
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return c;
 }
 
@@ -656,7 +656,7 @@ BOOL WINAPI GetClipCursor(LPRECT out) {
     if (!enter("GetClipCursor"))
         return FALSE;
     if (!out) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     *out = us().cursor_clip ? *us().cursor_clip : screen_bounds();
@@ -671,7 +671,7 @@ UINT WINAPI SendInput(UINT n, LPINPUT inputs, int size) {
     if (!enter("SendInput"))
         return 0;
     if (!inputs || size != static_cast<int>(sizeof(INPUT))) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     SIZE screen = driver().screen_size();

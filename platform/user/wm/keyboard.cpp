@@ -328,7 +328,7 @@ BOOL WINAPI GetKeyboardState(PBYTE out) {
     if (!enter("GetKeyboardState"))
         return FALSE;
     if (!out) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     std::memcpy(out, us().key_state.data(), 256);
@@ -339,7 +339,7 @@ BOOL WINAPI SetKeyboardState(LPBYTE in) {
     if (!enter("SetKeyboardState"))
         return FALSE;
     if (!in) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     std::memcpy(us().key_state.data(), in, 256);

@@ -312,7 +312,7 @@ BOOL peek(LPMSG out, HWND filter, UINT lo, UINT hi, UINT flags) {
 
 BOOL get(LPMSG out, HWND filter, UINT lo, UINT hi) {
     if (!out) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
     }
     if (!valid_filter(filter))
@@ -330,7 +330,7 @@ BOOL get(LPMSG out, HWND filter, UINT lo, UINT hi) {
 
 LRESULT dispatch(const MSG* m, bool unicode) {
     if (!m) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     if (m->message == WM_TIMER && m->lParam) {
@@ -364,7 +364,7 @@ LRESULT dispatch(const MSG* m, bool unicode) {
 
 UINT register_message(std::u16string name) {
     if (name.empty()) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     auto& map = us().registered_messages;
@@ -372,7 +372,7 @@ UINT register_message(std::u16string name) {
         if (equal_nocase(k, name))
             return v;
     if (us().next_registered == 0xFFFF + 1) {
-        set_error(ERROR_NOT_ENOUGH_MEMORY);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
     }
     UINT id = us().next_registered++;
@@ -435,7 +435,7 @@ LRESULT send(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool unicode) {
     // sent to it is kept until the outermost send returns (see call_proc).
     Window* w = find_window(h);
     if (!w) {
-        set_error(ERROR_INVALID_WINDOW_HANDLE);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     return call_proc(w->proc, w->unicode, h, msg, wp, lp, unicode);
@@ -589,7 +589,7 @@ BOOL WINAPI PostMessageW(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 namespace {
 BOOL post_thread(DWORD thread, UINT msg, WPARAM wp, LPARAM lp) {
     if (thread != 0 && thread != static_cast<DWORD>(::gettid())) {
-        set_error(ERROR_INVALID_THREAD_ID);
+        SetLastError(ERROR_INVALID_THREAD_ID);
         return FALSE;
     }
     return post(nullptr, msg, wp, lp);
@@ -730,7 +730,7 @@ UINT WINAPI RegisterWindowMessageA(LPCSTR name) {
     if (!enter("RegisterWindowMessageA"))
         return 0;
     if (!name) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     return register_message(ansi_to_wide(name));
@@ -740,7 +740,7 @@ UINT WINAPI RegisterWindowMessageW(LPCWSTR name) {
     if (!enter("RegisterWindowMessageW"))
         return 0;
     if (!name) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     return register_message(name);
@@ -786,7 +786,7 @@ BOOL WINAPI KillTimer(HWND h, UINT_PTR id) {
     auto it = std::find_if(timers.begin(), timers.end(),
                            [&](auto& t) { return t.hwnd == h && t.id == id; });
     if (it == timers.end()) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     timers.erase(it);

@@ -203,7 +203,7 @@ gdi::Region region_arg(HRGN rgn, bool& ok) {
     gdi::Region* r = gdi::region_from_handle(rgn);
     if (!r) {
         ok = false;
-        set_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return gdi::Region();
     }
     return *r;
@@ -346,7 +346,7 @@ int WINAPI GetUpdateRgn(HWND h, HRGN rgn, BOOL erase) {
         return 0;
     gdi::Region* out = gdi::region_from_handle(rgn);
     if (!out) {
-        set_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
     *out = w->update;
@@ -380,7 +380,7 @@ HDC WINAPI BeginPaint(HWND h, LPPAINTSTRUCT ps) {
     Window* w = window_from(h);
     if (!w || !ps) {
         if (w)
-            set_error(ERROR_INVALID_PARAMETER);
+            SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     auto keep = share_window(h);
@@ -424,7 +424,7 @@ BOOL WINAPI EndPaint(HWND h, const PAINTSTRUCT* ps) {
         // The window went while painting; the DC still goes back.
         if (ps->hdc)
             ReleaseDC(nullptr, ps->hdc);
-        set_error(ERROR_INVALID_WINDOW_HANDLE);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     if (ps->hdc)

@@ -55,14 +55,10 @@ void reset_user_state() {
     services::reset_services();
 }
 
-void set_error(DWORD code) {
-    SetLastError(code);
-}
-
 Window* window_from(HWND h) {
     Window* w = find_window(h);
     if (!w)
-        set_error(ERROR_INVALID_WINDOW_HANDLE);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return w;
 }
 

@@ -57,7 +57,7 @@ HWND find_child(HWND parent, HWND after, const std::u16string* cls, const std::u
         if (w && text_matches(*w, cls, title))
             return *it;
     }
-    set_error(ERROR_FILE_NOT_FOUND);
+    SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;
 }
 
@@ -128,7 +128,7 @@ HWND WINAPI GetAncestor(HWND h, UINT how) {
         return root ? root->handle : nullptr;
     }
     default:
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
 }
@@ -145,7 +145,7 @@ HWND WINAPI SetParent(HWND h, HWND new_parent) {
     // A window may not become its own descendant.
     for (Window* a = np; a; a = find_window(a->parent))
         if (a == w) {
-            set_error(ERROR_INVALID_PARAMETER);
+            SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
         }
     HWND old = w->parent;
@@ -203,7 +203,7 @@ HWND WINAPI GetWindow(HWND h, UINT cmd) {
         return nullptr;
     }
     default:
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
 }
@@ -237,7 +237,7 @@ BOOL WINAPI EnumWindows(WNDENUMPROC fn, LPARAM lp) {
     if (!enter("EnumWindows"))
         return FALSE;
     if (!fn) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     for (HWND h : children_of(*find_window(us().desktop))) {

@@ -130,7 +130,7 @@ HWND create_window(CreateArgs a) {
         parent = a.parent ? window_from(a.parent) : nullptr;
         if (!parent) {
             if (!a.parent)
-                set_error(ERROR_TLW_WITH_WSCHILD);
+                SetLastError(ERROR_TLW_WITH_WSCHILD);
             return nullptr;
         }
     } else if (a.parent) {
@@ -143,7 +143,7 @@ HWND create_window(CreateArgs a) {
     }
     auto cls = find_class(a.cls_name, a.instance);
     if (!cls) {
-        set_error(ERROR_CANNOT_FIND_WND_CLASS);
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;
     }
     apply_defaults(a, child);
@@ -159,7 +159,7 @@ HWND create_window(CreateArgs a) {
     wp->style &= ~show_bits;
     HWND h = to_hwnd(us().windows.add(wp));
     if (!h) {
-        set_error(ERROR_NOT_ENOUGH_MEMORY);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     wp->handle = h;
@@ -185,7 +185,7 @@ HWND create_window(CreateArgs a) {
             send(h, WM_NCDESTROY, 0, 0);
         if (find_window(h))
             free_window(h);
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     if (!find_window(h))
@@ -195,7 +195,7 @@ HWND create_window(CreateArgs a) {
     if (send_create(h, WM_CREATE, a) == -1) {
         if (find_window(h))
             DestroyWindow(h);
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     if (!find_window(h))
@@ -350,7 +350,7 @@ namespace {
 
 LONG_PTR read_extra(const Window& w, int index, std::size_t width) {
     if (index < 0 || index + width > w.extra.size()) {
-        set_error(ERROR_INVALID_INDEX);
+        SetLastError(ERROR_INVALID_INDEX);
         return 0;
     }
     if (width == sizeof(LONG)) {
@@ -387,7 +387,7 @@ LONG_PTR get_long(const Window& w, int index, std::size_t width) {
     case GWLP_USERDATA:
         return w.userdata;
     default:
-        set_error(ERROR_INVALID_INDEX);
+        SetLastError(ERROR_INVALID_INDEX);
         return 0;
     }
 }
@@ -422,7 +422,7 @@ LONG_PTR set_long(Window& w, int index, LONG_PTR value, std::size_t width, bool 
     switch (index) {
     case GWLP_WNDPROC:
         if (!value) {
-            set_error(ERROR_INVALID_PARAMETER);
+            SetLastError(ERROR_INVALID_PARAMETER);
             return 0;
         }
         w.proc = value;
@@ -516,7 +516,7 @@ HWND WINAPI CreateWindowExA(DWORD exstyle, LPCSTR cls, LPCSTR title, DWORD style
     if (!enter("CreateWindowExA"))
         return nullptr;
     if (!cls) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     CreateArgs a{exstyle,  name_from(cls),
@@ -536,7 +536,7 @@ HWND WINAPI CreateWindowExW(DWORD exstyle, LPCWSTR cls, LPCWSTR title, DWORD sty
     if (!enter("CreateWindowExW"))
         return nullptr;
     if (!cls) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     CreateArgs a{exstyle, name_from(cls), cls,  wide_from(title), title, style, x, y, cx,
@@ -550,7 +550,7 @@ BOOL WINAPI DestroyWindow(HWND h) {
     Window* w = window_from(h);
     if (!w || is_desktop(*w)) {
         if (w)
-            set_error(ERROR_ACCESS_DENIED);
+            SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     if (w->destroying)
@@ -683,7 +683,7 @@ HWND WINAPI GetDlgItem(HWND parent, int id) {
     for (HWND c : p->children)
         if (Window* cw = find_window(c); cw && static_cast<int>(cw->id) == id)
             return c;
-    set_error(ERROR_CONTROL_ID_NOT_FOUND);
+    SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
     return nullptr;
 }
 
@@ -753,7 +753,7 @@ BOOL WINAPI SetPropA(HWND h, LPCSTR key, HANDLE data) {
     if (!enter("SetPropA"))
         return FALSE;
     if (!key) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     return set_prop(h, name_from(key), data);
@@ -763,7 +763,7 @@ BOOL WINAPI SetPropW(HWND h, LPCWSTR key, HANDLE data) {
     if (!enter("SetPropW"))
         return FALSE;
     if (!key) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     return set_prop(h, name_from(key), data);

@@ -97,7 +97,8 @@ bool read_format(const BITMAPINFO* bmi, UINT usage, const DC* dc, DibFormat& f) 
 } // namespace
 
 HBITMAP WINAPI CreateBitmap(int w, int h, UINT planes, UINT bpp, const VOID* bits) {
-    GDI_ENTRY("CreateBitmap", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreateBitmap"))
+        return nullptr;
     // Planes multiply the depth, as GDI counts it.
     const UINT depth = planes * bpp;
     if (planes == 0 || planes > 32 ||
@@ -141,7 +142,8 @@ HBITMAP WINAPI CreateBitmap(int w, int h, UINT planes, UINT bpp, const VOID* bit
 }
 
 HBITMAP WINAPI CreateBitmapIndirect(const BITMAP* bm) {
-    GDI_ENTRY("CreateBitmapIndirect", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreateBitmapIndirect"))
+        return nullptr;
     if (!bm) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -156,7 +158,8 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
 
 HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, VOID** bits_out,
                                 HANDLE section, DWORD) {
-    GDI_ENTRY("CreateDIBSection", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreateDIBSection"))
+        return nullptr;
     DC* dc = hdc ? dc_from_handle(hdc) : nullptr;
     if (hdc && !dc)
         return nullptr;
@@ -271,7 +274,8 @@ HBITMAP new_filled_bitmap(int w, int h) {
 
 HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* bmih, DWORD init, const VOID* bits,
                               const BITMAPINFO* bmi, UINT usage) {
-    GDI_ENTRY("CreateDIBitmap", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreateDIBitmap"))
+        return nullptr;
     DC* dc = hdc ? dc_from_handle(hdc) : nullptr;
     if (hdc && !dc)
         return nullptr;
@@ -366,7 +370,8 @@ bool scans_into_surface(const DibFormat& f, const ScanSource& source, Surface& s
 
 HBITMAP kestrel::gdi::create_bitmap_from_scans(HDC hdc, const BITMAPINFO* bmi,
                                                const ScanSource& source) {
-    GDI_ENTRY("CreateDIBitmap", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreateDIBitmap"))
+        return nullptr;
     DC* dc = hdc ? dc_from_handle(hdc) : nullptr;
     if (hdc && !dc)
         return nullptr;
@@ -394,7 +399,8 @@ HBITMAP kestrel::gdi::create_bitmap_from_scans(HDC hdc, const BITMAPINFO* bmi,
 
 int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, const VOID* bits,
                      const BITMAPINFO* bmi, UINT usage) {
-    GDI_ENTRY("SetDIBits", 0);
+    if (!kestrel::kernel::gui_thread_check("SetDIBits"))
+        return 0;
     DC* dc = hdc ? dc_from_handle(hdc) : nullptr;
     Bitmap* b = bitmap_from_handle(hbm);
     if (!b || (hdc && !dc)) {
@@ -406,7 +412,8 @@ int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, const VOID* b
 
 int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO bmi,
                      UINT usage) {
-    GDI_ENTRY("GetDIBits", 0);
+    if (!kestrel::kernel::gui_thread_check("GetDIBits"))
+        return 0;
     DC* dc = hdc ? dc_from_handle(hdc) : nullptr;
     Bitmap* b = bitmap_from_handle(hbm);
     if (!b || (hdc && !dc)) {
@@ -561,7 +568,8 @@ int WINAPI StretchDIBits(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys
 }
 
 LONG WINAPI GetBitmapBits(HBITMAP hbm, LONG cb, LPVOID out) {
-    GDI_ENTRY("GetBitmapBits", 0);
+    if (!kestrel::kernel::gui_thread_check("GetBitmapBits"))
+        return 0;
     Bitmap* b = bitmap_from_handle(hbm);
     if (!b) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -584,7 +592,8 @@ LONG WINAPI GetBitmapBits(HBITMAP hbm, LONG cb, LPVOID out) {
 }
 
 LONG WINAPI SetBitmapBits(HBITMAP hbm, DWORD cb, const VOID* in) {
-    GDI_ENTRY("SetBitmapBits", 0);
+    if (!kestrel::kernel::gui_thread_check("SetBitmapBits"))
+        return 0;
     Bitmap* b = bitmap_from_handle(hbm);
     if (!b || b->stock) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -608,7 +617,8 @@ LONG WINAPI SetBitmapBits(HBITMAP hbm, DWORD cb, const VOID* in) {
 }
 
 BOOL WINAPI GetBitmapDimensionEx(HBITMAP hbm, LPSIZE size) {
-    GDI_ENTRY("GetBitmapDimensionEx", FALSE);
+    if (!kestrel::kernel::gui_thread_check("GetBitmapDimensionEx"))
+        return FALSE;
     Bitmap* b = bitmap_from_handle(hbm);
     if (!b || !size) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -619,7 +629,8 @@ BOOL WINAPI GetBitmapDimensionEx(HBITMAP hbm, LPSIZE size) {
 }
 
 BOOL WINAPI SetBitmapDimensionEx(HBITMAP hbm, int w, int h, LPSIZE old) {
-    GDI_ENTRY("SetBitmapDimensionEx", FALSE);
+    if (!kestrel::kernel::gui_thread_check("SetBitmapDimensionEx"))
+        return FALSE;
     Bitmap* b = bitmap_from_handle(hbm);
     if (!b || b->stock) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -659,6 +670,7 @@ UINT WINAPI SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* in)
 }
 
 BOOL WINAPI GdiFlush(void) {
-    GDI_ENTRY("GdiFlush", FALSE);
+    if (!kestrel::kernel::gui_thread_check("GdiFlush"))
+        return FALSE;
     return TRUE;
 }

@@ -35,7 +35,8 @@ void set_screen_size(SIZE size) {
 } // namespace kestrel::gdi
 
 HDC WINAPI CreateCompatibleDC(HDC hdc) {
-    GDI_ENTRY("CreateCompatibleDC", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreateCompatibleDC"))
+        return nullptr;
     if (hdc && !dc_from_handle(hdc))
         return nullptr;
     HDC h = create_memory_dc();
@@ -45,7 +46,8 @@ HDC WINAPI CreateCompatibleDC(HDC hdc) {
 }
 
 BOOL WINAPI DeleteDC(HDC hdc) {
-    GDI_ENTRY("DeleteDC", FALSE);
+    if (!kestrel::kernel::gui_thread_check("DeleteDC"))
+        return FALSE;
     if (!destroy_dc(hdc)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;

@@ -246,7 +246,8 @@ std::optional<BOOL> delete_plain_object(HGDIOBJ h, kestrel::kernel::HandleTable<
 } // namespace
 
 BOOL WINAPI DeleteObject(HGDIOBJ h) {
-    GDI_ENTRY("DeleteObject", FALSE);
+    if (!kestrel::kernel::gui_thread_check("DeleteObject"))
+        return FALSE;
     std::optional<BOOL> done;
     switch (kind_of(h)) {
     case HandleKind::Brush:
@@ -285,7 +286,8 @@ BOOL WINAPI DeleteObject(HGDIOBJ h) {
 }
 
 HGDIOBJ WINAPI GetStockObject(int i) {
-    GDI_ENTRY("GetStockObject", nullptr);
+    if (!kestrel::kernel::gui_thread_check("GetStockObject"))
+        return nullptr;
     HGDIOBJ h = stock_object(i);
     if (!h)
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -293,7 +295,8 @@ HGDIOBJ WINAPI GetStockObject(int i) {
 }
 
 DWORD WINAPI GetObjectType(HGDIOBJ h) {
-    GDI_ENTRY("GetObjectType", 0);
+    if (!kestrel::kernel::gui_thread_check("GetObjectType"))
+        return 0;
     switch (kind_of(h)) {
     case HandleKind::Pen:
         if (Pen* p = pen_from_handle(static_cast<HPEN>(h)))
@@ -354,17 +357,20 @@ HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {
 }
 
 int WINAPI GetObjectA(HGDIOBJ h, int c, LPVOID pv) {
-    GDI_ENTRY("GetObjectA", 0);
+    if (!kestrel::kernel::gui_thread_check("GetObjectA"))
+        return 0;
     return get_object(h, c, pv, false);
 }
 
 int WINAPI GetObjectW(HGDIOBJ h, int c, LPVOID pv) {
-    GDI_ENTRY("GetObjectW", 0);
+    if (!kestrel::kernel::gui_thread_check("GetObjectW"))
+        return 0;
     return get_object(h, c, pv, true);
 }
 
 BOOL WINAPI UnrealizeObject(HGDIOBJ h) {
-    GDI_ENTRY("UnrealizeObject", FALSE);
+    if (!kestrel::kernel::gui_thread_check("UnrealizeObject"))
+        return FALSE;
     // Brushes are realised at every use, so there is nothing to reset.
     if (brush_from_handle(static_cast<HBRUSH>(h)) || palette_from_handle(static_cast<HPALETTE>(h)))
         return TRUE;
@@ -450,7 +456,8 @@ HBRUSH dib_pattern_brush(const void* packed, UINT usage, std::size_t size = SIZE
 } // namespace
 
 HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
-    GDI_ENTRY("CreateSolidBrush", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreateSolidBrush"))
+        return nullptr;
     auto b = std::make_shared<Brush>();
     b->style = BS_SOLID;
     b->color = color;
@@ -458,7 +465,8 @@ HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
 }
 
 HBRUSH WINAPI CreateHatchBrush(int hatch, COLORREF color) {
-    GDI_ENTRY("CreateHatchBrush", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreateHatchBrush"))
+        return nullptr;
     if (!hatch_cell(hatch)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -471,7 +479,8 @@ HBRUSH WINAPI CreateHatchBrush(int hatch, COLORREF color) {
 }
 
 HBRUSH WINAPI CreatePatternBrush(HBITMAP hbm) {
-    GDI_ENTRY("CreatePatternBrush", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreatePatternBrush"))
+        return nullptr;
     Bitmap* bm = bitmap_from_handle(hbm);
     if (!bm) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -489,12 +498,14 @@ HBRUSH WINAPI CreatePatternBrush(HBITMAP hbm) {
 }
 
 HBRUSH WINAPI CreateDIBPatternBrushPt(const VOID* packed, UINT usage) {
-    GDI_ENTRY("CreateDIBPatternBrushPt", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreateDIBPatternBrushPt"))
+        return nullptr;
     return dib_pattern_brush(packed, usage);
 }
 
 HBRUSH WINAPI CreateDIBPatternBrush(HGLOBAL packed, UINT usage) {
-    GDI_ENTRY("CreateDIBPatternBrush", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreateDIBPatternBrush"))
+        return nullptr;
     const SIZE_T size = GlobalSize(packed);
     const void* p = size ? GlobalLock(packed) : nullptr;
     if (!p) {
@@ -508,7 +519,8 @@ HBRUSH WINAPI CreateDIBPatternBrush(HGLOBAL packed, UINT usage) {
 }
 
 HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* lb) {
-    GDI_ENTRY("CreateBrushIndirect", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreateBrushIndirect"))
+        return nullptr;
     if (!lb) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -548,7 +560,8 @@ HPEN enter_pen(std::shared_ptr<Pen> p) {
 } // namespace
 
 HPEN WINAPI CreatePen(int style, int width, COLORREF color) {
-    GDI_ENTRY("CreatePen", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreatePen"))
+        return nullptr;
     if (style < PS_SOLID || style > PS_INSIDEFRAME) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -564,7 +577,8 @@ HPEN WINAPI CreatePen(int style, int width, COLORREF color) {
 }
 
 HPEN WINAPI CreatePenIndirect(const LOGPEN* lp) {
-    GDI_ENTRY("CreatePenIndirect", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreatePenIndirect"))
+        return nullptr;
     if (!lp) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -574,7 +588,8 @@ HPEN WINAPI CreatePenIndirect(const LOGPEN* lp) {
 
 HPEN WINAPI ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* lb, DWORD count,
                          const DWORD* entries) {
-    GDI_ENTRY("ExtCreatePen", nullptr);
+    if (!kestrel::kernel::gui_thread_check("ExtCreatePen"))
+        return nullptr;
     auto fail = [] {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -622,7 +637,8 @@ HPEN WINAPI ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* lb, DWORD cou
 // ---- Palettes ------------------------------------------------------------------------
 
 HPALETTE WINAPI CreatePalette(const LOGPALETTE* lp) {
-    GDI_ENTRY("CreatePalette", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreatePalette"))
+        return nullptr;
     if (!lp || lp->palVersion != 0x300 || lp->palNumEntries == 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -661,7 +677,8 @@ UINT WINAPI RealizePalette(HDC hdc) {
 }
 
 UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT start, UINT count, LPPALETTEENTRY out) {
-    GDI_ENTRY("GetPaletteEntries", 0);
+    if (!kestrel::kernel::gui_thread_check("GetPaletteEntries"))
+        return 0;
     Palette* p = palette_from_handle(hpal);
     if (!p) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -678,7 +695,8 @@ UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT start, UINT count, LPPALETTEEN
 }
 
 UINT WINAPI SetPaletteEntries(HPALETTE hpal, UINT start, UINT count, const PALETTEENTRY* in) {
-    GDI_ENTRY("SetPaletteEntries", 0);
+    if (!kestrel::kernel::gui_thread_check("SetPaletteEntries"))
+        return 0;
     Palette* p = palette_from_handle(hpal);
     if (!p) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -693,7 +711,8 @@ UINT WINAPI SetPaletteEntries(HPALETTE hpal, UINT start, UINT count, const PALET
 }
 
 UINT WINAPI GetNearestPaletteIndex(HPALETTE hpal, COLORREF color) {
-    GDI_ENTRY("GetNearestPaletteIndex", CLR_INVALID);
+    if (!kestrel::kernel::gui_thread_check("GetNearestPaletteIndex"))
+        return CLR_INVALID;
     Palette* p = palette_from_handle(hpal);
     if (!p) {
         SetLastError(ERROR_INVALID_HANDLE);

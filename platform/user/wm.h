@@ -190,11 +190,7 @@ inline UserState& us() {
 void reset_user_state();
 
 // --- Entry checks -------------------------------------------------------------
-
-// The GUI-thread guard every entry point starts with.
-inline bool enter(const char* api) {
-    return kernel::gui_thread_check(api);
-}
+// Every entry point starts with kernel::gui_thread_check (platform/kernel/thread.h).
 
 // The window behind a handle, or nullptr after ERROR_INVALID_WINDOW_HANDLE.
 Window* window_from(HWND h);

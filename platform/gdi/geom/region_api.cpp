@@ -157,12 +157,14 @@ void fill_region(DC& dc, const Region& r, const Brush& brush) {
 } // namespace
 
 HRGN WINAPI CreateRectRgn(int x1, int y1, int x2, int y2) {
-    GDI_ENTRY("CreateRectRgn", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreateRectRgn"))
+        return nullptr;
     return enter(Region(normalized(x1, y1, x2, y2)));
 }
 
 HRGN WINAPI CreateRectRgnIndirect(const RECT* r) {
-    GDI_ENTRY("CreateRectRgnIndirect", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreateRectRgnIndirect"))
+        return nullptr;
     if (!r) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -171,17 +173,20 @@ HRGN WINAPI CreateRectRgnIndirect(const RECT* r) {
 }
 
 HRGN WINAPI CreateRoundRectRgn(int x1, int y1, int x2, int y2, int w, int h) {
-    GDI_ENTRY("CreateRoundRectRgn", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreateRoundRectRgn"))
+        return nullptr;
     return round_rect_region(normalized(x1, y1, x2, y2), w, h);
 }
 
 HRGN WINAPI CreateEllipticRgn(int x1, int y1, int x2, int y2) {
-    GDI_ENTRY("CreateEllipticRgn", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreateEllipticRgn"))
+        return nullptr;
     return elliptic_region(normalized(x1, y1, x2, y2));
 }
 
 HRGN WINAPI CreateEllipticRgnIndirect(const RECT* r) {
-    GDI_ENTRY("CreateEllipticRgnIndirect", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreateEllipticRgnIndirect"))
+        return nullptr;
     if (!r) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -190,7 +195,8 @@ HRGN WINAPI CreateEllipticRgnIndirect(const RECT* r) {
 }
 
 HRGN WINAPI CreatePolygonRgn(const POINT* pts, int count, int mode) {
-    GDI_ENTRY("CreatePolygonRgn", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreatePolygonRgn"))
+        return nullptr;
     if (!pts || count < 0 || !valid_fill_mode(mode)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -200,7 +206,8 @@ HRGN WINAPI CreatePolygonRgn(const POINT* pts, int count, int mode) {
 }
 
 HRGN WINAPI CreatePolyPolygonRgn(const POINT* pts, const INT* counts, int polys, int mode) {
-    GDI_ENTRY("CreatePolyPolygonRgn", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreatePolyPolygonRgn"))
+        return nullptr;
     if (!pts || !counts || polys <= 0 || !valid_fill_mode(mode)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -218,7 +225,8 @@ HRGN WINAPI CreatePolyPolygonRgn(const POINT* pts, const INT* counts, int polys,
 }
 
 DWORD WINAPI GetRegionData(HRGN h, DWORD size, LPRGNDATA data) {
-    GDI_ENTRY("GetRegionData", 0);
+    if (!kestrel::kernel::gui_thread_check("GetRegionData"))
+        return 0;
     Region* r = region_or_fail(h);
     if (!r)
         return 0;
@@ -243,7 +251,8 @@ DWORD WINAPI GetRegionData(HRGN h, DWORD size, LPRGNDATA data) {
 }
 
 HRGN WINAPI ExtCreateRegion(const XFORM* xf, DWORD size, const RGNDATA* data) {
-    GDI_ENTRY("ExtCreateRegion", nullptr);
+    if (!kestrel::kernel::gui_thread_check("ExtCreateRegion"))
+        return nullptr;
     // The rectangles are read only as far as both the header's count and the
     // caller's byte count allow.
     if (!data || size < sizeof(RGNDATAHEADER) || data->rdh.dwSize < sizeof(RGNDATAHEADER) ||
@@ -283,7 +292,8 @@ HRGN WINAPI ExtCreateRegion(const XFORM* xf, DWORD size, const RGNDATA* data) {
 }
 
 int WINAPI CombineRgn(HRGN dst, HRGN src1, HRGN src2, int mode) {
-    GDI_ENTRY("CombineRgn", ERROR);
+    if (!kestrel::kernel::gui_thread_check("CombineRgn"))
+        return ERROR;
     Region* d = region_or_fail(dst);
     Region* a = region_or_fail(src1);
     if (!d || !a)
@@ -318,7 +328,8 @@ int WINAPI CombineRgn(HRGN dst, HRGN src1, HRGN src2, int mode) {
 }
 
 int WINAPI OffsetRgn(HRGN h, int x, int y) {
-    GDI_ENTRY("OffsetRgn", ERROR);
+    if (!kestrel::kernel::gui_thread_check("OffsetRgn"))
+        return ERROR;
     Region* r = region_or_fail(h);
     if (!r)
         return ERROR;
@@ -327,13 +338,15 @@ int WINAPI OffsetRgn(HRGN h, int x, int y) {
 }
 
 BOOL WINAPI PtInRegion(HRGN h, int x, int y) {
-    GDI_ENTRY("PtInRegion", FALSE);
+    if (!kestrel::kernel::gui_thread_check("PtInRegion"))
+        return FALSE;
     Region* r = region_or_fail(h);
     return r && r->contains(x, y);
 }
 
 BOOL WINAPI RectInRegion(HRGN h, const RECT* rc) {
-    GDI_ENTRY("RectInRegion", FALSE);
+    if (!kestrel::kernel::gui_thread_check("RectInRegion"))
+        return FALSE;
     Region* r = region_or_fail(h);
     if (!r || !rc)
         return FALSE;
@@ -341,7 +354,8 @@ BOOL WINAPI RectInRegion(HRGN h, const RECT* rc) {
 }
 
 int WINAPI GetRgnBox(HRGN h, LPRECT rc) {
-    GDI_ENTRY("GetRgnBox", ERROR);
+    if (!kestrel::kernel::gui_thread_check("GetRgnBox"))
+        return ERROR;
     Region* r = region_or_fail(h);
     if (!r || !rc)
         return ERROR;
@@ -350,7 +364,8 @@ int WINAPI GetRgnBox(HRGN h, LPRECT rc) {
 }
 
 BOOL WINAPI EqualRgn(HRGN h1, HRGN h2) {
-    GDI_ENTRY("EqualRgn", ERROR);
+    if (!kestrel::kernel::gui_thread_check("EqualRgn"))
+        return ERROR;
     Region* a = region_or_fail(h1);
     Region* b = region_or_fail(h2);
     if (!a || !b)
@@ -359,7 +374,8 @@ BOOL WINAPI EqualRgn(HRGN h1, HRGN h2) {
 }
 
 BOOL WINAPI SetRectRgn(HRGN h, int left, int top, int right, int bottom) {
-    GDI_ENTRY("SetRectRgn", FALSE);
+    if (!kestrel::kernel::gui_thread_check("SetRectRgn"))
+        return FALSE;
     Region* r = region_or_fail(h);
     if (!r)
         return FALSE;

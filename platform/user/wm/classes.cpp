@@ -290,7 +290,7 @@ using namespace kestrel;
 using namespace kestrel::user;
 
 ATOM WINAPI RegisterClassA(const WNDCLASSA* wc) {
-    if (!enter("RegisterClassA"))
+    if (!kernel::gui_thread_check("RegisterClassA"))
         return 0;
     if (!wc) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -300,7 +300,7 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* wc) {
 }
 
 ATOM WINAPI RegisterClassW(const WNDCLASSW* wc) {
-    if (!enter("RegisterClassW"))
+    if (!kernel::gui_thread_check("RegisterClassW"))
         return 0;
     if (!wc) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -310,7 +310,7 @@ ATOM WINAPI RegisterClassW(const WNDCLASSW* wc) {
 }
 
 ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc) {
-    if (!enter("RegisterClassExA"))
+    if (!kernel::gui_thread_check("RegisterClassExA"))
         return 0;
     if (!wc || wc->cbSize != sizeof(WNDCLASSEXA)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -322,7 +322,7 @@ ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc) {
 }
 
 ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* wc) {
-    if (!enter("RegisterClassExW"))
+    if (!kernel::gui_thread_check("RegisterClassExW"))
         return 0;
     if (!wc || wc->cbSize != sizeof(WNDCLASSEXW)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -334,7 +334,7 @@ ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* wc) {
 }
 
 BOOL WINAPI UnregisterClassA(LPCSTR name, HINSTANCE instance) {
-    if (!enter("UnregisterClassA"))
+    if (!kernel::gui_thread_check("UnregisterClassA"))
         return FALSE;
     if (!name) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -344,7 +344,7 @@ BOOL WINAPI UnregisterClassA(LPCSTR name, HINSTANCE instance) {
 }
 
 BOOL WINAPI UnregisterClassW(LPCWSTR name, HINSTANCE instance) {
-    if (!enter("UnregisterClassW"))
+    if (!kernel::gui_thread_check("UnregisterClassW"))
         return FALSE;
     if (!name) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -359,7 +359,7 @@ namespace {
 // types; the Ex forms also give the small icon and answer the class atom.
 template <class Name, class Info>
 BOOL class_info(const char* api, HINSTANCE instance, Name name, Info* out) {
-    if (!enter(api))
+    if (!kernel::gui_thread_check(api))
         return FALSE;
     auto c = name && out ? find_class(name_from(name), instance) : nullptr;
     if (!c) {
@@ -403,7 +403,7 @@ int copy_name(const std::u16string& name, Char* out, int max, Convert conv) {
 } // namespace
 
 int WINAPI GetClassNameA(HWND h, LPSTR out, int max) {
-    if (!enter("GetClassNameA"))
+    if (!kernel::gui_thread_check("GetClassNameA"))
         return 0;
     Window* w = window_from(h);
     if (!w)
@@ -412,7 +412,7 @@ int WINAPI GetClassNameA(HWND h, LPSTR out, int max) {
 }
 
 int WINAPI GetClassNameW(HWND h, LPWSTR out, int max) {
-    if (!enter("GetClassNameW"))
+    if (!kernel::gui_thread_check("GetClassNameW"))
         return 0;
     Window* w = window_from(h);
     if (!w)
@@ -421,56 +421,56 @@ int WINAPI GetClassNameW(HWND h, LPWSTR out, int max) {
 }
 
 ULONG_PTR WINAPI GetClassLongPtrA(HWND h, int index) {
-    if (!enter("GetClassLongPtrA"))
+    if (!kernel::gui_thread_check("GetClassLongPtrA"))
         return 0;
     Window* w = window_from(h);
     return w ? static_cast<ULONG_PTR>(get_class_long(*w, index)) : 0;
 }
 
 ULONG_PTR WINAPI GetClassLongPtrW(HWND h, int index) {
-    if (!enter("GetClassLongPtrW"))
+    if (!kernel::gui_thread_check("GetClassLongPtrW"))
         return 0;
     Window* w = window_from(h);
     return w ? static_cast<ULONG_PTR>(get_class_long(*w, index)) : 0;
 }
 
 ULONG_PTR WINAPI SetClassLongPtrA(HWND h, int index, LONG_PTR v) {
-    if (!enter("SetClassLongPtrA"))
+    if (!kernel::gui_thread_check("SetClassLongPtrA"))
         return 0;
     Window* w = window_from(h);
     return w ? static_cast<ULONG_PTR>(set_class_long(*w, index, v, false, sizeof(LONG_PTR))) : 0;
 }
 
 ULONG_PTR WINAPI SetClassLongPtrW(HWND h, int index, LONG_PTR v) {
-    if (!enter("SetClassLongPtrW"))
+    if (!kernel::gui_thread_check("SetClassLongPtrW"))
         return 0;
     Window* w = window_from(h);
     return w ? static_cast<ULONG_PTR>(set_class_long(*w, index, v, true, sizeof(LONG_PTR))) : 0;
 }
 
 DWORD WINAPI GetClassLongA(HWND h, int index) {
-    if (!enter("GetClassLongA"))
+    if (!kernel::gui_thread_check("GetClassLongA"))
         return 0;
     Window* w = window_from(h);
     return w ? static_cast<DWORD>(get_class_long(*w, index, sizeof(LONG))) : 0;
 }
 
 DWORD WINAPI GetClassLongW(HWND h, int index) {
-    if (!enter("GetClassLongW"))
+    if (!kernel::gui_thread_check("GetClassLongW"))
         return 0;
     Window* w = window_from(h);
     return w ? static_cast<DWORD>(get_class_long(*w, index, sizeof(LONG))) : 0;
 }
 
 DWORD WINAPI SetClassLongA(HWND h, int index, LONG v) {
-    if (!enter("SetClassLongA"))
+    if (!kernel::gui_thread_check("SetClassLongA"))
         return 0;
     Window* w = window_from(h);
     return w ? static_cast<DWORD>(set_class_long(*w, index, v, false, sizeof(LONG))) : 0;
 }
 
 DWORD WINAPI SetClassLongW(HWND h, int index, LONG v) {
-    if (!enter("SetClassLongW"))
+    if (!kernel::gui_thread_check("SetClassLongW"))
         return 0;
     Window* w = window_from(h);
     return w ? static_cast<DWORD>(set_class_long(*w, index, v, true, sizeof(LONG))) : 0;

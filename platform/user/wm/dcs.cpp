@@ -170,7 +170,7 @@ using namespace kestrel;
 using namespace kestrel::user;
 
 HDC WINAPI GetDCEx(HWND h, HRGN rgn, DWORD flags) {
-    if (!enter("GetDCEx"))
+    if (!kernel::gui_thread_check("GetDCEx"))
         return nullptr;
     if (!h)
         h = us().desktop;
@@ -264,19 +264,19 @@ HDC WINAPI GetDCEx(HWND h, HRGN rgn, DWORD flags) {
 }
 
 HDC WINAPI GetDC(HWND h) {
-    if (!enter("GetDC"))
+    if (!kernel::gui_thread_check("GetDC"))
         return nullptr;
     return GetDCEx(h, nullptr, 0);
 }
 
 HDC WINAPI GetWindowDC(HWND h) {
-    if (!enter("GetWindowDC"))
+    if (!kernel::gui_thread_check("GetWindowDC"))
         return nullptr;
     return GetDCEx(h, nullptr, DCX_WINDOW);
 }
 
 int WINAPI ReleaseDC(HWND h, HDC dc) {
-    if (!enter("ReleaseDC"))
+    if (!kernel::gui_thread_check("ReleaseDC"))
         return 0;
     auto it = window_dcs().find(dc);
     if (it == window_dcs().end() || (h && it->second.hwnd != h && find_window(h)))
@@ -303,7 +303,7 @@ int WINAPI ReleaseDC(HWND h, HDC dc) {
 }
 
 HWND WINAPI WindowFromDC(HDC dc) {
-    if (!enter("WindowFromDC"))
+    if (!kernel::gui_thread_check("WindowFromDC"))
         return nullptr;
     auto it = window_dcs().find(dc);
     if (it == window_dcs().end() || !find_window(it->second.hwnd))
@@ -312,7 +312,7 @@ HWND WINAPI WindowFromDC(HDC dc) {
 }
 
 BOOL WINAPI LockWindowUpdate(HWND h) {
-    if (!enter("LockWindowUpdate"))
+    if (!kernel::gui_thread_check("LockWindowUpdate"))
         return FALSE;
     if (!h) {
         HWND old = us().lock_update;
@@ -377,7 +377,7 @@ void report_update(const gdi::Region& upd, HRGN out_rgn, LPRECT out_rect) {
 
 int WINAPI ScrollWindowEx(HWND h, int dx, int dy, const RECT* scroll, const RECT* clip,
                           HRGN out_rgn, LPRECT out_rect, UINT flags) {
-    if (!enter("ScrollWindowEx"))
+    if (!kernel::gui_thread_check("ScrollWindowEx"))
         return 0;
     Window* w = window_from(h);
     if (!w)
@@ -445,7 +445,7 @@ BOOL WINAPI ScrollWindow(HWND h, int dx, int dy, const RECT* scroll, const RECT*
 
 BOOL WINAPI ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN out_rgn,
                      LPRECT out_rect) {
-    if (!enter("ScrollDC"))
+    if (!kernel::gui_thread_check("ScrollDC"))
         return FALSE;
     gdi::DC* dc = gdi::dc_from_handle(hdc);
     if (!dc)
@@ -482,7 +482,7 @@ BOOL WINAPI ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* cl
 }
 
 BOOL WINAPI PrintWindow(HWND h, HDC target, UINT flags) {
-    if (!enter("PrintWindow"))
+    if (!kernel::gui_thread_check("PrintWindow"))
         return FALSE;
     Window* w = window_from(h);
     if (!w || !gdi::dc_from_handle(target))

@@ -526,19 +526,19 @@ using namespace kestrel;
 using namespace kestrel::user;
 
 LRESULT WINAPI DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!enter("DefWindowProcA"))
+    if (!kernel::gui_thread_check("DefWindowProcA"))
         return 0;
     return def_window_proc(h, msg, wp, lp, false);
 }
 
 LRESULT WINAPI DefWindowProcW(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!enter("DefWindowProcW"))
+    if (!kernel::gui_thread_check("DefWindowProcW"))
         return 0;
     return def_window_proc(h, msg, wp, lp, true);
 }
 
 LRESULT WINAPI CallWindowProcA(WNDPROC proc, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!enter("CallWindowProcA"))
+    if (!kernel::gui_thread_check("CallWindowProcA"))
         return 0;
     if (!proc)
         return 0;
@@ -547,7 +547,7 @@ LRESULT WINAPI CallWindowProcA(WNDPROC proc, HWND h, UINT msg, WPARAM wp, LPARAM
 }
 
 LRESULT WINAPI CallWindowProcW(WNDPROC proc, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!enter("CallWindowProcW"))
+    if (!kernel::gui_thread_check("CallWindowProcW"))
         return 0;
     if (!proc)
         return 0;

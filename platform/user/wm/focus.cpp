@@ -143,7 +143,7 @@ using namespace kestrel;
 using namespace kestrel::user;
 
 HWND WINAPI SetFocus(HWND h) {
-    if (!enter("SetFocus"))
+    if (!kernel::gui_thread_check("SetFocus"))
         return nullptr;
     HWND old = us().focus;
     if (!h) {
@@ -169,13 +169,13 @@ HWND WINAPI SetFocus(HWND h) {
 }
 
 HWND WINAPI GetFocus() {
-    if (!enter("GetFocus"))
+    if (!kernel::gui_thread_check("GetFocus"))
         return nullptr;
     return us().focus;
 }
 
 HWND WINAPI SetActiveWindow(HWND h) {
-    if (!enter("SetActiveWindow"))
+    if (!kernel::gui_thread_check("SetActiveWindow"))
         return nullptr;
     HWND old = us().active;
     if (h) {
@@ -194,13 +194,13 @@ HWND WINAPI SetActiveWindow(HWND h) {
 }
 
 HWND WINAPI GetActiveWindow() {
-    if (!enter("GetActiveWindow"))
+    if (!kernel::gui_thread_check("GetActiveWindow"))
         return nullptr;
     return us().active;
 }
 
 BOOL WINAPI SetForegroundWindow(HWND h) {
-    if (!enter("SetForegroundWindow"))
+    if (!kernel::gui_thread_check("SetForegroundWindow"))
         return FALSE;
     Window* w = window_from(h);
     if (!w)
@@ -211,13 +211,13 @@ BOOL WINAPI SetForegroundWindow(HWND h) {
 }
 
 HWND WINAPI GetForegroundWindow() {
-    if (!enter("GetForegroundWindow"))
+    if (!kernel::gui_thread_check("GetForegroundWindow"))
         return nullptr;
     return us().foreground;
 }
 
 HWND WINAPI GetLastActivePopup(HWND h) {
-    if (!enter("GetLastActivePopup"))
+    if (!kernel::gui_thread_check("GetLastActivePopup"))
         return nullptr;
     Window* w = window_from(h);
     if (!w)

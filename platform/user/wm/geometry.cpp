@@ -364,7 +364,7 @@ using namespace kestrel;
 using namespace kestrel::user;
 
 BOOL WINAPI GetWindowRect(HWND h, LPRECT out) {
-    if (!enter("GetWindowRect"))
+    if (!kernel::gui_thread_check("GetWindowRect"))
         return FALSE;
     Window* w = window_from(h);
     if (!w || !out)
@@ -374,7 +374,7 @@ BOOL WINAPI GetWindowRect(HWND h, LPRECT out) {
 }
 
 BOOL WINAPI GetClientRect(HWND h, LPRECT out) {
-    if (!enter("GetClientRect"))
+    if (!kernel::gui_thread_check("GetClientRect"))
         return FALSE;
     Window* w = window_from(h);
     if (!w || !out)
@@ -404,7 +404,7 @@ BOOL WINAPI AdjustWindowRect(LPRECT r, DWORD style, BOOL menu) {
 }
 
 BOOL WINAPI ClientToScreen(HWND h, LPPOINT p) {
-    if (!enter("ClientToScreen"))
+    if (!kernel::gui_thread_check("ClientToScreen"))
         return FALSE;
     Window* w = window_from(h);
     if (!w || !p)
@@ -416,7 +416,7 @@ BOOL WINAPI ClientToScreen(HWND h, LPPOINT p) {
 }
 
 BOOL WINAPI ScreenToClient(HWND h, LPPOINT p) {
-    if (!enter("ScreenToClient"))
+    if (!kernel::gui_thread_check("ScreenToClient"))
         return FALSE;
     Window* w = window_from(h);
     if (!w || !p)
@@ -428,7 +428,7 @@ BOOL WINAPI ScreenToClient(HWND h, LPPOINT p) {
 }
 
 int WINAPI MapWindowPoints(HWND from, HWND to, LPPOINT pts, UINT n) {
-    if (!enter("MapWindowPoints"))
+    if (!kernel::gui_thread_check("MapWindowPoints"))
         return 0;
     Window* a = from ? window_from(from) : find_window(us().desktop);
     Window* b = to ? window_from(to) : find_window(us().desktop);
@@ -520,31 +520,31 @@ HWND kestrel::user::window_at_below(POINT pt, HWND above) {
 }
 
 HWND WINAPI WindowFromPoint(POINT pt) {
-    if (!enter("WindowFromPoint"))
+    if (!kernel::gui_thread_check("WindowFromPoint"))
         return nullptr;
     return window_at_below(pt, nullptr);
 }
 
 HWND WINAPI ChildWindowFromPointEx(HWND parent, POINT pt, UINT flags) {
-    if (!enter("ChildWindowFromPointEx"))
+    if (!kernel::gui_thread_check("ChildWindowFromPointEx"))
         return nullptr;
     return child_at(parent, pt, flags);
 }
 
 HWND WINAPI ChildWindowFromPoint(HWND parent, POINT pt) {
-    if (!enter("ChildWindowFromPoint"))
+    if (!kernel::gui_thread_check("ChildWindowFromPoint"))
         return nullptr;
     return child_at(parent, pt, CWP_ALL);
 }
 
 HWND WINAPI RealChildWindowFromPoint(HWND parent, POINT pt) {
-    if (!enter("RealChildWindowFromPoint"))
+    if (!kernel::gui_thread_check("RealChildWindowFromPoint"))
         return nullptr;
     return child_at(parent, pt, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
 }
 
 BOOL WINAPI SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) {
-    if (!enter("SetWindowPos"))
+    if (!kernel::gui_thread_check("SetWindowPos"))
         return FALSE;
     Window* w = window_from(h);
     if (!w)
@@ -576,7 +576,7 @@ kernel::HandleTable<DeferredPos>& defer_table() {
 } // namespace
 
 HDWP WINAPI BeginDeferWindowPos(int n) {
-    if (!enter("BeginDeferWindowPos"))
+    if (!kernel::gui_thread_check("BeginDeferWindowPos"))
         return nullptr;
     if (n < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -586,7 +586,7 @@ HDWP WINAPI BeginDeferWindowPos(int n) {
 }
 
 HDWP WINAPI DeferWindowPos(HDWP d, HWND h, HWND after, int x, int y, int cx, int cy, UINT f) {
-    if (!enter("DeferWindowPos"))
+    if (!kernel::gui_thread_check("DeferWindowPos"))
         return nullptr;
     DeferredPos* dp = defer_table().get(kernel::to_value(d));
     if (!dp) {
@@ -600,7 +600,7 @@ HDWP WINAPI DeferWindowPos(HDWP d, HWND h, HWND after, int x, int y, int cx, int
 }
 
 BOOL WINAPI EndDeferWindowPos(HDWP d) {
-    if (!enter("EndDeferWindowPos"))
+    if (!kernel::gui_thread_check("EndDeferWindowPos"))
         return FALSE;
     auto dp = defer_table().remove(kernel::to_value(d));
     if (!dp) {
@@ -638,7 +638,7 @@ RECT restored_rect(Window& w) {
 } // namespace
 
 BOOL WINAPI ShowWindow(HWND h, int cmd) {
-    if (!enter("ShowWindow"))
+    if (!kernel::gui_thread_check("ShowWindow"))
         return FALSE;
     Window* w = window_from(h);
     if (!w)
@@ -752,7 +752,7 @@ BOOL WINAPI ShowWindow(HWND h, int cmd) {
 }
 
 BOOL WINAPI ShowOwnedPopups(HWND owner, BOOL show) {
-    if (!enter("ShowOwnedPopups"))
+    if (!kernel::gui_thread_check("ShowOwnedPopups"))
         return FALSE;
     if (!window_from(owner))
         return FALSE;
@@ -765,28 +765,28 @@ BOOL WINAPI ShowOwnedPopups(HWND owner, BOOL show) {
 }
 
 BOOL WINAPI IsWindowVisible(HWND h) {
-    if (!enter("IsWindowVisible"))
+    if (!kernel::gui_thread_check("IsWindowVisible"))
         return FALSE;
     Window* w = find_window(h);
     return w && really_visible(*w);
 }
 
 BOOL WINAPI IsIconic(HWND h) {
-    if (!enter("IsIconic"))
+    if (!kernel::gui_thread_check("IsIconic"))
         return FALSE;
     Window* w = find_window(h);
     return w && (w->style & WS_MINIMIZE);
 }
 
 BOOL WINAPI IsZoomed(HWND h) {
-    if (!enter("IsZoomed"))
+    if (!kernel::gui_thread_check("IsZoomed"))
         return FALSE;
     Window* w = find_window(h);
     return w && (w->style & WS_MAXIMIZE);
 }
 
 BOOL WINAPI CloseWindow(HWND h) {
-    if (!enter("CloseWindow"))
+    if (!kernel::gui_thread_check("CloseWindow"))
         return FALSE;
     if (!window_from(h))
         return FALSE;
@@ -795,7 +795,7 @@ BOOL WINAPI CloseWindow(HWND h) {
 }
 
 BOOL WINAPI OpenIcon(HWND h) {
-    if (!enter("OpenIcon"))
+    if (!kernel::gui_thread_check("OpenIcon"))
         return FALSE;
     if (!window_from(h))
         return FALSE;
@@ -804,7 +804,7 @@ BOOL WINAPI OpenIcon(HWND h) {
 }
 
 BOOL WINAPI GetWindowPlacement(HWND h, WINDOWPLACEMENT* wp) {
-    if (!enter("GetWindowPlacement"))
+    if (!kernel::gui_thread_check("GetWindowPlacement"))
         return FALSE;
     Window* w = window_from(h);
     if (!w || !wp)
@@ -821,7 +821,7 @@ BOOL WINAPI GetWindowPlacement(HWND h, WINDOWPLACEMENT* wp) {
 }
 
 BOOL WINAPI SetWindowPlacement(HWND h, const WINDOWPLACEMENT* wp) {
-    if (!enter("SetWindowPlacement"))
+    if (!kernel::gui_thread_check("SetWindowPlacement"))
         return FALSE;
     Window* w = window_from(h);
     if (!w || !wp)
@@ -837,7 +837,7 @@ BOOL WINAPI SetWindowPlacement(HWND h, const WINDOWPLACEMENT* wp) {
 }
 
 BOOL WINAPI EnableWindow(HWND h, BOOL enable) {
-    if (!enter("EnableWindow"))
+    if (!kernel::gui_thread_check("EnableWindow"))
         return FALSE;
     Window* w = window_from(h);
     if (!w)
@@ -862,14 +862,14 @@ BOOL WINAPI EnableWindow(HWND h, BOOL enable) {
 }
 
 BOOL WINAPI IsWindowEnabled(HWND h) {
-    if (!enter("IsWindowEnabled"))
+    if (!kernel::gui_thread_check("IsWindowEnabled"))
         return FALSE;
     Window* w = find_window(h);
     return w && !(w->style & WS_DISABLED);
 }
 
 int WINAPI SetWindowRgn(HWND h, HRGN rgn, BOOL redraw_now) {
-    if (!enter("SetWindowRgn"))
+    if (!kernel::gui_thread_check("SetWindowRgn"))
         return 0;
     Window* w = window_from(h);
     if (!w)
@@ -897,7 +897,7 @@ int WINAPI SetWindowRgn(HWND h, HRGN rgn, BOOL redraw_now) {
 }
 
 int WINAPI GetWindowRgn(HWND h, HRGN rgn) {
-    if (!enter("GetWindowRgn"))
+    if (!kernel::gui_thread_check("GetWindowRgn"))
         return 0; // ERROR
     Window* w = window_from(h);
     if (!w)

@@ -442,7 +442,7 @@ using namespace kestrel;
 using namespace kestrel::user;
 
 HWND WINAPI SetCapture(HWND h) {
-    if (!enter("SetCapture"))
+    if (!kernel::gui_thread_check("SetCapture"))
         return nullptr;
     HWND old = us().capture;
     if (h && !window_from(h))
@@ -456,7 +456,7 @@ HWND WINAPI SetCapture(HWND h) {
 }
 
 BOOL WINAPI ReleaseCapture() {
-    if (!enter("ReleaseCapture"))
+    if (!kernel::gui_thread_check("ReleaseCapture"))
         return FALSE;
     HWND old = us().capture;
     us().capture = nullptr;
@@ -466,13 +466,13 @@ BOOL WINAPI ReleaseCapture() {
 }
 
 HWND WINAPI GetCapture() {
-    if (!enter("GetCapture"))
+    if (!kernel::gui_thread_check("GetCapture"))
         return nullptr;
     return us().capture;
 }
 
 BOOL WINAPI TrackMouseEvent(LPTRACKMOUSEEVENT t) {
-    if (!enter("TrackMouseEvent"))
+    if (!kernel::gui_thread_check("TrackMouseEvent"))
         return FALSE;
     if (!t || t->cbSize != sizeof(TRACKMOUSEEVENT)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -518,13 +518,13 @@ BOOL WINAPI TrackMouseEvent(LPTRACKMOUSEEVENT t) {
 }
 
 UINT WINAPI GetDoubleClickTime() {
-    if (!enter("GetDoubleClickTime"))
+    if (!kernel::gui_thread_check("GetDoubleClickTime"))
         return kDoubleClickTime;
     return us().dblclk_time;
 }
 
 BOOL WINAPI SetDoubleClickTime(UINT ms) {
-    if (!enter("SetDoubleClickTime"))
+    if (!kernel::gui_thread_check("SetDoubleClickTime"))
         return FALSE;
     us().dblclk_time = ms ? ms : kDoubleClickTime;
     return TRUE;
@@ -535,7 +535,7 @@ BOOL WINAPI SwapMouseButton(BOOL) {
 }
 
 BOOL WINAPI GetCursorPos(LPPOINT p) {
-    if (!enter("GetCursorPos"))
+    if (!kernel::gui_thread_check("GetCursorPos"))
         return FALSE;
     if (!p) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -546,7 +546,7 @@ BOOL WINAPI GetCursorPos(LPPOINT p) {
 }
 
 BOOL WINAPI SetCursorPos(int x, int y) {
-    if (!enter("SetCursorPos"))
+    if (!kernel::gui_thread_check("SetCursorPos"))
         return FALSE;
     RawInput in;
     in.kind = RawInputKind::MouseMove;
@@ -606,7 +606,7 @@ HCURSOR WINAPI LoadCursorW(HINSTANCE instance, LPCWSTR name) {
 }
 
 HCURSOR WINAPI SetCursor(HCURSOR c) {
-    if (!enter("SetCursor"))
+    if (!kernel::gui_thread_check("SetCursor"))
         return nullptr;
     HCURSOR old = us().cursor_handle;
     us().cursor_handle = c;
@@ -616,13 +616,13 @@ HCURSOR WINAPI SetCursor(HCURSOR c) {
 }
 
 HCURSOR WINAPI GetCursor() {
-    if (!enter("GetCursor"))
+    if (!kernel::gui_thread_check("GetCursor"))
         return nullptr;
     return us().cursor_handle;
 }
 
 int WINAPI ShowCursor(BOOL show) {
-    if (!enter("ShowCursor"))
+    if (!kernel::gui_thread_check("ShowCursor"))
         return 0;
     us().cursor_count += show ? 1 : -1;
     HCURSOR c = us().cursor_handle;
@@ -634,7 +634,7 @@ int WINAPI ShowCursor(BOOL show) {
 }
 
 BOOL WINAPI ClipCursor(const RECT* r) {
-    if (!enter("ClipCursor"))
+    if (!kernel::gui_thread_check("ClipCursor"))
         return FALSE;
     if (!r) {
         us().cursor_clip.reset();
@@ -653,7 +653,7 @@ BOOL WINAPI ClipCursor(const RECT* r) {
 }
 
 BOOL WINAPI GetClipCursor(LPRECT out) {
-    if (!enter("GetClipCursor"))
+    if (!kernel::gui_thread_check("GetClipCursor"))
         return FALSE;
     if (!out) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -668,7 +668,7 @@ BOOL WINAPI DragDetect(HWND, POINT) {
 }
 
 UINT WINAPI SendInput(UINT n, LPINPUT inputs, int size) {
-    if (!enter("SendInput"))
+    if (!kernel::gui_thread_check("SendInput"))
         return 0;
     if (!inputs || size != static_cast<int>(sizeof(INPUT))) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -796,7 +796,7 @@ VOID WINAPI mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD data, ULONG_PTR e
 }
 
 BOOL WINAPI MessageBeep(UINT type) {
-    if (!enter("MessageBeep"))
+    if (!kernel::gui_thread_check("MessageBeep"))
         return FALSE;
     driver().beep(type);
     return TRUE;

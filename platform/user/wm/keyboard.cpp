@@ -311,21 +311,21 @@ using namespace kestrel;
 using namespace kestrel::user;
 
 SHORT WINAPI GetKeyState(int vk) {
-    if (!enter("GetKeyState"))
+    if (!kernel::gui_thread_check("GetKeyState"))
         return 0;
     BYTE b = us().key_state[vk & 0xff];
     return static_cast<SHORT>(((b & 0x80) ? 0x8000 : 0) | (b & 0x01));
 }
 
 SHORT WINAPI GetAsyncKeyState(int vk) {
-    if (!enter("GetAsyncKeyState"))
+    if (!kernel::gui_thread_check("GetAsyncKeyState"))
         return 0;
     BYTE b = us().async_state[vk & 0xff];
     return static_cast<SHORT>((b & 0x80) ? 0x8000 : 0);
 }
 
 BOOL WINAPI GetKeyboardState(PBYTE out) {
-    if (!enter("GetKeyboardState"))
+    if (!kernel::gui_thread_check("GetKeyboardState"))
         return FALSE;
     if (!out) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -336,7 +336,7 @@ BOOL WINAPI GetKeyboardState(PBYTE out) {
 }
 
 BOOL WINAPI SetKeyboardState(LPBYTE in) {
-    if (!enter("SetKeyboardState"))
+    if (!kernel::gui_thread_check("SetKeyboardState"))
         return FALSE;
     if (!in) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -418,7 +418,7 @@ SHORT WINAPI VkKeyScanA(CHAR ch) {
 }
 
 BOOL WINAPI TranslateMessage(const MSG* m) {
-    if (!enter("TranslateMessage"))
+    if (!kernel::gui_thread_check("TranslateMessage"))
         return FALSE;
     if (!m)
         return FALSE;

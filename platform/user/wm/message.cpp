@@ -490,13 +490,13 @@ inline LRESULT send_direct(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool unicode)
 } // namespace
 
 LRESULT WINAPI SendMessageA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!enter("SendMessageA"))
+    if (!kernel::gui_thread_check("SendMessageA"))
         return 0;
     return send_direct(h, msg, wp, lp, false);
 }
 
 LRESULT WINAPI SendMessageW(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!enter("SendMessageW"))
+    if (!kernel::gui_thread_check("SendMessageW"))
         return 0;
     return send_direct(h, msg, wp, lp, true);
 }
@@ -515,20 +515,20 @@ LRESULT send_timeout(HWND h, UINT msg, WPARAM wp, LPARAM lp, PDWORD_PTR result, 
 
 LRESULT WINAPI SendMessageTimeoutA(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT, UINT,
                                    PDWORD_PTR result) {
-    if (!enter("SendMessageTimeoutA"))
+    if (!kernel::gui_thread_check("SendMessageTimeoutA"))
         return 0;
     return send_timeout(h, msg, wp, lp, result, false);
 }
 
 LRESULT WINAPI SendMessageTimeoutW(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT, UINT,
                                    PDWORD_PTR result) {
-    if (!enter("SendMessageTimeoutW"))
+    if (!kernel::gui_thread_check("SendMessageTimeoutW"))
         return 0;
     return send_timeout(h, msg, wp, lp, result, true);
 }
 
 BOOL WINAPI SendNotifyMessageA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!enter("SendNotifyMessageA"))
+    if (!kernel::gui_thread_check("SendNotifyMessageA"))
         return FALSE;
     if (h != HWND_BROADCAST && !window_from(h))
         return FALSE;
@@ -537,7 +537,7 @@ BOOL WINAPI SendNotifyMessageA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 BOOL WINAPI SendNotifyMessageW(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!enter("SendNotifyMessageW"))
+    if (!kernel::gui_thread_check("SendNotifyMessageW"))
         return FALSE;
     if (h != HWND_BROADCAST && !window_from(h))
         return FALSE;
@@ -560,20 +560,20 @@ BOOL send_callback(HWND h, UINT msg, WPARAM wp, LPARAM lp, SENDASYNCPROC cb, ULO
 
 BOOL WINAPI SendMessageCallbackA(HWND h, UINT msg, WPARAM wp, LPARAM lp, SENDASYNCPROC cb,
                                  ULONG_PTR data) {
-    if (!enter("SendMessageCallbackA"))
+    if (!kernel::gui_thread_check("SendMessageCallbackA"))
         return FALSE;
     return send_callback(h, msg, wp, lp, cb, data, false);
 }
 
 BOOL WINAPI SendMessageCallbackW(HWND h, UINT msg, WPARAM wp, LPARAM lp, SENDASYNCPROC cb,
                                  ULONG_PTR data) {
-    if (!enter("SendMessageCallbackW"))
+    if (!kernel::gui_thread_check("SendMessageCallbackW"))
         return FALSE;
     return send_callback(h, msg, wp, lp, cb, data, true);
 }
 
 BOOL WINAPI PostMessageA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!enter("PostMessageA"))
+    if (!kernel::gui_thread_check("PostMessageA"))
         return FALSE;
     if (is_char_message(msg))
         wp = convert_char(wp, true);
@@ -581,7 +581,7 @@ BOOL WINAPI PostMessageA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 BOOL WINAPI PostMessageW(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!enter("PostMessageW"))
+    if (!kernel::gui_thread_check("PostMessageW"))
         return FALSE;
     return post(h, msg, wp, lp);
 }
@@ -597,26 +597,26 @@ BOOL post_thread(DWORD thread, UINT msg, WPARAM wp, LPARAM lp) {
 } // namespace
 
 BOOL WINAPI PostThreadMessageA(DWORD thread, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!enter("PostThreadMessageA"))
+    if (!kernel::gui_thread_check("PostThreadMessageA"))
         return FALSE;
     return post_thread(thread, msg, wp, lp);
 }
 
 BOOL WINAPI PostThreadMessageW(DWORD thread, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!enter("PostThreadMessageW"))
+    if (!kernel::gui_thread_check("PostThreadMessageW"))
         return FALSE;
     return post_thread(thread, msg, wp, lp);
 }
 
 VOID WINAPI PostQuitMessage(int code) {
-    if (!enter("PostQuitMessage"))
+    if (!kernel::gui_thread_check("PostQuitMessage"))
         return;
     us().quit_pending = true;
     us().quit_code = code;
 }
 
 BOOL WINAPI GetMessageA(LPMSG m, HWND h, UINT lo, UINT hi) {
-    if (!enter("GetMessageA"))
+    if (!kernel::gui_thread_check("GetMessageA"))
         return -1;
     BOOL r = get(m, h, lo, hi);
     if (r != -1)
@@ -625,13 +625,13 @@ BOOL WINAPI GetMessageA(LPMSG m, HWND h, UINT lo, UINT hi) {
 }
 
 BOOL WINAPI GetMessageW(LPMSG m, HWND h, UINT lo, UINT hi) {
-    if (!enter("GetMessageW"))
+    if (!kernel::gui_thread_check("GetMessageW"))
         return -1;
     return get(m, h, lo, hi);
 }
 
 BOOL WINAPI PeekMessageA(LPMSG m, HWND h, UINT lo, UINT hi, UINT flags) {
-    if (!enter("PeekMessageA"))
+    if (!kernel::gui_thread_check("PeekMessageA"))
         return FALSE;
     BOOL r = peek(m, h, lo, hi, flags);
     if (r)
@@ -640,13 +640,13 @@ BOOL WINAPI PeekMessageA(LPMSG m, HWND h, UINT lo, UINT hi, UINT flags) {
 }
 
 BOOL WINAPI PeekMessageW(LPMSG m, HWND h, UINT lo, UINT hi, UINT flags) {
-    if (!enter("PeekMessageW"))
+    if (!kernel::gui_thread_check("PeekMessageW"))
         return FALSE;
     return peek(m, h, lo, hi, flags);
 }
 
 BOOL WINAPI WaitMessage() {
-    if (!enter("WaitMessage"))
+    if (!kernel::gui_thread_check("WaitMessage"))
         return FALSE;
     for (;;) {
         if (find_message(nullptr, 0, 0, false))
@@ -656,7 +656,7 @@ BOOL WINAPI WaitMessage() {
 }
 
 DWORD WINAPI GetQueueStatus(UINT flags) {
-    if (!enter("GetQueueStatus"))
+    if (!kernel::gui_thread_check("GetQueueStatus"))
         return 0;
     process_raw_input();
     DWORD status = 0;
@@ -685,13 +685,13 @@ BOOL WINAPI GetInputState() {
 }
 
 LRESULT WINAPI DispatchMessageA(const MSG* m) {
-    if (!enter("DispatchMessageA"))
+    if (!kernel::gui_thread_check("DispatchMessageA"))
         return 0;
     return dispatch(m, false);
 }
 
 LRESULT WINAPI DispatchMessageW(const MSG* m) {
-    if (!enter("DispatchMessageW"))
+    if (!kernel::gui_thread_check("DispatchMessageW"))
         return 0;
     return dispatch(m, true);
 }
@@ -711,13 +711,13 @@ BOOL WINAPI ReplyMessage(LRESULT) {
 }
 
 DWORD WINAPI GetMessagePos() {
-    if (!enter("GetMessagePos"))
+    if (!kernel::gui_thread_check("GetMessagePos"))
         return 0;
     return static_cast<DWORD>(MAKELONG(us().msg_pos.x, us().msg_pos.y));
 }
 
 LONG WINAPI GetMessageTime() {
-    if (!enter("GetMessageTime"))
+    if (!kernel::gui_thread_check("GetMessageTime"))
         return 0;
     return static_cast<LONG>(us().msg_time);
 }
@@ -727,7 +727,7 @@ LPARAM WINAPI GetMessageExtraInfo() {
 }
 
 UINT WINAPI RegisterWindowMessageA(LPCSTR name) {
-    if (!enter("RegisterWindowMessageA"))
+    if (!kernel::gui_thread_check("RegisterWindowMessageA"))
         return 0;
     if (!name) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -737,7 +737,7 @@ UINT WINAPI RegisterWindowMessageA(LPCSTR name) {
 }
 
 UINT WINAPI RegisterWindowMessageW(LPCWSTR name) {
-    if (!enter("RegisterWindowMessageW"))
+    if (!kernel::gui_thread_check("RegisterWindowMessageW"))
         return 0;
     if (!name) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -747,7 +747,7 @@ UINT WINAPI RegisterWindowMessageW(LPCWSTR name) {
 }
 
 UINT_PTR WINAPI SetTimer(HWND h, UINT_PTR id, UINT elapse, TIMERPROC proc) {
-    if (!enter("SetTimer"))
+    if (!kernel::gui_thread_check("SetTimer"))
         return 0;
     if (h && !window_from(h))
         return 0;
@@ -780,7 +780,7 @@ UINT_PTR WINAPI SetTimer(HWND h, UINT_PTR id, UINT elapse, TIMERPROC proc) {
 }
 
 BOOL WINAPI KillTimer(HWND h, UINT_PTR id) {
-    if (!enter("KillTimer"))
+    if (!kernel::gui_thread_check("KillTimer"))
         return FALSE;
     auto& timers = us().timers;
     auto it = std::find_if(timers.begin(), timers.end(),

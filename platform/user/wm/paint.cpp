@@ -234,7 +234,7 @@ using namespace kestrel;
 using namespace kestrel::user;
 
 BOOL WINAPI InvalidateRect(HWND h, const RECT* r, BOOL erase) {
-    if (!enter("InvalidateRect"))
+    if (!kernel::gui_thread_check("InvalidateRect"))
         return FALSE;
     if (!r)
         return invalidate(h, nullptr, erase);
@@ -243,7 +243,7 @@ BOOL WINAPI InvalidateRect(HWND h, const RECT* r, BOOL erase) {
 }
 
 BOOL WINAPI InvalidateRgn(HWND h, HRGN rgn, BOOL erase) {
-    if (!enter("InvalidateRgn"))
+    if (!kernel::gui_thread_check("InvalidateRgn"))
         return FALSE;
     bool ok;
     gdi::Region area = region_arg(rgn, ok);
@@ -253,7 +253,7 @@ BOOL WINAPI InvalidateRgn(HWND h, HRGN rgn, BOOL erase) {
 }
 
 BOOL WINAPI ValidateRect(HWND h, const RECT* r) {
-    if (!enter("ValidateRect"))
+    if (!kernel::gui_thread_check("ValidateRect"))
         return FALSE;
     Window* w = h ? window_from(h) : nullptr;
     if (!w)
@@ -264,7 +264,7 @@ BOOL WINAPI ValidateRect(HWND h, const RECT* r) {
 }
 
 BOOL WINAPI ValidateRgn(HWND h, HRGN rgn) {
-    if (!enter("ValidateRgn"))
+    if (!kernel::gui_thread_check("ValidateRgn"))
         return FALSE;
     Window* w = window_from(h);
     if (!w)
@@ -278,7 +278,7 @@ BOOL WINAPI ValidateRgn(HWND h, HRGN rgn) {
 }
 
 BOOL WINAPI UpdateWindow(HWND h) {
-    if (!enter("UpdateWindow"))
+    if (!kernel::gui_thread_check("UpdateWindow"))
         return FALSE;
     Window* w = window_from(h);
     if (!w)
@@ -289,7 +289,7 @@ BOOL WINAPI UpdateWindow(HWND h) {
 }
 
 BOOL WINAPI RedrawWindow(HWND h, const RECT* r, HRGN rgn, UINT flags) {
-    if (!enter("RedrawWindow"))
+    if (!kernel::gui_thread_check("RedrawWindow"))
         return FALSE;
     Window* w = h ? window_from(h) : find_window(us().desktop);
     if (!w)
@@ -319,7 +319,7 @@ BOOL WINAPI RedrawWindow(HWND h, const RECT* r, HRGN rgn, UINT flags) {
 }
 
 BOOL WINAPI GetUpdateRect(HWND h, LPRECT out, BOOL erase) {
-    if (!enter("GetUpdateRect"))
+    if (!kernel::gui_thread_check("GetUpdateRect"))
         return FALSE;
     Window* w = window_from(h);
     if (!w)
@@ -339,7 +339,7 @@ BOOL WINAPI GetUpdateRect(HWND h, LPRECT out, BOOL erase) {
 }
 
 int WINAPI GetUpdateRgn(HWND h, HRGN rgn, BOOL erase) {
-    if (!enter("GetUpdateRgn"))
+    if (!kernel::gui_thread_check("GetUpdateRgn"))
         return 0;
     Window* w = window_from(h);
     if (!w)
@@ -362,7 +362,7 @@ int WINAPI GetUpdateRgn(HWND h, HRGN rgn, BOOL erase) {
 }
 
 int WINAPI ExcludeUpdateRgn(HDC dc, HWND h) {
-    if (!enter("ExcludeUpdateRgn"))
+    if (!kernel::gui_thread_check("ExcludeUpdateRgn"))
         return 0;
     Window* w = window_from(h);
     if (!w)
@@ -375,7 +375,7 @@ int WINAPI ExcludeUpdateRgn(HDC dc, HWND h) {
 }
 
 HDC WINAPI BeginPaint(HWND h, LPPAINTSTRUCT ps) {
-    if (!enter("BeginPaint"))
+    if (!kernel::gui_thread_check("BeginPaint"))
         return nullptr;
     Window* w = window_from(h);
     if (!w || !ps) {
@@ -416,7 +416,7 @@ HDC WINAPI BeginPaint(HWND h, LPPAINTSTRUCT ps) {
 }
 
 BOOL WINAPI EndPaint(HWND h, const PAINTSTRUCT* ps) {
-    if (!enter("EndPaint"))
+    if (!kernel::gui_thread_check("EndPaint"))
         return FALSE;
     if (!ps)
         return FALSE;

@@ -89,13 +89,13 @@ using namespace kestrel;
 using namespace kestrel::user;
 
 HWND WINAPI GetDesktopWindow() {
-    if (!enter("GetDesktopWindow"))
+    if (!kernel::gui_thread_check("GetDesktopWindow"))
         return nullptr;
     return us().desktop;
 }
 
 HWND WINAPI GetParent(HWND h) {
-    if (!enter("GetParent"))
+    if (!kernel::gui_thread_check("GetParent"))
         return nullptr;
     Window* w = window_from(h);
     if (!w)
@@ -107,7 +107,7 @@ HWND WINAPI GetParent(HWND h) {
 }
 
 HWND WINAPI GetAncestor(HWND h, UINT how) {
-    if (!enter("GetAncestor"))
+    if (!kernel::gui_thread_check("GetAncestor"))
         return nullptr;
     Window* w = window_from(h);
     if (!w || is_desktop(*w))
@@ -134,7 +134,7 @@ HWND WINAPI GetAncestor(HWND h, UINT how) {
 }
 
 HWND WINAPI SetParent(HWND h, HWND new_parent) {
-    if (!enter("SetParent"))
+    if (!kernel::gui_thread_check("SetParent"))
         return nullptr;
     Window* w = window_from(h);
     if (!w || is_desktop(*w))
@@ -178,7 +178,7 @@ HWND WINAPI SetParent(HWND h, HWND new_parent) {
 }
 
 HWND WINAPI GetWindow(HWND h, UINT cmd) {
-    if (!enter("GetWindow"))
+    if (!kernel::gui_thread_check("GetWindow"))
         return nullptr;
     Window* w = window_from(h);
     if (!w)
@@ -213,7 +213,7 @@ HWND WINAPI GetNextWindow(HWND h, UINT cmd) {
 }
 
 HWND WINAPI GetTopWindow(HWND h) {
-    if (!enter("GetTopWindow"))
+    if (!kernel::gui_thread_check("GetTopWindow"))
         return nullptr;
     Window* w = h ? window_from(h) : find_window(us().desktop);
     if (!w || w->children.empty())
@@ -222,7 +222,7 @@ HWND WINAPI GetTopWindow(HWND h) {
 }
 
 BOOL WINAPI IsChild(HWND parent, HWND h) {
-    if (!enter("IsChild"))
+    if (!kernel::gui_thread_check("IsChild"))
         return FALSE;
     Window* w = find_window(h);
     while (w && is_child(*w)) {
@@ -234,7 +234,7 @@ BOOL WINAPI IsChild(HWND parent, HWND h) {
 }
 
 BOOL WINAPI EnumWindows(WNDENUMPROC fn, LPARAM lp) {
-    if (!enter("EnumWindows"))
+    if (!kernel::gui_thread_check("EnumWindows"))
         return FALSE;
     if (!fn) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -254,7 +254,7 @@ BOOL WINAPI EnumThreadWindows(DWORD, WNDENUMPROC fn, LPARAM lp) {
 }
 
 BOOL WINAPI EnumChildWindows(HWND parent, WNDENUMPROC fn, LPARAM lp) {
-    if (!enter("EnumChildWindows"))
+    if (!kernel::gui_thread_check("EnumChildWindows"))
         return FALSE;
     Window* p = parent ? window_from(parent) : find_window(us().desktop);
     if (!p || !fn)
@@ -271,7 +271,7 @@ BOOL WINAPI EnumChildWindows(HWND parent, WNDENUMPROC fn, LPARAM lp) {
 }
 
 HWND WINAPI FindWindowExW(HWND parent, HWND after, LPCWSTR cls, LPCWSTR title) {
-    if (!enter("FindWindowExW"))
+    if (!kernel::gui_thread_check("FindWindowExW"))
         return nullptr;
     std::u16string c = cls ? name_from(cls) : std::u16string();
     std::u16string t = title ? std::u16string(title) : std::u16string();
@@ -279,7 +279,7 @@ HWND WINAPI FindWindowExW(HWND parent, HWND after, LPCWSTR cls, LPCWSTR title) {
 }
 
 HWND WINAPI FindWindowExA(HWND parent, HWND after, LPCSTR cls, LPCSTR title) {
-    if (!enter("FindWindowExA"))
+    if (!kernel::gui_thread_check("FindWindowExA"))
         return nullptr;
     std::u16string c = cls ? name_from(cls) : std::u16string();
     std::u16string t = title ? ansi_to_wide(title) : std::u16string();
@@ -295,7 +295,7 @@ HWND WINAPI FindWindowW(LPCWSTR cls, LPCWSTR title) {
 }
 
 DWORD WINAPI GetWindowThreadProcessId(HWND h, LPDWORD pid) {
-    if (!enter("GetWindowThreadProcessId"))
+    if (!kernel::gui_thread_check("GetWindowThreadProcessId"))
         return 0;
     if (!window_from(h))
         return 0;

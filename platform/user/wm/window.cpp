@@ -513,7 +513,7 @@ using namespace kestrel::user;
 HWND WINAPI CreateWindowExA(DWORD exstyle, LPCSTR cls, LPCSTR title, DWORD style, int x, int y,
                             int cx, int cy, HWND parent, HMENU menu, HINSTANCE instance,
                             LPVOID param) {
-    if (!enter("CreateWindowExA"))
+    if (!kernel::gui_thread_check("CreateWindowExA"))
         return nullptr;
     if (!cls) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -533,7 +533,7 @@ HWND WINAPI CreateWindowExA(DWORD exstyle, LPCSTR cls, LPCSTR title, DWORD style
 HWND WINAPI CreateWindowExW(DWORD exstyle, LPCWSTR cls, LPCWSTR title, DWORD style, int x, int y,
                             int cx, int cy, HWND parent, HMENU menu, HINSTANCE instance,
                             LPVOID param) {
-    if (!enter("CreateWindowExW"))
+    if (!kernel::gui_thread_check("CreateWindowExW"))
         return nullptr;
     if (!cls) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -545,7 +545,7 @@ HWND WINAPI CreateWindowExW(DWORD exstyle, LPCWSTR cls, LPCWSTR title, DWORD sty
 }
 
 BOOL WINAPI DestroyWindow(HWND h) {
-    if (!enter("DestroyWindow"))
+    if (!kernel::gui_thread_check("DestroyWindow"))
         return FALSE;
     Window* w = window_from(h);
     if (!w || is_desktop(*w)) {
@@ -574,62 +574,62 @@ BOOL WINAPI DestroyWindow(HWND h) {
 }
 
 BOOL WINAPI IsWindow(HWND h) {
-    if (!enter("IsWindow"))
+    if (!kernel::gui_thread_check("IsWindow"))
         return FALSE;
     return find_window(h) != nullptr;
 }
 
 BOOL WINAPI IsWindowUnicode(HWND h) {
-    if (!enter("IsWindowUnicode"))
+    if (!kernel::gui_thread_check("IsWindowUnicode"))
         return FALSE;
     Window* w = window_from(h);
     return w && w->unicode;
 }
 
 LONG_PTR WINAPI GetWindowLongPtrA(HWND h, int index) {
-    if (!enter("GetWindowLongPtrA"))
+    if (!kernel::gui_thread_check("GetWindowLongPtrA"))
         return 0;
     Window* w = window_from(h);
     return w ? get_long(*w, index, sizeof(LONG_PTR)) : 0;
 }
 
 LONG_PTR WINAPI GetWindowLongPtrW(HWND h, int index) {
-    if (!enter("GetWindowLongPtrW"))
+    if (!kernel::gui_thread_check("GetWindowLongPtrW"))
         return 0;
     Window* w = window_from(h);
     return w ? get_long(*w, index, sizeof(LONG_PTR)) : 0;
 }
 
 LONG_PTR WINAPI SetWindowLongPtrA(HWND h, int index, LONG_PTR v) {
-    if (!enter("SetWindowLongPtrA"))
+    if (!kernel::gui_thread_check("SetWindowLongPtrA"))
         return 0;
     Window* w = window_from(h);
     return w ? set_long(*w, index, v, sizeof(LONG_PTR), false) : 0;
 }
 
 LONG_PTR WINAPI SetWindowLongPtrW(HWND h, int index, LONG_PTR v) {
-    if (!enter("SetWindowLongPtrW"))
+    if (!kernel::gui_thread_check("SetWindowLongPtrW"))
         return 0;
     Window* w = window_from(h);
     return w ? set_long(*w, index, v, sizeof(LONG_PTR), true) : 0;
 }
 
 LONG WINAPI GetWindowLongA(HWND h, int index) {
-    if (!enter("GetWindowLongA"))
+    if (!kernel::gui_thread_check("GetWindowLongA"))
         return 0;
     Window* w = window_from(h);
     return w ? static_cast<LONG>(get_long(*w, index, sizeof(LONG))) : 0;
 }
 
 LONG WINAPI GetWindowLongW(HWND h, int index) {
-    if (!enter("GetWindowLongW"))
+    if (!kernel::gui_thread_check("GetWindowLongW"))
         return 0;
     Window* w = window_from(h);
     return w ? static_cast<LONG>(get_long(*w, index, sizeof(LONG))) : 0;
 }
 
 LONG WINAPI SetWindowLongA(HWND h, int index, LONG v) {
-    if (!enter("SetWindowLongA"))
+    if (!kernel::gui_thread_check("SetWindowLongA"))
         return 0;
     Window* w = window_from(h);
     if (!w)
@@ -642,7 +642,7 @@ LONG WINAPI SetWindowLongA(HWND h, int index, LONG v) {
 }
 
 LONG WINAPI SetWindowLongW(HWND h, int index, LONG v) {
-    if (!enter("SetWindowLongW"))
+    if (!kernel::gui_thread_check("SetWindowLongW"))
         return 0;
     Window* w = window_from(h);
     if (!w)
@@ -654,28 +654,28 @@ LONG WINAPI SetWindowLongW(HWND h, int index, LONG v) {
 }
 
 WORD WINAPI GetWindowWord(HWND h, int index) {
-    if (!enter("GetWindowWord"))
+    if (!kernel::gui_thread_check("GetWindowWord"))
         return 0;
     Window* w = window_from(h);
     return w ? static_cast<WORD>(get_long(*w, index, sizeof(WORD))) : 0;
 }
 
 WORD WINAPI SetWindowWord(HWND h, int index, WORD v) {
-    if (!enter("SetWindowWord"))
+    if (!kernel::gui_thread_check("SetWindowWord"))
         return 0;
     Window* w = window_from(h);
     return w ? static_cast<WORD>(set_long(*w, index, v, sizeof(WORD), true)) : 0;
 }
 
 int WINAPI GetDlgCtrlID(HWND h) {
-    if (!enter("GetDlgCtrlID"))
+    if (!kernel::gui_thread_check("GetDlgCtrlID"))
         return 0;
     Window* w = window_from(h);
     return w && is_child(*w) ? static_cast<int>(w->id) : 0;
 }
 
 HWND WINAPI GetDlgItem(HWND parent, int id) {
-    if (!enter("GetDlgItem"))
+    if (!kernel::gui_thread_check("GetDlgItem"))
         return nullptr;
     Window* p = window_from(parent);
     if (!p)
@@ -693,7 +693,7 @@ namespace {
 // character set.
 template <class Char, class Send>
 int window_text(const char* api, HWND h, Char* out, int max, Send send_message) {
-    if (!enter(api) || !window_from(h) || !out || max <= 0)
+    if (!kernel::gui_thread_check(api) || !window_from(h) || !out || max <= 0)
         return 0;
     out[0] = 0;
     return static_cast<int>(
@@ -711,14 +711,14 @@ int WINAPI GetWindowTextW(HWND h, LPWSTR out, int max) {
 }
 
 int WINAPI InternalGetWindowText(HWND h, LPWSTR out, int max) {
-    if (!enter("InternalGetWindowText"))
+    if (!kernel::gui_thread_check("InternalGetWindowText"))
         return 0;
     Window* w = window_from(h);
     return w ? copy_text(w->text, out, max, [](auto& s) { return s; }) : 0;
 }
 
 int WINAPI GetWindowTextLengthA(HWND h) {
-    if (!enter("GetWindowTextLengthA"))
+    if (!kernel::gui_thread_check("GetWindowTextLengthA"))
         return 0;
     if (!window_from(h))
         return 0;
@@ -726,7 +726,7 @@ int WINAPI GetWindowTextLengthA(HWND h) {
 }
 
 int WINAPI GetWindowTextLengthW(HWND h) {
-    if (!enter("GetWindowTextLengthW"))
+    if (!kernel::gui_thread_check("GetWindowTextLengthW"))
         return 0;
     if (!window_from(h))
         return 0;
@@ -734,7 +734,7 @@ int WINAPI GetWindowTextLengthW(HWND h) {
 }
 
 BOOL WINAPI SetWindowTextA(HWND h, LPCSTR text) {
-    if (!enter("SetWindowTextA"))
+    if (!kernel::gui_thread_check("SetWindowTextA"))
         return FALSE;
     if (!window_from(h))
         return FALSE;
@@ -742,7 +742,7 @@ BOOL WINAPI SetWindowTextA(HWND h, LPCSTR text) {
 }
 
 BOOL WINAPI SetWindowTextW(HWND h, LPCWSTR text) {
-    if (!enter("SetWindowTextW"))
+    if (!kernel::gui_thread_check("SetWindowTextW"))
         return FALSE;
     if (!window_from(h))
         return FALSE;
@@ -750,7 +750,7 @@ BOOL WINAPI SetWindowTextW(HWND h, LPCWSTR text) {
 }
 
 BOOL WINAPI SetPropA(HWND h, LPCSTR key, HANDLE data) {
-    if (!enter("SetPropA"))
+    if (!kernel::gui_thread_check("SetPropA"))
         return FALSE;
     if (!key) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -760,7 +760,7 @@ BOOL WINAPI SetPropA(HWND h, LPCSTR key, HANDLE data) {
 }
 
 BOOL WINAPI SetPropW(HWND h, LPCWSTR key, HANDLE data) {
-    if (!enter("SetPropW"))
+    if (!kernel::gui_thread_check("SetPropW"))
         return FALSE;
     if (!key) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -770,31 +770,31 @@ BOOL WINAPI SetPropW(HWND h, LPCWSTR key, HANDLE data) {
 }
 
 HANDLE WINAPI GetPropA(HWND h, LPCSTR key) {
-    if (!enter("GetPropA"))
+    if (!kernel::gui_thread_check("GetPropA"))
         return nullptr;
     return key ? get_prop(h, name_from(key)) : nullptr;
 }
 
 HANDLE WINAPI GetPropW(HWND h, LPCWSTR key) {
-    if (!enter("GetPropW"))
+    if (!kernel::gui_thread_check("GetPropW"))
         return nullptr;
     return key ? get_prop(h, name_from(key)) : nullptr;
 }
 
 HANDLE WINAPI RemovePropA(HWND h, LPCSTR key) {
-    if (!enter("RemovePropA"))
+    if (!kernel::gui_thread_check("RemovePropA"))
         return nullptr;
     return key ? remove_prop(h, name_from(key)) : nullptr;
 }
 
 HANDLE WINAPI RemovePropW(HWND h, LPCWSTR key) {
-    if (!enter("RemovePropW"))
+    if (!kernel::gui_thread_check("RemovePropW"))
         return nullptr;
     return key ? remove_prop(h, name_from(key)) : nullptr;
 }
 
 int WINAPI EnumPropsA(HWND h, PROPENUMPROCA fn) {
-    if (!enter("EnumPropsA"))
+    if (!kernel::gui_thread_check("EnumPropsA"))
         return -1;
     Window* w = window_from(h);
     if (!w || !fn)
@@ -811,7 +811,7 @@ int WINAPI EnumPropsA(HWND h, PROPENUMPROCA fn) {
 }
 
 int WINAPI EnumPropsW(HWND h, PROPENUMPROCW fn) {
-    if (!enter("EnumPropsW"))
+    if (!kernel::gui_thread_check("EnumPropsW"))
         return -1;
     Window* w = window_from(h);
     if (!w || !fn)

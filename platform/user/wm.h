@@ -183,7 +183,7 @@ struct UserState {
 // The process's window manager, made on first use.
 extern UserState* g_user_state;
 UserState& make_user_state();
-inline UserState& us() {
+inline UserState& user_state() {
     return g_user_state ? *g_user_state : make_user_state();
 }
 // Drops every window, class, message and timer, and the display (tests).
@@ -193,10 +193,10 @@ void reset_user_state();
 // Every entry point starts with kernel::gui_thread_check (platform/kernel/thread.h).
 
 // The window behind a handle, or nullptr after ERROR_INVALID_WINDOW_HANDLE.
-Window* window_from(HWND h);
+Window* checked_window(HWND h);
 // The same without touching the last error.
-inline Window* find_window(HWND h) {
-    return us().windows.get(kernel::to_value(h));
+inline Window* lookup_window(HWND h) {
+    return user_state().windows.get(kernel::to_value(h));
 }
 std::shared_ptr<Window> share_window(HWND h);
 
@@ -204,7 +204,7 @@ inline HWND to_hwnd(kernel::HandleValue v) {
     return kernel::to_handle<HWND>(v);
 }
 inline bool is_desktop(const Window& w) {
-    return w.handle == us().desktop;
+    return w.handle == user_state().desktop;
 }
 inline bool is_child(const Window& w) {
     return (w.style & (WS_CHILD | WS_POPUP)) == WS_CHILD;

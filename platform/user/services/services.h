@@ -1,7 +1,7 @@
 // Shared declarations of the user services' units.
 #pragma once
 
-#include "platform/user/services/hooks.h"
+#include "platform/user/services/seam.h"
 
 #include <win32/winbase.h>
 #include <win32/winerror.h>

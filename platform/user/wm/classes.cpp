@@ -36,7 +36,7 @@ std::shared_ptr<WindowClass> find_by_atom(std::u16string_view name) {
             return nullptr;
         value = value * 10 + (c - u'0');
     }
-    for (auto& c : us().classes)
+    for (auto& c : user_state().classes)
         if (c->atom == value)
             return c;
     return nullptr;
@@ -65,7 +65,7 @@ ATOM register_class(ClassDesc desc) {
         return 0;
     }
     bool global = (desc.style & CS_GLOBALCLASS) != 0;
-    for (auto& c : us().classes) {
+    for (auto& c : user_state().classes) {
         if (!equal_nocase(c->name, desc.name))
             continue;
         // A local class may hide a global one of the same name; two classes
@@ -95,9 +95,9 @@ ATOM register_class(ClassDesc desc) {
     cls->global = global;
     // Local classes are found before global ones.
     if (global)
-        us().classes.push_back(cls);
+        user_state().classes.push_back(cls);
     else
-        us().classes.insert(us().classes.begin(), cls);
+        user_state().classes.insert(user_state().classes.begin(), cls);
     return cls->atom;
 }
 
@@ -131,7 +131,7 @@ ClassDesc desc_from(const WC& wc, bool unicode) {
 }
 
 bool unregister(const std::u16string& name, HINSTANCE instance) {
-    auto& classes = us().classes;
+    auto& classes = user_state().classes;
     auto it = std::find_if(classes.begin(), classes.end(), [&](auto& c) {
         return (equal_nocase(c->name, name) || find_by_atom(name) == c) &&
                (c->instance == instance || c->global);
@@ -264,7 +264,7 @@ std::shared_ptr<WindowClass> find_class(std::u16string_view name, HINSTANCE inst
     if (auto by_atom = find_by_atom(name))
         return by_atom;
     std::shared_ptr<WindowClass> global;
-    for (auto& c : us().classes) {
+    for (auto& c : user_state().classes) {
         if (!equal_nocase(c->name, name))
             continue;
         if (c->instance == instance && !c->global)
@@ -405,7 +405,7 @@ int copy_name(const std::u16string& name, Char* out, int max, Convert conv) {
 int WINAPI GetClassNameA(HWND h, LPSTR out, int max) {
     if (!kernel::gui_thread_check("GetClassNameA"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w)
         return 0;
     return copy_name(w->cls->name, out, max, [](auto& s) { return wide_to_ansi(s); });
@@ -414,7 +414,7 @@ int WINAPI GetClassNameA(HWND h, LPSTR out, int max) {
 int WINAPI GetClassNameW(HWND h, LPWSTR out, int max) {
     if (!kernel::gui_thread_check("GetClassNameW"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w)
         return 0;
     return copy_name(w->cls->name, out, max, [](auto& s) { return s; });
@@ -423,56 +423,56 @@ int WINAPI GetClassNameW(HWND h, LPWSTR out, int max) {
 ULONG_PTR WINAPI GetClassLongPtrA(HWND h, int index) {
     if (!kernel::gui_thread_check("GetClassLongPtrA"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     return w ? static_cast<ULONG_PTR>(get_class_long(*w, index)) : 0;
 }
 
 ULONG_PTR WINAPI GetClassLongPtrW(HWND h, int index) {
     if (!kernel::gui_thread_check("GetClassLongPtrW"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     return w ? static_cast<ULONG_PTR>(get_class_long(*w, index)) : 0;
 }
 
 ULONG_PTR WINAPI SetClassLongPtrA(HWND h, int index, LONG_PTR v) {
     if (!kernel::gui_thread_check("SetClassLongPtrA"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     return w ? static_cast<ULONG_PTR>(set_class_long(*w, index, v, false, sizeof(LONG_PTR))) : 0;
 }
 
 ULONG_PTR WINAPI SetClassLongPtrW(HWND h, int index, LONG_PTR v) {
     if (!kernel::gui_thread_check("SetClassLongPtrW"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     return w ? static_cast<ULONG_PTR>(set_class_long(*w, index, v, true, sizeof(LONG_PTR))) : 0;
 }
 
 DWORD WINAPI GetClassLongA(HWND h, int index) {
     if (!kernel::gui_thread_check("GetClassLongA"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     return w ? static_cast<DWORD>(get_class_long(*w, index, sizeof(LONG))) : 0;
 }
 
 DWORD WINAPI GetClassLongW(HWND h, int index) {
     if (!kernel::gui_thread_check("GetClassLongW"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     return w ? static_cast<DWORD>(get_class_long(*w, index, sizeof(LONG))) : 0;
 }
 
 DWORD WINAPI SetClassLongA(HWND h, int index, LONG v) {
     if (!kernel::gui_thread_check("SetClassLongA"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     return w ? static_cast<DWORD>(set_class_long(*w, index, v, false, sizeof(LONG))) : 0;
 }
 
 DWORD WINAPI SetClassLongW(HWND h, int index, LONG v) {
     if (!kernel::gui_thread_check("SetClassLongW"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     return w ? static_cast<DWORD>(set_class_long(*w, index, v, true, sizeof(LONG))) : 0;
 }
 

@@ -19,7 +19,7 @@ std::vector<HWND> children_of(const Window& w) {
 void descendants(const Window& w, std::vector<HWND>& out) {
     for (HWND c : w.children) {
         out.push_back(c);
-        if (Window* cw = find_window(c))
+        if (Window* cw = lookup_window(c))
             descendants(*cw, out);
     }
 }
@@ -41,7 +41,7 @@ bool text_matches(const Window& w, const std::u16string* cls, const std::u16stri
 }
 
 HWND find_child(HWND parent, HWND after, const std::u16string* cls, const std::u16string* title) {
-    Window* p = parent ? window_from(parent) : find_window(us().desktop);
+    Window* p = parent ? checked_window(parent) : lookup_window(user_state().desktop);
     if (!p)
         return nullptr;
     auto kids = p->children;
@@ -53,7 +53,7 @@ HWND find_child(HWND parent, HWND after, const std::u16string* cls, const std::u
         ++it;
     }
     for (; it != kids.end(); ++it) {
-        Window* w = find_window(*it);
+        Window* w = lookup_window(*it);
         if (w && text_matches(*w, cls, title))
             return *it;
     }
@@ -62,7 +62,7 @@ HWND find_child(HWND parent, HWND after, const std::u16string* cls, const std::u
 }
 
 HWND sibling(const Window& w, UINT cmd) {
-    Window* p = find_window(w.parent);
+    Window* p = lookup_window(w.parent);
     if (!p || p->children.empty())
         return nullptr;
     auto& kids = p->children;
@@ -91,13 +91,13 @@ using namespace kestrel::user;
 HWND WINAPI GetDesktopWindow() {
     if (!kernel::gui_thread_check("GetDesktopWindow"))
         return nullptr;
-    return us().desktop;
+    return user_state().desktop;
 }
 
 HWND WINAPI GetParent(HWND h) {
     if (!kernel::gui_thread_check("GetParent"))
         return nullptr;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w)
         return nullptr;
     if (is_child(*w))
@@ -109,7 +109,7 @@ HWND WINAPI GetParent(HWND h) {
 HWND WINAPI GetAncestor(HWND h, UINT how) {
     if (!kernel::gui_thread_check("GetAncestor"))
         return nullptr;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w || is_desktop(*w))
         return nullptr;
     switch (how) {
@@ -120,7 +120,7 @@ HWND WINAPI GetAncestor(HWND h, UINT how) {
     case GA_ROOTOWNER: {
         Window* root = top_level_of(*w);
         while (root && root->owner) {
-            Window* o = find_window(root->owner);
+            Window* o = lookup_window(root->owner);
             if (!o)
                 break;
             root = o;
@@ -136,14 +136,14 @@ HWND WINAPI GetAncestor(HWND h, UINT how) {
 HWND WINAPI SetParent(HWND h, HWND new_parent) {
     if (!kernel::gui_thread_check("SetParent"))
         return nullptr;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w || is_desktop(*w))
         return nullptr;
-    Window* np = new_parent ? window_from(new_parent) : find_window(us().desktop);
+    Window* np = new_parent ? checked_window(new_parent) : lookup_window(user_state().desktop);
     if (!np)
         return nullptr;
     // A window may not become its own descendant.
-    for (Window* a = np; a; a = find_window(a->parent))
+    for (Window* a = np; a; a = lookup_window(a->parent))
         if (a == w) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
@@ -152,7 +152,7 @@ HWND WINAPI SetParent(HWND h, HWND new_parent) {
     bool visible = w->style & WS_VISIBLE;
     if (visible)
         ShowWindow(h, SW_HIDE);
-    w = find_window(h);
+    w = lookup_window(h);
     if (!w)
         return nullptr;
     RECT screen = window_rect_screen(*w);
@@ -180,7 +180,7 @@ HWND WINAPI SetParent(HWND h, HWND new_parent) {
 HWND WINAPI GetWindow(HWND h, UINT cmd) {
     if (!kernel::gui_thread_check("GetWindow"))
         return nullptr;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w)
         return nullptr;
     switch (cmd) {
@@ -194,9 +194,9 @@ HWND WINAPI GetWindow(HWND h, UINT cmd) {
     case GW_CHILD:
         return w->children.empty() ? nullptr : w->children.front();
     case GW_ENABLEDPOPUP: {
-        Window* desk = find_window(us().desktop);
+        Window* desk = lookup_window(user_state().desktop);
         for (HWND c : desk->children) {
-            Window* cw = find_window(c);
+            Window* cw = lookup_window(c);
             if (cw && cw->owner == h && (cw->style & WS_VISIBLE) && !(cw->style & WS_DISABLED))
                 return c;
         }
@@ -215,7 +215,7 @@ HWND WINAPI GetNextWindow(HWND h, UINT cmd) {
 HWND WINAPI GetTopWindow(HWND h) {
     if (!kernel::gui_thread_check("GetTopWindow"))
         return nullptr;
-    Window* w = h ? window_from(h) : find_window(us().desktop);
+    Window* w = h ? checked_window(h) : lookup_window(user_state().desktop);
     if (!w || w->children.empty())
         return nullptr;
     return w->children.front();
@@ -224,11 +224,11 @@ HWND WINAPI GetTopWindow(HWND h) {
 BOOL WINAPI IsChild(HWND parent, HWND h) {
     if (!kernel::gui_thread_check("IsChild"))
         return FALSE;
-    Window* w = find_window(h);
+    Window* w = lookup_window(h);
     while (w && is_child(*w)) {
         if (w->parent == parent)
             return TRUE;
-        w = find_window(w->parent);
+        w = lookup_window(w->parent);
     }
     return FALSE;
 }
@@ -240,8 +240,8 @@ BOOL WINAPI EnumWindows(WNDENUMPROC fn, LPARAM lp) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    for (HWND h : children_of(*find_window(us().desktop))) {
-        if (!find_window(h))
+    for (HWND h : children_of(*lookup_window(user_state().desktop))) {
+        if (!lookup_window(h))
             continue;
         if (!fn(h, lp))
             return FALSE;
@@ -256,13 +256,13 @@ BOOL WINAPI EnumThreadWindows(DWORD, WNDENUMPROC fn, LPARAM lp) {
 BOOL WINAPI EnumChildWindows(HWND parent, WNDENUMPROC fn, LPARAM lp) {
     if (!kernel::gui_thread_check("EnumChildWindows"))
         return FALSE;
-    Window* p = parent ? window_from(parent) : find_window(us().desktop);
+    Window* p = parent ? checked_window(parent) : lookup_window(user_state().desktop);
     if (!p || !fn)
         return FALSE;
     std::vector<HWND> all;
     descendants(*p, all);
     for (HWND h : all) {
-        if (!find_window(h))
+        if (!lookup_window(h))
             continue;
         if (!fn(h, lp))
             return FALSE;
@@ -297,7 +297,7 @@ HWND WINAPI FindWindowW(LPCWSTR cls, LPCWSTR title) {
 DWORD WINAPI GetWindowThreadProcessId(HWND h, LPDWORD pid) {
     if (!kernel::gui_thread_check("GetWindowThreadProcessId"))
         return 0;
-    if (!window_from(h))
+    if (!checked_window(h))
         return 0;
     if (pid)
         *pid = static_cast<DWORD>(::getpid());

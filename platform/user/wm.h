@@ -141,6 +141,9 @@ struct UserState {
     HWND foreground = nullptr;
     HWND lock_update = nullptr;
     bool app_active = false;
+    // The window that was active when the host took the focus away, to
+    // activate again when it comes back.
+    HWND host_last_active = nullptr;
 
     std::deque<QueuedMessage> queue;
     bool quit_pending = false;

@@ -329,8 +329,6 @@ void key_input(const RawInput& in) {
     user_state().queue.push_back(q);
 }
 
-HWND host_last_active = nullptr;
-
 void handle(const RawInput& in) {
     switch (in.kind) {
     case RawInputKind::KeyDown:
@@ -344,13 +342,15 @@ void handle(const RawInput& in) {
         mouse_input(in);
         return;
     case RawInputKind::FocusOut:
-        host_last_active = user_state().active;
+        user_state().host_last_active = user_state().active;
         activate_window(nullptr, WA_INACTIVE);
         return;
-    case RawInputKind::FocusIn:
-        if (Window* w = lookup_window(host_last_active); w && (w->style & WS_VISIBLE))
-            activate_window(host_last_active, WA_ACTIVE);
+    case RawInputKind::FocusIn: {
+        HWND last = user_state().host_last_active;
+        if (Window* w = lookup_window(last); w && (w->style & WS_VISIBLE))
+            activate_window(last, WA_ACTIVE);
         return;
+    }
     case RawInputKind::Quit:
         for (HWND h : std::vector<HWND>(lookup_window(user_state().desktop)->children))
             if (Window* w = lookup_window(h); w && (w->style & WS_VISIBLE))

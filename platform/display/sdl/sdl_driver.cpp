@@ -7,6 +7,7 @@
 #include "platform/user/display/driver.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <array>
 #include <cmath>
@@ -160,6 +161,7 @@ public:
 
 private:
     void translate(const SDL_Event& e, std::vector<RawInput>& out);
+    void fit_to_host();
     void show_texture();
     POINT mouse_in_window() const;
 
@@ -226,9 +228,10 @@ bool SdlDriver::open(int width, int height) {
         std::fprintf(stderr, "kestrel: SDL found no display (video driver \"%s\")\n", video);
         return false;
     }
+    fit_to_host();
     // At the origin: on a bare X server (the end-to-end tests) desktop and
     // X screen coordinates then agree; a window manager may still move it.
-    window_ = SDL_CreateWindow("Kestrel", 0, 0, width, height, SDL_WINDOW_SHOWN);
+    window_ = SDL_CreateWindow("Kestrel", 0, 0, width_, height_, SDL_WINDOW_SHOWN);
     if (!window_) {
         std::fprintf(stderr, "kestrel: SDL_CreateWindow: %s\n", SDL_GetError());
         return false;
@@ -241,7 +244,7 @@ bool SdlDriver::open(int width, int height) {
     // Frame pixels are 0xAARRGGBB words whose alpha byte means nothing on
     // screen, which is SDL's RGB888 (X8R8G8B8).
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 width, height);
+                                 width_, height_);
     if (!texture_) {
         std::fprintf(stderr, "kestrel: SDL_CreateTexture: %s\n", SDL_GetError());
         return false;
@@ -251,6 +254,23 @@ bool SdlDriver::open(int width, int height) {
     SDL_StopTextInput();
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     return true;
+}
+
+void SdlDriver::fit_to_host() {
+    // A desktop larger than the host's screen would leave the right and
+    // bottom of it, caption buttons included, where nobody can reach them:
+    // the desktop shrinks to what the host can show.
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+        return;
+    if (width_ <= usable.w && height_ <= usable.h)
+        return;
+    const int w = std::min(width_, usable.w), h = std::min(height_, usable.h);
+    std::fprintf(stderr,
+                 "kestrel: the desktop of %dx%d is larger than the host screen; it is %dx%d\n",
+                 width_, height_, w, h);
+    width_ = w;
+    height_ = h;
 }
 
 void SdlDriver::show_texture() {
@@ -396,11 +416,30 @@ void SdlDriver::wait(int timeout_ms) {
         SDL_WaitEventTimeout(nullptr, timeout_ms);
 }
 
+// ALSA reports every device it fails to find on stderr, a screenful on a
+// machine with no sound card. Its messages go to a handler that says nothing
+// instead; SDL loads the same library by the same name, so it gets the
+// handler too. Without the library there is nothing to silence.
+extern "C" void discard_alsa_message(const char*, int, const char*, int, const char*, ...) {}
+
+void silence_alsa() {
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!lib)
+        return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler")))
+        set(&discard_alsa_message);
+    // Kept loaded: the handler must outlive every use of the library.
+}
+
 void SdlDriver::beep(UINT type) {
     // A short tone: higher for errors and warnings, lower otherwise. Audio
-    // is opened on the first beep and a machine without sound stays silent.
+    // is opened on the first beep, without a word when there is no sound
+    // device; the machine then stays silent.
     if (!audio_tried_) {
         audio_tried_ = true;
+        silence_alsa();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
             SDL_AudioSpec want{};
             want.freq = 22050;

@@ -154,6 +154,27 @@ RECT nc_insets(DWORD style, DWORD exstyle, bool has_menu, int menu_height, bool 
     return RECT{l.client.left, l.client.top, kBig - l.client.right, kBig - l.client.bottom};
 }
 
+namespace {
+
+// The caption button or system-menu icon at a point of the caption (window
+// coordinates), or 0.
+int caption_button_at(const NcLayout& l, int x, int y) {
+    if (inside(l.close_button, x, y))
+        return HTCLOSE;
+    if (inside(l.max_button, x, y))
+        return HTMAXBUTTON;
+    if (inside(l.min_button, x, y))
+        return HTMINBUTTON;
+    if (inside(l.help_button, x, y))
+        return HTHELP;
+    if (!empty_rect(l.sys_icon) && x < l.sys_icon.right + 1 && y >= l.caption.top &&
+        y < l.caption.bottom)
+        return HTSYSMENU;
+    return 0;
+}
+
+} // namespace
+
 int nc_hit_test(const NcLayout& l, POINT p) {
     const int x = p.x - l.window.left;
     const int y = p.y - l.window.top;
@@ -163,8 +184,12 @@ int nc_hit_test(const NcLayout& l, POINT p) {
         return HTNOWHERE;
     if (inside(l.client, x, y))
         return HTCLIENT;
-    if (l.style & WS_MINIMIZE)
-        return HTCAPTION;
+    // A minimised window is all caption, and its buttons work as they do
+    // on any caption.
+    if (l.style & WS_MINIMIZE) {
+        const int button = caption_button_at(l, x, y);
+        return button ? button : HTCAPTION;
+    }
 
     if (!inside(l.inner, x, y)) {
         if (!l.sizable)
@@ -186,17 +211,8 @@ int nc_hit_test(const NcLayout& l, POINT p) {
     }
 
     if (!empty_rect(l.caption) && y >= l.caption.top && y <= l.caption.bottom) {
-        if (inside(l.close_button, x, y))
-            return HTCLOSE;
-        if (inside(l.max_button, x, y))
-            return HTMAXBUTTON;
-        if (inside(l.min_button, x, y))
-            return HTMINBUTTON;
-        if (inside(l.help_button, x, y))
-            return HTHELP;
-        if (!empty_rect(l.sys_icon) && x < l.sys_icon.right + 1 && y < l.caption.bottom)
-            return HTSYSMENU;
-        return HTCAPTION;
+        const int button = caption_button_at(l, x, y);
+        return button ? button : HTCAPTION;
     }
     if (!empty_rect(l.menu) && y >= l.menu.top && y <= l.menu.bottom)
         return HTMENU;

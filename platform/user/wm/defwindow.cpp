@@ -351,8 +351,6 @@ LRESULT def_window_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool unicode) {
         RECT wr = window_rect_screen(*w);
         if (pt.x < wr.left || pt.x >= wr.right || pt.y < wr.top || pt.y >= wr.bottom)
             return HTNOWHERE;
-        if (w->style & WS_MINIMIZE)
-            return HTCAPTION;
         return look::nc_hit_test(layout_of(*w), pt);
     }
     case WM_NCPAINT:

@@ -135,8 +135,10 @@ void end_track(bool commit, POINT pt) {
         redraw_frame(*w);
         if (!commit || hit_at(*w, pt) != t.hit)
             return;
+        // The minimise button of a minimised window is its restore button.
+        const bool iconic = w->style & WS_MINIMIZE;
         WPARAM cmd = t.hit == HTCLOSE           ? SC_CLOSE
-                     : t.hit == HTMINBUTTON     ? SC_MINIMIZE
+                     : t.hit == HTMINBUTTON     ? (iconic ? SC_RESTORE : SC_MINIMIZE)
                      : (w->style & WS_MAXIMIZE) ? SC_RESTORE
                                                 : SC_MAXIMIZE;
         send(t.hwnd, WM_SYSCOMMAND, cmd, MAKELPARAM(pt.x, pt.y));

@@ -430,6 +430,40 @@ TEST_F(NonClient, CaptionButtonsAndDoubleClickChangeTheState) {
     EXPECT_FALSE(IsWindow(h));
 }
 
+// A minimised window keeps a working caption: its restore (in the minimise
+// button's place), maximise and close buttons do what they show.
+TEST_F(NonClient, TheCaptionButtonsOfAMinimisedWindowWork) {
+    struct Case {
+        const char* button;
+        RECT look::NcLayout::*part;
+        bool iconic, zoomed, alive;
+    } cases[] = {
+        {"restore", &look::NcLayout::min_button, false, false, true},
+        {"maximise", &look::NcLayout::max_button, false, true, true},
+        {"close", &look::NcLayout::close_button, false, false, false},
+    };
+    for (const Case& c : cases) {
+        HWND w = make_window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{100, 100, 400, 300});
+        ShowWindow(w, SW_MINIMIZE);
+        t::pump();
+        ASSERT_TRUE(IsIconic(w));
+        RECT wr;
+        GetWindowRect(w, &wr);
+        look::NcLayout icon = look::nc_layout(wr, GetWindowLongW(w, GWL_STYLE),
+                                              GetWindowLongW(w, GWL_EXSTYLE), false);
+        const POINT at = center_of(icon.*c.part, POINT{wr.left, wr.top});
+        t::advance(1000);
+        t::click(at);
+        t::pump();
+        EXPECT_EQ(IsWindow(w) != FALSE, c.alive) << c.button;
+        if (!IsWindow(w))
+            continue;
+        EXPECT_EQ(IsIconic(w) != FALSE, c.iconic) << c.button;
+        EXPECT_EQ(IsZoomed(w) != FALSE, c.zoomed) << c.button;
+        DestroyWindow(w);
+    }
+}
+
 TEST_F(NonClient, DraggingTheCaptionMovesAndTheBorderSizes) {
     POINT cap = center_of(layout.caption, origin);
     t::mouse_move(cap);

@@ -27,7 +27,11 @@ constexpr UINT_PTR kAutopopTimer = 2;
 constexpr int kDefaultInitial = 500;
 constexpr int kCursorDrop = 20; // below the hot spot, clear of the arrow
 constexpr int kPadX = 4;        // border and margin, each side
-constexpr int kPadY = 2;
+constexpr int kPadY = 2;        // border and margin above the text
+// ... and below it: a line of text keeps two rows of room above its tallest
+// letters inside its cell and none below its descenders, so the margin below
+// is larger by those two rows, and the text sits in the middle of the tip.
+constexpr int kPadBelow = kPadY + 2;
 constexpr int kBalloonPad = 8;
 constexpr int kBalloonCorner = 15;
 constexpr int kTitleGap = 2;
@@ -467,8 +471,9 @@ struct Layout {
 RECT insets(const Tip& tip) {
     int pad_x = balloon(tip) ? kBalloonPad : kPadX;
     int pad_y = balloon(tip) ? kBalloonPad : kPadY;
+    int pad_below = balloon(tip) ? kBalloonPad : kPadBelow;
     return {pad_x + tip.margin.left, pad_y + tip.margin.top, pad_x + tip.margin.right,
-            pad_y + tip.margin.bottom};
+            pad_below + tip.margin.bottom};
 }
 
 // The title line (icon, then the bold title) above the text.

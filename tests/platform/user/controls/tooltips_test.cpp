@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -864,6 +865,32 @@ TEST_F(Tooltips, PopupShowsAtOnceAndUpdateAsksForTheTextAgain) {
     SendMessageW(tip, TTM_UPDATE, 0, 0);
     t::pump();
     EXPECT_FALSE(IsWindowVisible(tip));
+}
+
+// Between the border and the ink of a text with capitals and descenders the
+// tip leaves as much room on the right as on the left, and below as above.
+TEST_F(Tooltips, TheTextSitsInTheMiddleOfTheTip) {
+    for (int max_width : {-1, 300}) {
+        HWND tip = make_tip(TTS_ALWAYSTIP | TTS_NOPREFIX);
+        ASSERT_TRUE(add_tool(tip, u"Click to leave a mark; drop files to list them"));
+        SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, max_width);
+        hover();
+        ASSERT_TRUE(IsWindowVisible(tip));
+        const RECT r = rect_of(tip);
+        RECT ink{r.right, r.bottom, r.left, r.top};
+        for (int y = r.top + 1; y < r.bottom - 1; ++y)
+            for (int x = r.left + 1; x < r.right - 1; ++x)
+                if (t::screen_pixel(x, y) == GetSysColor(COLOR_INFOTEXT)) {
+                    ink.left = std::min<LONG>(ink.left, x);
+                    ink.top = std::min<LONG>(ink.top, y);
+                    ink.right = std::max<LONG>(ink.right, x + 1);
+                    ink.bottom = std::max<LONG>(ink.bottom, y + 1);
+                }
+        ASSERT_LT(ink.left, ink.right);
+        EXPECT_EQ(ink.left - (r.left + 1), (r.right - 1) - ink.right) << max_width;
+        EXPECT_EQ(ink.top - (r.top + 1), (r.bottom - 1) - ink.bottom) << max_width;
+        discard(tip);
+    }
 }
 
 TEST_F(Tooltips, MarginsWidenTheBubbleAndTheAdjustedRectangle) {

@@ -177,10 +177,9 @@ TEST(WindowSampleEndToEnd, TheTooltipShowsAClickLeavesAMarkAndTheCloseBoxEndsThe
     EXPECT_TRUE(eventually(20000, [&] { return screen.grab() && screen.pixel(click) == sand; }))
         << "the background never showed";
 
-    // The tooltip shows below the resting cursor. The first move only
-    // makes the window set up its tooltip; the second is the tip's own.
+    // The tooltip shows below the cursor once it rests there: one move
+    // into the window is enough.
     const POINT rest{g.client.x + kRest.x, g.client.y + kRest.y};
-    screen.move(POINT{rest.x - 5, rest.y - 5});
     screen.move(rest);
     const POINT in_tip{rest.x + 4, rest.y + 24};
     EXPECT_TRUE(eventually(10000, [&] {

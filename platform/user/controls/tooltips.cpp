@@ -791,6 +791,22 @@ void stop_watching(Tip& tip, const Tool& t) {
         unwatch(t.window(), tip.self);
 }
 
+// A watched tool added under a cursor that is already there (a program
+// that makes its tip on the first mouse move, as the cursor comes to rest)
+// would wait for the next move, which a resting mouse never makes: it
+// starts its wait as if the mouse had just moved onto it.
+void wait_if_resting_on(Tip& tip, size_t index) {
+    const Tool& t = tip.tools[index];
+    POINT at;
+    if (!(t.flags & TTF_SUBCLASS) || t.tracked() || tip.current || !GetCursorPos(&at))
+        return;
+    HWND under = WindowFromPoint(at);
+    POINT client = at;
+    if (under != t.window() || !ScreenToClient(under, &client) || !t.hit(under, client))
+        return;
+    mouse_at(tip, under, client);
+}
+
 LRESULT add_tool(Tip& tip, std::optional<Tool> tool) {
     if (!tool)
         return FALSE;
@@ -800,6 +816,7 @@ LRESULT add_tool(Tip& tip, std::optional<Tool> tool) {
         return FALSE;
     tip.tools.push_back(std::move(*tool));
     start_watching(tip, tip.tools.back());
+    wait_if_resting_on(tip, tip.tools.size() - 1);
     return TRUE;
 }
 

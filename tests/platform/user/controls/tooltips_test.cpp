@@ -184,6 +184,33 @@ TEST_F(Tooltips, ShowsNearTheCursorAfterTheInitialDelayInTheTipColours) {
     EXPECT_EQ(GetWindowLongPtrW(host_, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&host_proc));
 }
 
+// A tool added while the cursor already rests over it (a program that
+// makes its tip on the first mouse move) shows after the delay with no
+// further move; one added elsewhere waits for the mouse.
+TEST_F(Tooltips, AToolAddedUnderTheRestingCursorShowsWithoutAnotherMove) {
+    t::mouse_move(POINT{150, 150});
+    t::pump();
+    HWND tip = make_tip();
+    ASSERT_TRUE(add_tool(tip, u"Already here"));
+    t::advance(499);
+    t::pump();
+    EXPECT_FALSE(IsWindowVisible(tip));
+    t::advance(1);
+    t::pump();
+    EXPECT_TRUE(IsWindowVisible(tip));
+    RECT r = rect_of(tip);
+    EXPECT_EQ(r.left, 150);
+    EXPECT_EQ(r.top, 170);
+    discard(tip);
+
+    HWND away = make_tip();
+    ASSERT_TRUE(add_tool(away, u"Not under the cursor"));
+    t::advance(1000);
+    t::pump();
+    EXPECT_FALSE(IsWindowVisible(away));
+    discard(away);
+}
+
 TEST_F(Tooltips, HidesOnButtonLeaveAutopopPopAndDeactivation) {
     struct Case {
         const char* name;

@@ -1,11 +1,13 @@
 // The window sample on a real X server under the sdl driver, driven by
 // xdotool as a user would drive it: resting the mouse brings up its tooltip,
-// a click leaves a mark where it lands (both seen in X screenshots), and the
-// close box ends the program with status 0.
+// a click leaves a mark where it lands (both seen in X screenshots), files
+// dropped on it are listed at once, and the close box ends the program with
+// status 0.
 #include "platform/gdi/dib.h"
 #include "platform/user/testing.h"
 #include "support/shell.h"
 #include "support/spawn_program.h"
+#include "xdnd_source.h"
 
 #include <win32/wingdi.h>
 #include <win32/winuser.h>
@@ -42,6 +44,9 @@ constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr POINT kClick{300, 300}; // in the client area, on the sand
 constexpr POINT kRest{150, 150};  // where the mouse rests for the tooltip
 constexpr std::uint32_t kMark = 0xff0000;
+constexpr std::uint32_t kText = 0x000080; // the sample's text colour
+// Where the sample lists dropped files, in its client area.
+constexpr RECT kDropList{12, 92, 400, 132};
 
 // Waits up to `ms` for `done`, trying every 100 ms.
 bool eventually(int ms, const std::function<bool()>& done) {
@@ -104,6 +109,14 @@ public:
         return std::uint32_t(c[0]) << 16 | std::uint32_t(c[1]) << 8 | c[2];
     }
     void move(POINT p) const { shell_output("xdotool mousemove " + at(p)); }
+    POINT on_x(POINT p) const { return POINT{origin_.x + p.x, origin_.y + p.y}; }
+    int count(RECT r, std::uint32_t colour) const {
+        int n = 0;
+        for (LONG y = r.top; y < r.bottom; ++y)
+            for (LONG x = r.left; x < r.right; ++x)
+                n += pixel(POINT{x, y}) == colour;
+        return n;
+    }
     void click(POINT p) const { shell_output("xdotool mousemove " + at(p) + " click 1"); }
 
 private:
@@ -193,6 +206,56 @@ TEST(WindowSampleEndToEnd, TheTooltipShowsAClickLeavesAMarkAndTheCloseBoxEndsThe
 
     screen.click(g.close);
     EXPECT_EQ(kestrel::test::wait_program(pid, 20000), 0);
+}
+
+// Files dropped while the pointer has rested over the window since the
+// program started land where the drop says, and the list of them shows at
+// once, with no click to bring it out.
+TEST(WindowSampleEndToEnd, FilesDroppedUnderAPointerAtRestShowAtOnce) {
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no $DISPLAY";
+    if (!tool_installed("xdotool") || !tool_installed("import"))
+        GTEST_SKIP() << "xdotool or ImageMagick missing";
+
+    const Geometry g = sample_geometry();
+    ASSERT_GE(g.close.x, 0) << "no close box on the caption";
+    // The host window opens at the X screen's origin: the pointer goes where
+    // the drop will be before the program starts, and stays there.
+    const POINT drop{g.client.x + kClick.x, g.client.y + kRest.y};
+    shell_output("xdotool mousemove " + std::to_string(drop.x) + " " + std::to_string(drop.y));
+
+    char folder[] = "/tmp/kestrel-e2e-drop-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string file = std::string(folder) + "/postcard.txt";
+    std::ofstream(file) << "sunny\n";
+
+    const pid_t pid = kestrel::test::spawn_program(
+        KESTREL_WINDOW_SAMPLE, KESTREL_SAMPLES_DIR,
+        {"KESTREL_DISPLAY=sdl", "KESTREL_SCREEN=640x480"}, {"KESTREL_SNAPSHOT"});
+    ASSERT_GT(pid, 0);
+    POINT origin{};
+    ASSERT_TRUE(eventually(20000, [&] { return host_origin(origin); })) << "no host window";
+    ASSERT_EQ(origin.x, 0);
+    ASSERT_EQ(origin.y, 0);
+    XScreen screen(origin);
+    const RECT list{g.client.x + kDropList.left, g.client.y + kDropList.top,
+                    g.client.x + kDropList.right, g.client.y + kDropList.bottom};
+    ASSERT_TRUE(eventually(20000, [&] { return screen.grab() && screen.pixel(drop) != 0; }))
+        << "the window never showed";
+    // The tooltip of the resting pointer comes and goes; the list is
+    // empty meanwhile.
+    EXPECT_EQ(screen.count(list, kText), 0);
+
+    const POINT at = screen.on_x(drop);
+    const kestrel::test::DropResult r = kestrel::test::xdnd_drop(at.x, at.y, {file});
+    EXPECT_TRUE(r.status_accepted) << r.why;
+    EXPECT_TRUE(r.finished_accepted) << r.why;
+    EXPECT_TRUE(eventually(10000, [&] { return screen.grab() && screen.count(list, kText) > 0; }))
+        << "the dropped file was not listed";
+
+    screen.click(g.close);
+    EXPECT_EQ(kestrel::test::wait_program(pid, 20000), 0);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

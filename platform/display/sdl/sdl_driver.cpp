@@ -3,6 +3,7 @@
 // Everything here runs on the GUI thread. Events are taken with
 // SDL_PollEvent only; no event watch or filter is installed, because SDL may
 // call those from threads of its own and they would reach USER from there.
+#include "platform/display/sdl/drop_point.h"
 #include "platform/display/sdl/keymap.h"
 #include "platform/user/display/driver.h"
 
@@ -176,6 +177,7 @@ private:
     std::array<SDL_Cursor*, static_cast<std::size_t>(CursorShape::Hidden) + 1> cursors_{};
     SDL_Cursor* own_cursor_ = nullptr; // the program's picture, while shown
     std::vector<std::string> drop_;
+    DropPoint drop_point_;
 };
 
 SdlDriver::~SdlDriver() {
@@ -253,6 +255,7 @@ bool SdlDriver::open(int width, int height) {
     // Characters come from TranslateMessage, not from the host's text input.
     SDL_StopTextInput();
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    drop_point_.watch(window_);
     return true;
 }
 
@@ -389,10 +392,14 @@ void SdlDriver::translate(const SDL_Event& e, std::vector<RawInput>& out) {
         if (drop_.empty())
             return;
         in.kind = RawInputKind::DropFiles;
-        in.pt = mouse_in_window();
+        in.pt = drop_point_.take().value_or(mouse_in_window());
         in.paths = std::move(drop_);
         drop_.clear();
         break;
+    case SDL_SYSWMEVENT:
+        if (e.syswm.msg)
+            drop_point_.note(*e.syswm.msg);
+        return;
     case SDL_DROPTEXT:
         if (e.drop.file)
             SDL_free(e.drop.file);

@@ -5,6 +5,7 @@
 
 #include "platform/user/look/nonclient.h"
 
+#include <win32/shellapi.h>
 #include <win32/winerror.h>
 
 namespace kestrel::user::test {
@@ -340,6 +341,36 @@ TEST_F(Input, HostFileDropsReachTheWindowThatTakesThem) {
     t::inject(drop);
     t::pump();
     EXPECT_EQ(messages({WM_DROPFILES}, top).size(), 1u);
+}
+
+// The host has told the drag source that a drop was taken, so none is lost:
+// one that lands where nothing takes files goes to a window that does, and
+// says it fell outside its client area.
+TEST_F(Input, AHostDropWhereNothingTakesFilesStillReachesAWindowThatDoes) {
+    HWND taker =
+        make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100}, nullptr, WS_EX_ACCEPTFILES);
+    HWND other = make_window(WS_POPUP | WS_VISIBLE, RECT{200, 0, 300, 100});
+    HDROP got = nullptr;
+    set_hook([&](HWND h, UINT msg, WPARAM wp, LPARAM, LRESULT&) {
+        if (msg == WM_DROPFILES && h == taker)
+            got = reinterpret_cast<HDROP>(wp);
+        return false;
+    });
+    for (POINT at : {POINT{250, 50}, POINT{500, 500}}) {
+        got = nullptr;
+        RawInput drop;
+        drop.kind = RawInputKind::DropFiles;
+        drop.pt = at;
+        drop.paths = {"/tmp/a.bmp"};
+        t::inject(drop);
+        t::pump();
+        ASSERT_NE(got, nullptr) << at.x;
+        EXPECT_EQ(DragQueryFileW(got, 0xFFFFFFFF, nullptr, 0), 1u);
+        POINT where{};
+        EXPECT_FALSE(DragQueryPoint(got, &where));
+        DragFinish(got);
+    }
+    EXPECT_TRUE(messages({WM_DROPFILES}, other).empty());
 }
 
 class NonClient : public UserTest {

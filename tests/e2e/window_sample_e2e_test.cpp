@@ -24,6 +24,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -156,106 +158,112 @@ bool host_origin(POINT& origin) {
     return true;
 }
 
-TEST(WindowSampleEndToEnd, TheTooltipShowsAClickLeavesAMarkAndTheCloseBoxEndsTheProgram) {
-    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no $DISPLAY";
-    if (!tool_installed("xdotool") || !tool_installed("import"))
-        GTEST_SKIP() << "xdotool or ImageMagick missing";
-
-    const Geometry g = sample_geometry();
-    ASSERT_GE(g.close.x, 0) << "no close box on the caption";
-    const POINT click{g.client.x + kClick.x, g.client.y + kClick.y};
-    const POINT beside{click.x + 20, click.y};
-
-    const auto bmp = [] {
+// The sample on the sdl driver, run from samples/, with what the tests
+// compare its screen with: the layout the headless driver gives the same
+// window, and the beach picture behind its client area.
+class WindowSampleEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no $DISPLAY";
+        if (!tool_installed("xdotool") || !tool_installed("import"))
+            GTEST_SKIP() << "xdotool or ImageMagick missing";
+        g_ = sample_geometry();
+        ASSERT_GE(g_.close.x, 0) << "no close box on the caption";
         std::ifstream in(fs::path(KESTREL_SAMPLES_DIR) / ".." / "bitmaps" / "backgrnd" /
                              "beach.bmp",
                          std::ios::binary);
-        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
-    }();
-    auto beach = kestrel::gdi::decode_bmp(bmp.data(), bmp.size());
-    ASSERT_TRUE(beach);
-    const std::uint32_t sand = beach->pixel(kClick.x, kClick.y) & 0xffffff;
-    const std::uint32_t sand_beside = beach->pixel(kClick.x + 20, kClick.y) & 0xffffff;
-    ASSERT_NE(sand, kMark);
+        const std::vector<char> bmp(std::istreambuf_iterator<char>(in), {});
+        beach_ = kestrel::gdi::decode_bmp(bmp.data(), bmp.size());
+        ASSERT_TRUE(beach_);
+    }
 
-    // From samples/, on the sdl driver.
-    const pid_t pid = kestrel::test::spawn_program(
-        KESTREL_WINDOW_SAMPLE, KESTREL_SAMPLES_DIR,
-        {"KESTREL_DISPLAY=sdl", "KESTREL_SCREEN=640x480"}, {"KESTREL_SNAPSHOT"});
-    ASSERT_GT(pid, 0);
-    POINT origin{};
-    ASSERT_TRUE(eventually(20000, [&] { return host_origin(origin); })) << "no host window";
-    XScreen screen(origin);
-    EXPECT_TRUE(eventually(20000, [&] { return screen.grab() && screen.pixel(click) == sand; }))
-        << "the background never showed";
+    // Starts the program and waits until its background shows at `seen`
+    // (client coordinates).
+    void start(POINT seen) {
+        pid_ = kestrel::test::spawn_program(KESTREL_WINDOW_SAMPLE, KESTREL_SAMPLES_DIR,
+                                            {"KESTREL_DISPLAY=sdl", "KESTREL_SCREEN=640x480"},
+                                            {"KESTREL_SNAPSHOT"});
+        ASSERT_GT(pid_, 0);
+        POINT origin{};
+        ASSERT_TRUE(eventually(20000, [&] { return host_origin(origin); })) << "no host window";
+        screen_.emplace(origin);
+        EXPECT_TRUE(eventually(20000, [&] {
+            return screen_->grab() && screen_->pixel(on_screen(seen)) == background(seen);
+        })) << "the background never showed";
+    }
+    // The close box ends the program with status 0.
+    void close() {
+        screen_->click(g_.close);
+        EXPECT_EQ(kestrel::test::wait_program(pid_, 20000), 0);
+    }
+
+    std::uint32_t background(POINT client) const {
+        return beach_->pixel(client.x, client.y) & 0xffffff;
+    }
+    POINT on_screen(POINT client) const {
+        return POINT{g_.client.x + client.x, g_.client.y + client.y};
+    }
+
+    Geometry g_;
+    std::shared_ptr<kestrel::gdi::Surface> beach_;
+    pid_t pid_ = -1;
+    std::optional<XScreen> screen_;
+};
+
+TEST_F(WindowSampleEndToEnd, TheTooltipShowsAClickLeavesAMarkAndTheCloseBoxEndsTheProgram) {
+    ASSERT_NE(background(kClick), kMark);
+    ASSERT_NO_FATAL_FAILURE(start(kClick));
+    XScreen& screen = *screen_;
 
     // The tooltip shows below the cursor once it rests there: one move
     // into the window is enough.
-    const POINT rest{g.client.x + kRest.x, g.client.y + kRest.y};
+    const POINT rest = on_screen(kRest);
     screen.move(rest);
     const POINT in_tip{rest.x + 4, rest.y + 24};
     EXPECT_TRUE(eventually(10000, [&] {
-        return screen.grab() && screen.pixel(in_tip) == g.tip_colour;
+        return screen.grab() && screen.pixel(in_tip) == g_.tip_colour;
     })) << "no tooltip";
 
+    const POINT click = on_screen(kClick);
     screen.click(click);
     EXPECT_TRUE(eventually(10000, [&] { return screen.grab() && screen.pixel(click) == kMark; }))
         << "no mark where the click landed";
-    EXPECT_EQ(screen.pixel(beside), sand_beside);
-
-    screen.click(g.close);
-    EXPECT_EQ(kestrel::test::wait_program(pid, 20000), 0);
+    const POINT beside{kClick.x + 20, kClick.y};
+    EXPECT_EQ(screen.pixel(on_screen(beside)), background(beside));
+    close();
 }
 
 // Files dropped while the pointer has rested over the window since the
 // program started land where the drop says, and the list of them shows at
 // once, with no click to bring it out.
-TEST(WindowSampleEndToEnd, FilesDroppedUnderAPointerAtRestShowAtOnce) {
-    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no $DISPLAY";
-    if (!tool_installed("xdotool") || !tool_installed("import"))
-        GTEST_SKIP() << "xdotool or ImageMagick missing";
-
-    const Geometry g = sample_geometry();
-    ASSERT_GE(g.close.x, 0) << "no close box on the caption";
+TEST_F(WindowSampleEndToEnd, FilesDroppedUnderAPointerAtRestShowAtOnce) {
     // The host window opens at the X screen's origin: the pointer goes where
     // the drop will be before the program starts, and stays there.
-    const POINT drop{g.client.x + kClick.x, g.client.y + kRest.y};
-    shell_output("xdotool mousemove " + std::to_string(drop.x) + " " + std::to_string(drop.y));
-
+    const POINT drop{kClick.x, kRest.y};
+    shell_output("xdotool mousemove " + std::to_string(on_screen(drop).x) + " " +
+                 std::to_string(on_screen(drop).y));
     char folder[] = "/tmp/kestrel-e2e-drop-XXXXXX";
     ASSERT_NE(::mkdtemp(folder), nullptr);
     const std::string file = std::string(folder) + "/postcard.txt";
     std::ofstream(file) << "sunny\n";
 
-    const pid_t pid = kestrel::test::spawn_program(
-        KESTREL_WINDOW_SAMPLE, KESTREL_SAMPLES_DIR,
-        {"KESTREL_DISPLAY=sdl", "KESTREL_SCREEN=640x480"}, {"KESTREL_SNAPSHOT"});
-    ASSERT_GT(pid, 0);
-    POINT origin{};
-    ASSERT_TRUE(eventually(20000, [&] { return host_origin(origin); })) << "no host window";
-    ASSERT_EQ(origin.x, 0);
-    ASSERT_EQ(origin.y, 0);
-    XScreen screen(origin);
-    const RECT list{g.client.x + kDropList.left, g.client.y + kDropList.top,
-                    g.client.x + kDropList.right, g.client.y + kDropList.bottom};
-    ASSERT_TRUE(eventually(20000, [&] { return screen.grab() && screen.pixel(drop) != 0; }))
-        << "the window never showed";
-    // The tooltip of the resting pointer comes and goes; the list is
-    // empty meanwhile.
+    ASSERT_NO_FATAL_FAILURE(start(drop));
+    XScreen& screen = *screen_;
+    ASSERT_EQ(screen.on_x(POINT{0, 0}).x, 0);
+    ASSERT_EQ(screen.on_x(POINT{0, 0}).y, 0);
+    const RECT list{g_.client.x + kDropList.left, g_.client.y + kDropList.top,
+                    g_.client.x + kDropList.right, g_.client.y + kDropList.bottom};
     EXPECT_EQ(screen.count(list, kText), 0);
 
-    const POINT at = screen.on_x(drop);
+    const POINT at = screen.on_x(on_screen(drop));
     const kestrel::test::DropResult r = kestrel::test::xdnd_drop(at.x, at.y, {file});
     EXPECT_TRUE(r.status_accepted) << r.why;
     EXPECT_TRUE(r.finished_accepted) << r.why;
     EXPECT_TRUE(eventually(10000, [&] { return screen.grab() && screen.count(list, kText) > 0; }))
         << "the dropped file was not listed";
-
-    screen.click(g.close);
-    EXPECT_EQ(kestrel::test::wait_program(pid, 20000), 0);
-    std::filesystem::remove_all(folder);
+    close();
+    fs::remove_all(folder);
 }
 
 } // namespace

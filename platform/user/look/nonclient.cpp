@@ -156,9 +156,9 @@ RECT nc_insets(DWORD style, DWORD exstyle, bool has_menu, int menu_height, bool 
 
 namespace {
 
-// The caption button or system-menu icon at a point of the caption (window
-// coordinates), or 0.
-int caption_button_at(const NcLayout& l, int x, int y) {
+// What a point of the caption (window coordinates) is over: a caption
+// button, the system-menu icon or the caption itself.
+int caption_hit(const NcLayout& l, int x, int y) {
     if (inside(l.close_button, x, y))
         return HTCLOSE;
     if (inside(l.max_button, x, y))
@@ -170,7 +170,7 @@ int caption_button_at(const NcLayout& l, int x, int y) {
     if (!empty_rect(l.sys_icon) && x < l.sys_icon.right + 1 && y >= l.caption.top &&
         y < l.caption.bottom)
         return HTSYSMENU;
-    return 0;
+    return HTCAPTION;
 }
 
 } // namespace
@@ -186,10 +186,8 @@ int nc_hit_test(const NcLayout& l, POINT p) {
         return HTCLIENT;
     // A minimised window is all caption, and its buttons work as they do
     // on any caption.
-    if (l.style & WS_MINIMIZE) {
-        const int button = caption_button_at(l, x, y);
-        return button ? button : HTCAPTION;
-    }
+    if (l.style & WS_MINIMIZE)
+        return caption_hit(l, x, y);
 
     if (!inside(l.inner, x, y)) {
         if (!l.sizable)
@@ -210,10 +208,8 @@ int nc_hit_test(const NcLayout& l, POINT p) {
         return top ? HTTOPRIGHT : bottom ? HTBOTTOMRIGHT : HTRIGHT;
     }
 
-    if (!empty_rect(l.caption) && y >= l.caption.top && y <= l.caption.bottom) {
-        const int button = caption_button_at(l, x, y);
-        return button ? button : HTCAPTION;
-    }
+    if (!empty_rect(l.caption) && y >= l.caption.top && y <= l.caption.bottom)
+        return caption_hit(l, x, y);
     if (!empty_rect(l.menu) && y >= l.menu.top && y <= l.menu.bottom)
         return HTMENU;
     if (inside(l.vscroll, x, y))

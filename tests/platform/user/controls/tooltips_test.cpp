@@ -131,6 +131,17 @@ protected:
         t::pump();
     }
 
+    // The tip is still hidden one tick before the initial delay is over
+    // and shows when it is.
+    static bool shows_after_the_initial_delay(HWND tip) {
+        t::advance(499);
+        t::pump();
+        const bool early = IsWindowVisible(tip);
+        t::advance(1);
+        t::pump();
+        return !early && IsWindowVisible(tip);
+    }
+
     // Done with a tip: gone, and the mouse out of every tool.
     static void discard(HWND tip) {
         DestroyWindow(tip);
@@ -155,12 +166,7 @@ TEST_F(Tooltips, ShowsNearTheCursorAfterTheInitialDelayInTheTipColours) {
 
     t::mouse_move(POINT{150, 150});
     t::pump();
-    t::advance(499);
-    t::pump();
-    EXPECT_FALSE(IsWindowVisible(tip));
-    t::advance(1);
-    t::pump();
-    ASSERT_TRUE(IsWindowVisible(tip));
+    ASSERT_TRUE(shows_after_the_initial_delay(tip));
     // The host's own procedure still hears the mouse through the subclass.
     EXPECT_GT(g_host_moves, 0);
 
@@ -192,12 +198,7 @@ TEST_F(Tooltips, AToolAddedUnderTheRestingCursorShowsWithoutAnotherMove) {
     t::pump();
     HWND tip = make_tip();
     ASSERT_TRUE(add_tool(tip, u"Already here"));
-    t::advance(499);
-    t::pump();
-    EXPECT_FALSE(IsWindowVisible(tip));
-    t::advance(1);
-    t::pump();
-    EXPECT_TRUE(IsWindowVisible(tip));
+    EXPECT_TRUE(shows_after_the_initial_delay(tip));
     RECT r = rect_of(tip);
     EXPECT_EQ(r.left, 150);
     EXPECT_EQ(r.top, 170);

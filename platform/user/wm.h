@@ -10,6 +10,7 @@
 #include "platform/user/display/driver.h"
 #include "platform/user/look/scrollbar.h"
 
+#include <win32/winbase.h>
 #include <win32/winuser.h>
 
 #include <array>
@@ -158,6 +159,9 @@ struct UserState {
     HWND foreground = nullptr;
     HWND lock_update = nullptr;
     bool app_active = false;
+    // The window that was active when the host took the focus away, to
+    // activate again when it comes back.
+    HWND host_last_active = nullptr;
 
     std::deque<QueuedMessage> queue;
     bool quit_pending = false;
@@ -201,25 +205,20 @@ struct UserState {
 // The process's window manager, made on first use.
 extern UserState* g_user_state;
 UserState& make_user_state();
-inline UserState& us() {
+inline UserState& user_state() {
     return g_user_state ? *g_user_state : make_user_state();
 }
 // Drops every window, class, message and timer, and the display (tests).
 void reset_user_state();
 
 // --- Entry checks -------------------------------------------------------------
-
-// The GUI-thread guard every entry point starts with.
-inline bool enter(const char* api) {
-    return kernel::gui_thread_check(api);
-}
-void set_error(DWORD code);
+// Every entry point starts with kernel::gui_thread_check (platform/kernel/thread.h).
 
 // The window behind a handle, or nullptr after ERROR_INVALID_WINDOW_HANDLE.
-Window* window_from(HWND h);
+Window* checked_window(HWND h);
 // The same without touching the last error.
-inline Window* find_window(HWND h) {
-    return us().windows.get(kernel::to_value(h));
+inline Window* lookup_window(HWND h) {
+    return user_state().windows.get(kernel::to_value(h));
 }
 std::shared_ptr<Window> share_window(HWND h);
 
@@ -227,7 +226,7 @@ inline HWND to_hwnd(kernel::HandleValue v) {
     return kernel::to_handle<HWND>(v);
 }
 inline bool is_desktop(const Window& w) {
-    return w.handle == us().desktop;
+    return w.handle == user_state().desktop;
 }
 inline bool is_child(const Window& w) {
     return (w.style & (WS_CHILD | WS_POPUP)) == WS_CHILD;

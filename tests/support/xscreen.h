@@ -72,6 +72,16 @@ public:
             }
         return differ;
     }
+    // `p` on the X screen.
+    POINT on_x(POINT p) const { return POINT{origin_.x + p.x, origin_.y + p.y}; }
+    // Pixels of `colour` in `r`.
+    int count(RECT r, std::uint32_t colour) const {
+        int n = 0;
+        for (LONG y = r.top; y < r.bottom; ++y)
+            for (LONG x = r.left; x < r.right; ++x)
+                n += pixel(POINT{x, y}) == colour;
+        return n;
+    }
     void move(POINT p) const { shell_output("xdotool mousemove " + at(p)); }
     void click(POINT p) const { shell_output("xdotool mousemove " + at(p) + " click 1"); }
     // Button down at `from`, moved to `to`, up there.

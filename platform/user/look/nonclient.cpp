@@ -154,6 +154,27 @@ RECT nc_insets(DWORD style, DWORD exstyle, bool has_menu, int menu_height, bool 
     return RECT{l.client.left, l.client.top, kBig - l.client.right, kBig - l.client.bottom};
 }
 
+namespace {
+
+// What a point of the caption (window coordinates) is over: a caption
+// button, the system-menu icon or the caption itself.
+int caption_hit(const NcLayout& l, int x, int y) {
+    if (inside(l.close_button, x, y))
+        return HTCLOSE;
+    if (inside(l.max_button, x, y))
+        return HTMAXBUTTON;
+    if (inside(l.min_button, x, y))
+        return HTMINBUTTON;
+    if (inside(l.help_button, x, y))
+        return HTHELP;
+    if (!empty_rect(l.sys_icon) && x < l.sys_icon.right + 1 && y >= l.caption.top &&
+        y < l.caption.bottom)
+        return HTSYSMENU;
+    return HTCAPTION;
+}
+
+} // namespace
+
 int nc_hit_test(const NcLayout& l, POINT p) {
     const int x = p.x - l.window.left;
     const int y = p.y - l.window.top;
@@ -163,8 +184,10 @@ int nc_hit_test(const NcLayout& l, POINT p) {
         return HTNOWHERE;
     if (inside(l.client, x, y))
         return HTCLIENT;
+    // A minimised window is all caption, and its buttons work as they do
+    // on any caption.
     if (l.style & WS_MINIMIZE)
-        return HTCAPTION;
+        return caption_hit(l, x, y);
 
     if (!inside(l.inner, x, y)) {
         if (!l.sizable)
@@ -185,19 +208,8 @@ int nc_hit_test(const NcLayout& l, POINT p) {
         return top ? HTTOPRIGHT : bottom ? HTBOTTOMRIGHT : HTRIGHT;
     }
 
-    if (!empty_rect(l.caption) && y >= l.caption.top && y <= l.caption.bottom) {
-        if (inside(l.close_button, x, y))
-            return HTCLOSE;
-        if (inside(l.max_button, x, y))
-            return HTMAXBUTTON;
-        if (inside(l.min_button, x, y))
-            return HTMINBUTTON;
-        if (inside(l.help_button, x, y))
-            return HTHELP;
-        if (!empty_rect(l.sys_icon) && x < l.sys_icon.right + 1 && y < l.caption.bottom)
-            return HTSYSMENU;
-        return HTCAPTION;
-    }
+    if (!empty_rect(l.caption) && y >= l.caption.top && y <= l.caption.bottom)
+        return caption_hit(l, x, y);
     if (!empty_rect(l.menu) && y >= l.menu.top && y <= l.menu.bottom)
         return HTMENU;
     if (inside(l.vscroll, x, y))

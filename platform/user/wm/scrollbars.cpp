@@ -53,7 +53,7 @@ void set_shown(Window& w, DWORD bits, bool show) {
     w.style = style;
     SetWindowPos(h, nullptr, 0, 0, 0, 0,
                  SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    Window* now = find_window(h);
+    Window* now = lookup_window(h);
     if (!now)
         return;
     const int cx = now->client.right - now->client.left, cy = now->client.bottom - now->client.top;
@@ -91,7 +91,7 @@ int set_info(Window& w, bool vertical, const SCROLLINFO& si, bool redraw) {
     const DWORD before = w.style;
     HWND h = w.handle;
     set_shown(w, style_bit(vertical), show);
-    Window* now = find_window(h);
+    Window* now = lookup_window(h);
     if (now && now->style == before && redraw)
         repaint_frame(*now);
     return pos;
@@ -100,9 +100,9 @@ int set_info(Window& w, bool vertical, const SCROLLINFO& si, bool redraw) {
 // The window of a call about its own SB_HORZ or SB_VERT bar; nullptr, with
 // the error set, for a bad window or another bar.
 Window* window_of_bar(HWND h, int bar) {
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (w && bar != SB_HORZ && bar != SB_VERT) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     return w;
@@ -123,48 +123,48 @@ void stop_timer(OwnScrollTrack& t) {
 }
 
 void end_scroll_track() {
-    if (!us().scroll_track)
+    if (!user_state().scroll_track)
         return;
-    stop_timer(*us().scroll_track);
-    HWND h = us().scroll_track->hwnd;
-    us().scroll_track.reset();
-    if (us().capture == h)
+    stop_timer(*user_state().scroll_track);
+    HWND h = user_state().scroll_track->hwnd;
+    user_state().scroll_track.reset();
+    if (user_state().capture == h)
         ReleaseCapture();
 }
 
 // Carries out a step: the codes go to the window as WM_HSCROLL/WM_VSCROLL
 // with lParam 0. Any of them may end the track or destroy the window.
 void apply(const look::ScrollStep& step) {
-    if (!us().scroll_track)
+    if (!user_state().scroll_track)
         return;
-    const HWND h = us().scroll_track->hwnd;
-    const bool vertical = us().scroll_track->vertical;
+    const HWND h = user_state().scroll_track->hwnd;
+    const bool vertical = user_state().scroll_track->vertical;
     if (step.timer >= 0) {
-        stop_timer(*us().scroll_track);
+        stop_timer(*user_state().scroll_track);
         if (step.timer > 0)
-            us().scroll_track->timer =
+            user_state().scroll_track->timer =
                 SetTimer(nullptr, 0, static_cast<UINT>(step.timer), scroll_timer_proc);
     }
     if (step.redraw)
-        if (Window* w = find_window(h))
+        if (Window* w = lookup_window(h))
             repaint_frame(*w);
     for (int i = 0; i < step.count; ++i) {
-        if (!find_window(h))
+        if (!lookup_window(h))
             break;
         const auto& c = step.codes[i];
         send(h, vertical ? WM_VSCROLL : WM_HSCROLL,
              MAKEWPARAM(c.code, static_cast<WORD>(c.pos & 0xffff)), 0);
     }
     // The window answered the codes, maybe with a new position.
-    if (Window* w = find_window(h))
+    if (Window* w = lookup_window(h))
         repaint_frame(*w);
 }
 
 void CALLBACK scroll_timer_proc(HWND, UINT, UINT_PTR id, DWORD) {
-    auto& t = us().scroll_track;
+    auto& t = user_state().scroll_track;
     if (!t || t->timer != id)
         return;
-    Window* w = find_window(t->hwnd);
+    Window* w = lookup_window(t->hwnd);
     if (!w) {
         end_scroll_track();
         return;
@@ -183,14 +183,15 @@ look::NcLayout window_layout(const Window& w) {
 
 look::NcScrollBar own_scroll_shown(const Window& w, bool vertical) {
     const look::NcScrollBar& bar = w.scroll[static_cast<std::size_t>(bar_index(vertical))].bar;
-    const auto& t = us().scroll_track;
+    const auto& t = user_state().scroll_track;
     if (t && t->hwnd == w.handle && t->vertical == vertical)
         return look::scroll_shown(t->track, bar);
     return look::scroll_shown(look::ScrollTrack{}, bar);
 }
 
 void begin_scroll_track(Window& w, bool vertical, POINT pt) {
-    if (us().scroll_track || us().tracking || !(us().async_state[VK_LBUTTON] & 0x80))
+    if (user_state().scroll_track || user_state().tracking ||
+        !(user_state().async_state[VK_LBUTTON] & 0x80))
         return;
     OwnScrollTrack t;
     t.hwnd = w.handle;
@@ -199,21 +200,21 @@ void begin_scroll_track(Window& w, bool vertical, POINT pt) {
         look::scroll_press(t.track, bar_rect(w, vertical), vertical, own(w, vertical).bar, pt);
     if (!t.track.part)
         return;
-    us().scroll_track = t;
+    user_state().scroll_track = t;
     SetCapture(w.handle);
     apply(step);
 }
 
 void cancel_scroll_track(HWND h) {
-    if (us().scroll_track && us().scroll_track->hwnd == h)
+    if (user_state().scroll_track && user_state().scroll_track->hwnd == h)
         end_scroll_track();
 }
 
 bool scroll_track_input(const RawInput& in) {
-    auto& t = us().scroll_track;
+    auto& t = user_state().scroll_track;
     if (!t)
         return false;
-    Window* w = find_window(t->hwnd);
+    Window* w = lookup_window(t->hwnd);
     if (!w) {
         end_scroll_track();
         return false;
@@ -243,10 +244,10 @@ using namespace kestrel;
 using namespace kestrel::user;
 
 int WINAPI SetScrollInfo(HWND h, int bar, LPCSCROLLINFO si, BOOL redraw) {
-    if (!enter("SetScrollInfo"))
+    if (!kernel::gui_thread_check("SetScrollInfo"))
         return 0;
     if (!si || !valid_info_size(si->cbSize) || (si->fMask & ~kKnownMasks)) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     if (bar == SB_CTL)
@@ -259,10 +260,10 @@ int WINAPI SetScrollInfo(HWND h, int bar, LPCSCROLLINFO si, BOOL redraw) {
 }
 
 BOOL WINAPI GetScrollInfo(HWND h, int bar, LPSCROLLINFO si) {
-    if (!enter("GetScrollInfo"))
+    if (!kernel::gui_thread_check("GetScrollInfo"))
         return FALSE;
     if (!si || !valid_info_size(si->cbSize) || (si->fMask & ~kKnownMasks)) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     if (bar == SB_CTL)
@@ -273,7 +274,7 @@ BOOL WINAPI GetScrollInfo(HWND h, int bar, LPSCROLLINFO si) {
         return FALSE;
     const bool vertical = bar == SB_VERT;
     if (!has_bar(*w, vertical)) {
-        set_error(ERROR_NO_SCROLLBARS);
+        SetLastError(ERROR_NO_SCROLLBARS);
         return FALSE;
     }
     const look::NcScrollBar& s = own(*w, vertical).bar;
@@ -286,7 +287,7 @@ BOOL WINAPI GetScrollInfo(HWND h, int bar, LPSCROLLINFO si) {
     if (si->fMask & SIF_POS)
         si->nPos = s.pos;
     if ((si->fMask & SIF_TRACKPOS) && si->cbSize == sizeof(SCROLLINFO)) {
-        const auto& t = us().scroll_track;
+        const auto& t = user_state().scroll_track;
         const bool dragging = t && t->hwnd == h && t->vertical == vertical &&
                               t->track.part == look::kScrollPressedThumb;
         si->nTrackPos = dragging ? t->track.track : s.pos;
@@ -295,7 +296,7 @@ BOOL WINAPI GetScrollInfo(HWND h, int bar, LPSCROLLINFO si) {
 }
 
 int WINAPI SetScrollPos(HWND h, int bar, int pos, BOOL redraw) {
-    if (!enter("SetScrollPos"))
+    if (!kernel::gui_thread_check("SetScrollPos"))
         return 0;
     if (bar == SB_CTL)
         return static_cast<int>(send_control(h, SBM_SETPOS, static_cast<WPARAM>(pos), redraw));
@@ -309,7 +310,7 @@ int WINAPI SetScrollPos(HWND h, int bar, int pos, BOOL redraw) {
 }
 
 int WINAPI GetScrollPos(HWND h, int bar) {
-    if (!enter("GetScrollPos"))
+    if (!kernel::gui_thread_check("GetScrollPos"))
         return 0;
     if (bar == SB_CTL)
         return static_cast<int>(send_control(h, SBM_GETPOS, 0, 0));
@@ -318,10 +319,10 @@ int WINAPI GetScrollPos(HWND h, int bar) {
 }
 
 BOOL WINAPI SetScrollRange(HWND h, int bar, int lo, int hi, BOOL redraw) {
-    if (!enter("SetScrollRange"))
+    if (!kernel::gui_thread_check("SetScrollRange"))
         return FALSE;
     if (static_cast<long long>(hi) - lo > INT_MAX) {
-        set_error(ERROR_INVALID_SCROLLBAR_RANGE);
+        SetLastError(ERROR_INVALID_SCROLLBAR_RANGE);
         return FALSE;
     }
     if (bar == SB_CTL) {
@@ -337,10 +338,10 @@ BOOL WINAPI SetScrollRange(HWND h, int bar, int lo, int hi, BOOL redraw) {
 }
 
 BOOL WINAPI GetScrollRange(HWND h, int bar, LPINT lo, LPINT hi) {
-    if (!enter("GetScrollRange"))
+    if (!kernel::gui_thread_check("GetScrollRange"))
         return FALSE;
     if (!lo || !hi) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     *lo = *hi = 0;
@@ -348,7 +349,7 @@ BOOL WINAPI GetScrollRange(HWND h, int bar, LPINT lo, LPINT hi) {
         send_control(h, SBM_GETRANGE, reinterpret_cast<WPARAM>(lo), reinterpret_cast<LPARAM>(hi));
         return TRUE;
     }
-    if (!window_from(h))
+    if (!checked_window(h))
         return FALSE;
     // A window without the bar answers an empty range.
     SCROLLINFO si{sizeof si, SIF_RANGE, 0, 0, 0, 0, 0};
@@ -360,11 +361,11 @@ BOOL WINAPI GetScrollRange(HWND h, int bar, LPINT lo, LPINT hi) {
 }
 
 BOOL WINAPI ShowScrollBar(HWND h, int bar, BOOL show) {
-    if (!enter("ShowScrollBar"))
+    if (!kernel::gui_thread_check("ShowScrollBar"))
         return FALSE;
     if (bar == SB_CTL)
         return IsWindow(h) && (ShowWindow(h, show ? SW_SHOW : SW_HIDE), TRUE);
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w)
         return FALSE;
     DWORD bits = bar == SB_HORZ   ? WS_HSCROLL
@@ -372,7 +373,7 @@ BOOL WINAPI ShowScrollBar(HWND h, int bar, BOOL show) {
                  : bar == SB_BOTH ? (WS_HSCROLL | WS_VSCROLL)
                                   : 0;
     if (!bits) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     if (bits & WS_HSCROLL)
@@ -384,19 +385,19 @@ BOOL WINAPI ShowScrollBar(HWND h, int bar, BOOL show) {
 }
 
 BOOL WINAPI EnableScrollBar(HWND h, UINT bar, UINT arrows) {
-    if (!enter("EnableScrollBar"))
+    if (!kernel::gui_thread_check("EnableScrollBar"))
         return FALSE;
     if (arrows > ESB_DISABLE_BOTH) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     if (bar == SB_CTL)
         return static_cast<BOOL>(send_control(h, SBM_ENABLE_ARROWS, arrows, 0));
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w)
         return FALSE;
     if (bar > SB_BOTH || bar == SB_CTL) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     bool changed = false;
@@ -418,10 +419,10 @@ BOOL WINAPI EnableScrollBar(HWND h, UINT bar, UINT arrows) {
 }
 
 BOOL WINAPI GetScrollBarInfo(HWND h, LONG object, PSCROLLBARINFO info) {
-    if (!enter("GetScrollBarInfo"))
+    if (!kernel::gui_thread_check("GetScrollBarInfo"))
         return FALSE;
     if (!info || info->cbSize != sizeof(SCROLLBARINFO)) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     if (object == OBJID_CLIENT)

@@ -1,5 +1,6 @@
 // Files through handles: CreateFile and friends, the old _l* family, and
 // CloseHandle for every kernel object.
+#include "platform/kernel/file_lock.h"
 #include "platform/kernel/handle_table.h"
 #include "platform/kernel/objects.h"
 #include "platform/kernel/paths.h"
@@ -23,6 +24,7 @@ struct File {
     bool can_write = false;
     bool delete_on_close = false;
     std::string native;
+    FileLocks locks;
 
     ~File() {
         if (fd >= 0)
@@ -405,6 +407,68 @@ WINBASEAPI BOOL WINAPI FlushFileBuffers(HANDLE hFile) {
         return FALSE;
     }
     return TRUE;
+}
+
+namespace {
+
+BOOL lock_result(DWORD err) {
+    if (err == ERROR_SUCCESS)
+        return TRUE;
+    SetLastError(err);
+    return FALSE;
+}
+
+std::uint64_t join64(DWORD low, DWORD high) {
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+}
+
+} // namespace
+
+WINBASEAPI BOOL WINAPI LockFileEx(HANDLE hFile, DWORD dwFlags, DWORD, DWORD nNumberOfBytesToLockLow,
+                                  DWORD nNumberOfBytesToLockHigh, LPOVERLAPPED lpOverlapped) {
+    auto f = file_of(hFile);
+    if (!f)
+        return FALSE;
+    if (!lpOverlapped) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return lock_result(f->locks.lock(f->fd, join64(lpOverlapped->Offset, lpOverlapped->OffsetHigh),
+                                     join64(nNumberOfBytesToLockLow, nNumberOfBytesToLockHigh),
+                                     dwFlags & LOCKFILE_EXCLUSIVE_LOCK,
+                                     !(dwFlags & LOCKFILE_FAIL_IMMEDIATELY)));
+}
+
+WINBASEAPI BOOL WINAPI UnlockFileEx(HANDLE hFile, DWORD, DWORD nNumberOfBytesToUnlockLow,
+                                    DWORD nNumberOfBytesToUnlockHigh, LPOVERLAPPED lpOverlapped) {
+    auto f = file_of(hFile);
+    if (!f)
+        return FALSE;
+    if (!lpOverlapped) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return lock_result(
+        f->locks.unlock(f->fd, join64(lpOverlapped->Offset, lpOverlapped->OffsetHigh),
+                        join64(nNumberOfBytesToUnlockLow, nNumberOfBytesToUnlockHigh)));
+}
+
+WINBASEAPI BOOL WINAPI LockFile(HANDLE hFile, DWORD dwFileOffsetLow, DWORD dwFileOffsetHigh,
+                                DWORD nNumberOfBytesToLockLow, DWORD nNumberOfBytesToLockHigh) {
+    OVERLAPPED ov{};
+    ov.Offset = dwFileOffsetLow;
+    ov.OffsetHigh = dwFileOffsetHigh;
+    return LockFileEx(hFile, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                      nNumberOfBytesToLockLow, nNumberOfBytesToLockHigh, &ov);
+}
+
+WINBASEAPI BOOL WINAPI UnlockFile(HANDLE hFile, DWORD dwFileOffsetLow, DWORD dwFileOffsetHigh,
+                                  DWORD nNumberOfBytesToUnlockLow,
+                                  DWORD nNumberOfBytesToUnlockHigh) {
+    OVERLAPPED ov{};
+    ov.Offset = dwFileOffsetLow;
+    ov.OffsetHigh = dwFileOffsetHigh;
+    return UnlockFileEx(hFile, 0, nNumberOfBytesToUnlockLow, nNumberOfBytesToUnlockHigh, &ov);
 }
 
 WINBASEAPI BOOL WINAPI GetFileTime(HANDLE hFile, LPFILETIME lpCreationTime,

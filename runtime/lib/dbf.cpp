@@ -1,0 +1,977 @@
+// dBASE III tables: the header and record format, and one open table.
+#include "runtime/lib/dbf.h"
+
+#include "platform/kernel/atomic_file.h"
+#include "platform/kernel/codepage.h"
+#include "platform/kernel/paths.h"
+#include "runtime/error.h"
+#include "runtime/lib/dates.h"
+#include "runtime/lib/numbers.h"
+#include "runtime/lib/text.h"
+#include "runtime/set.h"
+#include <win32/winbase.h>
+#include <win32/winerror.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+namespace kestrel::rt::dbf {
+namespace {
+
+constexpr std::size_t kPrefix = 32;     // the fixed part of the header
+constexpr std::size_t kDescriptor = 32; // one field's descriptor
+constexpr std::uint8_t kTerminator = 0x0D;
+constexpr char kEndOfFile = '\x1A';
+constexpr std::uint64_t kMemoBlock = 512;
+
+// Lock offsets past any real data, so locks never stand in a reader's way:
+// record n locks byte kLockBase + n, the file lock takes the whole range,
+// and appending takes kLockBase itself, which the file lock covers too. An
+// open keeps a lock on kOpenLock, shared or exclusive as it opened.
+constexpr std::uint64_t kLockBase = 1000000000;
+constexpr std::uint64_t kOpenLock = 2 * kLockBase + 1;
+
+std::uint32_t le32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
+}
+std::uint16_t le16(const std::uint8_t* p) {
+    return std::uint16_t(p[0] | p[1] << 8);
+}
+void put32(std::string& s, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        s[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+
+std::string blanks(std::size_t n) {
+    return std::string(n, ' ');
+}
+
+bool ascii_letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool ascii_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Text between two single-byte code pages; 0 on either side keeps it as is.
+std::string convert(std::string_view bytes, unsigned from, unsigned to) {
+    if (from == 0 || to == 0 || from == to || bytes.empty())
+        return std::string(bytes);
+    return kernel::from_utf16(kernel::to_utf16(bytes, from), to);
+}
+
+bool valid_field_name(std::string_view name) {
+    if (name.empty() || name.size() > 10 || !ascii_letter(name[0]))
+        return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return ascii_letter(c) || ascii_digit(c) || c == '_'; });
+}
+
+// Checks one field's type, length and decimals; fixes the lengths that
+// the type decides. Empty when it is fine, else why not.
+std::string check_field(Field& f) {
+    switch (f.type) {
+    case 'C':
+        if (f.length < 1 || f.length > 65535 - 1)
+            return "bad length for character field " + f.name;
+        f.decimals = 0;
+        return {};
+    case 'N':
+        if (f.length < 1 || f.length > 20 || f.decimals < 0 || f.decimals > 15 ||
+            (f.decimals > 0 && f.decimals >= f.length - 1))
+            return "bad length or decimals for numeric field " + f.name;
+        return {};
+    case 'D':
+        f.length = 8;
+        f.decimals = 0;
+        return {};
+    case 'L':
+        f.length = 1;
+        f.decimals = 0;
+        return {};
+    case 'M':
+        f.length = 10;
+        f.decimals = 0;
+        return {};
+    default:
+        return "bad type for field " + f.name;
+    }
+}
+
+std::tm local_now() {
+    std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    return t;
+}
+
+// Today as the header's last-update bytes: years since 1900, month, day.
+std::string header_date() {
+    const std::tm now = local_now();
+    return {char(std::clamp(now.tm_year, 0, 255)), char(now.tm_mon + 1), char(now.tm_mday)};
+}
+
+// Raises a table error; true when the error block asks to retry.
+bool raise_error(std::string_view driver, int gencode, int subcode, unsigned oscode,
+                 std::string_view operation, std::string_view file, bool can_retry,
+                 std::string_view description = {}) {
+    ErrorInfo info;
+    info.gencode = gencode;
+    info.subcode = subcode;
+    info.subsystem = driver;
+    info.description = description;
+    info.operation = operation;
+    info.filename = file;
+    info.oscode = int(oscode);
+    info.can_retry = can_retry;
+    info.can_default = true;
+    return raise_retry_or_default(info);
+}
+
+bool g_net_err = false;
+
+bool refused_by_holder(unsigned oscode) {
+    return oscode == ERROR_SHARING_VIOLATION || oscode == ERROR_ACCESS_DENIED;
+}
+
+} // namespace
+
+bool net_err() {
+    return g_net_err;
+}
+
+void set_net_err(bool on) {
+    g_net_err = on;
+}
+
+bool Header::has_memo() const {
+    return std::any_of(fields.begin(), fields.end(), [](const Field& f) { return f.type == 'M'; });
+}
+
+std::optional<Header> parse_header(std::span<const std::uint8_t> bytes, std::uint64_t file_size,
+                                   std::string* why) {
+    auto fail = [&](const char* text) -> std::optional<Header> {
+        if (why)
+            *why = text;
+        return std::nullopt;
+    };
+    if (bytes.size() < kPrefix || file_size < kPrefix)
+        return fail("shorter than a table header");
+    Header h;
+    h.version = bytes[0];
+    if (h.version != 0x03 && h.version != 0x83)
+        return fail("not a dBASE III table");
+    h.records = le32(&bytes[4]);
+    h.header_length = le16(&bytes[8]);
+    h.record_length = le16(&bytes[10]);
+    h.language = bytes[29];
+    if (h.header_length < kPrefix + kDescriptor + 1)
+        return fail("header too short for one field");
+    if (h.header_length > file_size || h.header_length > bytes.size())
+        return fail("header runs past the end of the file");
+    std::size_t at = kPrefix;
+    int offset = 1;
+    while (at < h.header_length && bytes[at] != kTerminator) {
+        if (at + kDescriptor > h.header_length)
+            return fail("field list runs past the header");
+        const std::uint8_t* d = &bytes[at];
+        Field f;
+        const auto* name = reinterpret_cast<const char*>(d);
+        f.name = std::string(name, strnlen(name, 11));
+        f.type = char(d[11]);
+        f.length = d[16];
+        f.decimals = d[17];
+        if (f.type == 'F')
+            f.type = 'N';
+        // Character fields past 255 keep the high byte of their length in
+        // the decimals.
+        if (f.type == 'C')
+            f.length += 256 * f.decimals;
+        f.name = upper(f.name);
+        if (f.name.empty() || !check_field(f).empty() || (f.type == 'D' && d[16] != 8) ||
+            (f.type == 'L' && d[16] != 1) || (f.type == 'M' && d[16] != 10))
+            return fail("bad field descriptor");
+        f.offset = offset;
+        offset += f.length;
+        h.fields.push_back(std::move(f));
+        at += kDescriptor;
+    }
+    if (at >= h.header_length)
+        return fail("field list has no end mark");
+    if (h.fields.empty())
+        return fail("table without fields");
+    if (offset != h.record_length)
+        return fail("record length disagrees with the fields");
+    const std::uint64_t data = std::uint64_t(h.records) * h.record_length;
+    if (data > file_size - h.header_length)
+        return fail("fewer records than the header counts");
+    return h;
+}
+
+std::optional<Header> make_header(std::vector<Field> fields, std::string* why) {
+    Header h;
+    int offset = 1;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        Field& f = fields[i];
+        f.name = upper(lib::alltrim(f.name));
+        f.type = lib::upper_char(f.type);
+        std::string problem =
+            valid_field_name(f.name) ? check_field(f) : "bad field name " + f.name;
+        for (std::size_t j = 0; problem.empty() && j < i; ++j) {
+            if (fields[j].name == f.name)
+                problem = "field name twice: " + f.name;
+        }
+        if (!problem.empty()) {
+            if (why)
+                *why = problem;
+            return std::nullopt;
+        }
+        f.offset = offset;
+        offset += f.length;
+    }
+    const std::size_t header_length = kPrefix + kDescriptor * fields.size() + 1;
+    if (fields.empty() || offset > 65535 || header_length > 65535) {
+        if (why)
+            *why = fields.empty() ? "no fields" : "record too long";
+        return std::nullopt;
+    }
+    h.fields = std::move(fields);
+    h.version = h.has_memo() ? 0x83 : 0x03;
+    h.header_length = std::uint16_t(header_length);
+    h.record_length = std::uint16_t(offset);
+    h.language = language_of(kernel::ansi_code_page());
+    return h;
+}
+
+std::string encode_header(const Header& h, int year, int month, int day) {
+    std::string out(h.header_length, '\0');
+    out[0] = char(h.version);
+    out[1] = char(std::clamp(year - 1900, 0, 255));
+    out[2] = char(month);
+    out[3] = char(day);
+    put32(out, 4, h.records);
+    out[8] = char(h.header_length & 0xFF);
+    out[9] = char(h.header_length >> 8);
+    out[10] = char(h.record_length & 0xFF);
+    out[11] = char(h.record_length >> 8);
+    out[29] = char(h.language);
+    std::size_t at = kPrefix;
+    for (const Field& f : h.fields) {
+        std::memcpy(&out[at], f.name.data(), std::min<std::size_t>(f.name.size(), 10));
+        out[at + 11] = f.type;
+        out[at + 16] = char(f.length & 0xFF);
+        out[at + 17] = char(f.type == 'C' ? f.length >> 8 : f.decimals);
+        at += kDescriptor;
+    }
+    out[at] = char(kTerminator);
+    return out;
+}
+
+namespace {
+
+struct CodePageByte {
+    std::uint8_t language;
+    unsigned code_page;
+};
+// The first entry for a code page is the byte new tables get.
+constexpr CodePageByte kCodePages[] = {
+    {0x01, 437},  {0x02, 850},  {0x03, 1252}, {0x57, 1252}, {0x64, 852},  {0x65, 866},
+    {0x26, 866},  {0x66, 865},  {0x67, 861},  {0x6A, 737},  {0x6B, 857},  {0xC8, 1250},
+    {0xC9, 1251}, {0xCA, 1254}, {0xCB, 1253}, {0x7D, 1255}, {0x7E, 1256},
+};
+
+} // namespace
+
+unsigned code_page_of(std::uint8_t language) {
+    for (const CodePageByte& c : kCodePages) {
+        if (c.language == language)
+            return kernel::code_page_supported(c.code_page) ? c.code_page : 0;
+    }
+    return 0;
+}
+
+std::uint8_t language_of(unsigned code_page) {
+    for (const CodePageByte& c : kCodePages) {
+        if (c.code_page == code_page)
+            return c.language;
+    }
+    return 0;
+}
+
+Value decode_field(const Field& f, std::string_view raw, unsigned table_cp) {
+    switch (f.type) {
+    case 'C':
+        return Value(convert(raw, table_cp, kernel::ansi_code_page()));
+    case 'N': {
+        const lib::ParsedNumber n = lib::val_number(lib::alltrim(raw));
+        if (f.decimals == 0 && n.is_integer)
+            return Value::integer(n.integer, f.length);
+        const double d = n.is_integer ? double(n.integer) : n.real;
+        if (f.decimals == 0)
+            return Value::number(d, f.length, 0);
+        return Value::number(d, std::max(1, f.length - f.decimals - 1), f.decimals);
+    }
+    case 'D':
+        return Value::date(std::int32_t(lib::stod(raw)));
+    case 'L':
+        return Value(!raw.empty() && std::strchr("TtYy", raw[0]) != nullptr && raw[0] != '\0');
+    default:
+        return Value(lib::alltrim(raw));
+    }
+}
+
+bool encode_field(const Field& f, const Value& v, unsigned table_cp, std::string& out,
+                  bool& width_error) {
+    width_error = false;
+    const auto size = std::size_t(f.length);
+    switch (f.type) {
+    case 'C': {
+        if (!v.is_string())
+            return false;
+        out = convert(v.str(), kernel::ansi_code_page(), table_cp);
+        out.resize(size, ' ');
+        return true;
+    }
+    case 'N': {
+        if (!v.is_number())
+            return false;
+        const lib::FixedDigits digits = v.is_int() && f.decimals == 0
+                                            ? lib::fixed_digits(v.as_int(), 0)
+                                            : lib::fixed_digits(v.as_double(), f.decimals);
+        std::string text = lib::fixed_text(digits);
+        // ".5" where "0.5" does not fit, as Str() does.
+        if (text.size() > size && digits.int_digits == "0" && f.decimals > 0)
+            text.erase(text.find('0'), 1);
+        if (text.size() > size) {
+            width_error = true;
+            return false;
+        }
+        out = blanks(size - text.size()) + text;
+        return true;
+    }
+    case 'D':
+        if (!v.is_date())
+            return false;
+        out = lib::dtos(v.julian());
+        return true;
+    case 'L':
+        if (!v.is_logical())
+            return false;
+        out = v.logical() ? "T" : "F";
+        return true;
+    default:
+        return false;
+    }
+}
+
+Value structure_array(const std::vector<Field>& fields) {
+    Value out = Value::array();
+    for (const Field& f : fields) {
+        out.array_ptr()->push_back(
+            Value::array({Value(f.name), Value(std::string(1, f.type)), Value::integer(f.length, 3),
+                          Value::integer(f.decimals, 3)}));
+    }
+    return out;
+}
+
+std::optional<std::vector<Field>> fields_from_structure(const Value& structure, std::string* why) {
+    const Array* rows = structure.array_ptr();
+    if (!rows) {
+        if (why)
+            *why = "the structure is not an array";
+        return std::nullopt;
+    }
+    std::vector<Field> fields;
+    for (const Value& row : *rows) {
+        const Array* r = row.array_ptr();
+        if (!r || r->size() < 3 || !(*r)[0].is_string() || !(*r)[1].is_string() ||
+            (*r)[1].str().empty() || !(*r)[2].is_number()) {
+            if (why)
+                *why = "a structure row is not {name, type, length, decimals}";
+            return std::nullopt;
+        }
+        Field f;
+        f.name = std::string((*r)[0].str());
+        f.type = (*r)[1].str()[0];
+        f.length = int(std::clamp<std::int64_t>((*r)[2].as_int(), -1, 1 << 20));
+        f.decimals =
+            r->size() > 3 ? int(std::clamp<std::int64_t>((*r)[3].as_int(), -1, 1 << 20)) : 0;
+        fields.push_back(std::move(f));
+    }
+    return fields;
+}
+
+std::string table_file_name(std::string_view name) {
+    const std::size_t slash = name.find_last_of("\\/:");
+    const std::size_t dot = name.find_last_of('.');
+    if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash))
+        return std::string(name);
+    return std::string(name) + ".dbf";
+}
+
+std::string memo_file_name(std::string_view table_file) {
+    const std::size_t slash = table_file.find_last_of("\\/:");
+    std::size_t dot = table_file.find_last_of('.');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+        dot = table_file.size();
+    const std::string_view ext = table_file.substr(dot);
+    const bool shouting = ext.size() > 1 && ext[1] >= 'A' && ext[1] <= 'Z';
+    return std::string(table_file.substr(0, dot)) + (shouting ? ".DBT" : ".dbt");
+}
+
+// ---------------------------------------------------------------------------
+// Table
+
+struct Table::Handle {
+    HANDLE h = INVALID_HANDLE_VALUE;
+    std::string name;
+
+    Handle(HANDLE handle, std::string file) : h(handle), name(std::move(file)) {}
+    ~Handle() {
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+    }
+    std::uint64_t size() const {
+        LARGE_INTEGER s{};
+        return GetFileSizeEx(h, &s) ? std::uint64_t(s.QuadPart) : 0;
+    }
+    bool write(std::uint64_t offset, std::string_view bytes) const {
+        OVERLAPPED ov{};
+        ov.Offset = DWORD(offset);
+        ov.OffsetHigh = DWORD(offset >> 32);
+        DWORD done = 0;
+        return WriteFile(h, bytes.data(), DWORD(bytes.size()), &done, &ov) && done == bytes.size();
+    }
+};
+
+namespace {
+
+bool lock_handle(HANDLE h, std::uint64_t offset, std::uint64_t length, bool exclusive,
+                 bool wait = false) {
+    OVERLAPPED ov{};
+    ov.Offset = DWORD(offset);
+    ov.OffsetHigh = DWORD(offset >> 32);
+    const DWORD flags =
+        (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0) | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+    return LockFileEx(h, flags, 0, DWORD(length), DWORD(length >> 32), &ov);
+}
+
+void unlock_handle(HANDLE h, std::uint64_t offset, std::uint64_t length) {
+    OVERLAPPED ov{};
+    ov.Offset = DWORD(offset);
+    ov.OffsetHigh = DWORD(offset >> 32);
+    UnlockFileEx(h, 0, DWORD(length), DWORD(length >> 32), &ov);
+}
+
+// Opens a table or memo file in the mode asked for and takes its open lock:
+// exclusive for an exclusive open (which needs write access), else shared.
+// On failure the handle is empty and *error holds the Win32 code, 32 when
+// another holder's open lock stands in the way.
+std::unique_ptr<Table::Handle> open_handle(const std::string& file, OpenMode mode, unsigned* error);
+
+} // namespace
+
+bool Table::create(std::string_view name, std::vector<Field> fields, std::string_view driver) {
+    const std::string file = table_file_name(name);
+    std::string why;
+    std::optional<Header> header = make_header(std::move(fields), &why);
+    if (!header) {
+        raise_error(driver, EG_CREATE, kCreateTable, 0, "DBCREATE", file, false, why);
+        return false;
+    }
+    const std::tm now = local_now();
+    const std::string bytes =
+        encode_header(*header, now.tm_year + 1900, now.tm_mon + 1, now.tm_mday) + kEndOfFile;
+    // The memo file first, so a table with memo fields never stands without it.
+    if (header->has_memo()) {
+        const std::string memo = memo_file_name(file);
+        std::string block(kMemoBlock, '\0');
+        put32(block, 0, 1);
+        block[16] = 0x03;
+        for (;;) {
+            const std::string native = kernel::native_path(memo);
+            if (!native.empty() && kernel::write_file_atomic(native, block))
+                break;
+            if (!raise_error(driver, EG_CREATE, kCreateMemo, GetLastError(), "DBCREATE", memo,
+                             true))
+                return false;
+        }
+    }
+    for (;;) {
+        const std::string native = kernel::native_path(file);
+        if (!native.empty() && kernel::write_file_atomic(native, bytes))
+            return true;
+        if (!raise_error(driver, EG_CREATE, kCreateTable, GetLastError(), "DBCREATE", file, true))
+            return false;
+    }
+}
+
+namespace {
+
+std::unique_ptr<Table::Handle> open_handle(const std::string& file, OpenMode mode,
+                                           unsigned* error) {
+    const DWORD access = GENERIC_READ | (mode.read_only ? 0 : GENERIC_WRITE);
+    const DWORD share = mode.shared ? FILE_SHARE_READ | FILE_SHARE_WRITE : 0;
+    HANDLE h = CreateFileA(file.c_str(), access, share, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        *error = GetLastError();
+        return nullptr;
+    }
+    auto handle = std::make_unique<Table::Handle>(h, file);
+    const bool exclusive = !mode.shared && !mode.read_only;
+    if (!lock_handle(h, kOpenLock, 1, exclusive)) {
+        const DWORD why = GetLastError();
+        *error = why == ERROR_LOCK_VIOLATION ? ERROR_SHARING_VIOLATION : why;
+        return nullptr;
+    }
+    return handle;
+}
+
+} // namespace
+
+std::unique_ptr<Table> Table::open(std::string_view name, OpenMode mode, std::string_view driver) {
+    std::unique_ptr<Table> t(new Table);
+    t->file_name_ = table_file_name(name);
+    t->driver_ = std::string(driver);
+    t->mode_ = mode;
+    unsigned error = 0;
+    while (!(t->table_ = open_handle(t->file_name_, mode, &error))) {
+        if (!raise_error(driver, EG_OPEN, kOpenTable, error, "DBUSEAREA", t->file_name_, true)) {
+            set_net_err(refused_by_holder(error));
+            return nullptr;
+        }
+    }
+    const std::uint64_t size = t->table_->size();
+    std::vector<std::uint8_t> bytes(std::min<std::uint64_t>(size, kPrefix));
+    if (!bytes.empty() && !t->read_at(*t->table_, 0, bytes.data(), bytes.size()))
+        bytes.clear();
+    if (bytes.size() == kPrefix) {
+        bytes.resize(std::min<std::uint64_t>(size, le16(&bytes[8])));
+        if (bytes.size() < kPrefix || !t->read_at(*t->table_, 0, bytes.data(), bytes.size()))
+            bytes.clear();
+    }
+    std::string why;
+    std::optional<Header> header = parse_header(bytes, size, &why);
+    if (!header) {
+        raise_error(driver, EG_CORRUPTION, kCorruption, 0, "DBUSEAREA", t->file_name_, false,
+                    "Corruption detected: " + why);
+        return nullptr;
+    }
+    t->header_ = std::move(*header);
+    t->code_page_ = code_page_of(t->header_.language);
+    if (t->header_.has_memo()) {
+        const std::string memo = memo_file_name(t->file_name_);
+        while (!(t->memo_ = open_handle(memo, mode, &error))) {
+            if (!raise_error(driver, EG_OPEN, kOpenMemo, error, "DBUSEAREA", memo, true)) {
+                set_net_err(refused_by_holder(error));
+                return nullptr;
+            }
+        }
+    }
+    t->go_top();
+    return t;
+}
+
+Table::~Table() {
+    // Nothing may be raised from here; a date that cannot be written stays old.
+    if (changed_ && table_ && !mode_.read_only)
+        table_->write(1, header_date());
+}
+
+bool Table::raise(int gencode, int subcode, unsigned oscode, std::string_view operation,
+                  std::string_view file) const {
+    return raise_error(driver_, gencode, subcode, oscode, operation,
+                       file.empty() ? std::string_view(file_name_) : file, false);
+}
+
+bool Table::read_at(const Handle& h, std::uint64_t offset, void* buffer, std::size_t size) const {
+    OVERLAPPED ov{};
+    ov.Offset = DWORD(offset);
+    ov.OffsetHigh = DWORD(offset >> 32);
+    DWORD done = 0;
+    return ReadFile(h.h, buffer, DWORD(size), &done, &ov) && done == size;
+}
+
+bool Table::write_at(const Handle& h, std::uint64_t offset, std::string_view bytes) {
+    if (h.write(offset, bytes))
+        return true;
+    raise(EG_WRITE, kWriteError, GetLastError(), "WRITE", h.name);
+    return false;
+}
+
+void Table::refresh_count() {
+    if (!mode_.shared)
+        return;
+    std::uint8_t count[4];
+    if (!read_at(*table_, 4, count, sizeof count))
+        return;
+    // Never past the records the file holds, whatever another writer did.
+    const std::uint64_t size = table_->size();
+    const std::uint64_t fits =
+        size > header_.header_length ? (size - header_.header_length) / header_.record_length : 0;
+    header_.records = std::uint32_t(std::min<std::uint64_t>(le32(count), fits));
+}
+
+std::uint32_t Table::record_count() {
+    refresh_count();
+    return header_.records;
+}
+
+void Table::load(std::uint32_t recno) {
+    if (recno >= 1 && recno <= header_.records) {
+        record_.assign(header_.record_length, ' ');
+        const std::uint64_t at =
+            header_.header_length + std::uint64_t(recno - 1) * header_.record_length;
+        if (read_at(*table_, at, record_.data(), record_.size())) {
+            recno_ = recno;
+            eof_ = false;
+            return;
+        }
+        raise(EG_READ, kReadError, GetLastError(), "READ");
+    }
+    record_.assign(header_.record_length, ' ');
+    recno_ = header_.records + 1;
+    eof_ = true;
+}
+
+bool Table::visible() const {
+    return eof_ || !(set(SET_DELETED).logical() && deleted());
+}
+
+// Moves forward from the current record to the first one SET DELETED lets
+// through, or to the end.
+void Table::settle_forward() {
+    while (!visible())
+        load(recno_ + 1);
+}
+
+// Moves back to the nearest record SET DELETED lets through; answers with
+// Bof set (and the first visible record) when there is none.
+void Table::settle_backward() {
+    while (!visible()) {
+        if (recno_ <= 1) {
+            go_top();
+            bof_ = true;
+            return;
+        }
+        load(recno_ - 1);
+    }
+}
+
+void Table::go_top() {
+    refresh_count();
+    load(1);
+    settle_forward();
+    bof_ = eof_;
+}
+
+void Table::go_bottom() {
+    refresh_count();
+    load(header_.records);
+    settle_backward();
+    bof_ = eof_;
+}
+
+void Table::go_to(std::int64_t recno) {
+    refresh_count();
+    load(recno < 1 || recno > header_.records ? 0 : std::uint32_t(recno));
+    bof_ = header_.records == 0;
+}
+
+void Table::skip(std::int64_t n) {
+    refresh_count();
+    if (n == 0) {
+        load(recno_);
+        return;
+    }
+    if (n > 0) {
+        bof_ = false;
+        for (; n > 0 && !eof_; --n) {
+            load(recno_ + 1);
+            settle_forward();
+        }
+        return;
+    }
+    eof_ = false;
+    bof_ = false;
+    for (; n < 0; ++n) {
+        if (recno_ <= 1) {
+            go_top();
+            bof_ = true;
+            return;
+        }
+        load(std::min(recno_ - 1, header_.records));
+        settle_backward();
+        if (bof_)
+            return;
+    }
+}
+
+bool Table::writable(std::string_view operation) {
+    if (mode_.read_only) {
+        raise(EG_READONLY, kReadOnly, 0, operation);
+        return false;
+    }
+    if (eof_)
+        return false;
+    if (!record_locked(recno_)) {
+        raise(EG_UNLOCKED, kUnlocked, 0, operation);
+        return false;
+    }
+    return true;
+}
+
+Value Table::get(std::size_t field) {
+    if (field >= header_.fields.size())
+        return Value();
+    const Field& f = header_.fields[field];
+    const std::string_view raw =
+        std::string_view(record_).substr(std::size_t(f.offset), std::size_t(f.length));
+    if (f.type != 'M')
+        return decode_field(f, raw, code_page_);
+    const lib::ParsedNumber block = lib::val_number(lib::alltrim(raw));
+    if (!block.is_integer || block.integer <= 0 || block.integer > 0xFFFFFFFF)
+        return Value("");
+    return Value(
+        convert(read_memo(std::uint32_t(block.integer)), code_page_, kernel::ansi_code_page()));
+}
+
+bool Table::put(std::size_t field, const Value& v) {
+    if (field >= header_.fields.size() || !writable("FIELDPUT"))
+        return false;
+    const Field& f = header_.fields[field];
+    std::string bytes;
+    bool width_error = false;
+    if (f.type == 'M') {
+        if (!v.is_string()) {
+            raise(EG_DATATYPE, kDataType, 0, "FIELDPUT");
+            return false;
+        }
+        bytes = blanks(10);
+        if (v.len() > 0) {
+            std::optional<std::uint32_t> block =
+                write_memo(convert(v.str(), kernel::ansi_code_page(), code_page_));
+            if (!block)
+                return false;
+            const std::string number = std::to_string(*block);
+            bytes = blanks(10 - number.size()) + number;
+        }
+    } else if (!encode_field(f, v, code_page_, bytes, width_error)) {
+        if (width_error)
+            raise(EG_DATAWIDTH, kDataWidth, 0, "FIELDPUT");
+        else
+            raise(EG_DATATYPE, kDataType, 0, "FIELDPUT");
+        return false;
+    }
+    const std::uint64_t at = header_.header_length +
+                             std::uint64_t(recno_ - 1) * header_.record_length +
+                             std::uint64_t(f.offset);
+    if (!write_at(*table_, at, bytes))
+        return false;
+    record_.replace(std::size_t(f.offset), bytes.size(), bytes);
+    changed_ = true;
+    return true;
+}
+
+bool Table::write_count(std::uint32_t count) {
+    std::string bytes = header_date() + std::string(4, '\0');
+    put32(bytes, 3, count);
+    return write_at(*table_, 1, bytes);
+}
+
+bool Table::append() {
+    if (mode_.read_only) {
+        raise(EG_READONLY, kReadOnly, 0, "DBAPPEND");
+        return false;
+    }
+    const bool needs_lock = mode_.shared && !file_locked_;
+    if (mode_.shared)
+        unlock();
+    if (needs_lock) {
+        while (!lock_range(kLockBase, 1, true)) {
+            if (!raise_error(driver_, EG_APPENDLOCK, kAppendLock, 0, "DBAPPEND", file_name_,
+                             true)) {
+                set_net_err(true);
+                return false;
+            }
+        }
+    }
+    refresh_count();
+    const std::uint32_t recno = header_.records + 1;
+    std::string record = blanks(header_.record_length);
+    // The record and the end mark first, then the count: a writer killed
+    // between the two leaves a table whose header still agrees with the
+    // records it counts.
+    const std::uint64_t at =
+        header_.header_length + std::uint64_t(header_.records) * header_.record_length;
+    bool ok = write_at(*table_, at, record + kEndOfFile) && write_count(recno);
+    if (ok) {
+        header_.records = recno;
+        if (mode_.shared && !file_locked_ && lock_range(kLockBase + recno, 1, true))
+            locked_.push_back(recno);
+    }
+    if (needs_lock)
+        unlock_range(kLockBase, 1);
+    if (!ok)
+        return false;
+    record_ = std::move(record);
+    recno_ = recno;
+    bof_ = eof_ = false;
+    changed_ = true;
+    return true;
+}
+
+bool Table::set_deleted(bool deleted) {
+    if (!writable(deleted ? "DBDELETE" : "DBRECALL"))
+        return false;
+    const std::string flag(1, deleted ? '*' : ' ');
+    const std::uint64_t at =
+        header_.header_length + std::uint64_t(recno_ - 1) * header_.record_length;
+    if (!write_at(*table_, at, flag))
+        return false;
+    record_[0] = flag[0];
+    changed_ = true;
+    return true;
+}
+
+void Table::commit() {
+    if (mode_.read_only)
+        return;
+    FlushFileBuffers(table_->h);
+    if (memo_)
+        FlushFileBuffers(memo_->h);
+}
+
+bool Table::lock_range(std::uint64_t offset, std::uint64_t length, bool exclusive) const {
+    return lock_handle(table_->h, offset, length, exclusive);
+}
+
+void Table::unlock_range(std::uint64_t offset, std::uint64_t length) const {
+    unlock_handle(table_->h, offset, length);
+}
+
+bool Table::record_locked(std::uint32_t recno) const {
+    return !mode_.shared || file_locked_ ||
+           std::find(locked_.begin(), locked_.end(), recno) != locked_.end();
+}
+
+bool Table::lock_record(std::uint32_t recno, bool release_others) {
+    if (!mode_.shared || file_locked_)
+        return true;
+    if (release_others)
+        unlock();
+    if (record_locked(recno))
+        return true;
+    refresh_count();
+    if (recno < 1 || recno > header_.records || !lock_range(kLockBase + recno, 1, true))
+        return false;
+    locked_.push_back(recno);
+    // What another writer left before the lock was taken.
+    if (recno == recno_)
+        load(recno_);
+    return true;
+}
+
+bool Table::lock_file() {
+    if (!mode_.shared || file_locked_)
+        return true;
+    unlock();
+    if (!lock_range(kLockBase, kLockBase, true))
+        return false;
+    file_locked_ = true;
+    refresh_count();
+    if (!eof_)
+        load(recno_);
+    return true;
+}
+
+void Table::unlock(std::uint32_t recno) {
+    if (!mode_.shared)
+        return;
+    if (recno == 0 && file_locked_) {
+        unlock_range(kLockBase, kLockBase);
+        file_locked_ = false;
+    }
+    for (auto it = locked_.begin(); it != locked_.end();) {
+        if (recno == 0 || *it == recno) {
+            unlock_range(kLockBase + *it, 1);
+            it = locked_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Memo blocks: text ends with two end-of-file bytes and fills whole blocks;
+// block 0 holds the number of the next free block. New text always goes to
+// the end, so a block another record points at is never overwritten.
+
+std::string Table::read_memo(std::uint32_t block) {
+    if (!memo_)
+        return {};
+    const std::uint64_t size = memo_->size();
+    const std::uint64_t start = std::uint64_t(block) * kMemoBlock;
+    if (start >= size) {
+        raise(EG_CORRUPTION, kCorruption, 0, "READ", memo_->name);
+        return {};
+    }
+    std::string text;
+    char chunk[kMemoBlock];
+    for (std::uint64_t at = start; at < size; at += kMemoBlock) {
+        const std::size_t n = std::size_t(std::min<std::uint64_t>(kMemoBlock, size - at));
+        if (!read_at(*memo_, at, chunk, n)) {
+            raise(EG_READ, kReadError, GetLastError(), "READ", memo_->name);
+            return {};
+        }
+        // The end mark may straddle two blocks.
+        const std::size_t from = text.empty() ? 0 : text.size() - 1;
+        text.append(chunk, n);
+        const std::size_t end = text.find("\x1A\x1A", from);
+        if (end != std::string::npos) {
+            text.resize(end);
+            return text;
+        }
+    }
+    // A memo that runs to the end of the file without its mark.
+    while (!text.empty() && (text.back() == kEndOfFile || text.back() == '\0'))
+        text.pop_back();
+    return text;
+}
+
+std::optional<std::uint32_t> Table::write_memo(std::string_view text) {
+    if (!memo_)
+        return std::nullopt;
+    // Writers in other processes allocate blocks too.
+    const bool shared = mode_.shared;
+    if (shared)
+        lock_handle(memo_->h, kLockBase, 1, true, true);
+    std::optional<std::uint32_t> result;
+    std::uint8_t next[4];
+    if (read_at(*memo_, 0, next, sizeof next)) {
+        // Never below the blocks the file already has, whatever the header says.
+        const std::uint64_t used = (memo_->size() + kMemoBlock - 1) / kMemoBlock;
+        const std::uint64_t block = std::max<std::uint64_t>({le32(next), used, 1});
+        std::string bytes = std::string(text) + "\x1A\x1A";
+        bytes.resize((bytes.size() + kMemoBlock - 1) / kMemoBlock * kMemoBlock, '\0');
+        const std::uint64_t after = block + bytes.size() / kMemoBlock;
+        if (after <= 0xFFFFFFFF) {
+            std::string header(4, '\0');
+            put32(header, 0, std::uint32_t(after));
+            if (write_at(*memo_, block * kMemoBlock, bytes) && write_at(*memo_, 0, header))
+                result = std::uint32_t(block);
+        } else {
+            raise(EG_WRITE, kWriteError, 0, "WRITE", memo_->name);
+        }
+    } else {
+        raise(EG_READ, kReadError, GetLastError(), "READ", memo_->name);
+    }
+    if (shared)
+        unlock_handle(memo_->h, kLockBase, 1);
+    return result;
+}
+
+} // namespace kestrel::rt::dbf

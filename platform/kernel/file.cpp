@@ -411,46 +411,45 @@ WINBASEAPI BOOL WINAPI FlushFileBuffers(HANDLE hFile) {
 
 namespace {
 
-BOOL lock_result(DWORD err) {
+std::uint64_t join64(DWORD low, DWORD high) {
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+}
+
+// The lock calls' common checks: a file handle and the OVERLAPPED that
+// carries the range's offset.
+template <class Op>
+BOOL with_locks(HANDLE hFile, const OVERLAPPED* ov, Op op) {
+    auto f = file_of(hFile);
+    if (!f)
+        return FALSE;
+    if (!ov) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    DWORD err = op(*f, join64(ov->Offset, ov->OffsetHigh));
     if (err == ERROR_SUCCESS)
         return TRUE;
     SetLastError(err);
     return FALSE;
 }
 
-std::uint64_t join64(DWORD low, DWORD high) {
-    return (static_cast<std::uint64_t>(high) << 32) | low;
-}
-
 } // namespace
 
 WINBASEAPI BOOL WINAPI LockFileEx(HANDLE hFile, DWORD dwFlags, DWORD, DWORD nNumberOfBytesToLockLow,
                                   DWORD nNumberOfBytesToLockHigh, LPOVERLAPPED lpOverlapped) {
-    auto f = file_of(hFile);
-    if (!f)
-        return FALSE;
-    if (!lpOverlapped) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    return lock_result(f->locks.lock(f->fd, join64(lpOverlapped->Offset, lpOverlapped->OffsetHigh),
-                                     join64(nNumberOfBytesToLockLow, nNumberOfBytesToLockHigh),
-                                     dwFlags & LOCKFILE_EXCLUSIVE_LOCK,
-                                     !(dwFlags & LOCKFILE_FAIL_IMMEDIATELY)));
+    return with_locks(hFile, lpOverlapped, [&](File& f, std::uint64_t offset) {
+        return f.locks.lock(f.fd, offset, join64(nNumberOfBytesToLockLow, nNumberOfBytesToLockHigh),
+                            dwFlags & LOCKFILE_EXCLUSIVE_LOCK,
+                            !(dwFlags & LOCKFILE_FAIL_IMMEDIATELY));
+    });
 }
 
 WINBASEAPI BOOL WINAPI UnlockFileEx(HANDLE hFile, DWORD, DWORD nNumberOfBytesToUnlockLow,
                                     DWORD nNumberOfBytesToUnlockHigh, LPOVERLAPPED lpOverlapped) {
-    auto f = file_of(hFile);
-    if (!f)
-        return FALSE;
-    if (!lpOverlapped) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    return lock_result(
-        f->locks.unlock(f->fd, join64(lpOverlapped->Offset, lpOverlapped->OffsetHigh),
-                        join64(nNumberOfBytesToUnlockLow, nNumberOfBytesToUnlockHigh)));
+    return with_locks(hFile, lpOverlapped, [&](File& f, std::uint64_t offset) {
+        return f.locks.unlock(f.fd, offset,
+                              join64(nNumberOfBytesToUnlockLow, nNumberOfBytesToUnlockHigh));
+    });
 }
 
 WINBASEAPI BOOL WINAPI LockFile(HANDLE hFile, DWORD dwFileOffsetLow, DWORD dwFileOffsetHigh,

@@ -13,6 +13,7 @@
 #include <win32/winerror.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 
@@ -117,17 +118,14 @@ std::string header_date() {
 bool raise_error(std::string_view driver, int gencode, int subcode, unsigned oscode,
                  std::string_view operation, std::string_view file, bool can_retry,
                  std::string_view description = {}) {
-    ErrorInfo info;
-    info.gencode = gencode;
-    info.subcode = subcode;
-    info.subsystem = driver;
-    info.description = description;
-    info.operation = operation;
-    info.filename = file;
-    info.oscode = int(oscode);
-    info.can_retry = can_retry;
-    info.can_default = true;
-    return raise_retry_or_default(info);
+    return raise_retry_or_default({.gencode = gencode,
+                                   .subcode = subcode,
+                                   .subsystem = driver,
+                                   .description = description,
+                                   .operation = operation,
+                                   .filename = file,
+                                   .oscode = int(oscode),
+                                   .can_retry = can_retry});
 }
 
 bool g_net_err = false;
@@ -322,9 +320,10 @@ Value decode_field(const Field& f, std::string_view raw, unsigned table_cp) {
     }
 }
 
-bool encode_field(const Field& f, const Value& v, unsigned table_cp, std::string& out,
+namespace {
+
+bool encode_value(const Field& f, const Value& v, unsigned table_cp, std::string& out,
                   bool& width_error) {
-    width_error = false;
     const auto size = std::size_t(f.length);
     switch (f.type) {
     case 'C': {
@@ -337,6 +336,10 @@ bool encode_field(const Field& f, const Value& v, unsigned table_cp, std::string
     case 'N': {
         if (!v.is_number())
             return false;
+        if (!std::isfinite(v.as_double())) {
+            width_error = true;
+            return false;
+        }
         const lib::FixedDigits digits = v.is_int() && f.decimals == 0
                                             ? lib::fixed_digits(v.as_int(), 0)
                                             : lib::fixed_digits(v.as_double(), f.decimals);
@@ -364,6 +367,21 @@ bool encode_field(const Field& f, const Value& v, unsigned table_cp, std::string
     default:
         return false;
     }
+}
+
+} // namespace
+
+bool encode_field(const Field& f, const Value& v, unsigned table_cp, std::string& out,
+                  bool& width_error) {
+    width_error = false;
+    if (!encode_value(f, v, table_cp, out, width_error))
+        return false;
+    // Whatever a value's text, it never reaches into the next field.
+    if (out.size() != std::size_t(f.length)) {
+        width_error = true;
+        return false;
+    }
+    return true;
 }
 
 Value structure_array(const std::vector<Field>& fields) {

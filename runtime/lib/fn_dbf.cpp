@@ -192,11 +192,16 @@ Value fn_dbcommit(Args) {
     return Value();
 }
 
-Value fn_dbcommitall(Args) {
+template <class F>
+void for_each_table(F&& f) {
     for (int n = 1; n <= db::kMaxAreas; ++n) {
         if (dbf::Table* t = table(n))
-            t->commit();
+            f(*t);
     }
+}
+
+Value fn_dbcommitall(Args) {
+    for_each_table([](dbf::Table& t) { t.commit(); });
     return Value();
 }
 
@@ -253,10 +258,7 @@ Value fn_dbunlock(Args) {
 }
 
 Value fn_dbunlockall(Args) {
-    for (int n = 1; n <= db::kMaxAreas; ++n) {
-        if (dbf::Table* t = table(n))
-            t->unlock();
-    }
+    for_each_table([](dbf::Table& t) { t.unlock(); });
     return Value();
 }
 

@@ -61,14 +61,11 @@ int lowest_free() {
 
 void raise_command_error(int gencode, int subcode, std::string_view operation,
                          std::string_view subsystem = "DBCMD", std::string_view description = {}) {
-    ErrorInfo info;
-    info.gencode = gencode;
-    info.subcode = subcode;
-    info.subsystem = subsystem;
-    info.description = description;
-    info.operation = operation;
-    info.can_default = true;
-    raise_retry_or_default(info);
+    raise_retry_or_default({.gencode = gencode,
+                            .subcode = subcode,
+                            .subsystem = subsystem,
+                            .description = description,
+                            .operation = operation});
 }
 
 // The alias a file opens under by default: its base name, upper case.

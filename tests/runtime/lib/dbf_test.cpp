@@ -156,6 +156,16 @@ TEST_F(TableTest, FailuresAreRuntimeErrors) {
          },
          EG_DATATYPE, 1020, "DBFNTX"},
         {"a number too wide", [] { call("FIELDPUT", 2, 123.4); }, EG_DATAWIDTH, 1021, "DBFNTX"},
+        {"a date past the year 9999",
+         [this] {
+             call("DBCREATE", path("d"), structure({{"D", "D", 8, 0}, {"NEXT", "C", 1, 0}}));
+             use("d", false);
+             call("DBAPPEND");
+             call("FIELDPUT", 1, Value::date(6000000));
+             call("DBCLOSEAREA");
+             call("DBSELECTAREA", 1);
+         },
+         EG_DATAWIDTH, 1021, "DBFNTX"},
         {"the same alias twice", [this] { use("t", false); }, EG_DUPALIAS, 1011, "DBCMD"},
         {"an alias nobody has", [] { call("DBSELECTAREA", "NOBODY"); }, EG_NOALIAS, 1002, "BASE"},
         {"writing a read-only table",

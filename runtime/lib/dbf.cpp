@@ -483,8 +483,8 @@ void unlock_handle(HANDLE h, std::uint64_t offset, std::uint64_t length) {
     UnlockFileEx(h, 0, DWORD(length), DWORD(length >> 32), &ov);
 }
 
-// Opens a table or memo file in the mode asked for and takes its open lock:
-// exclusive for an exclusive open (which needs write access), else shared.
+// Opens a table or memo file and takes its open lock: exclusive for an
+// exclusive open (where the file may be written), else shared.
 // On failure the handle is empty and *error holds the Win32 code, 32 when
 // another holder's open lock stands in the way.
 std::unique_ptr<Table::Handle> open_handle(const std::string& file, OpenMode mode, unsigned* error);
@@ -530,17 +530,24 @@ namespace {
 
 std::unique_ptr<Table::Handle> open_handle(const std::string& file, OpenMode mode,
                                            unsigned* error) {
-    const DWORD access = GENERIC_READ | (mode.read_only ? 0 : GENERIC_WRITE);
+    // A read-only area still opens for writing where it may, only so that
+    // its locks are whole: record locks and an exclusive open need write
+    // access. The area itself refuses every write.
     const DWORD share = mode.shared ? FILE_SHARE_READ | FILE_SHARE_WRITE : 0;
-    HANDLE h = CreateFileA(file.c_str(), access, share, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool writable = true;
+    HANDLE h = CreateFileA(file.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE && mode.read_only && GetLastError() == ERROR_ACCESS_DENIED) {
+        writable = false;
+        h = CreateFileA(file.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
     if (h == INVALID_HANDLE_VALUE) {
         *error = GetLastError();
         return nullptr;
     }
     auto handle = std::make_unique<Table::Handle>(h, file);
-    const bool exclusive = !mode.shared && !mode.read_only;
-    if (!lock_handle(h, kOpenLock, 1, exclusive)) {
+    if (!lock_handle(h, kOpenLock, 1, !mode.shared && writable)) {
         const DWORD why = GetLastError();
         *error = why == ERROR_LOCK_VIOLATION ? ERROR_SHARING_VIOLATION : why;
         return nullptr;

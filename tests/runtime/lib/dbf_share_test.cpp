@@ -53,6 +53,10 @@ TEST_F(SharedTableTest, RecordAndFileLocksAcrossProcesses) {
     EXPECT_EQ(in_child([this] { return use("t", true, "other") && !call("RLOCK").logical(); }), 1);
     call("DBUNLOCK");
     EXPECT_EQ(in_child([this] { return use("t", true, "other") && call("FLOCK").logical(); }), 1);
+    // A read-only area locks records like any other.
+    ASSERT_TRUE(use("t", true, "ro", true));
+    EXPECT_TRUE(call("RLOCK").logical());
+    EXPECT_EQ(in_child([this] { return use("t", true, "other") && !call("RLOCK").logical(); }), 1);
 }
 
 TEST_F(SharedTableTest, AnOpenOtherProcessesMayNotShareSetsNetErr) {
@@ -61,15 +65,18 @@ TEST_F(SharedTableTest, AnOpenOtherProcessesMayNotShareSetsNetErr) {
         bool holder_shared;
         bool other_shared;
         bool refused;
+        bool holder_read_only = false;
     };
     const Case cases[] = {
         {"exclusive holder, shared open", false, true, true},
         {"exclusive holder, exclusive open", false, false, true},
         {"shared holder, exclusive open", true, false, true},
         {"shared holder, shared open", true, true, false},
+        {"exclusive read-only holder, shared open", false, true, true, true},
+        {"shared read-only holder, shared open", true, true, false, true},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(use("t", c.holder_shared)) << c.what;
+        ASSERT_TRUE(use("t", c.holder_shared, "", c.holder_read_only)) << c.what;
         // As the framework's error handler does: take the default.
         const int answer = in_child([&] {
             answer_errors_with(Value(false));

@@ -1,6 +1,6 @@
-// dBASE III tables (.dbf, with .dbt memo files): the header and record
-// format, and one open table over the kernel's file handles with its
-// position, its record and file locks and its writes.
+// dBASE III tables (.dbf, with .dbt memo files): one open table over the
+// kernel's file handles with its position, its record and file locks and
+// its writes.
 //
 // Failures are raised through the error system under the driver's name as
 // subsystem, with the generic codes xBase programs test (open error, lock
@@ -8,12 +8,11 @@
 // answers false or an empty value.
 #pragma once
 
+#include "runtime/lib/dbf_format.h"
 #include "runtime/value.h"
 
 #include <cstdint>
 #include <memory>
-#include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,58 +34,6 @@ enum Subcode : int {
     kAppendLock = 1024,
     kReadOnly = 1025,
 };
-
-struct Field {
-    std::string name; // upper case, at most 10 characters
-    char type = 'C';  // C N D L M
-    int length = 0;
-    int decimals = 0;
-    int offset = 0; // within the record, after the deletion flag
-};
-
-// What a table's header says. parse_header checks it against itself and
-// against the size of the file, so a record read by it stays inside both.
-struct Header {
-    std::uint8_t version = 0x03;
-    std::uint32_t records = 0;
-    std::uint16_t header_length = 0;
-    std::uint16_t record_length = 0;
-    std::uint8_t language = 0; // the code page byte
-    std::vector<Field> fields;
-    bool has_memo() const;
-};
-
-// The header at the start of `bytes` (the first header_length bytes of the
-// file, or fewer when the file is shorter), or nothing with `why` set.
-std::optional<Header> parse_header(std::span<const std::uint8_t> bytes, std::uint64_t file_size,
-                                   std::string* why);
-// A new table's header with its field list checked: nothing (and `why`)
-// for a bad name, type, length or decimals.
-std::optional<Header> make_header(std::vector<Field> fields, std::string* why);
-std::string encode_header(const Header& h, int year, int month, int day);
-
-// The code page the code page byte names (0 when none: no conversion), and
-// the byte for a code page (0 when there is none).
-unsigned code_page_of(std::uint8_t language);
-std::uint8_t language_of(unsigned code_page);
-
-// One field's bytes as a value and back. Text is converted between the
-// table's code page and the runtime's; memo fields carry a block number
-// here (the table reads and writes the memo text).
-Value decode_field(const Field& f, std::string_view raw, unsigned table_cp);
-// False when the value's type does not suit the field; `width_error` is set
-// when a number does not fit.
-bool encode_field(const Field& f, const Value& v, unsigned table_cp, std::string& out,
-                  bool& width_error);
-
-// The structure array of dbCreate and dbStruct: {{name, type, len, dec}}.
-Value structure_array(const std::vector<Field>& fields);
-std::optional<std::vector<Field>> fields_from_structure(const Value& structure, std::string* why);
-
-// File names as xBase gives them: ".dbf" added when there is no extension;
-// the memo file beside the table with ".dbt" (".DBT" beside ".DBF").
-std::string table_file_name(std::string_view name);
-std::string memo_file_name(std::string_view table_file);
 
 // The network-error flag NetErr() reads: set when an open is refused because
 // another holder has the table, or an append cannot take its lock, and the

@@ -1,9 +1,7 @@
 // One open dBASE III table: its files, position, locks, writes and memos.
 #include "runtime/lib/dbf.h"
 
-#include "platform/kernel/atomic_file.h"
 #include "platform/kernel/codepage.h"
-#include "platform/kernel/paths.h"
 #include "runtime/error.h"
 #include "runtime/lib/numbers.h"
 #include "runtime/lib/text.h"
@@ -56,56 +54,8 @@ void set_net_err(bool on) {
 // ---------------------------------------------------------------------------
 // Table
 
-struct Table::Handle {
-    HANDLE h = INVALID_HANDLE_VALUE;
-    std::string name;
-
-    Handle(HANDLE handle, std::string file) : h(handle), name(std::move(file)) {}
-    ~Handle() {
-        if (h != INVALID_HANDLE_VALUE)
-            CloseHandle(h);
-    }
-    std::uint64_t size() const {
-        LARGE_INTEGER s{};
-        return GetFileSizeEx(h, &s) ? std::uint64_t(s.QuadPart) : 0;
-    }
-    bool write(std::uint64_t offset, std::string_view bytes) const {
-        OVERLAPPED ov{};
-        ov.Offset = DWORD(offset);
-        ov.OffsetHigh = DWORD(offset >> 32);
-        DWORD done = 0;
-        return WriteFile(h, bytes.data(), DWORD(bytes.size()), &done, &ov) && done == bytes.size();
-    }
-};
-
-namespace {
-
-bool lock_handle(HANDLE h, std::uint64_t offset, std::uint64_t length, bool exclusive,
-                 bool wait = false) {
-    OVERLAPPED ov{};
-    ov.Offset = DWORD(offset);
-    ov.OffsetHigh = DWORD(offset >> 32);
-    const DWORD flags =
-        (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0) | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
-    return LockFileEx(h, flags, 0, DWORD(length), DWORD(length >> 32), &ov);
-}
-
-void unlock_handle(HANDLE h, std::uint64_t offset, std::uint64_t length) {
-    OVERLAPPED ov{};
-    ov.Offset = DWORD(offset);
-    ov.OffsetHigh = DWORD(offset >> 32);
-    UnlockFileEx(h, 0, DWORD(length), DWORD(length >> 32), &ov);
-}
-
-// Opens a table or memo file and takes its open lock: exclusive for an
-// exclusive open (where the file may be written), else shared.
-// On failure the handle is empty and *error holds the Win32 code, 32 when
-// another holder's open lock stands in the way.
-std::unique_ptr<Table::Handle> open_handle(const std::string& file, OpenMode mode, unsigned* error);
-
-} // namespace
-
-bool Table::create(std::string_view name, std::vector<Field> fields, std::string_view driver) {
+bool Table::create(std::string_view name, std::vector<Field> fields, std::string_view driver,
+                   bool in_memory) {
     const std::string file = table_file_name(name);
     std::string why;
     std::optional<Header> header = make_header(std::move(fields), &why);
@@ -120,54 +70,18 @@ bool Table::create(std::string_view name, std::vector<Field> fields, std::string
         std::string block(kMemoBlock, '\0');
         put32(block, 0, 1);
         block[16] = 0x03;
-        for (;;) {
-            const std::string native = kernel::native_path(memo);
-            if (!native.empty() && kernel::write_file_atomic(native, block))
-                break;
+        while (!create_storage(memo, block, in_memory)) {
             if (!raise_error(driver, EG_CREATE, kCreateMemo, GetLastError(), "DBCREATE", memo,
                              true))
                 return false;
         }
     }
-    for (;;) {
-        const std::string native = kernel::native_path(file);
-        if (!native.empty() && kernel::write_file_atomic(native, bytes))
-            return true;
+    while (!create_storage(file, bytes, in_memory)) {
         if (!raise_error(driver, EG_CREATE, kCreateTable, GetLastError(), "DBCREATE", file, true))
             return false;
     }
+    return true;
 }
-
-namespace {
-
-std::unique_ptr<Table::Handle> open_handle(const std::string& file, OpenMode mode,
-                                           unsigned* error) {
-    // A read-only area still opens for writing where it may, only so that
-    // its locks are whole: record locks and an exclusive open need write
-    // access. The area itself refuses every write.
-    const DWORD share = mode.shared ? FILE_SHARE_READ | FILE_SHARE_WRITE : 0;
-    bool writable = true;
-    HANDLE h = CreateFileA(file.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE && mode.read_only && GetLastError() == ERROR_ACCESS_DENIED) {
-        writable = false;
-        h = CreateFileA(file.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL, nullptr);
-    }
-    if (h == INVALID_HANDLE_VALUE) {
-        *error = GetLastError();
-        return nullptr;
-    }
-    auto handle = std::make_unique<Table::Handle>(h, file);
-    if (!lock_handle(h, kOpenLock, 1, !mode.shared && writable)) {
-        const DWORD why = GetLastError();
-        *error = why == ERROR_LOCK_VIOLATION ? ERROR_SHARING_VIOLATION : why;
-        return nullptr;
-    }
-    return handle;
-}
-
-} // namespace
 
 std::unique_ptr<Table> Table::open(std::string_view name, OpenMode mode, std::string_view driver) {
     std::unique_ptr<Table> t(new Table);
@@ -175,7 +89,7 @@ std::unique_ptr<Table> Table::open(std::string_view name, OpenMode mode, std::st
     t->driver_ = std::string(driver);
     t->mode_ = mode;
     unsigned error = 0;
-    while (!(t->table_ = open_handle(t->file_name_, mode, &error))) {
+    while (!(t->table_ = open_storage(t->file_name_, mode, kOpenLock, &error))) {
         if (!raise_error(driver, EG_OPEN, kOpenTable, error, "DBUSEAREA", t->file_name_, true)) {
             set_net_err(refused_by_holder(error));
             return nullptr;
@@ -183,11 +97,11 @@ std::unique_ptr<Table> Table::open(std::string_view name, OpenMode mode, std::st
     }
     const std::uint64_t size = t->table_->size();
     std::vector<std::uint8_t> bytes(std::min<std::uint64_t>(size, kHeaderPrefix));
-    if (!bytes.empty() && !t->read_at(*t->table_, 0, bytes.data(), bytes.size()))
+    if (!bytes.empty() && !t->table_->read(0, bytes.data(), bytes.size()))
         bytes.clear();
     if (bytes.size() == kHeaderPrefix) {
         bytes.resize(std::min<std::uint64_t>(size, le16(&bytes[8])));
-        if (bytes.size() < kHeaderPrefix || !t->read_at(*t->table_, 0, bytes.data(), bytes.size()))
+        if (bytes.size() < kHeaderPrefix || !t->table_->read(0, bytes.data(), bytes.size()))
             bytes.clear();
     }
     std::string why;
@@ -201,7 +115,7 @@ std::unique_ptr<Table> Table::open(std::string_view name, OpenMode mode, std::st
     t->code_page_ = code_page_of(t->header_.language);
     if (t->header_.has_memo()) {
         const std::string memo = memo_file_name(t->file_name_);
-        while (!(t->memo_ = open_handle(memo, mode, &error))) {
+        while (!(t->memo_ = open_storage(memo, mode, kOpenLock, &error))) {
             if (!raise_error(driver, EG_OPEN, kOpenMemo, error, "DBUSEAREA", memo, true)) {
                 set_net_err(refused_by_holder(error));
                 return nullptr;
@@ -224,18 +138,10 @@ bool Table::raise(int gencode, int subcode, unsigned oscode, std::string_view op
                        file.empty() ? std::string_view(file_name_) : file, false);
 }
 
-bool Table::read_at(const Handle& h, std::uint64_t offset, void* buffer, std::size_t size) const {
-    OVERLAPPED ov{};
-    ov.Offset = DWORD(offset);
-    ov.OffsetHigh = DWORD(offset >> 32);
-    DWORD done = 0;
-    return ReadFile(h.h, buffer, DWORD(size), &done, &ov) && done == size;
-}
-
-bool Table::write_at(const Handle& h, std::uint64_t offset, std::string_view bytes) {
-    if (h.write(offset, bytes))
+bool Table::write_at(Storage& s, std::uint64_t offset, std::string_view bytes) {
+    if (s.write(offset, bytes))
         return true;
-    raise(EG_WRITE, kWriteError, GetLastError(), "WRITE", h.name);
+    raise(EG_WRITE, kWriteError, GetLastError(), "WRITE", s.name());
     return false;
 }
 
@@ -243,7 +149,7 @@ void Table::refresh_count() {
     if (!mode_.shared)
         return;
     std::uint8_t count[4];
-    if (!read_at(*table_, 4, count, sizeof count))
+    if (!table_->read(4, count, sizeof count))
         return;
     // Never past the records the file holds, whatever another writer did.
     const std::uint64_t size = table_->size();
@@ -262,7 +168,7 @@ void Table::load(std::uint32_t recno) {
         record_.assign(header_.record_length, ' ');
         const std::uint64_t at =
             header_.header_length + std::uint64_t(recno - 1) * header_.record_length;
-        if (read_at(*table_, at, record_.data(), record_.size())) {
+        if (table_->read(at, record_.data(), record_.size())) {
             recno_ = recno;
             eof_ = false;
             return;
@@ -477,17 +383,17 @@ bool Table::set_deleted(bool deleted) {
 void Table::commit() {
     if (mode_.read_only)
         return;
-    FlushFileBuffers(table_->h);
+    table_->flush();
     if (memo_)
-        FlushFileBuffers(memo_->h);
+        memo_->flush();
 }
 
 bool Table::lock_range(std::uint64_t offset, std::uint64_t length, bool exclusive) const {
-    return lock_handle(table_->h, offset, length, exclusive);
+    return table_->lock(offset, length, exclusive);
 }
 
 void Table::unlock_range(std::uint64_t offset, std::uint64_t length) const {
-    unlock_handle(table_->h, offset, length);
+    table_->unlock(offset, length);
 }
 
 bool Table::record_locked(std::uint32_t recno) const {
@@ -553,15 +459,15 @@ std::string Table::read_memo(std::uint32_t block) {
     const std::uint64_t size = memo_->size();
     const std::uint64_t start = std::uint64_t(block) * kMemoBlock;
     if (start >= size) {
-        raise(EG_CORRUPTION, kCorruption, 0, "READ", memo_->name);
+        raise(EG_CORRUPTION, kCorruption, 0, "READ", memo_->name());
         return {};
     }
     std::string text;
     char chunk[kMemoBlock];
     for (std::uint64_t at = start; at < size; at += kMemoBlock) {
         const std::size_t n = std::size_t(std::min<std::uint64_t>(kMemoBlock, size - at));
-        if (!read_at(*memo_, at, chunk, n)) {
-            raise(EG_READ, kReadError, GetLastError(), "READ", memo_->name);
+        if (!memo_->read(at, chunk, n)) {
+            raise(EG_READ, kReadError, GetLastError(), "READ", memo_->name());
             return {};
         }
         // The end mark may straddle two blocks.
@@ -585,10 +491,10 @@ std::optional<std::uint32_t> Table::write_memo(std::string_view text) {
     // Writers in other processes allocate blocks too.
     const bool shared = mode_.shared;
     if (shared)
-        lock_handle(memo_->h, kLockBase, 1, true, true);
+        memo_->lock(kLockBase, 1, true, true);
     std::optional<std::uint32_t> result;
     std::uint8_t next[4];
-    if (read_at(*memo_, 0, next, sizeof next)) {
+    if (memo_->read(0, next, sizeof next)) {
         // Never below the blocks the file already has, whatever the header says.
         const std::uint64_t used = (memo_->size() + kMemoBlock - 1) / kMemoBlock;
         const std::uint64_t block = std::max<std::uint64_t>({le32(next), used, 1});
@@ -601,13 +507,13 @@ std::optional<std::uint32_t> Table::write_memo(std::string_view text) {
             if (write_at(*memo_, block * kMemoBlock, bytes) && write_at(*memo_, 0, header))
                 result = std::uint32_t(block);
         } else {
-            raise(EG_WRITE, kWriteError, 0, "WRITE", memo_->name);
+            raise(EG_WRITE, kWriteError, 0, "WRITE", memo_->name());
         }
     } else {
-        raise(EG_READ, kReadError, GetLastError(), "READ", memo_->name);
+        raise(EG_READ, kReadError, GetLastError(), "READ", memo_->name());
     }
     if (shared)
-        unlock_handle(memo_->h, kLockBase, 1);
+        memo_->unlock(kLockBase, 1);
     return result;
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "runtime/lib/dbf_format.h"
+#include "runtime/lib/dbf_storage.h"
 #include "runtime/value.h"
 
 #include <cstdint>
@@ -41,17 +42,15 @@ enum Subcode : int {
 bool net_err();
 void set_net_err(bool on);
 
-struct OpenMode {
-    bool shared = false;
-    bool read_only = false;
-};
+using OpenMode = StorageMode;
 
 class Table {
 public:
     // Creates the table and, when a memo field is used, its memo file. Both
     // are written whole through a temporary file, so a failure leaves no
     // half table. False after the error was raised.
-    static bool create(std::string_view name, std::vector<Field> fields, std::string_view driver);
+    static bool create(std::string_view name, std::vector<Field> fields, std::string_view driver,
+                       bool in_memory = false);
     // Opens a table, or raises an open error (OsCode 32 when another holder
     // keeps it from this mode) and answers nullptr. A table whose data was
     // cut short after its last whole record, as an append killed midway
@@ -99,16 +98,12 @@ public:
     bool file_locked() const { return file_locked_; }
     const std::vector<std::uint32_t>& locked_records() const { return locked_; }
 
-    // An open file of the table (the table's own or its memo file).
-    struct Handle;
-
 private:
     Table() = default;
 
     bool raise(int gencode, int subcode, unsigned oscode, std::string_view operation,
                std::string_view file = {}) const;
-    bool read_at(const Handle& h, std::uint64_t offset, void* buffer, std::size_t size) const;
-    bool write_at(const Handle& h, std::uint64_t offset, std::string_view bytes);
+    bool write_at(Storage& s, std::uint64_t offset, std::string_view bytes);
     void refresh_count();
     void load(std::uint32_t recno);
     bool visible() const;
@@ -126,8 +121,8 @@ private:
     OpenMode mode_;
     Header header_;
     unsigned code_page_ = 0;
-    std::unique_ptr<Handle> table_;
-    std::unique_ptr<Handle> memo_;
+    std::unique_ptr<Storage> table_;
+    std::unique_ptr<Storage> memo_;
     std::string record_; // the current record's bytes, deletion flag first
     std::uint32_t recno_ = 0;
     bool bof_ = false;

@@ -36,7 +36,7 @@ Areas& areas() {
 }
 
 const std::vector<std::string>& drivers() {
-    static const std::vector<std::string> names{"DBFNTX", "DBF"};
+    static const std::vector<std::string> names{"DBFNTX", "DBF", std::string(kArrayDriver)};
     return names;
 }
 
@@ -119,6 +119,7 @@ bool use_area(const UseOptions& options) {
     dbf::OpenMode mode;
     mode.shared = options.shared.value_or(!set(SET_EXCLUSIVE).logical());
     mode.read_only = options.read_only;
+    mode.in_memory = driver == kArrayDriver;
     std::unique_ptr<dbf::Table> t = dbf::Table::open(options.name, mode, driver);
     if (!t)
         return false;
@@ -140,7 +141,7 @@ bool create(std::string_view name, const Value& structure, std::string_view driv
         raise_command_error(EG_ARG, kBadStructure, "DBCREATE", "DBCMD", why);
         return false;
     }
-    return dbf::Table::create(name, std::move(*fields), d);
+    return dbf::Table::create(name, std::move(*fields), d, d == kArrayDriver);
 }
 
 void close_area() {

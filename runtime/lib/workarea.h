@@ -16,9 +16,13 @@
 namespace kestrel::rt::db {
 
 constexpr int kMaxAreas = 255;
+constexpr std::string_view kArrayDriver = "ARRAYRDD";
 
-// The drivers RddList() names: "DBFNTX", the default, and "DBF", the same
-// dBASE III tables under their plain name. No index orders are kept.
+// The drivers RddList() names: "DBFNTX", the default; "DBF", the same
+// dBASE III tables under their plain name; and "ARRAYRDD", tables of the
+// same layout held in memory by name for the life of the process (dbCreate
+// makes one, dbUseArea opens it in any number of areas, no file is
+// written). No index orders are kept.
 std::vector<std::string> rdd_list();
 const std::string& rdd_default();
 // Answers the previous default; an unknown name changes nothing.

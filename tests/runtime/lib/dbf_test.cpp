@@ -237,19 +237,54 @@ TEST_F(TableTest, WorkAreasAndDrivers) {
     EXPECT_FALSE(call("USED").logical());
     EXPECT_EQ(call("ALIAS", 2).str(), "");
 
-    // The drivers by name; the in-memory array driver is not among them.
+    // The drivers by name.
     const Value list = call("RDDLIST", 1);
-    ASSERT_EQ(list.len(), 2u);
+    ASSERT_EQ(list.len(), 3u);
     EXPECT_EQ((*list.array_ptr())[0].str(), "DBFNTX");
     EXPECT_EQ((*list.array_ptr())[1].str(), "DBF");
+    EXPECT_EQ((*list.array_ptr())[2].str(), "ARRAYRDD");
+    EXPECT_EQ(call("RDDLIST", 2).len(), 0u) << "no transfer-only drivers";
     EXPECT_EQ(call("RDDSETDEFAULT", "dbf").str(), "DBFNTX");
-    EXPECT_EQ(call("RDDSETDEFAULT", "ARRAYRDD").str(), "DBF");
+    EXPECT_EQ(call("RDDSETDEFAULT", "NOSUCH").str(), "DBF");
     EXPECT_EQ(call("RDDSETDEFAULT").str(), "DBF");
     ASSERT_TRUE(use("two", false));
     EXPECT_EQ(call("RDDNAME").str(), "DBF");
     call("DBCLOSEALL");
     EXPECT_EQ(call("SELECT").as_int(), 1);
     EXPECT_FALSE(call("USED").logical());
+}
+
+TEST_F(TableTest, TheArrayDriverKeepsTablesInMemory) {
+    const Value s = structure({{"NAME", "C", 5, 0}, {"N", "N", 5, 1}, {"NOTES", "M", 10, 0}});
+    ASSERT_TRUE(call("DBCREATE", "mem", s, "ARRAYRDD").logical());
+    ASSERT_TRUE(call("DBUSEAREA", true, "ARRAYRDD", "mem", "a", true).logical());
+    EXPECT_EQ(call("RDDNAME").str(), "ARRAYRDD");
+    call("DBAPPEND");
+    call("FIELDPUT", 1, "abc");
+    call("FIELDPUT", 2, 12.25);
+    call("FIELDPUT", 3, std::string(1000, 'z'));
+    // A second area sees the same records and the first one's lock.
+    ASSERT_TRUE(call("DBUSEAREA", true, "ARRAYRDD", "MEM.DBF", "b", true).logical());
+    EXPECT_EQ(call("RECCOUNT").as_int(), 1);
+    EXPECT_EQ(call("FIELDGET", 1).str(), "abc  ");
+    EXPECT_EQ(str(call("FIELDGET", 2)), " 12.3");
+    EXPECT_EQ(call("FIELDGET", 3).str(), std::string(1000, 'z'));
+    EXPECT_FALSE(call("RLOCK").logical());
+    answer_errors_with(Value(false));
+    call("FIELDPUT", 1, "x");
+    ASSERT_NE(last_error(), nullptr);
+    EXPECT_EQ(last_error()->gencode(), EG_UNLOCKED);
+    EXPECT_EQ(last_error()->subsystem(), "ARRAYRDD");
+    // It outlives its areas; an exclusive open waits for the others to close.
+    EXPECT_FALSE(call("DBUSEAREA", true, "ARRAYRDD", "mem", "c", false).logical());
+    EXPECT_TRUE(call("NETERR").logical());
+    call("DBCLOSEALL");
+    ASSERT_TRUE(call("DBUSEAREA", true, "ARRAYRDD", "mem", "c", false).logical());
+    EXPECT_EQ(call("FIELDGET", 1).str(), "abc  ");
+    EXPECT_FALSE(call("DBUSEAREA", true, "ARRAYRDD", "none", "d", false).logical());
+    EXPECT_EQ(last_error()->oscode(), 2);
+    EXPECT_TRUE(std::filesystem::is_empty(root_)) << "nothing is written to disk";
+    EXPECT_FALSE(std::filesystem::exists("mem.dbf"));
 }
 
 // A one-field table (C 4) written by hand, so each case can break one thing.

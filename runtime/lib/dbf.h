@@ -1,6 +1,6 @@
-// dBASE III tables (.dbf, with .dbt memo files): one open table over the
-// kernel's file handles with its position, its record and file locks and
-// its writes.
+// dBASE III tables (.dbf, with .dbt memo files): one open table over its
+// storage (files through the kernel's handles, or in-memory images) with
+// its position, its record and file locks and its writes.
 //
 // Failures are raised through the error system under the driver's name as
 // subsystem, with the generic codes xBase programs test (open error, lock
@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,8 +48,8 @@ using OpenMode = StorageMode;
 class Table {
 public:
     // Creates the table and, when a memo field is used, its memo file. Both
-    // are written whole through a temporary file, so a failure leaves no
-    // half table. False after the error was raised.
+    // are written whole (files through a temporary file), so a failure
+    // leaves no half table. False after the error was raised.
     static bool create(std::string_view name, std::vector<Field> fields, std::string_view driver,
                        bool in_memory = false);
     // Opens a table, or raises an open error (OsCode 32 when another holder

@@ -1,6 +1,7 @@
 // CREATETOOLTIP.
 #include "source/winapi/tooltip.h"
 
+#include "runtime/function.h"
 #include "source/winapi/handles.h"
 
 #include "runtime/value.h"

@@ -50,7 +50,7 @@ TEST_F(ErrorTest, BlockAnswersFollowTheProtocol) {
         {".T. without CanRetry fails", true, true, false, Value()},
     };
     for (const Case& c : cases) {
-        set_error_block(make_block([answer = c.answer](Args) { return answer; }));
+        set_error_block(make_block([](Args, Captures answer) { return answer[0]; }, c.answer));
         Flaky op{1, 0, c.what.starts_with(".T. without") ? false : true};
         ErrorInfo info{
             .gencode = EG_OPEN, .can_default = c.can_default, .can_substitute = c.can_substitute};
@@ -65,10 +65,12 @@ TEST_F(ErrorTest, BlockAnswersFollowTheProtocol) {
 
 TEST_F(ErrorTest, RetryCountsTries) {
     Value tries = Value::array();
-    set_error_block(make_block([tries](Args a) {
-        tries.array_ptr()->push_back(object_cast<Error>(a[0])->tries());
-        return true;
-    }));
+    set_error_block(make_block(
+        [](Args a, Captures seen) {
+            seen[0].array_ptr()->push_back(object_cast<Error>(a[0])->tries());
+            return true;
+        },
+        tries));
     Flaky op{3};
     EXPECT_EQ(op.run({.gencode = EG_LOCK}).str(), "done");
     EXPECT_EQ(op.attempts, 4);

@@ -1,9 +1,9 @@
 // CREATETOOLTIP.
 #include "source/winapi/tooltip.h"
 
-#include "runtime/function.h"
 #include "source/winapi/handles.h"
 
+#include "runtime/function.h"
 #include "runtime/value.h"
 
 #include <win32/commctrl.h>

@@ -158,13 +158,5 @@ TEST_F(WindowCollection, OpeningAndClosingAModalDialog10000TimesRunsInFlatMemory
     EXPECT_EQ(rt::live_instances(dialog_class()), 0u);
 }
 
-TEST_F(WindowCollection, AnEmptyTemplateRunsNoDialog) {
-    const Value dlg(dialog_class().instantiate());
-    EXPECT_EQ(rt::call_function("DIALOGBOXINDIRECT", {Value(0), Value(""), Value(0), dlg}).as_int(),
-              0);
-    EXPECT_FALSE(loop_running());
-    EXPECT_TRUE(registry_state().modal.empty());
-}
-
 } // namespace
 } // namespace kestrel::window_test

@@ -38,6 +38,7 @@ Value build_graph() {
 }
 
 void gc_collect_kestrel(benchmark::State& state) {
+    const std::size_t threshold = collect_threshold();
     set_collect_threshold(0); // only the timed collection runs
     for (auto _ : state) {
         Value root = build_graph();
@@ -49,7 +50,7 @@ void gc_collect_kestrel(benchmark::State& state) {
         if (reclaimed != kContainers / 2)
             state.SkipWithError("the collection missed garbage");
     }
-    set_collect_threshold(10000);
+    set_collect_threshold(threshold);
 }
 BENCHMARK(gc_collect_kestrel)
     ->Name("gc_collect/kestrel")

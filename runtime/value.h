@@ -673,6 +673,12 @@ using Captures = std::span<Value>;
 
 template <class F, std::size_t N>
 class FunctionBlock final : public Block {
+    static_assert(std::is_trivially_copyable_v<F> && std::is_trivially_destructible_v<F>,
+                  "a block's code may not own a Value, Ref or string: pass it to make_block as a "
+                  "capture and read it from the Captures argument");
+    static_assert(N == 0 || std::is_invocable_v<F&, Args, Captures>,
+                  "a block with captures takes (Args, Captures)");
+
 public:
     template <class... C>
     explicit FunctionBlock(F f, C&&... captures)
@@ -708,14 +714,8 @@ private:
 // given values as its captures.
 template <class F, class... C>
 Value make_block(F f, C&&... captures) {
-    using Code = std::decay_t<F>;
-    static_assert(std::is_trivially_copyable_v<Code> && std::is_trivially_destructible_v<Code>,
-                  "a block's code may not own a Value, Ref or string: pass it to make_block as a "
-                  "capture and read it from the Captures argument");
-    static_assert(sizeof...(C) == 0 || std::is_invocable_v<Code&, Args, Captures>,
-                  "a block with captures takes (Args, Captures)");
-    return Value(Ref<Block>(
-        new FunctionBlock<Code, sizeof...(C)>(std::move(f), std::forward<C>(captures)...)));
+    return Value(Ref<Block>(new FunctionBlock<std::decay_t<F>, sizeof...(C)>(
+        std::move(f), std::forward<C>(captures)...)));
 }
 
 // A setget block over a C++ variable: evaluated with no argument it answers

@@ -1264,3 +1264,5 @@ WINUSERAPI BOOL WINAPI SubtractRect(LPRECT lprcDst, const RECT* lprcSrc1, const 
 
 // Dialogs, accelerators, the clipboard, carets, cursors and icons.
 #include <win32/winuser_dlg.h>
+// The system controls and the scroll bars.
+#include <win32/winuser_ctl.h>

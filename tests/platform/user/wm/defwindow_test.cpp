@@ -1,7 +1,7 @@
 // What DefWindowProc does when a window procedure leaves a message alone.
 #include "recorder.h"
 
-#include "platform/user/hooks.h"
+#include "platform/user/menu_bar.h"
 
 #include <win32/wingdi.h>
 
@@ -138,14 +138,14 @@ TEST_F(DefWindow, MenuBarRoomAndHooks) {
     EXPECT_EQ(a.bottom - b.bottom, 19); // the bar and its line
 
     int painted = 0, tracked = 0;
-    MenuBarHooks hooks;
-    hooks.height = [&](HWND, HMENU m) { return m == fake_menu ? 25 : 0; };
-    hooks.paint = [&](HWND, HMENU, HDC, const RECT& bar) {
+    MenuBarCallbacks callbacks;
+    callbacks.height = [&](HWND, HMENU m) { return m == fake_menu ? 25 : 0; };
+    callbacks.paint = [&](HWND, HMENU, HDC, const RECT& bar) {
         ++painted;
         EXPECT_EQ(bar.bottom - bar.top, 24);
     };
-    hooks.track = [&](HWND, WPARAM cmd, LPARAM) { tracked += (cmd & 0xFFF0) == SC_KEYMENU; };
-    set_menu_bar_hooks(hooks);
+    callbacks.track = [&](HWND, WPARAM cmd, LPARAM) { tracked += (cmd & 0xFFF0) == SC_KEYMENU; };
+    set_menu_bar_callbacks(callbacks);
     SetWindowPos(with, nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
     GetClientRect(with, &b);
@@ -155,7 +155,7 @@ TEST_F(DefWindow, MenuBarRoomAndHooks) {
     EXPECT_GE(painted, 1);
     SendMessageW(with, WM_SYSCHAR, 'f', 0);
     EXPECT_EQ(tracked, 1);
-    set_menu_bar_hooks(MenuBarHooks{});
+    set_menu_bar_callbacks(MenuBarCallbacks{});
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 
 namespace kestrel::user {
 
-struct MenuBarHooks {
+struct MenuBarCallbacks {
     // The height of the bar for a top-level window's menu (the hMenu it was
     // made with or given); 0 when the handle is no menu. Unset: every
     // non-zero handle gets the standard height.
@@ -22,7 +22,7 @@ struct MenuBarHooks {
     std::function<void(HWND, WPARAM, LPARAM)> track;
 };
 
-void set_menu_bar_hooks(MenuBarHooks hooks);
-const MenuBarHooks& menu_bar_hooks();
+void set_menu_bar_callbacks(MenuBarCallbacks callbacks);
+const MenuBarCallbacks& menu_bar_callbacks();
 
 } // namespace kestrel::user

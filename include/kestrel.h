@@ -38,6 +38,8 @@
 // TWindow, the root of the window classes.
 #include "source/classes/window.h"
 #include "source/winapi/create.h"
+// Blocks from typed C++ callables, setget blocks.
+#include "source/function/blocks.h"
 // The framework's errors, cValToChar and colour strings.
 #include "source/function/colors.h"
 #include "source/function/errors.h"

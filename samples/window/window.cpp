@@ -14,7 +14,6 @@ namespace {
 
 using kestrel::TBrush;
 using kestrel::TWindow;
-using kestrel::rt::Args;
 using kestrel::rt::Value;
 
 constexpr const char* kBackground = "..\\bitmaps\\backgrnd\\beach.bmp";
@@ -59,8 +58,8 @@ void say(TWindow& wnd, int row, int col, const std::string& text) {
              .lTransparent = true});
 }
 
-// bPainted: (hDC, cPS, oWnd). Runs inside the window's double buffer, so
-// the text and the marks reach the screen in one piece.
+// What the window's paint hook draws. It runs inside the window's double
+// buffer, so the text and the marks reach the screen in one piece.
 void paint(const Scene& scene, HDC dc) {
     TWindow& wnd = *scene.window;
     say(wnd, 12, 12, "Kestrel: a window with a bitmap brush");
@@ -93,16 +92,13 @@ int run() {
     scene.window = window.get();
     window->set("cToolTip", "Click to leave a mark; drop files to list them");
 
-    // bLClicked: (nRow, nCol, nKeyFlags, oWnd)
-    const Value leave_mark = kestrel::rt::make_block([&scene](Args a) {
-        scene.marks.push_back(POINT{LONG(a[1].as_int()), LONG(a[0].as_int())});
+    const Value leave_mark = kestrel::block([&scene](int nRow, int nCol) {
+        scene.marks.push_back(POINT{nCol, nRow});
         scene.window->Refresh({});
     });
-    const Value paint_scene = kestrel::rt::make_block(
-        [&scene](Args a) { paint(scene, kestrel::value_handle<HDC>(a[0])); });
-    // bDropFiles: (nRow, nCol, aFiles)
-    const Value list_dropped = kestrel::rt::make_block([&scene](Args a) {
-        if (const kestrel::rt::Array* files = a[2].array_ptr())
+    const Value paint_scene = kestrel::block([&scene](HDC hDC) { paint(scene, hDC); });
+    const Value list_dropped = kestrel::block([&scene](int, int, const Value& aFiles) {
+        if (const kestrel::rt::Array* files = aFiles.array_ptr())
             for (const Value& f : *files)
                 scene.dropped.push_back(f.to_std_string());
         scene.window->Refresh({});

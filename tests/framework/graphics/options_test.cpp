@@ -6,7 +6,7 @@
 #include "source/classes/pen.h"
 #include "source/classes/rect.h"
 #include "source/winapi/handles.h"
-#include "support/equal_members.h"
+#include "support/options_cases.h"
 
 #include <functional>
 #include <initializer_list>
@@ -19,14 +19,7 @@ namespace kestrel::graphics_test {
 namespace {
 
 using rt::Value;
-
-std::vector<Value> at(std::size_t size,
-                      std::initializer_list<std::pair<std::size_t, Value>> given) {
-    std::vector<Value> args(size);
-    for (const auto& [i, v] : given)
-        args[i] = v;
-    return args;
-}
+using testing::at;
 
 // A device that pens and fonts scale to (600 pixels an inch).
 Value device() {

@@ -4,7 +4,7 @@
 #include "paint_windows.h"
 
 #include "source/winapi/dispatch.h"
-#include "support/equal_members.h"
+#include "support/options_cases.h"
 
 #include <win32/wingdi.h>
 
@@ -17,17 +17,8 @@ namespace kestrel::window_test {
 namespace {
 
 using rt::Value;
+using testing::at;
 using testing::equal_members;
-
-// A positional list of `size` NILs with the values given at their 0-based
-// positions.
-std::vector<Value> at(std::size_t size,
-                      std::initializer_list<std::pair<std::size_t, Value>> given) {
-    std::vector<Value> args(size);
-    for (const auto& [i, v] : given)
-        args[i] = v;
-    return args;
-}
 
 class WindowOptions : public WindowTest {};
 

@@ -34,15 +34,14 @@ int main() {
                                           .lPixel = true});
     brush->End({});
     bool drawn = false;
-    // bPainted: ( hDC, cPS, oWnd ).
-    const rt::Value painted = rt::make_block([&drawn, &wnd](rt::Args a) {
+    const rt::Value painted = block([&drawn, &wnd](HDC hDC) {
         wnd->Say({.nRow = 20,
                   .nCol = 20,
                   .xText = "Kestrel",
                   .xClrFore = kWord,
                   .lPixel = true,
                   .lTransparent = true});
-        drawn = drawn || word_drawn(value_handle<HDC>(a[0]), RECT{20, 20, 120, 50});
+        drawn = drawn || word_drawn(hDC, RECT{20, 20, 120, 50});
     });
     wnd->Activate({.bPainted = painted});
     wnd = nullptr;

@@ -1,6 +1,6 @@
-// Whether two objects hold equal members, slot by slot: what the options
-// struct tests compare between an object made by name of parameter and one
-// made positionally.
+// What the options struct tests share: a positional argument list to set
+// beside a struct, and whether two objects hold equal members, slot by slot
+// (one made by name of parameter, one positionally).
 #pragma once
 
 #include "runtime/object.h"
@@ -8,11 +8,22 @@
 
 #include <cstddef>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kestrel::testing {
+
+// `size` NILs with the values given at their 0-based positions.
+inline std::vector<rt::Value> at(std::size_t size,
+                                 std::initializer_list<std::pair<std::size_t, rt::Value>> given) {
+    std::vector<rt::Value> args(size);
+    for (const auto& [i, v] : given)
+        args[i] = v;
+    return args;
+}
 
 // Scalars and strings compare exactly (a number's width and decimals
 // included), arrays element by element, objects and blocks by identity.

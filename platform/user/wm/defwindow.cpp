@@ -24,7 +24,7 @@ look::NcLayout layout_of(const Window& w) {
 RECT client_from_window(const Window& w, const RECT& window_rect) {
     if (w.style & WS_MINIMIZE)
         return RECT{window_rect.left, window_rect.top, window_rect.left, window_rect.top};
-    int menu = ncl_menu_height(w);
+    int menu = ncl_menu_height(w, &window_rect);
     RECT in = look::nc_insets(w.style, w.exstyle, menu > 0, menu ? menu : look::kMenuBar, true);
     RECT r{window_rect.left + in.left, window_rect.top + in.top, window_rect.right - in.right,
            window_rect.bottom - in.bottom};
@@ -243,6 +243,8 @@ LRESULT nc_button_down(Window& w, WPARAM hit, LPARAM lp) {
         send(h, WM_SYSCOMMAND, SC_MOUSEMENU + HTMENU, lp);
         return 0;
     case HTSYSMENU:
+        if (w.style & WS_SYSMENU)
+            send(h, WM_SYSCOMMAND, SC_MOUSEMENU + HTSYSMENU, lp);
         return 0;
     default:
         return 0;

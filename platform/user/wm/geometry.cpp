@@ -80,13 +80,15 @@ bool really_visible(const Window& w) {
     return cur != nullptr;
 }
 
-int ncl_menu_height(const Window& w) {
+int ncl_menu_height(const Window& w, const RECT* window_rect) {
     if (is_child(w) || w.id == 0)
         return 0;
     const MenuBarHooks& hooks = menu_bar_hooks();
-    if (hooks.height)
-        return hooks.height(w.handle, reinterpret_cast<HMENU>(w.id));
-    return look::kMenuBar;
+    if (!hooks.height)
+        return look::kMenuBar;
+    RECT wr = window_rect ? *window_rect : window_rect_screen(w);
+    RECT bar = look::nc_layout(wr, w.style, w.exstyle, true).menu;
+    return hooks.height(w.handle, reinterpret_cast<HMENU>(w.id), bar.right - bar.left);
 }
 
 namespace {

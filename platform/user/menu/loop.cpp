@@ -640,7 +640,7 @@ void run(Tracker& t) {
         if (is_mouse_message(msg.message)) {
             // Non-client forms come when the capture was lost; the point
             // is in screen coordinates either way.
-            if (msg.message >= WM_NCMOUSEMOVE)
+            if (msg.message <= WM_NCMBUTTONDBLCLK)
                 msg.message += WM_MOUSEMOVE - WM_NCMOUSEMOVE;
             mouse(t, msg);
             continue;

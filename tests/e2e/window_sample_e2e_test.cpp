@@ -6,6 +6,7 @@
 #include "platform/user/testing.h"
 #include "support/shell.h"
 #include "support/spawn_program.h"
+#include "support/x_screen.h"
 
 #include <win32/wingdi.h>
 #include <win32/winuser.h>
@@ -29,8 +30,11 @@
 
 namespace {
 
+using kestrel::test::eventually;
+using kestrel::test::host_origin;
 using kestrel::test::shell_output;
 using kestrel::test::tool_installed;
+using kestrel::test::XScreen;
 
 namespace t = kestrel::user::testing;
 namespace fs = std::filesystem;
@@ -42,18 +46,6 @@ constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr POINT kClick{300, 300}; // in the client area, on the sand
 constexpr POINT kRest{150, 150};  // where the mouse rests for the tooltip
 constexpr std::uint32_t kMark = 0xff0000;
-
-// Waits up to `ms` for `done`, trying every 100 ms.
-bool eventually(int ms, const std::function<bool()>& done) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-}
 
 // Where the client area starts and where the close box is, on the screen:
 // the same window laid out by the headless driver, the close box found by
@@ -83,64 +75,6 @@ Geometry sample_geometry() {
             g.close = POINT{x - 3, y};
     t::shutdown();
     return g;
-}
-
-// The host window's screen, read from the X server.
-class XScreen {
-public:
-    explicit XScreen(POINT origin) : origin_(origin) {}
-
-    bool grab() {
-        const std::string file = "/tmp/kestrel-e2e-window-" + std::to_string(::getpid()) + ".ppm";
-        shell_output("import -window root -crop " + std::to_string(kScreen.cx) + "x" +
-                     std::to_string(kScreen.cy) + "+" + std::to_string(origin_.x) + "+" +
-                     std::to_string(origin_.y) + " +repage -depth 8 ppm:" + file + " 2>/dev/null");
-        bool ok = read_ppm(file);
-        std::remove(file.c_str());
-        return ok;
-    }
-    std::uint32_t pixel(POINT p) const {
-        const unsigned char* c = &rgb_[(static_cast<std::size_t>(p.y) * kScreen.cx + p.x) * 3];
-        return std::uint32_t(c[0]) << 16 | std::uint32_t(c[1]) << 8 | c[2];
-    }
-    void move(POINT p) const { shell_output("xdotool mousemove " + at(p)); }
-    void click(POINT p) const { shell_output("xdotool mousemove " + at(p) + " click 1"); }
-
-private:
-    std::string at(POINT p) const {
-        return std::to_string(origin_.x + p.x) + " " + std::to_string(origin_.y + p.y);
-    }
-    bool read_ppm(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::string magic;
-        int w = 0, h = 0, maxval = 0;
-        in >> magic >> w >> h >> maxval;
-        in.get();
-        if (magic != "P6" || maxval != 255 || w != kScreen.cx || h != kScreen.cy)
-            return false;
-        rgb_.resize(static_cast<std::size_t>(w) * h * 3);
-        in.read(reinterpret_cast<char*>(rgb_.data()), static_cast<std::streamsize>(rgb_.size()));
-        return static_cast<std::size_t>(in.gcount()) == rgb_.size();
-    }
-
-    POINT origin_;
-    std::vector<unsigned char> rgb_;
-};
-
-// The host window's position on the X screen.
-bool host_origin(POINT& origin) {
-    std::string id = shell_output("xdotool search --name '^Kestrel$' 2>/dev/null | head -1");
-    id.erase(id.find_last_not_of(" \n") + 1);
-    if (id.empty())
-        return false;
-    std::istringstream geo(shell_output("xdotool getwindowgeometry --shell " + id));
-    for (std::string kv; geo >> kv;) {
-        if (kv.rfind("X=", 0) == 0)
-            origin.x = std::stoi(kv.substr(2));
-        if (kv.rfind("Y=", 0) == 0)
-            origin.y = std::stoi(kv.substr(2));
-    }
-    return true;
 }
 
 TEST(WindowSampleEndToEnd, TheTooltipShowsAClickLeavesAMarkAndTheCloseBoxEndsTheProgram) {
@@ -173,7 +107,7 @@ TEST(WindowSampleEndToEnd, TheTooltipShowsAClickLeavesAMarkAndTheCloseBoxEndsThe
     ASSERT_GT(pid, 0);
     POINT origin{};
     ASSERT_TRUE(eventually(20000, [&] { return host_origin(origin); })) << "no host window";
-    XScreen screen(origin);
+    XScreen screen(origin, kScreen);
     EXPECT_TRUE(eventually(20000, [&] { return screen.grab() && screen.pixel(click) == sand; }))
         << "the background never showed";
 

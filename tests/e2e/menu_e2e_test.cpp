@@ -3,6 +3,7 @@
 // draws it, a click on an item, Alt with the arrows and Enter, and Alt with
 // a mnemonic all reach the program as its commands.
 #include "platform/user/testing.h"
+#include "support/report_pipe.h"
 #include "support/shell.h"
 #include "support/x_screen.h"
 
@@ -11,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -147,24 +147,10 @@ POINT bar_item(HWND h, int index) {
 // The program's lines until one equal to `want`, waiting at most `ms` for
 // each.
 bool wait_for(int fd, std::string& pending, const std::string& want, int ms) {
-    for (;;) {
-        auto nl = pending.find('\n');
-        if (nl != std::string::npos) {
-            std::string line = pending.substr(0, nl);
-            pending.erase(0, nl + 1);
-            if (line == want)
-                return true;
-            continue;
-        }
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, ms) <= 0)
-            return false;
-        char buf[256];
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n <= 0)
-            return false;
-        pending.append(buf, static_cast<std::size_t>(n));
-    }
+    for (std::string line; kestrel::test::read_line(fd, pending, line, ms);)
+        if (line == want)
+            return true;
+    return false;
 }
 
 TEST(MenuEndToEnd, MouseAndKeyboardReachTheCommandsAndThePopupLooksAsDrawn) {

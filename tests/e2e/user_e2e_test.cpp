@@ -3,6 +3,7 @@
 // screen shows (ImageMagick's import) is what the headless driver renders
 // for the same program.
 #include "platform/user/testing.h"
+#include "support/report_pipe.h"
 #include "support/shell.h"
 
 #include <win32/wingdi.h>
@@ -25,6 +26,7 @@
 namespace {
 
 namespace t = kestrel::user::testing;
+using kestrel::test::read_line;
 using kestrel::test::shell_output;
 using kestrel::test::tool_installed;
 
@@ -110,26 +112,6 @@ Scene build_scene() {
     report("quit " + std::to_string(m.wParam));
     ::close(fd);
     ::_exit(0);
-}
-
-// Lines from the program, waiting at most `ms` for each.
-bool read_line(int fd, std::string& pending, std::string& line, int ms) {
-    for (;;) {
-        auto nl = pending.find('\n');
-        if (nl != std::string::npos) {
-            line = pending.substr(0, nl);
-            pending.erase(0, nl + 1);
-            return true;
-        }
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, ms) <= 0)
-            return false;
-        char buf[256];
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n <= 0)
-            return false;
-        pending.append(buf, static_cast<std::size_t>(n));
-    }
 }
 
 struct Image {

@@ -204,6 +204,31 @@ bool info_size_ok(const Info* info) {
     return true;
 }
 
+// The fields that pass unchanged between an item and MENUITEMINFO, into
+// the item or out of it.
+template <bool IntoItem, class Item, class Info>
+void plain_fields(Item& it, Info& info) {
+    auto pass = [](auto& item_field, auto& info_field) {
+        if constexpr (IntoItem)
+            item_field = info_field;
+        else
+            info_field = item_field;
+    };
+    const UINT mask = info.fMask;
+    if (mask & MIIM_ID)
+        pass(it.id, info.wID);
+    if (mask & MIIM_SUBMENU)
+        pass(it.submenu, info.hSubMenu);
+    if (mask & MIIM_CHECKMARKS) {
+        pass(it.check_on, info.hbmpChecked);
+        pass(it.check_off, info.hbmpUnchecked);
+    }
+    if (mask & MIIM_DATA)
+        pass(it.data, info.dwItemData);
+    if ((mask & MIIM_BITMAP) && info.cbSize >= sizeof(Info))
+        pass(it.bitmap, info.hbmpItem);
+}
+
 template <class Info>
 bool set_item_info(HMENU h, MenuItem& it, const Info& info) {
     using C = std::remove_pointer_t<decltype(info.dwTypeData)>;
@@ -232,18 +257,7 @@ bool set_item_info(HMENU h, MenuItem& it, const Info& info) {
     }
     if (mask & MIIM_STATE)
         it.state = info.fState & (MFS_GRAYED | MFS_CHECKED | MFS_HILITE | MFS_DEFAULT);
-    if (mask & MIIM_ID)
-        it.id = info.wID;
-    if (mask & MIIM_SUBMENU)
-        it.submenu = info.hSubMenu;
-    if (mask & MIIM_CHECKMARKS) {
-        it.check_on = info.hbmpChecked;
-        it.check_off = info.hbmpUnchecked;
-    }
-    if (mask & MIIM_DATA)
-        it.data = info.dwItemData;
-    if ((mask & MIIM_BITMAP) && info.cbSize >= sizeof(Info))
-        it.bitmap = info.hbmpItem;
+    plain_fields<true>(it, info);
     if (mask & (MIIM_TYPE | MIIM_FTYPE | MIIM_STRING | MIIM_BITMAP | MIIM_DATA))
         it.measured = false;
     return true;
@@ -275,18 +289,7 @@ bool get_item_info(const MenuItem& it, Info& info) {
     }
     if (mask & MIIM_STATE)
         info.fState = it.state;
-    if (mask & MIIM_ID)
-        info.wID = it.id;
-    if (mask & MIIM_SUBMENU)
-        info.hSubMenu = it.submenu;
-    if (mask & MIIM_CHECKMARKS) {
-        info.hbmpChecked = it.check_on;
-        info.hbmpUnchecked = it.check_off;
-    }
-    if (mask & MIIM_DATA)
-        info.dwItemData = it.data;
-    if ((mask & MIIM_BITMAP) && info.cbSize >= sizeof(Info))
-        info.hbmpItem = it.bitmap;
+    plain_fields<false>(it, info);
     return true;
 }
 

@@ -154,10 +154,8 @@ bool wait_for(int fd, std::string& pending, const std::string& want, int ms) {
 }
 
 TEST(MenuEndToEnd, MouseAndKeyboardReachTheCommandsAndThePopupLooksAsDrawn) {
-    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no $DISPLAY";
-    if (!tool_installed("xdotool") || !tool_installed("import"))
-        GTEST_SKIP() << "xdotool or ImageMagick missing";
+    if (const char* why = kestrel::test::why_no_x())
+        GTEST_SKIP() << why;
 
     // The same program headless: where the bar items are, and the popup.
     t::reset(kScreen);

@@ -5,6 +5,7 @@
 #include "platform/user/testing.h"
 #include "support/report_pipe.h"
 #include "support/shell.h"
+#include "support/x_screen.h"
 
 #include <win32/wingdi.h>
 #include <win32/winuser.h>
@@ -134,10 +135,8 @@ bool read_ppm(const std::string& path, Image& img) {
 }
 
 TEST(EndToEnd, ClickAndKeyArriveAndTheScreenMatchesHeadless) {
-    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no $DISPLAY";
-    if (!tool_installed("xdotool") || !tool_installed("import"))
-        GTEST_SKIP() << "xdotool or ImageMagick missing";
+    if (const char* why = kestrel::test::why_no_x())
+        GTEST_SKIP() << why;
 
     // What the headless driver shows for the same program, and where the
     // child window is on that screen.

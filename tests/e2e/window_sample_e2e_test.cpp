@@ -78,10 +78,8 @@ Geometry sample_geometry() {
 }
 
 TEST(WindowSampleEndToEnd, TheTooltipShowsAClickLeavesAMarkAndTheCloseBoxEndsTheProgram) {
-    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no $DISPLAY";
-    if (!tool_installed("xdotool") || !tool_installed("import"))
-        GTEST_SKIP() << "xdotool or ImageMagick missing";
+    if (const char* why = kestrel::test::why_no_x())
+        GTEST_SKIP() << why;
 
     const Geometry g = sample_geometry();
     ASSERT_GE(g.close.x, 0) << "no close box on the caption";

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -20,6 +21,17 @@
 #include <vector>
 
 namespace kestrel::test {
+
+// Why the end-to-end tests cannot run here (no X server, or xdotool or
+// ImageMagick missing), or nullptr when they can.
+inline const char* why_no_x() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return "no $DISPLAY";
+    if (!tool_installed("xdotool") || !tool_installed("import"))
+        return "xdotool or ImageMagick missing";
+    return nullptr;
+}
 
 // Waits up to `ms` for `done`, trying every 100 ms.
 inline bool eventually(int ms, const std::function<bool()>& done) {

@@ -351,6 +351,40 @@ const MenuItem* default_item(Menu* m, UINT flags, Menu** holder, int* index, int
     return nullptr;
 }
 
+// The entry checks of SetMenuInfo and GetMenuInfo: the menu, and a
+// MENUINFO of its one size.
+Menu* menu_for_info(const char* api, HMENU h, const MENUINFO* info) {
+    if (!enter(api))
+        return nullptr;
+    Menu* m = menu_from(h);
+    if (m && (!info || info->cbSize != sizeof(MENUINFO))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return m;
+}
+
+// MENUINFO's fields into the menu or out of it.
+template <bool IntoMenu, class M, class Info>
+void menu_info_fields(M& m, Info& info) {
+    auto pass = [](auto& menu_field, auto& info_field) {
+        if constexpr (IntoMenu)
+            menu_field = info_field;
+        else
+            info_field = menu_field;
+    };
+    if (info.fMask & MIM_STYLE)
+        pass(m.style, info.dwStyle);
+    if (info.fMask & MIM_MAXHEIGHT)
+        pass(m.max_height, info.cyMax);
+    if (info.fMask & MIM_BACKGROUND)
+        pass(m.background, info.hbrBack);
+    if (info.fMask & MIM_HELPID)
+        pass(m.help_id, info.dwContextHelpID);
+    if (info.fMask & MIM_MENUDATA)
+        pass(m.data, info.dwMenuData);
+}
+
 } // namespace
 
 Menu* find_menu(HMENU h) {
@@ -732,61 +766,29 @@ UINT WINAPI GetMenuDefaultItem(HMENU h, UINT by_pos, UINT flags) {
 }
 
 BOOL WINAPI SetMenuInfo(HMENU h, LPCMENUINFO info) {
-    if (!enter("SetMenuInfo"))
-        return FALSE;
-    Menu* m = menu_from(h);
+    Menu* m = menu_for_info("SetMenuInfo", h, info);
     if (!m)
         return FALSE;
-    if (!info || info->cbSize != sizeof(MENUINFO)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
+    if (!(info->fMask & MIM_APPLYTOSUBMENUS)) {
+        menu_info_fields<true>(*m, *info);
+        return TRUE;
     }
-    auto apply = [info](Menu& to) {
-        if (info->fMask & MIM_STYLE)
-            to.style = info->dwStyle;
-        if (info->fMask & MIM_MAXHEIGHT)
-            to.max_height = info->cyMax;
-        if (info->fMask & MIM_BACKGROUND)
-            to.background = info->hbrBack;
-        if (info->fMask & MIM_HELPID)
-            to.help_id = info->dwContextHelpID;
-        if (info->fMask & MIM_MENUDATA)
-            to.data = info->dwMenuData;
-    };
     struct Walk {
-        static void all(Menu& m, const decltype(apply)& f, int depth) {
-            f(m);
+        static void all(Menu& m, const MENUINFO& info, int depth) {
+            menu_info_fields<true>(m, info);
             for (const MenuItem& it : m.items)
                 if (Menu* sub = it.submenu && depth < 64 ? find_menu(it.submenu) : nullptr)
-                    all(*sub, f, depth + 1);
+                    all(*sub, info, depth + 1);
         }
     };
-    if (info->fMask & MIM_APPLYTOSUBMENUS)
-        Walk::all(*m, apply, 0);
-    else
-        apply(*m);
+    Walk::all(*m, *info, 0);
     return TRUE;
 }
 
 BOOL WINAPI GetMenuInfo(HMENU h, LPMENUINFO info) {
-    if (!enter("GetMenuInfo"))
-        return FALSE;
-    Menu* m = menu_from(h);
+    Menu* m = menu_for_info("GetMenuInfo", h, info);
     if (!m)
         return FALSE;
-    if (!info || info->cbSize != sizeof(MENUINFO)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (info->fMask & MIM_STYLE)
-        info->dwStyle = m->style;
-    if (info->fMask & MIM_MAXHEIGHT)
-        info->cyMax = m->max_height;
-    if (info->fMask & MIM_BACKGROUND)
-        info->hbrBack = m->background;
-    if (info->fMask & MIM_HELPID)
-        info->dwContextHelpID = m->help_id;
-    if (info->fMask & MIM_MENUDATA)
-        info->dwMenuData = m->data;
+    menu_info_fields<false>(*m, *info);
     return TRUE;
 }

@@ -24,23 +24,16 @@ namespace {
 namespace t = kestrel::user::testing;
 using kestrel::test::eventually;
 using kestrel::test::host_origin;
+using kestrel::test::report;
 using kestrel::test::tool_installed;
 using kestrel::test::XScreen;
 
 constexpr SIZE kScreen{400, 300};
-int g_report = -1;   // where the program under test writes what it got
 bool g_idle = false; // report the next time the menu loop goes idle
 bool g_reference = false;
 RECT g_popup{}; // the reference run: where the popup was ...
 POINT g_open{}; // ... and its Open item
 std::vector<std::uint32_t> g_popup_pixels;
-
-void report(const std::string& line) {
-    if (g_report < 0)
-        return;
-    std::string l = line + "\n";
-    (void)!::write(g_report, l.data(), l.size());
-}
 
 HWND open_popup() {
     for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
@@ -127,23 +120,6 @@ POINT bar_item(HWND h, int index) {
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
-[[noreturn]] void run_program(int fd) {
-    g_report = fd;
-    ::setenv("KESTREL_DISPLAY", "sdl", 1);
-    ::setenv("KESTREL_SCREEN", "400x300", 1);
-    HWND h = build_scene();
-    SetTimer(h, 1, 300, nullptr);
-    SetTimer(nullptr, 0, 30000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(1); });
-    MSG m;
-    while (GetMessageW(&m, nullptr, 0, 0) > 0) {
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-    }
-    report("quit " + std::to_string(m.wParam));
-    ::close(fd);
-    ::_exit(0);
-}
-
 // The program's lines until one equal to `want`, waiting at most `ms` for
 // each.
 bool wait_for(int fd, std::string& pending, const std::string& want, int ms) {
@@ -175,7 +151,7 @@ TEST(MenuEndToEnd, MouseAndKeyboardReachTheCommandsAndThePopupLooksAsDrawn) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         ::close(fds[0]);
-        run_program(fds[1]);
+        kestrel::test::run_program_on_sdl(fds[1], "400x300", build_scene, 30000);
     }
     ::close(fds[1]);
     std::string pending;

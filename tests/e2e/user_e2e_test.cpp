@@ -28,18 +28,11 @@ namespace {
 
 namespace t = kestrel::user::testing;
 using kestrel::test::read_line;
+using kestrel::test::report;
 using kestrel::test::shell_output;
 using kestrel::test::tool_installed;
 
 constexpr SIZE kScreen{400, 300};
-int g_report = -1; // where the program under test writes what it got
-
-void report(const std::string& line) {
-    if (g_report >= 0) {
-        std::string l = line + "\n";
-        (void)!::write(g_report, l.data(), l.size());
-    }
-}
 
 LRESULT CALLBACK scene_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
@@ -97,24 +90,6 @@ Scene build_scene() {
     return s;
 }
 
-// The program under test, in a child process on the sdl driver.
-[[noreturn]] void run_program(int fd) {
-    g_report = fd;
-    ::setenv("KESTREL_DISPLAY", "sdl", 1);
-    ::setenv("KESTREL_SCREEN", "400x300", 1);
-    Scene s = build_scene();
-    SetTimer(s.top, 1, 300, nullptr); // "ready" once painted and shown
-    SetTimer(nullptr, 0, 20000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(1); });
-    MSG m;
-    while (GetMessageW(&m, nullptr, 0, 0) > 0) {
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-    }
-    report("quit " + std::to_string(m.wParam));
-    ::close(fd);
-    ::_exit(0);
-}
-
 struct Image {
     int w = 0, h = 0;
     std::vector<unsigned char> rgb;
@@ -158,7 +133,8 @@ TEST(EndToEnd, ClickAndKeyArriveAndTheScreenMatchesHeadless) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         ::close(fds[0]);
-        run_program(fds[1]);
+        kestrel::test::run_program_on_sdl(
+            fds[1], "400x300", [] { return build_scene().top; }, 20000);
     }
     ::close(fds[1]);
     std::string pending, line;

@@ -2,12 +2,52 @@
 // that run it in a child process and follow what it reports.
 #pragma once
 
+#include <win32/winuser.h>
+
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace kestrel::test {
+
+// Where the program under test writes what it got (-1: nowhere).
+inline int& report_fd() {
+    static int fd = -1;
+    return fd;
+}
+
+inline void report(const std::string& line) {
+    if (report_fd() < 0)
+        return;
+    std::string l = line + "\n";
+    (void)!::write(report_fd(), l.data(), l.size());
+}
+
+// Runs the program under test in this (child) process on the sdl driver
+// with a `screen` ("WxH") desktop, reporting to `fd`: `build` makes its
+// windows and answers the main one, which gets timer 1 after 300 ms (for
+// saying "ready" once it is shown); the loop ends after `limit_ms` at the
+// latest, and "quit <code>" is the last line.
+[[noreturn]] inline void run_program_on_sdl(int fd, const char* screen,
+                                            const std::function<HWND()>& build, UINT limit_ms) {
+    report_fd() = fd;
+    ::setenv("KESTREL_DISPLAY", "sdl", 1);
+    ::setenv("KESTREL_SCREEN", screen, 1);
+    HWND main = build();
+    SetTimer(main, 1, 300, nullptr);
+    SetTimer(nullptr, 0, limit_ms, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(1); });
+    MSG m;
+    while (GetMessageW(&m, nullptr, 0, 0) > 0) {
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+    }
+    report("quit " + std::to_string(m.wParam));
+    ::close(fd);
+    ::_exit(0);
+}
 
 // The next line from `fd`, waiting at most `ms` for it; `pending` keeps
 // what was read beyond it.

@@ -145,24 +145,19 @@ TEST(MenuEndToEnd, MouseAndKeyboardReachTheCommandsAndThePopupLooksAsDrawn) {
     t::shutdown();
     ASSERT_FALSE(g_popup_pixels.empty()) << "no popup in the headless run";
 
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    pid_t pid = ::fork();
+    int from = -1;
+    pid_t pid = kestrel::test::start_reporting_child(
+        from, [](int fd) { kestrel::test::run_program_on_sdl(fd, "400x300", build_scene, 30000); });
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(fds[0]);
-        kestrel::test::run_program_on_sdl(fds[1], "400x300", build_scene, 30000);
-    }
-    ::close(fds[1]);
     std::string pending;
-    ASSERT_TRUE(wait_for(fds[0], pending, "ready", 20000)) << "the program did not start";
+    ASSERT_TRUE(wait_for(from, pending, "ready", 20000)) << "the program did not start";
     POINT origin{};
     ASSERT_TRUE(eventually(10000, [&] { return host_origin(origin); })) << "no host window";
     XScreen x(origin, kScreen);
 
     // A click on the bar opens File, drawn on X as it is headless.
     x.click(file);
-    ASSERT_TRUE(wait_for(fds[0], pending, "idle", 10000)) << "no popup opened";
+    ASSERT_TRUE(wait_for(from, pending, "idle", 10000)) << "no popup opened";
     int differ = -1;
     EXPECT_TRUE(eventually(5000,
                            [&] {
@@ -179,24 +174,24 @@ TEST(MenuEndToEnd, MouseAndKeyboardReachTheCommandsAndThePopupLooksAsDrawn) {
     if (const char* keep = std::getenv("KESTREL_E2E_SCREENSHOT"))
         x.save_png(keep);
     x.click(g_open);
-    EXPECT_TRUE(wait_for(fds[0], pending, "command 102", 10000)) << "no command from the click";
+    EXPECT_TRUE(wait_for(from, pending, "command 102", 10000)) << "no command from the click";
 
     // Alt enters the bar; Right, Down opens Edit on its grayed Undo, Down
     // moves to Copy and Enter picks it.
     x.keys("alt");
-    ASSERT_TRUE(wait_for(fds[0], pending, "idle", 10000)) << "Alt entered no menu";
+    ASSERT_TRUE(wait_for(from, pending, "idle", 10000)) << "Alt entered no menu";
     x.keys("Right Down Down Return");
-    EXPECT_TRUE(wait_for(fds[0], pending, "command 202", 10000)) << "no command from the keys";
+    EXPECT_TRUE(wait_for(from, pending, "command 202", 10000)) << "no command from the keys";
 
     // Alt+F and the mnemonic of Exit, which ends the program.
     x.keys("alt+f");
-    ASSERT_TRUE(wait_for(fds[0], pending, "idle", 10000)) << "Alt+F opened no menu";
+    ASSERT_TRUE(wait_for(from, pending, "idle", 10000)) << "Alt+F opened no menu";
     x.keys("x");
-    EXPECT_TRUE(wait_for(fds[0], pending, "command 103", 10000));
-    EXPECT_TRUE(wait_for(fds[0], pending, "quit 0", 10000));
+    EXPECT_TRUE(wait_for(from, pending, "command 103", 10000));
+    EXPECT_TRUE(wait_for(from, pending, "quit 0", 10000));
     int status = 0;
     ::waitpid(pid, &status, 0);
-    ::close(fds[0]);
+    ::close(from);
 }
 
 } // namespace

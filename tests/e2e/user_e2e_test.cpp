@@ -127,18 +127,14 @@ TEST(EndToEnd, ClickAndKeyArriveAndTheScreenMatchesHeadless) {
             expected[static_cast<std::size_t>(y) * kScreen.cx + x] = frame.pixel(x, y) & 0xffffff;
     t::shutdown();
 
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(fds[0]);
+    int from = -1;
+    pid_t pid = kestrel::test::start_reporting_child(from, [](int fd) {
         kestrel::test::run_program_on_sdl(
-            fds[1], "400x300", [] { return build_scene().top; }, 20000);
-    }
-    ::close(fds[1]);
+            fd, "400x300", [] { return build_scene().top; }, 20000);
+    });
+    ASSERT_GE(pid, 0);
     std::string pending, line;
-    ASSERT_TRUE(read_line(fds[0], pending, line, 20000)) << "the program did not start";
+    ASSERT_TRUE(read_line(from, pending, line, 20000)) << "the program did not start";
     ASSERT_EQ(line, "ready");
 
     std::string id = shell_output("xdotool search --name '^Kestrel$' | head -1");
@@ -160,16 +156,16 @@ TEST(EndToEnd, ClickAndKeyArriveAndTheScreenMatchesHeadless) {
                  " +repage -depth 8 ppm:" + shot);
     shell_output("xdotool mousemove " + std::to_string(wx + target.x) + " " +
                  std::to_string(wy + target.y) + " click 1");
-    ASSERT_TRUE(read_line(fds[0], pending, line, 10000)) << "no click arrived";
+    ASSERT_TRUE(read_line(from, pending, line, 10000)) << "no click arrived";
     EXPECT_EQ(line, "down 7 9");
     shell_output("xdotool key q");
-    ASSERT_TRUE(read_line(fds[0], pending, line, 10000)) << "no key arrived";
+    ASSERT_TRUE(read_line(from, pending, line, 10000)) << "no key arrived";
     EXPECT_EQ(line, "char " + std::to_string('q'));
-    ASSERT_TRUE(read_line(fds[0], pending, line, 10000));
+    ASSERT_TRUE(read_line(from, pending, line, 10000));
     EXPECT_EQ(line, "quit 0");
     int status = 0;
     ::waitpid(pid, &status, 0);
-    ::close(fds[0]);
+    ::close(from);
 
     Image img;
     ASSERT_TRUE(read_ppm(shot, img));

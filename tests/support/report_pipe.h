@@ -70,4 +70,22 @@ inline bool read_line(int fd, std::string& pending, std::string& line, int ms) {
     }
 }
 
+// Starts a child process that runs `program` with the write end of a pipe;
+// answers its pid (-1 when it could not start) and sets `from` to the read
+// end.
+inline pid_t start_reporting_child(int& from, const std::function<void(int fd)>& program) {
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return -1;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        program(fds[1]);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    from = fds[0];
+    return pid;
+}
+
 } // namespace kestrel::test

@@ -618,13 +618,18 @@ bool is_key_message(UINT m) {
 
 void run(Tracker& t) {
     bool idle_sent = false;
-    while (alive(t)) {
+    // Whoever takes the capture away (WM_CANCELMODE, another window) ends
+    // the menu, as the system's does.
+    while (alive(t) && GetCapture() == t.owner) {
         MSG msg;
         if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (!idle_sent) {
+                // Sent with TPM_NONOTIFY too: it tells of the loop, not of
+                // a choice.
                 idle_sent = true;
                 HWND deepest_window = t.levels.empty() ? nullptr : t.levels.back().window;
-                notify(t, WM_ENTERIDLE, MSGF_MENU, reinterpret_cast<LPARAM>(deepest_window));
+                SendMessageW(t.owner, WM_ENTERIDLE, MSGF_MENU,
+                             reinterpret_cast<LPARAM>(deepest_window));
                 continue;
             }
             WaitMessage();

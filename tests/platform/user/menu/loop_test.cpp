@@ -232,6 +232,91 @@ TEST_F(MenuTest, TrackPopupMenuReturnsOrPostsTheCommand) {
     DestroyMenu(ctx);
 }
 
+TEST_F(MenuTest, TrackPopupMenuNotificationsAndTheirAbsence) {
+    MenuWindow w = make_menu_window();
+    HMENU ctx = CreatePopupMenu();
+    AppendMenuW(ctx, MF_STRING, 7, u"&Seven");
+    AppendMenuW(ctx, MF_STRING, 8, u"&Eight");
+
+    // TPM_NONOTIFY: the owner hears nothing of the menu or the choice.
+    press(VK_DOWN);
+    press(VK_RETURN);
+    EXPECT_EQ(TrackPopupMenu(ctx, TPM_RETURNCMD | TPM_NONOTIFY, 100, 100, 0, w.hwnd, nullptr), 7);
+    t::pump();
+    EXPECT_TRUE(messages({WM_ENTERMENULOOP, WM_INITMENUPOPUP, WM_MENUSELECT, WM_COMMAND}).empty());
+
+    // MNS_NOTIFYBYPOS: the choice comes as WM_MENUCOMMAND with its position.
+    MENUINFO mi{};
+    mi.cbSize = sizeof mi;
+    mi.fMask = MIM_STYLE;
+    mi.dwStyle = MNS_NOTIFYBYPOS;
+    SetMenuInfo(ctx, &mi);
+    clear_log();
+    press(VK_UP);
+    press(VK_RETURN);
+    TrackPopupMenu(ctx, 0, 100, 100, 0, w.hwnd, nullptr);
+    t::pump();
+    bool by_position = false;
+    for (const Sent& m : sent_log())
+        by_position |=
+            m.msg == WM_MENUCOMMAND && m.wp == 1 && m.lp == reinterpret_cast<LPARAM>(ctx);
+    EXPECT_TRUE(by_position);
+    EXPECT_TRUE(messages({WM_COMMAND}).empty());
+
+    // Taking the capture away ends the menu.
+    clear_log();
+    script({[] { ReleaseCapture(); }});
+    EXPECT_EQ(TrackPopupMenu(ctx, TPM_RETURNCMD, 100, 100, 0, w.hwnd, nullptr), 0);
+    EXPECT_EQ(menu_log().back(), "exit 1");
+    DestroyMenu(ctx);
+}
+
+TEST_F(MenuTest, MoveFromTheSystemMenuTracksTheKeyboard) {
+    MenuWindow w = make_menu_window();
+    RECT before, after;
+    GetWindowRect(w.hwnd, &before);
+    chord(VK_MENU, VK_SPACE);
+    press('M');
+    t::pump();
+    // The keyboard track takes the keys that come once it runs, one by one.
+    for (UINT vk : {VK_RIGHT, VK_DOWN, VK_RETURN}) {
+        press(vk);
+        t::pump();
+    }
+    GetWindowRect(w.hwnd, &after);
+    EXPECT_EQ(after.left, before.left + 8);
+    EXPECT_EQ(after.top, before.top + 8);
+}
+
+TEST_F(MenuTest, SubmenusOpenOnTheSideWithRoom) {
+    MenuWindow w = make_menu_window();
+    const int sw = GetSystemMetrics(SM_CXSCREEN);
+    RECT parent{}, child{};
+    auto where_they_are = [&] {
+        for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
+            if (GetWindow(h, GW_OWNER) != w.hwnd)
+                continue;
+            HMENU shown = reinterpret_cast<HMENU>(SendMessageW(h, MN_GETHMENU, 0, 0));
+            GetWindowRect(h, shown == w.more ? &child : &parent);
+        }
+        EndMenu();
+    };
+    for (int x : {10, sw - 10}) {
+        // Edit's last item opens More; typed ahead: Up selects it.
+        press(VK_UP);
+        press(VK_RIGHT);
+        script({where_they_are});
+        TrackPopupMenu(w.edit, TPM_RIGHTALIGN, x, 40, 0, w.hwnd, nullptr);
+        if (x == 10) {
+            EXPECT_GE(child.left, parent.right - 3) << "to the right";
+        } else {
+            EXPECT_LE(child.right, parent.left + 3) << "to the left, at the screen's edge";
+        }
+        EXPECT_LE(child.right, sw);
+        EXPECT_GE(child.left, 0);
+    }
+}
+
 TEST_F(MenuTest, TrackPopupMenuRefusesBadHandlesAndNesting) {
     MenuWindow w = make_menu_window();
     HMENU ctx = CreatePopupMenu();

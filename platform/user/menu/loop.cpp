@@ -707,6 +707,9 @@ public:
     ~Session() {
         t_.done = true;
         g_tracker = outer_;
+        // The loop this one ran inside keeps the mouse.
+        if (outer_ && !outer_->done && IsWindow(outer_->owner))
+            SetCapture(outer_->owner);
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -718,7 +721,6 @@ private:
 
 void run_and_finish(Tracker& t) {
     run(t);
-    g_tracker = &t; // finish() speaks for this loop, whatever ran inside it
     finish(t);
 }
 

@@ -101,6 +101,74 @@ TEST_F(MenuPaint, PopupMatchesItsPicture) {
     EXPECT_EQ(differ, 0);
 }
 
+TEST_F(MenuPaint, ColumnsPicturesAndRightToLeftItems) {
+    MenuWindow w = make_menu_window();
+    HDC screen = GetDC(nullptr);
+    HBITMAP red = CreateCompatibleBitmap(screen, 12, 10);
+    ReleaseDC(nullptr, screen);
+    HDC mem = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(mem, red);
+    RECT all{0, 0, 12, 10};
+    HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(mem, &all, brush);
+    DeleteObject(brush);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+
+    HMENU m = CreatePopupMenu();
+    AppendMenuW(m, MF_STRING, 1, u"One");
+    AppendMenuW(m, MF_STRING, 2, u"Two");
+    AppendMenuW(m, MF_STRING | MF_MENUBARBREAK, 3, u"Three");
+    AppendMenuW(m, MF_BITMAP, 4, reinterpret_cast<LPCWSTR>(red));
+    MENUITEMINFOW close{};
+    close.cbSize = sizeof close;
+    close.fMask = MIIM_ID | MIIM_STRING | MIIM_BITMAP;
+    close.wID = 5;
+    close.dwTypeData = const_cast<LPWSTR>(u"Close");
+    close.hbmpItem = HBMMENU_POPUP_CLOSE;
+    InsertMenuItemW(m, 99, TRUE, &close);
+    MENUITEMINFOW rtl{};
+    rtl.cbSize = sizeof rtl;
+    rtl.fMask = MIIM_FTYPE | MIIM_STRING | MIIM_SUBMENU;
+    rtl.fType = MFT_STRING | MFT_RIGHTORDER;
+    rtl.dwTypeData = const_cast<LPWSTR>(u"Rtl");
+    rtl.hSubMenu = w.more;
+    InsertMenuItemW(m, 99, TRUE, &rtl);
+
+    RECT r[6]{};
+    int red_pixels = 0, close_dark = 0, arrow_left = 0, arrow_right = 0;
+    script({[&] {
+        for (int i = 0; i < 6; ++i)
+            GetMenuItemRect(w.hwnd, m, static_cast<UINT>(i), &r[i]);
+        auto count = [](const RECT& area, COLORREF c) {
+            int n = 0;
+            for (int y = area.top; y < area.bottom; ++y)
+                for (int x = area.left; x < area.right; ++x)
+                    n += t::screen_pixel(x, y) == c;
+            return n;
+        };
+        red_pixels = count(r[3], RGB(255, 0, 0));
+        const COLORREF text = GetSysColor(COLOR_MENUTEXT);
+        close_dark = count(RECT{r[4].left, r[4].top, r[4].left + 20, r[4].bottom}, text);
+        arrow_left = count(RECT{r[5].left, r[5].top, r[5].left + 16, r[5].bottom}, text);
+        arrow_right = count(RECT{r[5].right - 16, r[5].top, r[5].right, r[5].bottom}, text);
+        EndMenu();
+    }});
+    TrackPopupMenu(m, 0, 30, 30, 0, w.hwnd, nullptr);
+    // A bar break starts a second column at the top.
+    EXPECT_EQ(r[1].top, r[0].bottom);
+    EXPECT_GT(r[2].left, r[0].right);
+    EXPECT_EQ(r[2].top, r[0].top);
+    // The bitmap item is as high as its picture and shows it whole.
+    EXPECT_EQ(r[3].bottom - r[3].top, 10);
+    EXPECT_EQ(red_pixels, 12 * 10);
+    EXPECT_GT(close_dark, 10) << "the system's close picture in the check column";
+    EXPECT_GT(arrow_left, 5) << "a right-to-left item has its arrow on the left";
+    EXPECT_EQ(arrow_right, 0);
+    DestroyMenu(m);
+    DeleteObject(red);
+}
+
 TEST_F(MenuPaint, BarPressesItsOpenItemInAndWrapsWhenNarrow) {
     MenuWindow w = make_menu_window(RECT{20, 20, 320, 220});
     RECT item;

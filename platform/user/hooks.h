@@ -23,6 +23,9 @@ struct MenuBarHooks {
     std::function<void(HWND, WPARAM, LPARAM)> track;
     // A window is being destroyed: its menu and system menu go with it.
     std::function<void(HWND)> destroyed;
+    // Whether Close is grayed in the window's system menu (its close box
+    // and Alt+F4 follow).
+    std::function<bool(HWND)> close_disabled;
 };
 
 void set_menu_bar_hooks(MenuBarHooks hooks);

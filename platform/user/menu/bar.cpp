@@ -42,6 +42,7 @@ RECT bar_rect_window(HWND hwnd) {
             paint_bar(dc, m, hwnd, bar);
     };
     hooks.track = track_system_command;
+    hooks.close_disabled = system_close_disabled;
     hooks.destroyed = [](HWND hwnd) {
         system_menu_gone(hwnd);
         if (!has_bar(hwnd))

@@ -104,6 +104,10 @@ void redraw_bar_item(HWND hwnd, int index);
 HMENU system_menu_for(HWND hwnd);
 // Forgets the system menu of a window that goes away.
 void system_menu_gone(HWND hwnd);
+// The window a system menu belongs to; nullptr for any other menu.
+HWND system_menu_owner(HMENU m);
+// Whether Close is grayed in the window's own system menu.
+bool system_close_disabled(HWND hwnd);
 
 // --- The menu loop (loop.cpp) -----------------------------------------------
 // Enters the loop for the bar or the system menu (SC_KEYMENU, SC_MOUSEMENU).

@@ -671,12 +671,17 @@ BOOL WINAPI CheckMenuRadioItem(HMENU h, UINT first, UINT last, UINT check, UINT 
 BOOL WINAPI EnableMenuItem(HMENU h, UINT item, UINT enable) {
     if (!enter("EnableMenuItem") || !menu_from(h))
         return -1;
-    MenuItem* it = find_item(h, item, (enable & MF_BYPOSITION) != 0);
+    Menu* holder = nullptr;
+    MenuItem* it = find_item(h, item, (enable & MF_BYPOSITION) != 0, &holder);
     if (!it)
         return -1;
     UINT old = it->state & (MF_GRAYED | MF_DISABLED);
     it->state = (it->state & ~static_cast<UINT>(MF_GRAYED | MF_DISABLED)) |
                 (enable & (MF_GRAYED | MF_DISABLED));
+    // The close box shows the system menu's Close.
+    if (holder->system && it->id == SC_CLOSE && old != (it->state & (MF_GRAYED | MF_DISABLED)))
+        if (HWND owner = system_menu_owner(holder->handle))
+            RedrawWindow(owner, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
     return static_cast<BOOL>(old);
 }
 

@@ -98,6 +98,21 @@ HMENU system_menu_for(HWND hwnd) {
     return m;
 }
 
+HWND system_menu_owner(HMENU m) {
+    for (const auto& [hwnd, copy] : copies())
+        if (copy == m)
+            return hwnd;
+    return nullptr;
+}
+
+bool system_close_disabled(HWND hwnd) {
+    auto at = copies().find(hwnd);
+    if (at == copies().end() || !find_menu(at->second))
+        return false;
+    MenuItem* close = find_item(at->second, SC_CLOSE, false);
+    return close && item_disabled(*close);
+}
+
 void system_menu_gone(HWND hwnd) {
     auto& all = copies();
     auto at = all.find(hwnd);

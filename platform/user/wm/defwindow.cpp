@@ -237,6 +237,8 @@ LRESULT nc_button_down(Window& w, WPARAM hit, LPARAM lp) {
     case HTCLOSE:
     case HTMINBUTTON:
     case HTMAXBUTTON:
+        if (hit == HTCLOSE && close_disabled(w))
+            return 0;
         begin_nc_track(w, static_cast<int>(hit), pt);
         return 0;
     case HTMENU:
@@ -406,7 +408,7 @@ LRESULT def_window_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool unicode) {
     case WM_SYSKEYDOWN:
         if (wp == VK_F4 && (HIWORD(lp) & KF_ALTDOWN)) {
             Window* top = top_level_of(*w);
-            if (top && !(HIWORD(lp) & KF_REPEAT))
+            if (top && !(HIWORD(lp) & KF_REPEAT) && !close_disabled(*top))
                 post(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
             alt_tap_key = 0;
             return 0;

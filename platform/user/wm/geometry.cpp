@@ -91,6 +91,13 @@ int ncl_menu_height(const Window& w, const RECT* window_rect) {
     return hooks.height(w.handle, reinterpret_cast<HMENU>(w.id), bar.right - bar.left);
 }
 
+bool close_disabled(const Window& w) {
+    if (w.cls->style & CS_NOCLOSE)
+        return true;
+    const MenuBarHooks& hooks = menu_bar_hooks();
+    return hooks.close_disabled && hooks.close_disabled(w.handle);
+}
+
 namespace {
 MenuBarHooks& hooks_slot() {
     static MenuBarHooks hooks;

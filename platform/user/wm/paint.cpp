@@ -145,7 +145,7 @@ void nc_paint(Window& w, HRGN) {
     st.text = w.text;
     if (us().tracking && us().tracking->hwnd == h && us().tracking->over_button)
         st.pressed = us().tracking->pressed_button;
-    st.close_disabled = (w.cls->style & CS_NOCLOSE) != 0;
+    st.close_disabled = close_disabled(w);
     look::paint_nonclient(dc, layout, st);
     const MenuBarHooks& hooks = menu_bar_hooks();
     if (hooks.paint && !rect_empty(layout.menu) && find_window(h))

@@ -451,6 +451,44 @@ TEST_F(MenuTest, SystemMenuItemsFollowTheWindow) {
               static_cast<UINT>(-1));
 }
 
+TEST_F(MenuTest, GrayedCloseTakesTheCloseBoxAndAltF4Along) {
+    MenuWindow w = make_menu_window();
+    RECT wr;
+    GetWindowRect(w.hwnd, &wr);
+    POINT box{-1, -1};
+    const int y = wr.top + 4 + GetSystemMetrics(SM_CYCAPTION) / 2;
+    for (int x = wr.right - 1; x > wr.left && box.x < 0; --x)
+        if (SendMessageW(w.hwnd, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE)
+            box = POINT{x - 7, y}; // the middle of the box
+
+    ASSERT_GE(box.x, 0);
+    auto dark_pixels = [&] {
+        int n = 0;
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                n += t::screen_pixel(box.x + dx, box.y + dy) == RGB(0, 0, 0);
+        return n;
+    };
+    const int enabled_cross = dark_pixels();
+    EXPECT_GT(enabled_cross, 5);
+
+    EnableMenuItem(GetSystemMenu(w.hwnd, FALSE), SC_CLOSE, MF_GRAYED);
+    t::pump();
+    EXPECT_EQ(dark_pixels(), 0) << "the close box is drawn disabled";
+    t::click(box);
+    t::pump();
+    chord(VK_MENU, VK_F4);
+    t::pump();
+    EXPECT_TRUE(IsWindow(w.hwnd));
+
+    EnableMenuItem(GetSystemMenu(w.hwnd, FALSE), SC_CLOSE, MF_ENABLED);
+    t::pump();
+    EXPECT_EQ(dark_pixels(), enabled_cross);
+    chord(VK_MENU, VK_F4);
+    t::pump();
+    EXPECT_FALSE(IsWindow(w.hwnd));
+}
+
 TEST_F(MenuTest, AcceleratorsOfMenuItems) {
     MenuWindow w = make_menu_window();
     ACCEL keys[] = {{FVIRTKEY | FCONTROL, 'N', 101},

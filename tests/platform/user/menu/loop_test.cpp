@@ -489,6 +489,56 @@ TEST_F(MenuTest, GrayedCloseTakesTheCloseBoxAndAltF4Along) {
     EXPECT_FALSE(IsWindow(w.hwnd));
 }
 
+// The owner may do anything while a menu is open; the loop never touches
+// what is gone.
+TEST_F(MenuTest, TheOwnerMayDestroyWhatIsOpen) {
+    struct Case {
+        const char* what;
+        UINT when;
+        void (*act)(const MenuWindow&);
+        bool window_lives;
+    } cases[] = {
+        {"the popup's menu", WM_INITMENUPOPUP, [](const MenuWindow& w) { DestroyMenu(w.file); },
+         true},
+        {"the popup's items", WM_INITMENUPOPUP,
+         [](const MenuWindow& w) {
+             while (GetMenuItemCount(w.file) > 0)
+                 DeleteMenu(w.file, 0, MF_BYPOSITION);
+         },
+         true},
+        {"the bar", WM_MENUSELECT, [](const MenuWindow& w) { DestroyMenu(w.bar); }, true},
+        {"the window", WM_INITMENUPOPUP, [](const MenuWindow& w) { DestroyWindow(w.hwnd); }, false},
+        {"the window when idle", WM_ENTERIDLE, [](const MenuWindow& w) { DestroyWindow(w.hwnd); },
+         false},
+    };
+    for (const Case& c : cases) {
+        MenuWindow w = make_menu_window();
+        bool acted = false;
+        set_hook([&](HWND, UINT msg, WPARAM, LPARAM, LRESULT&) {
+            if (msg == c.when && !acted) {
+                acted = true;
+                c.act(w);
+            }
+            if (msg == WM_ENTERIDLE)
+                EndMenu();
+            return false;
+        });
+        chord(VK_MENU, 'F');
+        press(VK_DOWN);
+        t::pump();
+        EXPECT_TRUE(acted) << c.what;
+        EXPECT_EQ(IsWindow(w.hwnd) != FALSE, c.window_lives) << c.what;
+        EXPECT_EQ(GetCapture(), nullptr) << c.what;
+        for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
+            char16_t cls[16] = {};
+            GetClassNameW(h, cls, 16);
+            EXPECT_NE(std::u16string(cls), u"#32768") << c.what << ": a popup was left";
+        }
+        if (IsWindow(w.hwnd))
+            DestroyWindow(w.hwnd);
+    }
+}
+
 TEST_F(MenuTest, AcceleratorsOfMenuItems) {
     MenuWindow w = make_menu_window();
     ACCEL keys[] = {{FVIRTKEY | FCONTROL, 'N', 101},

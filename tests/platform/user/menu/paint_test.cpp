@@ -197,6 +197,14 @@ TEST_F(MenuPaint, BarPressesItsOpenItemInAndWrapsWhenNarrow) {
     EXPECT_EQ(bottom_right, GetSysColor(COLOR_3DHILIGHT));
     EXPECT_TRUE(focused);
     EXPECT_EQ(t::screen_pixel(item.left, item.top), GetSysColor(COLOR_MENU)) << "and let go";
+    // HiliteMenuItem shows an item the same way, outside the loop.
+    EXPECT_TRUE(HiliteMenuItem(w.hwnd, w.bar, 1, MF_BYPOSITION | MF_HILITE));
+    t::pump();
+    EXPECT_EQ(t::screen_pixel(item.left, item.top), GetSysColor(COLOR_3DSHADOW));
+    EXPECT_TRUE(GetMenuState(w.bar, 1, MF_BYPOSITION) & MF_HILITE);
+    EXPECT_TRUE(HiliteMenuItem(w.hwnd, w.bar, 1, MF_BYPOSITION | MF_UNHILITE));
+    t::pump();
+    EXPECT_EQ(t::screen_pixel(item.left, item.top), GetSysColor(COLOR_MENU));
 
     // Narrower than its items: two rows, and the client area gives way.
     AppendMenuW(w.bar, MF_STRING, 402, u"&Window");

@@ -524,9 +524,11 @@ void hover(Tracker& t, const Hit& h) {
         return;
     const MenuItem* it = item_at(t, h.level, h.index);
     const bool open_here = deepest(t) > h.level && m->selected == h.index && it;
+    const bool selectable = it && item_selectable(*it);
+    // Closing a submenu tells the owner, who may change the menu.
     if (!open_here)
         close_levels_after(t, h.level);
-    select(t, h.level, it && item_selectable(*it) ? h.index : -1, true);
+    select(t, h.level, selectable ? h.index : -1, true);
     it = item_at(t, h.level, h.index);
     if (alive(t) && it && it->submenu && !open_here)
         open_submenu(t, h.level, h.index, false);

@@ -11,6 +11,7 @@
 // Open popups are top-level "#32768" windows owned by the menu's owner.
 #include "platform/user/look/nonclient.h"
 #include "platform/user/menu/menu.h"
+#include "platform/user/sysparams.h"
 
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/thread.h"
@@ -48,9 +49,15 @@ struct Tracker {
     LPARAM command_lp = 0;
     DWORD opened_at = 0;
     std::vector<Level> levels;
+    // A submenu waiting for the mouse to rest on its item.
+    int pending_level = -1;
+    int pending_index = -1;
 };
 
 Tracker* g_tracker = nullptr;
+
+// The timer of a popup window whose item waits to open its submenu.
+constexpr UINT_PTR kShowTimer = 1;
 
 bool alive(const Tracker& t) {
     return g_tracker == &t && !t.done && IsWindow(t.owner);
@@ -517,8 +524,10 @@ Hit hit_test(const Tracker& t, POINT pt) {
     return Hit{};
 }
 
-// The mouse over an item of a popup: it is selected and its submenu opens.
-void hover(Tracker& t, const Hit& h) {
+// The mouse over an item of a popup: it is selected, and its submenu opens
+// once the mouse has rested there for the menu show delay (at once for a
+// click).
+void hover(Tracker& t, const Hit& h, bool click) {
     Menu* m = level_menu(t, h.level);
     if (!m)
         return;
@@ -528,10 +537,33 @@ void hover(Tracker& t, const Hit& h) {
     // Closing a submenu tells the owner, who may change the menu.
     if (!open_here)
         close_levels_after(t, h.level);
-    select(t, h.level, selectable ? h.index : -1, true);
+    if (!open_here || click)
+        select(t, h.level, selectable ? h.index : -1, true);
     it = item_at(t, h.level, h.index);
-    if (alive(t) && it && it->submenu && !open_here)
+    if (!alive(t) || !it || !it->submenu || open_here)
+        return;
+    if (click) {
         open_submenu(t, h.level, h.index, false);
+        return;
+    }
+    if (t.pending_level == h.level && t.pending_index == h.index)
+        return;
+    t.pending_level = h.level;
+    t.pending_index = h.index;
+    SetTimer(t.levels[static_cast<std::size_t>(h.level)].window, kShowTimer, kMenuShowDelay,
+             nullptr);
+}
+
+// The show delay is over: the item's submenu opens if it is still selected.
+void show_pending(Tracker& t, HWND popup) {
+    KillTimer(popup, kShowTimer);
+    const int level = t.pending_level, index = t.pending_index;
+    t.pending_level = t.pending_index = -1;
+    Menu* m = level_menu(t, level);
+    if (!m || t.levels[static_cast<std::size_t>(level)].window != popup || m->selected != index)
+        return;
+    if (deepest(t) == level)
+        open_submenu(t, level, index, false);
 }
 
 bool on_system_icon(const Tracker& t, POINT pt) {
@@ -576,7 +608,7 @@ void mouse(Tracker& t, const MSG& msg) {
             switch_bar(t, h.index, true, false, true);
             return;
         }
-        hover(t, h);
+        hover(t, h, true);
         return;
     }
     if (up) {
@@ -606,7 +638,7 @@ void mouse(Tracker& t, const MSG& msg) {
             switch_bar(t, h.index, true, false, true);
         return;
     }
-    hover(t, h);
+    hover(t, h, false);
 }
 
 bool is_mouse_message(UINT m) {
@@ -740,6 +772,12 @@ LRESULT CALLBACK popup_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_ERASEBKGND:
         return 1; // WM_PAINT paints every pixel
+    case WM_TIMER:
+        if (wp == kShowTimer && g_tracker)
+            show_pending(*g_tracker, h);
+        else
+            KillTimer(h, wp);
+        return 0;
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;
     case MN_GETHMENU:

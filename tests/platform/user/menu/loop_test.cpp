@@ -107,13 +107,22 @@ TEST_F(MenuTest, GrayedItemsAreNotChosen) {
 
 TEST_F(MenuTest, ClickOutsideClosesAndHoverOpensSubmenus) {
     MenuWindow w = make_menu_window();
+    std::size_t popups_before_the_delay = 0;
     script({[&] { t::mouse_move(item_point(w.hwnd, w.edit, 2)); },
+            [&] {
+                // A submenu waits for the mouse to rest on its item.
+                popups_before_the_delay = messages({WM_INITMENUPOPUP}).size();
+                UINT delay = 0;
+                SystemParametersInfoW(SPI_GETMENUSHOWDELAY, 0, &delay, 0);
+                t::advance(delay);
+            },
             [&] { t::mouse_move(item_point(w.hwnd, w.more, 1)); },
             [&] {
                 t::click(POINT{600, 500});
             }});
     t::click(item_point(w.hwnd, w.bar, 1));
     t::pump();
+    EXPECT_EQ(popups_before_the_delay, 1u);
     EXPECT_EQ(menu_log(), (Lines{"enter 0", "setcursor", "init bar", "select bar 1", "popup edit 1",
                                  "select edit 2", "popup more 2", "select more 12E", "select close",
                                  "unpopup more", "unpopup edit", "exit 0"}));

@@ -269,17 +269,13 @@ bool get_item_info(const MenuItem& it, Info& info) {
     const UINT mask = info.fMask;
     if (mask & (MIIM_TYPE | MIIM_FTYPE))
         info.fType = it.type;
-    if (mask & MIIM_TYPE) {
-        if (it.type & MFT_BITMAP) {
+    const bool text_type = !(it.type & (MFT_BITMAP | MFT_SEPARATOR | MFT_OWNERDRAW));
+    if ((mask & MIIM_TYPE) && !text_type) {
+        if (it.type & MFT_BITMAP)
             info.dwTypeData = reinterpret_cast<C*>(it.bitmap);
-            info.cch = 0;
-        } else if (it.type & (MFT_SEPARATOR | MFT_OWNERDRAW)) {
-            info.cch = 0;
-        } else {
-            info.cch = copy_text(it.text, info.dwTypeData, info.dwTypeData ? info.cch + 1 : 0);
-        }
+        info.cch = 0;
     }
-    if (mask & MIIM_STRING) {
+    if ((mask & MIIM_STRING) || ((mask & MIIM_TYPE) && text_type)) {
         // cch is the buffer's size in characters going in, the text's
         // length coming out.
         if (info.dwTypeData && info.cch)

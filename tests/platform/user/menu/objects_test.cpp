@@ -208,7 +208,16 @@ TEST_F(MenuObjects, ItemInfoRoundTripsForEveryMask) {
     ASSERT_TRUE(GetMenuItemInfoW(m, 0, TRUE, &len));
     EXPECT_EQ(len.cch, 8u);
 
-    // The old MIIM_TYPE carries the content with the type.
+    // The old MIIM_TYPE carries the content with the type: the text, ...
+    char ansi[16];
+    MENUITEMINFOA typed = item_info<MENUITEMINFOA>(MIIM_TYPE);
+    typed.dwTypeData = ansi;
+    typed.cch = 16;
+    ASSERT_TRUE(GetMenuItemInfoA(m, 0, TRUE, &typed));
+    EXPECT_EQ(typed.fType, set.fType);
+    EXPECT_STREQ(ansi, "&Renamed");
+    EXPECT_EQ(typed.cch, 8u);
+    // ... or the bitmap of a bitmap item.
     MENUITEMINFOA old = item_info<MENUITEMINFOA>(MIIM_TYPE);
     old.fType = MFT_BITMAP;
     old.dwTypeData = reinterpret_cast<LPSTR>(bm);

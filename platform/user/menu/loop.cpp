@@ -38,7 +38,10 @@ struct Tracker {
     bool popup_call = false; // TrackPopupMenu
     bool bar = false;        // levels[0] is the owner's menu bar
     bool system = false;     // the system menu, opened on its own
-    bool notify = true;      // TPM_NONOTIFY clears it
+    // The system menu's place is selected: before the bar's first item,
+    // or the caption icon of a window without a bar.
+    bool icon = false;
+    bool notify = true; // TPM_NONOTIFY clears it
     bool done = false;
     bool chosen = false;
     UINT command = 0;
@@ -303,27 +306,81 @@ void select_step(Tracker& t, int level, int step) {
     }
 }
 
+// Where the system menu opens: under the caption icon.
+POINT below_system_icon(HWND hwnd) {
+    RECT wr;
+    GetWindowRect(hwnd, &wr);
+    look::NcLayout l = look::nc_layout(wr, static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)),
+                                       static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE)),
+                                       GetMenu(hwnd) != nullptr);
+    return POINT{wr.left + l.inner.left, wr.top + l.caption.bottom + 1};
+}
+
+// Opens the system menu as the next level.
+bool open_system_level(Tracker& t, bool select_first) {
+    HMENU sys = system_menu_for(t.owner);
+    if (!sys)
+        return false;
+    const POINT at = below_system_icon(t.owner);
+    if (!open_level(t, sys, 0, [&](SIZE sz) {
+            return place_at_point(sz, at, TPM_LEFTALIGN | TPM_TOPALIGN, nullptr);
+        }))
+        return false;
+    if (select_first)
+        select_step(t, deepest(t), 1);
+    return true;
+}
+
+bool has_system_menu(HWND hwnd) {
+    return (GetWindowLongW(hwnd, GWL_STYLE) & WS_SYSMENU) != 0;
+}
+
 // The bar's selection moved to another item; its popup opens when one
 // was open.
 void switch_bar(Tracker& t, int index, bool open, bool select_first, bool mouse) {
+    t.icon = false;
     close_levels_after(t, 0);
     select(t, 0, index, mouse);
     if (alive(t) && open)
         open_submenu(t, 0, index, select_first);
 }
 
+// The arrows walk the bar round, the system menu's place (-1) before its
+// first item.
 void move_bar(Tracker& t, int step, bool open) {
     Menu* bar = level_menu(t, 0);
-    if (!bar || bar->items.empty())
+    if (!bar)
         return;
     const int n = static_cast<int>(bar->items.size());
-    int i = bar->selected;
-    for (int tries = 0; tries < n; ++tries) {
-        i = i < 0 ? 0 : (i + step + n) % n;
-        if (item_selectable(bar->items[static_cast<std::size_t>(i)]))
+    const bool sys = has_system_menu(t.owner);
+    int pos = t.icon ? -1 : bar->selected;
+    if (!t.icon && pos < 0) {
+        // Nothing selected yet (F10, a lone Alt): the first item.
+        for (int i = 0; i < n; ++i)
+            if (item_selectable(bar->items[static_cast<std::size_t>(i)])) {
+                switch_bar(t, i, open, true, false);
+                return;
+            }
+        return;
+    }
+    for (int tries = 0; tries <= n; ++tries) {
+        pos += step;
+        if (pos >= n)
+            pos = sys ? -1 : 0;
+        else if (pos < -1 || (pos == -1 && !sys))
+            pos = n - 1;
+        if (pos == -1 || (pos >= 0 && item_selectable(bar->items[static_cast<std::size_t>(pos)])))
             break;
     }
-    switch_bar(t, i, open, true, false);
+    if (pos >= 0) {
+        switch_bar(t, pos, open, true, false);
+        return;
+    }
+    close_levels_after(t, 0);
+    select(t, 0, -1, false);
+    t.icon = true;
+    if (alive(t) && open)
+        open_system_level(t, true);
 }
 
 // The user picked an item: a command ends the loop, a submenu opens.
@@ -425,8 +482,42 @@ void mnemonic(Tracker& t, int level, WCHAR ch) {
     }
 }
 
+// Keys while the system menu's place is selected and no popup is open.
+void icon_key(Tracker& t, UINT vk) {
+    switch (vk) {
+    case VK_MENU:
+    case VK_F10:
+    case VK_ESCAPE:
+        t.done = true;
+        return;
+    case VK_DOWN:
+    case VK_UP:
+    case VK_RETURN:
+    case VK_SPACE:
+        open_system_level(t, true);
+        return;
+    case VK_LEFT:
+    case VK_RIGHT:
+        if (t.bar)
+            move_bar(t, vk == VK_RIGHT ? 1 : -1, false);
+        return;
+    default:
+        if (WCHAR c = typed_char(vk)) {
+            if (t.bar)
+                mnemonic(t, 0, c);
+            else
+                MessageBeep(0);
+        }
+        return;
+    }
+}
+
 void key_down(Tracker& t, const MSG& msg) {
     const UINT vk = static_cast<UINT>(msg.wParam);
+    if (t.icon && deepest(t) == (t.bar ? 0 : -1)) {
+        icon_key(t, vk);
+        return;
+    }
     const int level = deepest(t);
     Menu* m = level_menu(t, level);
     if (!m) {
@@ -442,8 +533,9 @@ void key_down(Tracker& t, const MSG& msg) {
         t.done = true;
         return;
     case VK_ESCAPE:
-        // One level at a time; from the bar or the outermost popup, out.
-        if (level == 0)
+        // One level at a time; from the bar or the outermost popup, out
+        // (back to the caption icon when the system menu opened from it).
+        if (level == 0 && !(t.icon && !t.bar))
             t.done = true;
         else
             close_level(t);
@@ -797,19 +889,23 @@ void track_system_menu(HWND hwnd, bool keyboard) {
     t.system = true;
     Session session(t);
     begin(t, sys);
-    RECT wr;
-    GetWindowRect(hwnd, &wr);
-    look::NcLayout l = look::nc_layout(wr, static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)),
-                                       static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE)),
-                                       GetMenu(hwnd) != nullptr);
-    POINT at{wr.left + l.inner.left, wr.top + l.caption.bottom + 1};
-    if (alive(t) &&
-        open_level(t, sys, 0,
-                   [&](SIZE sz) {
-                       return place_at_point(sz, at, TPM_LEFTALIGN | TPM_TOPALIGN, nullptr);
-                   }) &&
-        keyboard)
-        select_step(t, 0, 1);
+    if (alive(t))
+        open_system_level(t, keyboard);
+    run_and_finish(t);
+}
+
+// F10 or a lone Alt in a window without a bar selects its caption icon;
+// the arrows, Enter or Space open the system menu from there.
+void track_icon(HWND hwnd) {
+    HMENU sys = system_menu_for(hwnd);
+    if (!sys)
+        return;
+    Tracker t;
+    t.owner = hwnd;
+    t.system = true;
+    t.icon = true;
+    Session session(t);
+    begin(t, sys);
     run_and_finish(t);
 }
 
@@ -882,6 +978,8 @@ void track_system_command(HWND hwnd, WPARAM wp, LPARAM lp) {
         // No bar to enter: a mnemonic has nothing to find.
         if (cmd == SC_KEYMENU && lp)
             MessageBeep(0);
+        else if (cmd == SC_KEYMENU && has_system_menu(hwnd))
+            track_icon(hwnd);
         return;
     }
     track_bar(hwnd, bar, wp, lp);

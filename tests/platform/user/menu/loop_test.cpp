@@ -69,16 +69,18 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 {"enter 0", "setcursor", "init bar", "select bar 0", "popup file 0",
                  "select file 65", "unpopup file", "select close", "exit 0"}},
-        // A lone Alt enters the bar; Left wraps to the last item, a command
-        // on the bar itself, which Enter picks.
-        KeyCase{"LoneAltLeftEnter",
+        // A lone Alt enters the bar; Left goes to the system menu's place
+        // before the first item, Enter opens it, Esc closes it again; Left
+        // wraps to the last item, a command on the bar itself.
+        KeyCase{"LoneAltLeftToTheSystemMenu",
                 [] {
                     MenuTest::press(VK_MENU);
-                    MenuTest::press(VK_LEFT);
-                    MenuTest::press(VK_RETURN);
+                    for (UINT vk : {VK_LEFT, VK_RETURN, VK_ESCAPE, VK_LEFT, VK_RETURN})
+                        MenuTest::press(vk);
                 },
-                {"enter 0", "setcursor", "init bar", "select bar 0", "select bar 191",
-                 "select close", "exit 0", "command 401"}},
+                {"enter 0", "setcursor", "init bar", "select bar 0", "popup sys 0 sys",
+                 "select sys F120", "unpopup sys", "select bar 191", "select close", "exit 0",
+                 "command 401"}},
         // Inside a popup a mnemonic picks its item at once; Left from a
         // popup of the bar moves to the previous bar item's popup.
         KeyCase{"MnemonicInPopup",
@@ -401,6 +403,30 @@ TEST_F(MenuTest, SystemMenuFromAltSpaceReachesACustomItem) {
     EXPECT_EQ(menu_log(),
               (Lines{"enter 0", "setcursor", "init sys", "popup sys 0 sys", "select sys F120",
                      "select sys 110", "select close", "unpopup sys", "exit 0", "syscommand 110"}));
+}
+
+TEST_F(MenuTest, LoneAltWithoutABarSelectsTheCaptionIcon) {
+    HWND plain = CreateWindowExW(0, recorder_class(), u"Plain", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                 10, 10, 200, 150, nullptr, nullptr, nullptr, nullptr);
+    name(GetSystemMenu(plain, FALSE), "sys");
+    t::pump();
+    clear_log();
+    // Down opens the system menu; Esc closes it back to the icon, a second
+    // Esc leaves.
+    press(VK_MENU);
+    for (UINT vk : {VK_DOWN, VK_ESCAPE, VK_ESCAPE})
+        press(vk);
+    t::pump();
+    EXPECT_EQ(menu_log(), (Lines{"enter 0", "setcursor", "init sys", "popup sys 0 sys",
+                                 "select sys F120", "unpopup sys", "select close", "exit 0"}));
+    // And a mnemonic there picks its item.
+    clear_log();
+    press(VK_F10);
+    press(VK_RETURN);
+    press('C');
+    t::pump();
+    EXPECT_EQ(menu_log().back(), "syscommand F060");
+    EXPECT_FALSE(IsWindow(plain));
 }
 
 TEST_F(MenuTest, SystemMenuFromTheIconClosesTheWindow) {

@@ -57,6 +57,7 @@ MenuWindow MenuTest::make_menu_window(RECT r) {
     name(w.file, "file");
     name(w.edit, "edit");
     name(w.more, "more");
+    name(GetSystemMenu(w.hwnd, FALSE), "sys");
     t::pump();
     clear_log();
     return w;

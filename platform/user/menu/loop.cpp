@@ -704,8 +704,13 @@ void mouse(Tracker& t, const MSG& msg) {
         return;
     }
     if (up) {
-        if (right && !(t.flags & TPM_RIGHTBUTTON))
+        if (right && !(t.flags & TPM_RIGHTBUTTON)) {
+            // The right button picks nothing; the owner may still act on it.
+            if (Menu* menu = level_menu(t, h.level); menu && h.index >= 0)
+                notify(t, WM_MENURBUTTONUP, static_cast<WPARAM>(h.index),
+                       reinterpret_cast<LPARAM>(menu->handle));
             return;
+        }
         const MenuItem* it = item_at(t, h.level, h.index);
         if (!it || it->submenu)
             return;

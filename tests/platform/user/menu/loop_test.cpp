@@ -274,6 +274,18 @@ TEST_F(MenuTest, TrackPopupMenuNotificationsAndTheirAbsence) {
     EXPECT_TRUE(by_position);
     EXPECT_TRUE(messages({WM_COMMAND}).empty());
 
+    // Without TPM_RIGHTBUTTON the right button picks nothing and is told.
+    clear_log();
+    script({[&] { t::click(item_point(w.hwnd, ctx, 1), MouseButton::Right); }});
+    EXPECT_EQ(TrackPopupMenu(ctx, TPM_RETURNCMD, 100, 100, 0, w.hwnd, nullptr), 0);
+    bool told = false;
+    for (const Sent& m : sent_log())
+        told |= m.msg == WM_MENURBUTTONUP && m.wp == 1 && m.lp == reinterpret_cast<LPARAM>(ctx);
+    EXPECT_TRUE(told);
+    script({[&] { t::click(item_point(w.hwnd, ctx, 1), MouseButton::Right); }});
+    EXPECT_EQ(TrackPopupMenu(ctx, TPM_RETURNCMD | TPM_RIGHTBUTTON, 100, 100, 0, w.hwnd, nullptr),
+              8);
+
     // Taking the capture away ends the menu.
     clear_log();
     script({[] { ReleaseCapture(); }});

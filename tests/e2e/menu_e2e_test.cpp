@@ -1,7 +1,6 @@
-// Menus on a real X server under the sdl driver, driven by xdotool: a click
-// on the bar opens a popup that looks on the X screen as the headless driver
-// draws it, a click on an item, Alt with the arrows and Enter, and Alt with
-// a mnemonic all reach the program as its commands.
+// Menus on a real X server under the sdl driver, driven by xdotool: the
+// popup looks on X as it is drawn headless, and clicks, Alt with the arrows
+// and Enter, and Alt with a mnemonic reach the program as its commands.
 #include "platform/user/testing.h"
 #include "support/report_pipe.h"
 #include "support/shell.h"

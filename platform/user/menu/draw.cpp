@@ -1,8 +1,6 @@
-// Laying menus out and painting them in the classic look: popups with a
-// check column, the label, a right-aligned accelerator column and submenu
-// arrows; menu bars in rows that wrap; separators etched, disabled items
-// embossed, the selection in the highlight colours (pressed in on the bar);
-// owner-drawn items measured once and drawn by their owner.
+// Laying menus out and painting them in the classic look: popups in columns
+// of check mark, label, accelerator and submenu arrow, menu bars in rows
+// that wrap, and owner-drawn items measured once and drawn by their owner.
 #include "platform/user/look/nonclient.h"
 #include "platform/user/look/painters.h"
 #include "platform/user/menu/menu.h"

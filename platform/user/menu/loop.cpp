@@ -1,14 +1,6 @@
-// The menu loop: modal, as the system's is. It runs for a click on the bar,
-// F10 or a lone Alt, Alt and a mnemonic, the system menu (Alt+Space, the
-// caption icon) and TrackPopupMenu, reads the mouse and the keyboard itself
-// while the owner holds the capture, dispatches everything else, and tells
-// the owner in the documented order: WM_ENTERMENULOOP, WM_SETCURSOR,
-// WM_INITMENU, WM_INITMENUPOPUP and WM_MENUSELECT as popups open and items
-// are selected, WM_ENTERIDLE when nothing is waiting, then the closing
-// WM_MENUSELECT, WM_UNINITMENUPOPUP for each popup, WM_EXITMENULOOP, and the
-// chosen command posted as WM_COMMAND (WM_SYSCOMMAND from the system menu).
-//
-// Open popups are top-level "#32768" windows owned by the menu's owner.
+// The menu loop, modal as the system's is: the bar, the system menu and
+// TrackPopupMenu, driven by the mouse and the keyboard, with the popups as
+// top-level "#32768" windows owned by the menu's owner.
 #include "platform/user/look/nonclient.h"
 #include "platform/user/menu/menu.h"
 #include "platform/user/sysparams.h"
@@ -747,6 +739,12 @@ bool is_key_message(UINT m) {
     return m >= WM_KEYDOWN && m <= WM_SYSDEADCHAR;
 }
 
+// The loop reads the mouse and the keyboard itself and dispatches the rest.
+// The owner hears, in order: WM_ENTERMENULOOP, WM_SETCURSOR, WM_INITMENU;
+// WM_INITMENUPOPUP and WM_MENUSELECT as popups open and items are selected,
+// WM_ENTERIDLE whenever nothing is waiting; at the end the closing
+// WM_MENUSELECT, WM_UNINITMENUPOPUP for each popup, WM_EXITMENULOOP, and the
+// chosen command posted (WM_COMMAND, or WM_SYSCOMMAND from the system menu).
 void run(Tracker& t) {
     bool idle_sent = false;
     // Whoever takes the capture away (WM_CANCELMODE, another window) ends

@@ -1,7 +1,6 @@
-// The system menu: each window's own copy of the standard items (Restore,
-// Move, Size, Minimize, Maximize, Close), enabled for the window's state
-// and styles each time it opens; GetSystemMenu hands the copy to the
-// program, which may add its own items.
+// The system menu: each window's own copy of the standard items, enabled
+// for the window's state and styles each time it opens; GetSystemMenu hands
+// the copy to the program, which may add its own items.
 #include "platform/user/menu/menu.h"
 
 #include "platform/kernel/thread.h"

@@ -1,7 +1,6 @@
-// Menus from templates: the classic form (version 0: flags, id, text, with
-// MF_END closing each level) and the extended form (version 1: type, state,
-// id, flags and text, DWORD aligned, with a help id before each submenu),
-// from memory or a module's RT_MENU resource.
+// Menus from templates in memory or a module's RT_MENU resources: the
+// classic form (version 0: flags, id, text; MF_END closes a level) and the
+// extended one (version 1: DWORD-aligned items, a help id before submenus).
 #include "platform/user/menu/template.h"
 
 #include "platform/user/dialog/dialog.h"

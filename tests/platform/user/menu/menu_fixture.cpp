@@ -1,3 +1,4 @@
+// The menu tests' window, input script and message log.
 #include "menu_fixture.h"
 
 #include <cstdio>

@@ -149,22 +149,20 @@ TEST_F(MenuTest, IdleMessagesNameThePopupWindow) {
 
 TEST_F(MenuTest, PopupWindowsAreOwnedTopLevelWindowsOfTheMenuClass) {
     MenuWindow w = make_menu_window();
-    HWND popup = nullptr;
-    char16_t cls[16] = {};
+    std::size_t shown = 0;
     script({[&] {
-        popup = GetWindow(w.hwnd, GW_HWNDPREV);
-        for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT))
-            if (GetWindow(h, GW_OWNER) == w.hwnd)
-                popup = h;
-        GetClassNameW(popup, cls, 16);
-        EXPECT_EQ(reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0)), w.file);
+        std::vector<HWND> open = popups(w.hwnd);
+        shown = open.size();
+        ASSERT_EQ(shown, 1u);
+        EXPECT_EQ(GetAncestor(open[0], GA_PARENT), GetDesktopWindow()) << "top-level";
+        EXPECT_EQ(reinterpret_cast<HMENU>(SendMessageW(open[0], MN_GETHMENU, 0, 0)), w.file);
         EXPECT_EQ(GetActiveWindow(), w.hwnd) << "a popup never takes the activation";
         MenuTest::press(VK_ESCAPE);
         MenuTest::press(VK_ESCAPE);
     }});
     chord(VK_MENU, 'F');
     t::pump();
-    EXPECT_EQ(std::u16string(cls), u"#32768");
+    EXPECT_EQ(shown, 1u);
 }
 
 // The owner's WM_MENUCHAR answers for a key no item has.
@@ -316,9 +314,7 @@ TEST_F(MenuTest, SubmenusOpenOnTheSideWithRoom) {
     const int sw = GetSystemMetrics(SM_CXSCREEN);
     RECT parent{}, child{};
     auto where_they_are = [&] {
-        for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
-            if (GetWindow(h, GW_OWNER) != w.hwnd)
-                continue;
+        for (HWND h : popups(w.hwnd)) {
             HMENU shown = reinterpret_cast<HMENU>(SendMessageW(h, MN_GETHMENU, 0, 0));
             GetWindowRect(h, shown == w.more ? &child : &parent);
         }
@@ -382,9 +378,8 @@ TEST_F(MenuTest, PopupsStayOnTheScreenAndClearTheExcludedRectangle) {
     for (const Case& c : cases) {
         RECT got{};
         script({[&] {
-            for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT))
-                if (GetWindow(h, GW_OWNER) == w.hwnd)
-                    GetWindowRect(h, &got);
+            for (HWND h : popups(w.hwnd))
+                GetWindowRect(h, &got);
             EndMenu();
         }});
         TPMPARAMS p{sizeof p, c.exclude};
@@ -576,11 +571,7 @@ TEST_F(MenuTest, TheOwnerMayDestroyWhatIsOpen) {
         EXPECT_TRUE(acted) << c.what;
         EXPECT_EQ(IsWindow(w.hwnd) != FALSE, c.window_lives) << c.what;
         EXPECT_EQ(GetCapture(), nullptr) << c.what;
-        for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
-            char16_t cls[16] = {};
-            GetClassNameW(h, cls, 16);
-            EXPECT_NE(std::u16string(cls), u"#32768") << c.what << ": a popup was left";
-        }
+        EXPECT_TRUE(popups().empty()) << c.what << ": a popup was left";
         if (IsWindow(w.hwnd))
             DestroyWindow(w.hwnd);
     }

@@ -89,6 +89,17 @@ POINT MenuTest::item_point(HWND hwnd, HMENU m, int index) {
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
+std::vector<HWND> MenuTest::popups(HWND owner) {
+    std::vector<HWND> out;
+    for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        char16_t cls[16] = {};
+        GetClassNameW(h, cls, 16);
+        if (std::u16string(cls) == u"#32768" && (!owner || GetWindow(h, GW_OWNER) == owner))
+            out.push_back(h);
+    }
+    return out;
+}
+
 std::string MenuTest::describe(const Sent& s) const {
     auto menu = [this](WPARAM h) {
         auto at = names_.find(reinterpret_cast<HMENU>(h));

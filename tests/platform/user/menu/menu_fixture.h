@@ -30,6 +30,9 @@ public:
     static void chord(UINT modifier, UINT vk);
     // The middle of an item of an open popup or of the window's bar.
     static POINT item_point(HWND hwnd, HMENU m, int index);
+    // The popup menu windows ("#32768") on the screen, of one owner or all,
+    // top of the Z order first.
+    static std::vector<HWND> popups(HWND owner = nullptr);
 
 protected:
     void SetUp() override;

@@ -35,13 +35,6 @@ std::shared_ptr<gdi::Surface> grab(const RECT& r) {
     return out;
 }
 
-HWND open_popup_of(HWND owner) {
-    for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT))
-        if (GetWindow(h, GW_OWNER) == owner && IsWindowVisible(h))
-            return h;
-    return nullptr;
-}
-
 using MenuPaint = MenuTest;
 
 TEST_F(MenuPaint, PopupMatchesItsPicture) {
@@ -61,8 +54,8 @@ TEST_F(MenuPaint, PopupMatchesItsPicture) {
     RECT at{};
     script({[] { MenuTest::press(VK_UP); },
             [&] {
-                HWND popup = open_popup_of(w.hwnd);
-                ASSERT_NE(popup, nullptr);
+                ASSERT_EQ(popups(w.hwnd).size(), 1u);
+                HWND popup = popups(w.hwnd).front();
                 GetWindowRect(popup, &at);
                 shot = grab(at);
                 EndMenu();

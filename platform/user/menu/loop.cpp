@@ -882,33 +882,23 @@ LRESULT CALLBACK popup_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
-// The system menu opens under the caption icon.
-void track_system_menu(HWND hwnd, bool keyboard) {
-    HMENU sys = system_menu_for(hwnd);
-    if (!sys)
-        return;
-    Tracker t;
-    t.owner = hwnd;
-    t.system = true;
-    Session session(t);
-    begin(t, sys);
-    if (alive(t))
-        open_system_level(t, keyboard);
-    run_and_finish(t);
-}
+// The system menu opens under the caption icon (Alt+Space, a click on the
+// icon), or the icon alone is selected (F10 or a lone Alt in a window
+// without a bar), from which the arrows, Enter or Space open the menu.
+enum class SystemMenuStart { Open, OpenOnFirstItem, IconOnly };
 
-// F10 or a lone Alt in a window without a bar selects its caption icon;
-// the arrows, Enter or Space open the system menu from there.
-void track_icon(HWND hwnd) {
+void track_system_menu(HWND hwnd, SystemMenuStart start) {
     HMENU sys = system_menu_for(hwnd);
     if (!sys)
         return;
     Tracker t;
     t.owner = hwnd;
     t.system = true;
-    t.icon = true;
+    t.icon = start == SystemMenuStart::IconOnly;
     Session session(t);
     begin(t, sys);
+    if (alive(t) && !t.icon)
+        open_system_level(t, start == SystemMenuStart::OpenOnFirstItem);
     run_and_finish(t);
 }
 
@@ -969,11 +959,11 @@ void track_system_command(HWND hwnd, WPARAM wp, LPARAM lp) {
         return;
     const UINT cmd = wp & 0xFFF0;
     if (cmd == SC_MOUSEMENU && (wp & 0x000F) == HTSYSMENU) {
-        track_system_menu(hwnd, false);
+        track_system_menu(hwnd, SystemMenuStart::Open);
         return;
     }
     if (cmd == SC_KEYMENU && lp == ' ') {
-        track_system_menu(hwnd, true);
+        track_system_menu(hwnd, SystemMenuStart::OpenOnFirstItem);
         return;
     }
     HMENU bar = GetMenu(hwnd);
@@ -982,7 +972,7 @@ void track_system_command(HWND hwnd, WPARAM wp, LPARAM lp) {
         if (cmd == SC_KEYMENU && lp)
             MessageBeep(0);
         else if (cmd == SC_KEYMENU && has_system_menu(hwnd))
-            track_icon(hwnd);
+            track_system_menu(hwnd, SystemMenuStart::IconOnly);
         return;
     }
     track_bar(hwnd, bar, wp, lp);

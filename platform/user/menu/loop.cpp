@@ -506,6 +506,10 @@ void icon_key(Tracker& t, UINT vk) {
 
 void key_down(Tracker& t, const MSG& msg) {
     const UINT vk = static_cast<UINT>(msg.wParam);
+    // Alt held down since it opened the menu (Alt and a mnemonic) repeats;
+    // only a new press leaves.
+    if (vk == VK_MENU && (msg.lParam & (1 << 30)))
+        return;
     if (t.icon && deepest(t) == (t.bar ? 0 : -1)) {
         icon_key(t, vk);
         return;

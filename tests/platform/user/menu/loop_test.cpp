@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace kestrel::user::test {
 namespace {
 
@@ -396,6 +398,15 @@ TEST_F(MenuTest, PopupsStayOnTheScreenAndClearTheExcludedRectangle) {
             EXPECT_FALSE(IntersectRect(&overlap, &got, &c.exclude));
         }
     }
+    // Centred both ways on the point.
+    RECT centred{};
+    script({[&] {
+        GetWindowRect(popups(w.hwnd).front(), &centred);
+        EndMenu();
+    }});
+    TrackPopupMenu(ctx, TPM_CENTERALIGN | TPM_VCENTERALIGN, 200, 150, 0, w.hwnd, nullptr);
+    EXPECT_LE(std::abs((centred.left + centred.right) / 2 - 200), 1);
+    EXPECT_LE(std::abs((centred.top + centred.bottom) / 2 - 150), 1);
 }
 
 TEST_F(MenuTest, SystemMenuFromAltSpaceReachesACustomItem) {

@@ -1,10 +1,13 @@
 // A window made through an installed copy of Kestrel: it paints a yellow
 // word on a dark blue brush and answers 0 only when the word's pixels are
-// there, so the fonts were found and drawn. Run with KESTREL_SNAPSHOT, it
-// closes itself once it is idle.
+// there and the font files it drew them with are the installed copy's own
+// (the files FreeType maps, as the process's memory map lists them). Run
+// with KESTREL_SNAPSHOT, it closes itself once it is idle.
 #include <kestrel.h>
 
 #include <cstdio>
+#include <fstream>
+#include <string>
 
 using namespace kestrel;
 
@@ -19,6 +22,26 @@ bool word_drawn(HDC dc, const RECT& r) {
             if (GetPixel(dc, x, y) == kWord)
                 return true;
     return false;
+}
+
+// The font files the process has mapped: how many, and how many of them are
+// outside the installed copy's font folder.
+struct MappedFonts {
+    int all = 0;
+    int foreign = 0;
+};
+
+MappedFonts mapped_fonts() {
+    MappedFonts fonts;
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        if (!line.ends_with(".ttf"))
+            continue;
+        ++fonts.all;
+        if (line.find("/share/kestrel/fonts/") == std::string::npos)
+            ++fonts.foreign;
+    }
+    return fonts;
 }
 
 } // namespace
@@ -45,6 +68,8 @@ int main() {
     });
     wnd->Activate({.bPainted = painted});
     wnd = nullptr;
-    std::puts(drawn ? "drawn" : "nothing drawn");
-    return drawn ? 0 : 1;
+    const MappedFonts fonts = mapped_fonts();
+    std::printf("%s; %d font files mapped, %d from elsewhere\n", drawn ? "drawn" : "nothing drawn",
+                fonts.all, fonts.foreign);
+    return drawn && fonts.all > 0 && fonts.foreign == 0 ? 0 : 1;
 }

@@ -491,8 +491,12 @@ public:
     KESTREL_TWINDOW_METHODS_PAINT(KESTREL_TWINDOW_DECLARE)
 #undef KESTREL_TWINDOW_DECLARE
 
-    // The methods above by name of parameter. A C++ subclass that
-    // overrides one of them brings these back with `using TWindow::Say;`.
+    // The methods above by name of parameter, and Activate with all its
+    // defaults (wnd->Activate()). A C++ subclass that overrides one of them
+    // brings these back with `using TWindow::Say;`.
+    rt::Value Activate() {
+        return Activate(ActivateOptions{});
+    }
     rt::Value Activate(const ActivateOptions& o) {
         return Activate(o.args());
     }

@@ -33,6 +33,10 @@
 
 namespace kestrel::param {
 
+// What each typed parameter takes from C++.
+template <class T>
+concept NumberType = std::is_arithmetic_v<T> && !std::is_same_v<T, bool>;
+
 // What every typed parameter holds: NIL until it is given a value.
 class Param {
 public:
@@ -50,9 +54,8 @@ private:
 class Number : public Param {
 public:
     Number() = default;
-    template <class T>
-    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) Number(T n)
-    noexcept : Param(number(n)) {}
+    template <NumberType T>
+    Number(T n) noexcept : Param(number(n)) {}
 
 private:
     template <class T>
@@ -68,9 +71,8 @@ private:
 class Logical : public Param {
 public:
     Logical() = default;
-    template <class T>
-    requires std::same_as<T, bool> Logical(T b)
-    noexcept : Param(rt::Value(b)) {}
+    template <std::same_as<bool> T>
+    Logical(T b) noexcept : Param(rt::Value(b)) {}
 };
 
 class String : public Param {
@@ -87,18 +89,16 @@ class Object : public Param {
 public:
     Object() = default;
     Object(std::nullptr_t) noexcept {}
-    template <class U>
-    requires std::is_base_of_v<T, U> Object(const rt::Ref<U>& o)
-    noexcept : Param(rt::Value(rt::Ref<rt::Object>(o))) {}
+    template <std::derived_from<T> U>
+    Object(const rt::Ref<U>& o) noexcept : Param(rt::Value(rt::Ref<rt::Object>(o))) {}
 };
 
-// A Win32 handle, which travels as its number.
+// A Win32 handle, which travels as its number (a string is no handle).
 class Handle : public Param {
 public:
     Handle() = default;
-    template <class H>
-    requires std::is_pointer_v<H> Handle(H h)
-    noexcept : Param(handle_value(h)) {}
+    template <HandleType H>
+    Handle(H h) noexcept : Param(handle_value(h)) {}
 };
 
 // A position the method accepts and ignores: it cannot be set.

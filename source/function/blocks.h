@@ -67,7 +67,7 @@ decltype(auto) from_value(const rt::Value& v) {
         return v.to_std_string();
     else if constexpr (std::is_same_v<U, std::string_view>)
         return v.str();
-    else if constexpr (std::is_pointer_v<U>)
+    else if constexpr (HandleType<U>)
         return value_handle<U>(v);
     else
         static_assert(std::is_same_v<U, rt::Value>,
@@ -77,18 +77,19 @@ decltype(auto) from_value(const rt::Value& v) {
 // A C++ result as the block's answer.
 template <class R>
 rt::Value to_value(R&& r) {
-    if constexpr (std::is_pointer_v<std::remove_cvref_t<R>> &&
-                  !std::is_convertible_v<R, const char*>)
+    if constexpr (HandleType<std::remove_cvref_t<R>>)
         return handle_value(r);
     else
         return rt::Value(std::forward<R>(r));
 }
 
-template <class P>
-constexpr bool kTakesCaptures = false;
-template <class... P>
-requires(sizeof...(P) > 0) constexpr bool kTakesCaptures<std::tuple<P...>> = std::is_same_v<
-    std::remove_cvref_t<std::tuple_element_t<sizeof...(P) - 1, std::tuple<P...>>>, rt::Captures>;
+// Whether the code's last parameter is the block's captures.
+template <class Params>
+constexpr bool kTakesCaptures =
+    std::is_same_v<std::remove_cvref_t<std::tuple_element_t<std::tuple_size_v<Params> - 1, Params>>,
+                   rt::Captures>;
+template <>
+constexpr bool kTakesCaptures<std::tuple<>> = false;
 
 // The code between the block's Args and the code's own parameters. It
 // holds only the code, so it is as trivially copyable as the code is.

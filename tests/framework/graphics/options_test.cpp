@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,18 @@ namespace {
 
 using rt::Value;
 using testing::at;
+
+// A typed field takes its own kind only: what would silently become another
+// kind of argument does not compile.
+static_assert(std::is_constructible_v<param::Number, COLORREF>);
+static_assert(!std::is_constructible_v<param::Number, bool>);
+static_assert(!std::is_constructible_v<param::Logical, int>);
+static_assert(!std::is_constructible_v<param::Logical, const char*>);
+static_assert(!std::is_constructible_v<param::String, int>);
+static_assert(!std::is_constructible_v<param::Handle, const char*>);
+static_assert(std::is_constructible_v<param::Object<TBrush>, rt::Ref<TBrush>>);
+static_assert(!std::is_constructible_v<param::Object<TBrush>, rt::Ref<TFont>>);
+static_assert(!std::is_constructible_v<param::Object<TBrush>, Value>);
 
 // A device that pens and fonts scale to (600 pixels an inch).
 Value device() {

@@ -1266,6 +1266,12 @@ void scroll_bar(Edit& e, int bar, WPARAM wp) {
         case SB_THUMBPOSITION:
             set_xoff(e, si.nTrackPos);
             break;
+        case SB_LEFT:
+            set_xoff(e, 0);
+            break;
+        case SB_RIGHT:
+            set_xoff(e, std::max(0, e.widest - width + 1));
+            break;
         default:
             break;
         }

@@ -176,12 +176,15 @@ bool is_space(char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
 
-bool is_delimiter(const Edit& e, const std::u16string& line, std::size_t i) {
-    if (!e.word_break)
-        return is_space(line[i]);
+// Asks the program's word-break procedure about a copy of one line.
+int ask_word_break(const Edit& e, const std::u16string& line, std::size_t i, int code) {
     std::u16string copy = line;
     return e.word_break(reinterpret_cast<LPWSTR>(copy.data()), static_cast<int>(i),
-                        static_cast<int>(copy.size()), WB_ISDELIMITER) != 0;
+                        static_cast<int>(copy.size()), code);
+}
+
+bool is_delimiter(const Edit& e, const std::u16string& line, std::size_t i) {
+    return e.word_break ? ask_word_break(e, line, i, WB_ISDELIMITER) != 0 : is_space(line[i]);
 }
 
 // Row starts after the first for the text of one hard line: a row breaks
@@ -801,11 +804,10 @@ std::size_t word_left(Edit& e, std::size_t pos) {
         return line > 0 ? e.text.line_end(line - 1) : 0;
     const std::u16string t = line_text(e, line);
     std::size_t i = pos - start;
+    // The procedure is asked from the character left of the caret, so a
+    // caret at the start of a word goes on to the one before.
     if (e.word_break)
-        return start +
-               static_cast<std::size_t>(std::max(
-                   0, e.word_break(reinterpret_cast<LPWSTR>(std::u16string(t).data()),
-                                   static_cast<int>(i), static_cast<int>(t.size()), WB_LEFT)));
+        return start + static_cast<std::size_t>(std::max(0, ask_word_break(e, t, i - 1, WB_LEFT)));
     while (i > 0 && is_space(t[i - 1]))
         --i;
     while (i > 0 && !is_space(t[i - 1]))
@@ -822,10 +824,8 @@ std::size_t word_right(Edit& e, std::size_t pos) {
     const std::u16string t = line_text(e, line);
     std::size_t i = pos - start;
     if (e.word_break)
-        return start + static_cast<std::size_t>(std::clamp(
-                           e.word_break(reinterpret_cast<LPWSTR>(std::u16string(t).data()),
-                                        static_cast<int>(i), static_cast<int>(t.size()), WB_RIGHT),
-                           0, static_cast<int>(t.size())));
+        return start + static_cast<std::size_t>(std::clamp(ask_word_break(e, t, i, WB_RIGHT), 0,
+                                                           static_cast<int>(t.size())));
     while (i < t.size() && !is_space(t[i]))
         ++i;
     while (i < t.size() && is_space(t[i]))

@@ -408,5 +408,109 @@ TEST_F(Edits, DialogCodesAndTheDialogsEnterAndTab) {
     }
 }
 
+TEST_F(Edits, StringMessagesCrossBetweenAnsiAndUnicode) {
+    HWND e = edit(ES_MULTILINE | ES_AUTOHSCROLL, u"", {10, 10, 210, 80});
+    // "caf\xe9" in the ANSI page is "café".
+    SendMessageA(e, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("caf\xe9\r\nna\xefve"));
+    EXPECT_EQ(text(e), u"caf\u00e9\r\nna\u00efve");
+    set_sel(e, 4, 4);
+    SendMessageA(e, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(" cr\xe8me"));
+    EXPECT_EQ(text(e), u"caf\u00e9 cr\u00e8me\r\nna\u00efve");
+    char a[16] = {};
+    a[0] = 15;
+    ASSERT_EQ(SendMessageA(e, EM_GETLINE, 0, reinterpret_cast<LPARAM>(a)), 10);
+    EXPECT_EQ(std::string(a, 10), "caf\xe9 cr\xe8me");
+    char small[4] = {3, 0, 0, 0};
+    EXPECT_EQ(SendMessageA(e, EM_GETLINE, 1, reinterpret_cast<LPARAM>(small)), 3);
+    EXPECT_EQ(std::string(small, 3), "na\xef");
+    char all[32] = {};
+    EXPECT_EQ(GetWindowTextA(e, all, 32), 17);
+    EXPECT_STREQ(all, "caf\xe9 cr\xe8me\r\nna\xefve");
+
+    HWND p = edit(ES_AUTOHSCROLL | ES_PASSWORD);
+    SendMessageA(p, EM_SETPASSWORDCHAR, 0xB7, 0); // the middle dot
+    EXPECT_EQ(SendMessageW(p, EM_GETPASSWORDCHAR, 0, 0), 0xB7);
+    SendMessageW(p, EM_SETPASSWORDCHAR, 0x20AC, 0); // the euro sign, 0x80 in the ANSI page
+    EXPECT_EQ(SendMessageA(p, EM_GETPASSWORDCHAR, 0, 0), 0x80);
+    // Typed characters arrive in either set.
+    SetFocus(p);
+    SendMessageA(p, WM_CHAR, 0xE9, 0);
+    EXPECT_EQ(text(p), u"\u00e9");
+}
+
+TEST_F(Edits, MarginsAndTheFormatRectanglePlaceTheText) {
+    HWND e = edit(ES_AUTOHSCROLL, u"text");
+    RECT client, fmt;
+    GetClientRect(e, &client);
+    SendMessageW(e, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(10, 20));
+    EXPECT_EQ(SendMessageW(e, EM_GETMARGINS, 0, 0), MAKELRESULT(10, 20));
+    SendMessageW(e, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&fmt));
+    EXPECT_EQ(fmt.left, client.left + 10);
+    EXPECT_EQ(fmt.right, client.right - 20);
+    EXPECT_EQ(static_cast<short>(LOWORD(SendMessageW(e, EM_POSFROMCHAR, 0, 0))), 10);
+    SendMessageW(e, EM_SETMARGINS, EC_LEFTMARGIN, MAKELONG(EC_USEFONTINFO, 0));
+    EXPECT_GE(LOWORD(SendMessageW(e, EM_GETMARGINS, 0, 0)), 1);
+    EXPECT_EQ(HIWORD(SendMessageW(e, EM_GETMARGINS, 0, 0)), 20);
+
+    HWND m = edit(ES_MULTILINE, u"one two three four", {10, 40, 210, 140});
+    const RECT narrow{4, 4, 60, 90};
+    SendMessageW(m, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&narrow));
+    SendMessageW(m, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&fmt));
+    EXPECT_EQ(fmt.left, 4);
+    EXPECT_EQ(fmt.right, 60);
+    EXPECT_GT(SendMessageW(m, EM_GETLINECOUNT, 0, 0), 1);
+    EXPECT_EQ(SendMessageW(m, EM_POSFROMCHAR, 0, 0), MAKELRESULT(4, 4));
+    SendMessageW(m, EM_SETRECTNP, 0, 0); // back to the default
+    EXPECT_EQ(SendMessageW(m, EM_GETLINECOUNT, 0, 0), 1);
+}
+
+// A word-break procedure that breaks only at commas.
+int CALLBACK commas(LPWSTR text, int current, int length, int code) {
+    switch (code) {
+    case WB_ISDELIMITER:
+        return text[current] == u',';
+    case WB_LEFT:
+        while (current > 0 && text[current - 1] != u',')
+            --current;
+        return current;
+    default:
+        while (current < length && text[current] != u',')
+            ++current;
+        return current < length ? current + 1 : length;
+    }
+}
+
+TEST_F(Edits, AWordBreakProcedureDecidesWhereWordsEnd) {
+    HWND e = edit(ES_AUTOHSCROLL, u"a b,c d,e");
+    SendMessageW(e, EM_SETWORDBREAKPROC, 0, reinterpret_cast<LPARAM>(&commas));
+    EXPECT_EQ(SendMessageW(e, EM_GETWORDBREAKPROC, 0, 0), reinterpret_cast<LRESULT>(&commas));
+    SetFocus(e);
+    set_sel(e, 0, 0);
+    chord({VK_CONTROL}, VK_RIGHT);
+    EXPECT_EQ(sel(e).second, 4u);
+    chord({VK_CONTROL}, VK_RIGHT);
+    EXPECT_EQ(sel(e).second, 8u);
+    chord({VK_CONTROL}, VK_LEFT);
+    EXPECT_EQ(sel(e).second, 4u);
+}
+
+TEST_F(Edits, TheHandleCarriesTheTextBothWays) {
+    HWND e = edit(ES_MULTILINE, u"held text", {10, 10, 210, 80});
+    auto h = reinterpret_cast<HLOCAL>(SendMessageW(e, EM_GETHANDLE, 0, 0));
+    ASSERT_TRUE(h);
+    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(LocalLock(h))), u"held text");
+    LocalUnlock(h);
+    HLOCAL mine = LocalAlloc(LMEM_MOVEABLE, 32);
+    auto* p = static_cast<char16_t*>(LocalLock(mine));
+    std::u16string s = u"given";
+    std::copy(s.c_str(), s.c_str() + s.size() + 1, p);
+    LocalUnlock(mine);
+    SendMessageW(e, EM_SETHANDLE, reinterpret_cast<WPARAM>(mine), 0);
+    EXPECT_EQ(text(e), u"given");
+    EXPECT_EQ(SendMessageW(e, EM_GETHANDLE, 0, 0), reinterpret_cast<LRESULT>(mine));
+    // A single line has no handle to give.
+    EXPECT_EQ(SendMessageW(edit(ES_AUTOHSCROLL, u"x", {10, 90, 210, 110}), EM_GETHANDLE, 0, 0), 0);
+}
+
 } // namespace
 } // namespace kestrel::user::test

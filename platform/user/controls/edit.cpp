@@ -1,8 +1,8 @@
 // The EDIT class: single- and multi-line text with a caret, selection by
-// mouse and keyboard, the clipboard, one level of undo, word wrap and
-// scrolling. The text lives in a gap buffer with its line starts kept up
-// edit by edit; only the rows an edit touches are wrapped again, and only
-// the rows that show are measured and painted.
+// mouse and keyboard, the clipboard, one level of undo, a context menu,
+// word wrap and scrolling. The text lives in a gap buffer with its line
+// starts kept up edit by edit; only the rows an edit touches are wrapped
+// again, and only the rows that show are measured and painted.
 #include "platform/user/controls/edit_text.h"
 #include "platform/user/controls/kit.h"
 
@@ -1112,6 +1112,52 @@ void end_drag(Edit& e) {
     KillTimer(e.hwnd, kDragTimer);
 }
 
+// --- The context menu ----------------------------------------------------------------
+
+// Undo, Cut, Copy, Paste, Delete and Select All, each enabled by the state;
+// a chosen item is sent to the control as its message.
+void context_menu(Edit& e, LPARAM lp) {
+    HWND h = e.hwnd;
+    if (GetFocus() != h) {
+        SetFocus(h);
+        if (!IsWindow(h))
+            return;
+    }
+    POINT at{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+    if (lp == -1) {
+        // From the keyboard: at the caret.
+        at = point_of(e, e.caret);
+        ClientToScreen(h, &at);
+    }
+    const auto [lo, hi] = selection(e);
+    const DWORD st = style(e);
+    const bool writable = !(st & ES_READONLY), chosen = lo != hi, hidden = e.password != 0;
+    HMENU menu = CreatePopupMenu();
+    if (!menu)
+        return;
+    auto item = [&](UINT id, const char16_t* label, bool on) {
+        AppendMenuW(menu, MF_STRING | (on ? MF_ENABLED : MF_GRAYED), id, label);
+    };
+    item(WM_UNDO, u"&Undo", writable && e.undo.kind != Undo::None);
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    item(WM_CUT, u"Cu&t", writable && chosen && !hidden);
+    item(WM_COPY, u"&Copy", chosen && !hidden);
+    item(WM_PASTE, u"&Paste", writable && IsClipboardFormatAvailable(CF_UNICODETEXT));
+    item(WM_CLEAR, u"&Delete", writable && chosen);
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    item(EM_SETSEL, u"Select &All", lo != 0 || hi != e.text.size());
+    const auto cmd = static_cast<UINT>(
+        TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, at.x,
+                       at.y, 0, h, nullptr));
+    DestroyMenu(menu);
+    if (!cmd || !IsWindow(h))
+        return;
+    if (cmd == EM_SETSEL)
+        SendMessageW(h, EM_SETSEL, 0, -1);
+    else
+        SendMessageW(h, cmd, 0, 0);
+}
+
 // --- Messages ------------------------------------------------------------------------
 
 LRESULT dialog_code(const Edit& e, LPARAM lp) {
@@ -1450,7 +1496,22 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         }
         break;
     case WM_KEYDOWN:
+        if (wp == VK_APPS) {
+            SendMessageW(h, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(h), -1);
+            return 0;
+        }
         on_key(e, wp);
+        return 0;
+    case WM_SYSKEYDOWN:
+        if (wp == VK_F10 && key_down(VK_SHIFT)) {
+            SendMessageW(h, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(h), -1);
+            return 0;
+        }
+        break;
+    case WM_CONTEXTMENU:
+        if (reinterpret_cast<HWND>(wp) != h)
+            break;
+        context_menu(e, lp);
         return 0;
     case WM_CHAR:
         on_char(e, wp);

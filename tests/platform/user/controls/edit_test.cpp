@@ -512,5 +512,62 @@ TEST_F(Edits, TheHandleCarriesTheTextBothWays) {
     EXPECT_EQ(SendMessageW(edit(ES_AUTOHSCROLL, u"x", {10, 90, 210, 110}), EM_GETHANDLE, 0, 0), 0);
 }
 
+// The context menu: its keys are queued behind the click or chord that
+// opens it, for the menu's own loop to read.
+LRESULT CALLBACK own_menu(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_CONTEXTMENU) {
+        SetWindowTextW(h, u"replaced");
+        return 0;
+    }
+    return CallWindowProcW(g_edit_proc, h, msg, wp, lp);
+}
+
+TEST_F(Edits, TheContextMenuOffersWhatTheStateAllows) {
+    HWND e = edit(ES_AUTOHSCROLL, u"menu text");
+    auto right_click_then = [&](std::initializer_list<UINT> keys) {
+        t::click(screen(e, 10, 8), MouseButton::Right);
+        for (UINT vk : keys)
+            t::key(vk, true), t::key(vk, false);
+        t::pump();
+    };
+    right_click_then({'A'}); // Select All
+    EXPECT_EQ(GetFocus(), e);
+    EXPECT_EQ(sel(e), std::make_pair(DWORD{0}, DWORD{9}));
+    right_click_then({'C'});
+    EXPECT_EQ(clipboard(), u"menu text");
+    right_click_then({'T'}); // Cut
+    EXPECT_EQ(text(e), u"");
+    right_click_then({'U'}); // Undo
+    EXPECT_EQ(text(e), u"menu text");
+    set_sel(e, 0, 4);
+    right_click_then({'D'});
+    EXPECT_EQ(text(e), u" text");
+    right_click_then({'P'});
+    EXPECT_EQ(text(e), u"menu text text");
+    // Shift+F10 and the menu key open it at the caret.
+    t::key(VK_SHIFT, true);
+    t::key(VK_F10, true), t::key(VK_F10, false);
+    t::key(VK_SHIFT, false);
+    t::key('A', true), t::key('A', false);
+    t::pump();
+    EXPECT_EQ(sel(e), std::make_pair(DWORD{0}, DWORD{14}));
+    set_sel(e, 0, 0);
+    t::key(VK_APPS, true), t::key(VK_APPS, false);
+    t::key('A', true), t::key('A', false);
+    t::pump();
+    EXPECT_EQ(sel(e), std::make_pair(DWORD{0}, DWORD{14}));
+
+    // Read-only: Cut, Paste and Delete are grey and do nothing.
+    SendMessageW(e, EM_SETREADONLY, TRUE, 0);
+    right_click_then({'T', 'P', 'D', VK_ESCAPE});
+    EXPECT_EQ(text(e), u"menu text text");
+
+    // A procedure that answers WM_CONTEXTMENU itself replaces the menu.
+    g_edit_proc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&own_menu)));
+    right_click_then({});
+    EXPECT_EQ(text(e), u"replaced");
+}
+
 } // namespace
 } // namespace kestrel::user::test

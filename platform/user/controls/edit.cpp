@@ -411,6 +411,17 @@ void invalidate_rows(Edit& e, std::size_t from, std::size_t to) {
         InvalidateRect(e.hwnd, &r, FALSE);
 }
 
+// The rest of the row from `pos` on.
+void invalidate_after(Edit& e, std::size_t pos) {
+    RECT c;
+    GetClientRect(e.hwnd, &c);
+    const POINT p = point_of(e, pos);
+    RECT r{std::max<LONG>(c.left, p.x - 1), std::max<LONG>(c.top, p.y), c.right,
+           std::min<LONG>(c.bottom, p.y + e.line_h)};
+    if (r.bottom > r.top && r.right > r.left)
+        InvalidateRect(e.hwnd, &r, FALSE);
+}
+
 void invalidate_all(const Edit& e) {
     InvalidateRect(e.hwnd, nullptr, FALSE);
 }
@@ -500,8 +511,6 @@ std::pair<std::size_t, std::size_t> selection(const Edit& e) {
 
 void draw_run(HDC dc, const std::u16string& s, const std::vector<INT>& dx, std::size_t from,
               std::size_t to, int x, int y, int h, bool selected) {
-    if (from >= to)
-        return;
     int w = 0;
     for (std::size_t i = from; i < to; ++i)
         w += dx[i];
@@ -519,31 +528,40 @@ void draw_run(HDC dc, const std::u16string& s, const std::vector<INT>& dx, std::
     SetBkColor(dc, bg);
 }
 
-void paint_row(Edit& e, HDC dc, std::size_t row, std::size_t lo, std::size_t hi) {
+// Paints the part of one row that `box` holds: characters wholly outside
+// it are left out (one more on either side, for overhanging glyphs).
+void paint_row(Edit& e, HDC dc, std::size_t row, std::size_t lo, std::size_t hi, const RECT& box) {
     const std::size_t s = row_start(e, row), end = row_end(e, row);
     std::u16string shown = e.text.substr(s, end - s);
-    std::vector<INT> dx(shown.size());
-    int x = 0;
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        dx[i] = advance(e, shown[i], x);
-        x += dx[i];
+    const std::size_t n = shown.size();
+    std::vector<INT> dx(n);
+    std::vector<int> pre(n + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        dx[i] = advance(e, shown[i], pre[i]);
+        pre[i + 1] = pre[i] + dx[i];
         shown[i] = shown[i] == u'\t' && e.multi ? u' ' : shown_char(e, shown[i]);
     }
-    e.widest = std::max(e.widest, x);
-    const std::size_t a = std::clamp(lo, s, end) - s, b = std::clamp(hi, s, end) - s;
-    int left = row_left(e, row);
+    e.widest = std::max(e.widest, pre[n]);
+    const int left = row_left(e, row);
     const int y = row_top(e, row);
-    auto width = [&](std::size_t from, std::size_t to) {
-        int w = 0;
-        for (std::size_t i = from; i < to; ++i)
-            w += dx[i];
-        return w;
+    std::size_t first = 0;
+    while (first < n && left + pre[first + 1] < box.left)
+        ++first;
+    first = first ? first - 1 : 0;
+    std::size_t last = first;
+    while (last < n && left + pre[last] < box.right)
+        ++last;
+    last = std::min(n, last + 1);
+    auto run = [&](std::size_t from, std::size_t to, bool selected) {
+        from = std::max(from, first);
+        to = std::min(to, last);
+        if (from < to)
+            draw_run(dc, shown, dx, from, to, left + pre[from], y, e.line_h, selected);
     };
-    draw_run(dc, shown, dx, 0, a, left, y, e.line_h, false);
-    left += width(0, a);
-    draw_run(dc, shown, dx, a, b, left, y, e.line_h, true);
-    left += width(a, b);
-    draw_run(dc, shown, dx, b, shown.size(), left, y, e.line_h, false);
+    const std::size_t a = std::clamp(lo, s, end) - s, b = std::clamp(hi, s, end) - s;
+    run(0, a, false);
+    run(a, b, true);
+    run(b, n, false);
 }
 
 void paint(Edit& e, HDC dc) {
@@ -576,7 +594,7 @@ void paint(Edit& e, HDC dc) {
         const std::size_t first = std::max(e.top, row_at(e, box.top));
         const std::size_t last = std::min(rows - 1, row_at(e, box.bottom - 1));
         for (std::size_t r = first; r <= last && r < rows; ++r)
-            paint_row(e, dc, r, lo, hi);
+            paint_row(e, dc, r, lo, hi, box);
     }
     RestoreDC(dc, saved);
     SetBkMode(dc, mode);
@@ -732,7 +750,11 @@ bool replace_selection(Edit& e, std::u16string s, Source src) {
     const bool moved = layout_change(e);
     const std::size_t last_row =
         moved || !e.multi ? npos : row_of(e, e.text.line_end(e.text.line_of(e.caret)));
-    invalidate_rows(e, first_row_touched, last_row);
+    const std::size_t row = row_of(e, lo);
+    if (last_row == row && first_row_touched == row && !(st & (ES_CENTER | ES_RIGHT)))
+        invalidate_after(e, lo); // the row changed from `lo` on only
+    else
+        invalidate_rows(e, first_row_touched, last_row);
     if (!e.multi && (st & (ES_CENTER | ES_RIGHT)))
         invalidate_all(e);
     if (e.top > max_top(e))

@@ -67,6 +67,7 @@ struct Edit {
     // Word wrap: each hard line's row starts after its first, relative to
     // the line; rows_before[i] counts the rows of the lines before line i,
     // valid up to `rows_valid`.
+    bool wrap = false;
     std::vector<std::vector<std::uint32_t>> wraps;
     std::vector<std::size_t> rows_before{0};
     std::size_t rows_valid = 0;
@@ -84,8 +85,9 @@ DWORD style(const Edit& e) {
     return style_of(e.hwnd);
 }
 
+// Whether rows wrap, as the last full layout found the style.
 bool wrapping(const Edit& e) {
-    return e.multi && !(style(e) & (ES_AUTOHSCROLL | WS_HSCROLL));
+    return e.wrap;
 }
 
 int fmt_width(const Edit& e) {
@@ -290,7 +292,8 @@ void layout_all(Edit& e) {
     e.rows_before.assign(1, 0);
     e.rows_valid = 0;
     e.widest = 0;
-    if (!wrapping(e))
+    e.wrap = e.multi && !(style(e) & (ES_AUTOHSCROLL | WS_HSCROLL));
+    if (!e.wrap)
         return;
     e.wraps.resize(e.text.line_count());
     wrap_lines(e, 0, e.wraps.size());
@@ -736,10 +739,23 @@ bool replace_selection(Edit& e, std::u16string s, Source src) {
         return false;
     const std::u16string removed = e.text.substr(lo, hi - lo);
     const std::size_t first_row_touched = row_of(e, lo ? lo - 1 : 0);
+    const std::size_t rows_before = row_count(e);
     try {
         e.text.replace(lo, hi - lo, s);
     } catch (const std::bad_alloc&) {
         notify(e, EN_ERRSPACE);
+        return false;
+    }
+    const bool moved = layout_change(e);
+    // Without ES_AUTOVSCROLL or a bar, a multi-line control holds only the
+    // rows it shows.
+    if (e.multi && src != Source::Undoing && !(st & (ES_AUTOVSCROLL | WS_VSCROLL)) &&
+        row_count(e) > std::max(rows_before, visible_rows(e))) {
+        e.text.replace(lo, s.size(), removed);
+        layout_change(e);
+        if (user)
+            MessageBeep(0);
+        notify(e, EN_MAXTEXT);
         return false;
     }
     if (src != Source::Undoing)
@@ -747,7 +763,6 @@ bool replace_selection(Edit& e, std::u16string s, Source src) {
     e.anchor = e.caret = lo + s.size();
     e.goal_x = -1;
     e.modified = true;
-    const bool moved = layout_change(e);
     const std::size_t last_row =
         moved || !e.multi ? npos : row_of(e, e.text.line_end(e.text.line_of(e.caret)));
     const std::size_t row = row_of(e, lo);
@@ -1082,7 +1097,10 @@ void on_char(Edit& e, WPARAM wp) {
         cut(e);
         return;
     case 26: // Ctrl+Z
-        undo(e);
+        if (style(e) & ES_READONLY)
+            MessageBeep(0);
+        else
+            undo(e);
         return;
     case 8:
         delete_char(e, true, false);

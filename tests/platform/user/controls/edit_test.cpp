@@ -228,6 +228,20 @@ TEST_F(Edits, ReadOnlyRefusesTheUserButNotTheProgram) {
     SendMessageW(e, EM_SETREADONLY, FALSE, 0);
     type(u"s");
     EXPECT_EQ(text(e), u"sets");
+    SendMessageW(e, EM_SETREADONLY, TRUE, 0);
+    chord({VK_CONTROL}, 'Z');
+    EXPECT_EQ(text(e), u"sets");
+}
+
+TEST_F(Edits, OemConvertKeepsOnlyWhatTheOemPageHolds) {
+    HWND e = edit(ES_AUTOHSCROLL | ES_OEMCONVERT);
+    SetFocus(e);
+    SendMessageW(e, WM_CHAR, 0xE9, 0); // in the OEM page
+    SendMessageW(e, WM_CHAR, 0xDE, 0); // not in it
+    const std::u16string got = text(e);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], 0xE9);
+    EXPECT_NE(got[1], 0xDE);
 }
 
 TEST_F(Edits, TheLimitCutsWhatComesInAndSaysEnMaxText) {
@@ -265,6 +279,21 @@ TEST_F(Edits, WithoutAutoScrollASingleLineTakesOnlyWhatFits) {
     EXPECT_LT(kept, 20u);
     std::vector<WORD> n = notes();
     EXPECT_NE(std::find(n.begin(), n.end(), WORD(EN_MAXTEXT)), n.end());
+}
+
+TEST_F(Edits, WithoutAutoVScrollAMultiLineTakesOnlyTheRowsItShows) {
+    HWND e = edit(ES_MULTILINE, u"", {10, 10, 210, 45}); // two rows of the system font
+    SetFocus(e);
+    heard().clear();
+    type(u"a\rb\rc");
+    EXPECT_EQ(text(e), u"a\r\nbc"); // the third row is refused, not the letter after it
+    std::vector<WORD> n = notes();
+    EXPECT_NE(std::find(n.begin(), n.end(), WORD(EN_MAXTEXT)), n.end());
+    HWND scrolls = edit(ES_MULTILINE | ES_AUTOVSCROLL, u"", {10, 50, 210, 85});
+    SetFocus(scrolls);
+    type(u"a\rb\rc");
+    EXPECT_EQ(text(scrolls), u"a\r\nb\r\nc");
+    EXPECT_EQ(SendMessageW(scrolls, EM_GETFIRSTVISIBLELINE, 0, 0), 1);
 }
 
 TEST_F(Edits, NotificationsComeInOrderAndChangeFollowsTheScreen) {

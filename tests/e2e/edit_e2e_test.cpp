@@ -85,12 +85,8 @@ HWND build_scene() {
     return h;
 }
 
-// The reports until `want`, waiting at most `ms` for each line.
 bool wait_for(int fd, std::string& pending, const std::string& want, int ms = 10000) {
-    for (std::string line; kestrel::test::read_line(fd, pending, line, ms);)
-        if (line == want)
-            return true;
-    return false;
+    return kestrel::test::wait_for_line(fd, pending, want, ms);
 }
 
 POINT middle_of(HWND h) {
@@ -149,11 +145,7 @@ TEST(EditEndToEnd, TypingSelectingCopyingAndPastingShowOnTheScreen) {
                            [&] {
                                if (!x.grab())
                                    return false;
-                               differ = 0;
-                               std::size_t i = 0;
-                               for (int py = area.top; py < area.bottom; ++py)
-                                   for (int px = area.left; px < area.right; ++px)
-                                       differ += x.pixel(POINT{px, py}) != want[i++];
+                               differ = x.differences(area, want);
                                return differ == 0;
                            }))
         << differ << " pixels of the memo differ from the headless picture";

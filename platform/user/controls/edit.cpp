@@ -1198,6 +1198,27 @@ void context_menu(Edit& e, LPARAM lp) {
         SendMessageW(h, cmd, 0, 0);
 }
 
+// --- Focus -------------------------------------------------------------------------
+
+// The caret comes and goes with the focus, and so does a selection without
+// ES_NOHIDESEL, and the cue banner unless it shows while focused.
+void focus_changed(Edit& e, bool focused) {
+    e.focused = focused;
+    if (focused) {
+        CreateCaret(e.hwnd, nullptr, 1, e.line_h);
+        place_caret(e);
+        ShowCaret(e.hwnd);
+    } else {
+        end_drag(e);
+        DestroyCaret();
+    }
+    if (!(style(e) & ES_NOHIDESEL))
+        invalidate_selection(e, e.anchor, e.caret);
+    if (e.text.size() == 0 && !e.cue.empty())
+        invalidate_all(e);
+    notify(e, focused ? EN_SETFOCUS : EN_KILLFOCUS);
+}
+
 // --- Messages ------------------------------------------------------------------------
 
 LRESULT dialog_code(const Edit& e, LPARAM lp) {
@@ -1506,25 +1527,8 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_GETTEXTLENGTH:
         return static_cast<LRESULT>(e.fmtlines ? full_text(e).size() : e.text.size());
     case WM_SETFOCUS:
-        e.focused = true;
-        CreateCaret(h, nullptr, 1, e.line_h);
-        place_caret(e);
-        ShowCaret(h);
-        if (!(style(e) & ES_NOHIDESEL))
-            invalidate_selection(e, e.anchor, e.caret);
-        if (e.text.size() == 0 && !e.cue.empty())
-            invalidate_all(e);
-        notify(e, EN_SETFOCUS);
-        return 0;
     case WM_KILLFOCUS:
-        e.focused = false;
-        end_drag(e);
-        DestroyCaret();
-        if (!(style(e) & ES_NOHIDESEL))
-            invalidate_selection(e, e.anchor, e.caret);
-        if (e.text.size() == 0 && !e.cue.empty())
-            invalidate_all(e);
-        notify(e, EN_KILLFOCUS);
+        focus_changed(e, msg == WM_SETFOCUS);
         return 0;
     case WM_ENABLE:
         invalidate_all(e);

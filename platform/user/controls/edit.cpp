@@ -150,17 +150,15 @@ int glyph_width(Edit& e, char16_t c) {
     return w;
 }
 
+// The next tab stop right of `x`. One stop repeats; past the last of a
+// list the stops go on at the distance between its last two.
 int next_tab(const Edit& e, int x) {
-    int last = 0;
-    for (int stop : e.tabs) {
+    for (int stop : e.tabs)
         if (stop > x)
             return stop;
-        last = stop;
-    }
-    const int step = e.tabs.empty() ? e.ave_w * kDefaultTabDlus / 4
-                     : e.tabs.size() == 1
-                         ? e.tabs[0]
-                         : std::max(1, last - (e.tabs.size() > 1 ? e.tabs[e.tabs.size() - 2] : 0));
+    const std::size_t n = e.tabs.size();
+    const int last = n ? e.tabs[n - 1] : 0;
+    const int step = n == 0 ? e.ave_w * kDefaultTabDlus / 4 : n == 1 ? last : last - e.tabs[n - 2];
     if (step <= 0)
         return x + 1;
     return last + ((x - last) / step + 1) * step;

@@ -244,11 +244,40 @@ TEST_F(MultiLine, HorizontalScrollingFollowsTheCaretAndTheBar) {
     EXPECT_LT(static_cast<short>(LOWORD(SendMessageW(e, EM_POSFROMCHAR, 7, 0))),
               static_cast<short>(LOWORD(start)));
     const int far = GetScrollPos(e, SB_HORZ);
+    heard().clear();
     SendMessageW(e, WM_HSCROLL, SB_PAGELEFT, 0);
     EXPECT_LT(GetScrollPos(e, SB_HORZ), far);
+    EXPECT_EQ(notes(), (std::vector<WORD>{EN_HSCROLL}));
     SendMessageW(e, WM_HSCROLL, SB_LEFT, 0);
     EXPECT_EQ(GetScrollPos(e, SB_HORZ), 0);
     EXPECT_EQ(SendMessageW(e, EM_POSFROMCHAR, 7, 0), start);
+}
+
+TEST_F(MultiLine, RowsAfterEditsAreTheRowsOfTheTextLaidOutAfresh) {
+    // Edits at places that join, split and rewrap lines; after each, the
+    // control's rows are those of a new control given its whole text.
+    HWND e = edit(kWrap, u"", {10, 10, 110, 250});
+    SetWindowTextW(e, u"alpha beta gamma delta\r\nepsilon\r\n\r\nzeta eta theta iota kappa");
+    struct Edit {
+        int a, b;
+        const char16_t* with;
+    } edits[] = {
+        {6, 6, u"wordy "}, {22, 24, u""},   {3, 3, u"\r\n"},     {0, 0, u"x"},
+        {10, 30, u" "},    {5, 6, u"\r"},   {6, 6, u"\n"},       {2, 2, u"long long long long "},
+        {0, 200, u"a b"},  {3, 3, u"\r\n"}, {0, 0, u"\r\n\r\n"},
+    };
+    for (const Edit& ed : edits) {
+        set_sel(e, ed.a, ed.b);
+        SendMessageW(e, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(ed.with));
+        const std::u16string now = text(e);
+        HWND fresh = edit(kWrap, now.c_str(), {10, 10, 110, 250});
+        EXPECT_EQ(rows(e), rows(fresh)) << std::string(now.begin(), now.end());
+        for (int i = 0; i <= static_cast<int>(now.size()); ++i)
+            ASSERT_EQ(SendMessageW(e, EM_LINEFROMCHAR, i, 0),
+                      SendMessageW(fresh, EM_LINEFROMCHAR, i, 0))
+                << i;
+        DestroyWindow(fresh);
+    }
 }
 
 TEST_F(MultiLine, ALargeTextEditsAndScrollsInPlace) {

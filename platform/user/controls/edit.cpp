@@ -492,9 +492,12 @@ void scroll_to_caret(Edit& e) {
     }
     const DWORD s = style(e);
     const bool can_scroll = e.multi ? !wrapping(e) : (s & ES_AUTOHSCROLL) != 0;
-    if (can_scroll && (s & (ES_CENTER | ES_RIGHT)) == ES_LEFT) {
+    const int width = fmt_width(e);
+    // A centred or right-aligned row scrolls once it is wider than the room.
+    const bool aligned = (s & (ES_CENTER | ES_RIGHT)) != ES_LEFT &&
+                         text_width(e, row_start(e, row), row_end(e, row)) < width;
+    if (can_scroll && !aligned) {
         const int x = text_width(e, row_start(e, row), e.caret);
-        const int width = fmt_width(e);
         const int third = std::max(1, width / 3);
         if (x < e.xoff)
             set_xoff(e, x - third);

@@ -269,6 +269,26 @@ TEST_F(Edits, TheLimitCutsWhatComesInAndSaysEnMaxText) {
     EXPECT_EQ(SendMessageW(e, EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE);
 }
 
+TEST_F(Edits, TheCaretStaysInViewWhateverTheAlignment) {
+    for (DWORD align : {DWORD(ES_LEFT), DWORD(ES_CENTER), DWORD(ES_RIGHT)}) {
+        SCOPED_TRACE(align);
+        HWND e = edit(ES_AUTOHSCROLL | align, u"", {10, 10, 70, 34});
+        SetFocus(e);
+        type(u"a line too long for the box");
+        RECT c;
+        GetClientRect(e, &c);
+        POINT p;
+        GetCaretPos(&p);
+        EXPECT_GE(p.x, c.left);
+        EXPECT_LT(p.x, c.right);
+        chord({}, VK_HOME);
+        GetCaretPos(&p);
+        EXPECT_GE(p.x, c.left);
+        EXPECT_LT(p.x, c.right);
+        DestroyWindow(e);
+    }
+}
+
 TEST_F(Edits, WithoutAutoScrollASingleLineTakesOnlyWhatFits) {
     HWND e = edit(0, u"", {10, 10, 60, 34});
     SetFocus(e);

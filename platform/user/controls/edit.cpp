@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <unordered_map>
@@ -46,7 +47,7 @@ struct Edit {
     int ave_w = 7;
     std::array<int, 256> narrow{};
     std::unordered_map<char16_t, int> wide;
-    std::vector<int> tabs; // tab stops in pixels; the last repeats
+    std::vector<int> tabs; // tab stops in pixels (none: the default)
     int margin_l = 1, margin_r = 1;
     RECT fmt{};
     bool fmt_fixed = false; // set by EM_SETRECT
@@ -100,17 +101,22 @@ std::size_t visible_rows(const Edit& e) {
 
 // --- Measuring -------------------------------------------------------------------
 
+// The control's DC with its font selected; the font goes back out before
+// the DC is released.
 class FontDc {
 public:
-    explicit FontDc(const Edit& e) : h_(e.hwnd), dc_(GetDC(e.hwnd)), font_(dc_, e.font) {}
-    ~FontDc() { ReleaseDC(h_, dc_); }
+    explicit FontDc(const Edit& e) : dc_{e.hwnd, GetDC(e.hwnd)}, font_(dc_.dc, e.font) {}
     FontDc(const FontDc&) = delete;
     FontDc& operator=(const FontDc&) = delete;
-    HDC dc() const { return dc_; }
+    HDC dc() const { return dc_.dc; }
 
 private:
-    HWND h_;
-    HDC dc_;
+    struct Released {
+        HWND h;
+        HDC dc;
+        ~Released() { ReleaseDC(h, dc); }
+    };
+    Released dc_;
     UseFont font_;
 };
 

@@ -170,7 +170,8 @@ TEST_F(Profile, SectionsAndStructs) {
     struct {
         int a;
         short b;
-    } in{0x01020304, -2}, out{};
+        short pad; // no padding bytes of unknown value
+    } in{0x01020304, -2, 0}, out{};
     ASSERT_TRUE(WritePrivateProfileStructA("T", "blob", &in, sizeof in, file.c_str()));
     EXPECT_EQ(get("T", "blob"), "04030201FEFF000007"); // bytes, then their sum's low byte
     ASSERT_TRUE(GetPrivateProfileStructA("T", "blob", &out, sizeof out, file.c_str()));

@@ -4,6 +4,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/kernel/thread.h"
 
+#include <win32/winbase.h>
 #include <win32/winerror.h>
 
 // x + extent without overflow, for the rectangles callers describe by
@@ -12,16 +13,12 @@ inline LONG add_coord(long long a, long long b) {
     return ::kestrel::gdi::clamp_coord(a + b);
 }
 
-// Every entry point starts here: refuses other threads, and for DC-taking
-// calls resolves the handle (failing with ERROR_INVALID_HANDLE).
-#define GDI_ENTRY(name, fail)                                                                      \
-    do {                                                                                           \
-        if (!::kestrel::kernel::gui_thread_check(name))                                            \
-            return fail;                                                                           \
-    } while (0)
-
+// Every entry point starts with kernel::gui_thread_check; one that takes a
+// DC starts here instead, which checks the thread and resolves the handle
+// (failing with ERROR_INVALID_HANDLE).
 #define GDI_DC(var, hdc, name, fail)                                                               \
-    GDI_ENTRY(name, fail);                                                                         \
+    if (!::kestrel::kernel::gui_thread_check(name))                                                \
+        return fail;                                                                               \
     ::kestrel::gdi::DC* var = ::kestrel::gdi::dc_from_handle(hdc);                                 \
     if (!var)                                                                                      \
         return fail;

@@ -18,7 +18,7 @@ constexpr int kMaxBitmapDimension = 1 << 15;
 HBITMAP enter_bitmap(std::shared_ptr<Bitmap> b) {
     HBITMAP h = add_bitmap(std::move(b));
     if (!h)
-        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return h;
 }
 
@@ -26,13 +26,13 @@ HBITMAP new_bitmap(int w, int h, int bpp) {
     if (w == 0 || h == 0)
         return default_bitmap(); // documented: a zero size gives the stock 1 x 1 bitmap
     if (w < 0 || h < 0 || w > kMaxBitmapDimension || h > kMaxBitmapDimension) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     auto b = std::make_shared<Bitmap>();
     b->surface = Surface::create(w, h, bpp);
     if (!b->surface) {
-        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     return enter_bitmap(std::move(b));
@@ -103,7 +103,7 @@ DibRows dib_rows(const DibFormat& f, const BITMAPINFO* bmi, const void* bits, in
 
 bool read_format(const BITMAPINFO* bmi, UINT usage, const DC* dc, DibFormat& f) {
     if (!bmi || !parse_dib_header(bmi, SIZE_MAX, usage, dc, f)) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
     return true;
@@ -112,12 +112,13 @@ bool read_format(const BITMAPINFO* bmi, UINT usage, const DC* dc, DibFormat& f) 
 } // namespace
 
 HBITMAP WINAPI CreateBitmap(int w, int h, UINT planes, UINT bpp, const VOID* bits) {
-    GDI_ENTRY("CreateBitmap", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreateBitmap"))
+        return nullptr;
     // Planes multiply the depth, as GDI counts it.
     const UINT depth = planes * bpp;
     if (planes == 0 || planes > 32 ||
         (depth != 1 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32)) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     // Device bitmaps are monochrome or colour; colour ones hold 32 bits per
@@ -156,9 +157,10 @@ HBITMAP WINAPI CreateBitmap(int w, int h, UINT planes, UINT bpp, const VOID* bit
 }
 
 HBITMAP WINAPI CreateBitmapIndirect(const BITMAP* bm) {
-    GDI_ENTRY("CreateBitmapIndirect", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreateBitmapIndirect"))
+        return nullptr;
     if (!bm) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     return CreateBitmap(bm->bmWidth, bm->bmHeight, bm->bmPlanes, bm->bmBitsPixel, bm->bmBits);
@@ -171,7 +173,8 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
 
 HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, VOID** bits_out,
                                 HANDLE section, DWORD) {
-    GDI_ENTRY("CreateDIBSection", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreateDIBSection"))
+        return nullptr;
     DC* dc = hdc ? dc_from_handle(hdc) : nullptr;
     if (hdc && !dc)
         return nullptr;
@@ -181,7 +184,7 @@ HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, VOID
     if (!read_format(bmi, usage, dc, f))
         return nullptr;
     if (section || is_rle(f)) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     if (f.bpp > 8)
@@ -189,7 +192,7 @@ HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, VOID
     std::size_t size = f.image_size();
     std::shared_ptr<std::uint8_t[]> mem(new (std::nothrow) std::uint8_t[size]());
     if (!mem) {
-        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     auto b = std::make_shared<Bitmap>();
@@ -211,7 +214,7 @@ HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, VOID
         b->dib_bits = mem;
     }
     if (!b->surface) {
-        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     void* bits = mem.get();
@@ -287,12 +290,13 @@ HBITMAP new_filled_bitmap(int w, int h) {
 
 HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* bmih, DWORD init, const VOID* bits,
                               const BITMAPINFO* bmi, UINT usage) {
-    GDI_ENTRY("CreateDIBitmap", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreateDIBitmap"))
+        return nullptr;
     DC* dc = hdc ? dc_from_handle(hdc) : nullptr;
     if (hdc && !dc)
         return nullptr;
     if (!bmih) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     int w, h;
@@ -382,7 +386,8 @@ bool scans_into_surface(const DibFormat& f, const ScanSource& source, Surface& s
 
 HBITMAP kestrel::gdi::create_bitmap_from_scans(HDC hdc, const BITMAPINFO* bmi,
                                                const ScanSource& source) {
-    GDI_ENTRY("CreateDIBitmap", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreateDIBitmap"))
+        return nullptr;
     DC* dc = hdc ? dc_from_handle(hdc) : nullptr;
     if (hdc && !dc)
         return nullptr;
@@ -390,7 +395,7 @@ HBITMAP kestrel::gdi::create_bitmap_from_scans(HDC hdc, const BITMAPINFO* bmi,
     if (!read_format(bmi, DIB_RGB_COLORS, dc, f))
         return nullptr;
     if (is_rle(f)) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     const bool mono = dc && dc->mono();
@@ -410,11 +415,12 @@ HBITMAP kestrel::gdi::create_bitmap_from_scans(HDC hdc, const BITMAPINFO* bmi,
 
 int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, const VOID* bits,
                      const BITMAPINFO* bmi, UINT usage) {
-    GDI_ENTRY("SetDIBits", 0);
+    if (!kestrel::kernel::gui_thread_check("SetDIBits"))
+        return 0;
     DC* dc = hdc ? dc_from_handle(hdc) : nullptr;
     Bitmap* b = bitmap_from_handle(hbm);
     if (!b || (hdc && !dc)) {
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
     return set_dib_bits(dc, *b, start, lines, bits, bmi, usage);
@@ -422,15 +428,16 @@ int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, const VOID* b
 
 int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO bmi,
                      UINT usage) {
-    GDI_ENTRY("GetDIBits", 0);
+    if (!kestrel::kernel::gui_thread_check("GetDIBits"))
+        return 0;
     DC* dc = hdc ? dc_from_handle(hdc) : nullptr;
     Bitmap* b = bitmap_from_handle(hbm);
     if (!b || (hdc && !dc)) {
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
     if (!bmi || bmi->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     Surface& s = *b->surface;
@@ -465,7 +472,7 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, 
     case 32:
         break;
     default:
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     if (f.compression == BI_BITFIELDS && (f.bpp == 16 || f.bpp == 32)) {
@@ -489,7 +496,7 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, 
             f.masks[2] = 0xff;
         }
     } else {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     // 32-bit pixels in the standard layout carry the fourth byte out.
@@ -597,10 +604,11 @@ int WINAPI StretchDIBits(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys
 }
 
 LONG WINAPI GetBitmapBits(HBITMAP hbm, LONG cb, LPVOID out) {
-    GDI_ENTRY("GetBitmapBits", 0);
+    if (!kestrel::kernel::gui_thread_check("GetBitmapBits"))
+        return 0;
     Bitmap* b = bitmap_from_handle(hbm);
     if (!b) {
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
     dib_pull(*b);
@@ -620,10 +628,11 @@ LONG WINAPI GetBitmapBits(HBITMAP hbm, LONG cb, LPVOID out) {
 }
 
 LONG WINAPI SetBitmapBits(HBITMAP hbm, DWORD cb, const VOID* in) {
-    GDI_ENTRY("SetBitmapBits", 0);
+    if (!kestrel::kernel::gui_thread_check("SetBitmapBits"))
+        return 0;
     Bitmap* b = bitmap_from_handle(hbm);
     if (!b || b->stock) {
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
     if (!in)
@@ -644,10 +653,11 @@ LONG WINAPI SetBitmapBits(HBITMAP hbm, DWORD cb, const VOID* in) {
 }
 
 BOOL WINAPI GetBitmapDimensionEx(HBITMAP hbm, LPSIZE size) {
-    GDI_ENTRY("GetBitmapDimensionEx", FALSE);
+    if (!kestrel::kernel::gui_thread_check("GetBitmapDimensionEx"))
+        return FALSE;
     Bitmap* b = bitmap_from_handle(hbm);
     if (!b || !size) {
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     *size = b->dimension;
@@ -655,10 +665,11 @@ BOOL WINAPI GetBitmapDimensionEx(HBITMAP hbm, LPSIZE size) {
 }
 
 BOOL WINAPI SetBitmapDimensionEx(HBITMAP hbm, int w, int h, LPSIZE old) {
-    GDI_ENTRY("SetBitmapDimensionEx", FALSE);
+    if (!kestrel::kernel::gui_thread_check("SetBitmapDimensionEx"))
+        return FALSE;
     Bitmap* b = bitmap_from_handle(hbm);
     if (!b || b->stock) {
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     if (old)
@@ -695,6 +706,7 @@ UINT WINAPI SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* in)
 }
 
 BOOL WINAPI GdiFlush(void) {
-    GDI_ENTRY("GdiFlush", FALSE);
+    if (!kestrel::kernel::gui_thread_check("GdiFlush"))
+        return FALSE;
     return TRUE;
 }

@@ -1,14 +1,10 @@
 #include "platform/gdi/dc.h"
 
+#include <win32/winbase.h>
 #include <win32/winerror.h>
 
 #include <algorithm>
 #include <cstdlib>
-
-#if __has_include(<win32/winbase.h>)
-#include <win32/winbase.h>
-#define KESTREL_HAVE_WINBASE 1
-#endif
 
 namespace kestrel::gdi {
 
@@ -17,10 +13,6 @@ using kernel::to_handle;
 using kernel::to_value;
 
 namespace {
-#ifndef KESTREL_HAVE_WINBASE
-thread_local DWORD t_last_error = 0;
-#endif
-
 // a * b / c rounded half away from zero. |a| stays below 2^33 and |b|
 // below 2^31, so the product fits in 64 bits.
 long long mul_div(long long a, long long b, long long c) {
@@ -32,22 +24,6 @@ long long mul_div(long long a, long long b, long long c) {
 }
 } // namespace
 
-#ifdef KESTREL_HAVE_WINBASE
-void set_last_error(DWORD code) {
-    SetLastError(code);
-}
-DWORD last_error() {
-    return GetLastError();
-}
-#else
-void set_last_error(DWORD code) {
-    t_last_error = code;
-}
-DWORD last_error() {
-    return t_last_error;
-}
-#endif
-
 kernel::HandleTable<DC>& dc_table() {
     static kernel::HandleTable<DC> t(HandleKind::DC);
     return t;
@@ -56,7 +32,7 @@ kernel::HandleTable<DC>& dc_table() {
 DC* dc_from_handle(HDC h) {
     DC* dc = dc_table().get(to_value(h));
     if (!dc)
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
     return dc;
 }
 

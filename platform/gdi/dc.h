@@ -179,8 +179,4 @@ void set_screen_size(SIZE size);
 void retain_state(DcState& st);
 void release_state(DcState& st);
 
-// The thread's last error (SetLastError / GetLastError).
-void set_last_error(DWORD code);
-DWORD last_error();
-
 } // namespace kestrel::gdi

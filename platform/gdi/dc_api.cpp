@@ -35,19 +35,21 @@ void set_screen_size(SIZE size) {
 } // namespace kestrel::gdi
 
 HDC WINAPI CreateCompatibleDC(HDC hdc) {
-    GDI_ENTRY("CreateCompatibleDC", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreateCompatibleDC"))
+        return nullptr;
     if (hdc && !dc_from_handle(hdc))
         return nullptr;
     HDC h = create_memory_dc();
     if (!h)
-        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return h;
 }
 
 BOOL WINAPI DeleteDC(HDC hdc) {
-    GDI_ENTRY("DeleteDC", FALSE);
+    if (!kestrel::kernel::gui_thread_check("DeleteDC"))
+        return FALSE;
     if (!destroy_dc(hdc)) {
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     return TRUE;
@@ -66,7 +68,7 @@ BOOL WINAPI RestoreDC(HDC hdc, int n) {
     // A negative number counts back from the newest saved state.
     int target = n < 0 ? depth + n + 1 : n;
     if (target < 1 || target > depth) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     release_state(dc->st);
@@ -168,7 +170,7 @@ COLORREF WINAPI GetBkColor(HDC hdc) {
 int WINAPI SetBkMode(HDC hdc, int mode) {
     GDI_DC(dc, hdc, "SetBkMode", 0);
     if (mode != TRANSPARENT && mode != OPAQUE) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     return std::exchange(dc->st.bk_mode, mode);
@@ -180,7 +182,7 @@ int WINAPI GetBkMode(HDC hdc) {
 int WINAPI SetROP2(HDC hdc, int rop2) {
     GDI_DC(dc, hdc, "SetROP2", 0);
     if (rop2 < R2_BLACK || rop2 > R2_WHITE) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     return std::exchange(dc->st.rop2, rop2);
@@ -192,7 +194,7 @@ int WINAPI GetROP2(HDC hdc) {
 int WINAPI SetStretchBltMode(HDC hdc, int mode) {
     GDI_DC(dc, hdc, "SetStretchBltMode", 0);
     if (mode < BLACKONWHITE || mode > HALFTONE) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     return std::exchange(dc->st.stretch_mode, mode);
@@ -303,7 +305,7 @@ bool scalable(const DcState& st) {
 int WINAPI SetMapMode(HDC hdc, int mode) {
     GDI_DC(dc, hdc, "SetMapMode", 0);
     if (mode < MM_TEXT || mode > MM_ANISOTROPIC) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     int old = dc->st.map_mode;
@@ -379,7 +381,7 @@ BOOL set_extent(HDC hdc, const char* api, SIZE DcState::*field, int x, int y, LP
     if (!scalable(dc->st))
         return TRUE;
     if (!x || !y) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     ext = SIZE{x, y};
@@ -396,7 +398,7 @@ BOOL scale_extent(HDC hdc, const char* api, SIZE DcState::*field, int xn, int xd
     if (!scalable(dc->st))
         return TRUE;
     if (!xd || !yd || !xn || !yn) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     ext = SIZE{scaled(ext.cx, xn, xd), scaled(ext.cy, yn, yd)};

@@ -46,13 +46,13 @@ struct Mapping {
 bool map_rects(DC& dst, int xd, int yd, int wd, int hd, DC& src, int xs, int ys, int ws, int hs,
                Mapping& m) {
     if (wd < 0 || hd < 0 || ws < 0 || hs < 0) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
     m.dst = dst.surface();
     m.src = src.surface();
     if (!m.dst || !m.src) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
     RECT d = dst.lp_to_dp(RECT{xd, yd, add_coord(xd, wd), add_coord(yd, hd)});
@@ -67,7 +67,7 @@ bool map_rects(DC& dst, int xd, int yd, int wd, int hd, DC& src, int xs, int ys,
     m.sh = m.srect.bottom - m.srect.top;
     if (m.srect.left < 0 || m.srect.top < 0 || m.srect.right > m.src->width() ||
         m.srect.bottom > m.src->height()) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
     return true;
@@ -174,7 +174,7 @@ BOOL WINAPI AlphaBlend(HDC hdcDest, int xd, int yd, int wd, int hd, HDC hdcSrc, 
         return FALSE;
     GDI_SINK(dst, "AlphaBlend", TRUE);
     if (bf.BlendOp != AC_SRC_OVER || bf.BlendFlags != 0 || (bf.AlphaFormat & ~AC_SRC_ALPHA) != 0) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     Mapping m;
@@ -186,7 +186,7 @@ BOOL WINAPI AlphaBlend(HDC hdcDest, int xd, int yd, int wd, int hd, HDC hdcSrc, 
     const int src_depth = sb && sb->dib_section ? sb->dib.bpp : m.src->bpp();
     if (m.src->bpp() != 32 || m.dst->bpp() != 32 ||
         ((bf.AlphaFormat & AC_SRC_ALPHA) && src_depth != 32)) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     if (!m.dw || !m.dh || !m.sw || !m.sh)
@@ -324,7 +324,7 @@ BOOL WINAPI GradientFill(HDC hdc, PTRIVERTEX verts, ULONG nverts, PVOID mesh, UL
                          ULONG mode) {
     GDI_DC(dc, hdc, "GradientFill", FALSE);
     if (!verts || !mesh || mode > GRADIENT_FILL_TRIANGLE) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     GDI_SINK(dc, "GradientFill", TRUE);
@@ -341,7 +341,7 @@ BOOL WINAPI GradientFill(HDC hdc, PTRIVERTEX verts, ULONG nverts, PVOID mesh, UL
         for (ULONG i = 0; i < nmesh; ++i) {
             const ULONG idx[3] = {tris[i].Vertex1, tris[i].Vertex2, tris[i].Vertex3};
             if (idx[0] >= nverts || idx[1] >= nverts || idx[2] >= nverts) {
-                set_last_error(ERROR_INVALID_PARAMETER);
+                SetLastError(ERROR_INVALID_PARAMETER);
                 return FALSE;
             }
             POINT p[3];
@@ -386,7 +386,7 @@ BOOL WINAPI GradientFill(HDC hdc, PTRIVERTEX verts, ULONG nverts, PVOID mesh, UL
     auto* rects = static_cast<const GRADIENT_RECT*>(mesh);
     for (ULONG i = 0; i < nmesh; ++i) {
         if (rects[i].UpperLeft >= nverts || rects[i].LowerRight >= nverts) {
-            set_last_error(ERROR_INVALID_PARAMETER);
+            SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
         const TRIVERTEX& va = verts[rects[i].UpperLeft];

@@ -147,7 +147,7 @@ int get_object(HGDIOBJ h, int cb, void* out, bool wide) {
     default:
         break;
     }
-    set_last_error(ERROR_INVALID_HANDLE);
+    SetLastError(ERROR_INVALID_HANDLE);
     return 0;
 }
 
@@ -190,14 +190,14 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
         if (!b)
             break;
         if (dc->kind != DcKind::Memory) {
-            set_last_error(ERROR_INVALID_PARAMETER);
+            SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
         }
         if (b == dc->st.bitmap)
             return h;
         // A bitmap lives in one DC at a time (the stock one excepted).
         if (!b->stock && b->selected > 0) {
-            set_last_error(ERROR_INVALID_PARAMETER);
+            SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
         }
         HGDIOBJ old = dc->st.bitmap_handle;
@@ -219,7 +219,7 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
     default:
         break;
     }
-    set_last_error(ERROR_INVALID_HANDLE);
+    SetLastError(ERROR_INVALID_HANDLE);
     return kind_of(h) == HandleKind::Region ? HGDI_ERROR : nullptr;
 }
 
@@ -236,7 +236,7 @@ std::optional<BOOL> delete_plain_object(HGDIOBJ h, kestrel::kernel::HandleTable<
     if (obj->stock)
         return TRUE;
     if (obj->selected > 0) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     table.remove(to_value(h));
@@ -246,7 +246,8 @@ std::optional<BOOL> delete_plain_object(HGDIOBJ h, kestrel::kernel::HandleTable<
 } // namespace
 
 BOOL WINAPI DeleteObject(HGDIOBJ h) {
-    GDI_ENTRY("DeleteObject", FALSE);
+    if (!kestrel::kernel::gui_thread_check("DeleteObject"))
+        return FALSE;
     std::optional<BOOL> done;
     switch (kind_of(h)) {
     case HandleKind::Brush:
@@ -266,7 +267,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ h) {
         if (!f)
             break;
         if (!f->stock && font_selected_anywhere(static_cast<HFONT>(h))) {
-            set_last_error(ERROR_INVALID_PARAMETER);
+            SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
         return delete_font(static_cast<HFONT>(h)) ? TRUE : FALSE;
@@ -280,20 +281,22 @@ BOOL WINAPI DeleteObject(HGDIOBJ h) {
     }
     if (done)
         return *done;
-    set_last_error(ERROR_INVALID_HANDLE);
+    SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
 }
 
 HGDIOBJ WINAPI GetStockObject(int i) {
-    GDI_ENTRY("GetStockObject", nullptr);
+    if (!kestrel::kernel::gui_thread_check("GetStockObject"))
+        return nullptr;
     HGDIOBJ h = stock_object(i);
     if (!h)
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
     return h;
 }
 
 DWORD WINAPI GetObjectType(HGDIOBJ h) {
-    GDI_ENTRY("GetObjectType", 0);
+    if (!kestrel::kernel::gui_thread_check("GetObjectType"))
+        return 0;
     switch (kind_of(h)) {
     case HandleKind::Pen:
         if (Pen* p = pen_from_handle(static_cast<HPEN>(h)))
@@ -329,7 +332,7 @@ DWORD WINAPI GetObjectType(HGDIOBJ h) {
     default:
         break;
     }
-    set_last_error(ERROR_INVALID_HANDLE);
+    SetLastError(ERROR_INVALID_HANDLE);
     return 0;
 }
 
@@ -348,27 +351,30 @@ HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {
     case OBJ_BITMAP:
         return dc->st.bitmap_handle;
     default:
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
 }
 
 int WINAPI GetObjectA(HGDIOBJ h, int c, LPVOID pv) {
-    GDI_ENTRY("GetObjectA", 0);
+    if (!kestrel::kernel::gui_thread_check("GetObjectA"))
+        return 0;
     return get_object(h, c, pv, false);
 }
 
 int WINAPI GetObjectW(HGDIOBJ h, int c, LPVOID pv) {
-    GDI_ENTRY("GetObjectW", 0);
+    if (!kestrel::kernel::gui_thread_check("GetObjectW"))
+        return 0;
     return get_object(h, c, pv, true);
 }
 
 BOOL WINAPI UnrealizeObject(HGDIOBJ h) {
-    GDI_ENTRY("UnrealizeObject", FALSE);
+    if (!kestrel::kernel::gui_thread_check("UnrealizeObject"))
+        return FALSE;
     // Brushes are realised at every use, so there is nothing to reset.
     if (brush_from_handle(static_cast<HBRUSH>(h)) || palette_from_handle(static_cast<HPALETTE>(h)))
         return TRUE;
-    set_last_error(ERROR_INVALID_HANDLE);
+    SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
 }
 
@@ -379,7 +385,7 @@ namespace {
 HBRUSH enter_brush(std::shared_ptr<Brush> b) {
     HBRUSH h = add_brush(std::move(b));
     if (!h)
-        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return h;
 }
 
@@ -415,7 +421,7 @@ HBRUSH dib_pattern_brush(const void* packed, UINT usage, std::size_t size = SIZE
     DibFormat f;
     std::size_t header = 0;
     if (!parse_dib_header(packed, size, usage, nullptr, f, &header)) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     DWORD size_image = 0;
@@ -423,12 +429,12 @@ HBRUSH dib_pattern_brush(const void* packed, UINT usage, std::size_t size = SIZE
         std::memcpy(&size_image, static_cast<const std::uint8_t*>(packed) + 20, 4);
     const std::size_t bits_size = size_image ? std::size_t{size_image} : f.image_size();
     if (size != SIZE_MAX && (size < header || size - header < bits_size)) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     auto s = Surface::create(f.width, f.height, 32);
     if (!s) {
-        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     const auto* bits = static_cast<const std::uint8_t*>(packed) + header;
@@ -448,7 +454,8 @@ HBRUSH dib_pattern_brush(const void* packed, UINT usage, std::size_t size = SIZE
 } // namespace
 
 HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
-    GDI_ENTRY("CreateSolidBrush", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreateSolidBrush"))
+        return nullptr;
     auto b = std::make_shared<Brush>();
     b->style = BS_SOLID;
     b->color = color;
@@ -456,9 +463,10 @@ HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
 }
 
 HBRUSH WINAPI CreateHatchBrush(int hatch, COLORREF color) {
-    GDI_ENTRY("CreateHatchBrush", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreateHatchBrush"))
+        return nullptr;
     if (!hatch_cell(hatch)) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     auto b = std::make_shared<Brush>();
@@ -469,10 +477,11 @@ HBRUSH WINAPI CreateHatchBrush(int hatch, COLORREF color) {
 }
 
 HBRUSH WINAPI CreatePatternBrush(HBITMAP hbm) {
-    GDI_ENTRY("CreatePatternBrush", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreatePatternBrush"))
+        return nullptr;
     Bitmap* bm = bitmap_from_handle(hbm);
     if (!bm) {
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
     auto b = std::make_shared<Brush>();
@@ -480,23 +489,25 @@ HBRUSH WINAPI CreatePatternBrush(HBITMAP hbm) {
     b->pattern = copy_pattern(*bm);
     b->source_bitmap = hbm;
     if (!b->pattern) {
-        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     return enter_brush(std::move(b));
 }
 
 HBRUSH WINAPI CreateDIBPatternBrushPt(const VOID* packed, UINT usage) {
-    GDI_ENTRY("CreateDIBPatternBrushPt", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreateDIBPatternBrushPt"))
+        return nullptr;
     return dib_pattern_brush(packed, usage);
 }
 
 HBRUSH WINAPI CreateDIBPatternBrush(HGLOBAL packed, UINT usage) {
-    GDI_ENTRY("CreateDIBPatternBrush", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreateDIBPatternBrush"))
+        return nullptr;
     const SIZE_T size = GlobalSize(packed);
     const void* p = size ? GlobalLock(packed) : nullptr;
     if (!p) {
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
     // The brush keeps its own copy, so the block may be freed afterwards.
@@ -506,9 +517,10 @@ HBRUSH WINAPI CreateDIBPatternBrush(HGLOBAL packed, UINT usage) {
 }
 
 HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* lb) {
-    GDI_ENTRY("CreateBrushIndirect", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreateBrushIndirect"))
+        return nullptr;
     if (!lb) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     switch (lb->lbStyle) {
@@ -529,7 +541,7 @@ HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* lb) {
     case BS_DIBPATTERN:
         return CreateDIBPatternBrush(reinterpret_cast<HGLOBAL>(lb->lbHatch), lb->lbColor);
     default:
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
 }
@@ -540,15 +552,16 @@ namespace {
 HPEN enter_pen(std::shared_ptr<Pen> p) {
     HPEN h = add_pen(std::move(p));
     if (!h)
-        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return h;
 }
 } // namespace
 
 HPEN WINAPI CreatePen(int style, int width, COLORREF color) {
-    GDI_ENTRY("CreatePen", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreatePen"))
+        return nullptr;
     if (style < PS_SOLID || style > PS_INSIDEFRAME) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     auto p = std::make_shared<Pen>();
@@ -562,9 +575,10 @@ HPEN WINAPI CreatePen(int style, int width, COLORREF color) {
 }
 
 HPEN WINAPI CreatePenIndirect(const LOGPEN* lp) {
-    GDI_ENTRY("CreatePenIndirect", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreatePenIndirect"))
+        return nullptr;
     if (!lp) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     return CreatePen(static_cast<int>(lp->lopnStyle), lp->lopnWidth.x, lp->lopnColor);
@@ -572,9 +586,10 @@ HPEN WINAPI CreatePenIndirect(const LOGPEN* lp) {
 
 HPEN WINAPI ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* lb, DWORD count,
                          const DWORD* entries) {
-    GDI_ENTRY("ExtCreatePen", nullptr);
+    if (!kestrel::kernel::gui_thread_check("ExtCreatePen"))
+        return nullptr;
     auto fail = [] {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     };
     if (!lb)
@@ -620,16 +635,17 @@ HPEN WINAPI ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* lb, DWORD cou
 // ---- Palettes ------------------------------------------------------------------------
 
 HPALETTE WINAPI CreatePalette(const LOGPALETTE* lp) {
-    GDI_ENTRY("CreatePalette", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreatePalette"))
+        return nullptr;
     if (!lp || lp->palVersion != 0x300 || lp->palNumEntries == 0) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     auto p = std::make_shared<Palette>();
     p->entries.assign(lp->palPalEntry, lp->palPalEntry + lp->palNumEntries);
     HPALETTE h = add_palette(std::move(p));
     if (!h)
-        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return h;
 }
 
@@ -637,7 +653,7 @@ HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hpal, BOOL) {
     GDI_DC(dc, hdc, "SelectPalette", nullptr);
     auto p = share_palette(hpal);
     if (!p) {
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
     HPALETTE old = dc->st.palette_handle;
@@ -659,10 +675,11 @@ UINT WINAPI RealizePalette(HDC hdc) {
 }
 
 UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT start, UINT count, LPPALETTEENTRY out) {
-    GDI_ENTRY("GetPaletteEntries", 0);
+    if (!kestrel::kernel::gui_thread_check("GetPaletteEntries"))
+        return 0;
     Palette* p = palette_from_handle(hpal);
     if (!p) {
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
     const UINT n = static_cast<UINT>(p->entries.size());
@@ -676,10 +693,11 @@ UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT start, UINT count, LPPALETTEEN
 }
 
 UINT WINAPI SetPaletteEntries(HPALETTE hpal, UINT start, UINT count, const PALETTEENTRY* in) {
-    GDI_ENTRY("SetPaletteEntries", 0);
+    if (!kestrel::kernel::gui_thread_check("SetPaletteEntries"))
+        return 0;
     Palette* p = palette_from_handle(hpal);
     if (!p) {
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
     const UINT n = static_cast<UINT>(p->entries.size());
@@ -691,10 +709,11 @@ UINT WINAPI SetPaletteEntries(HPALETTE hpal, UINT start, UINT count, const PALET
 }
 
 UINT WINAPI GetNearestPaletteIndex(HPALETTE hpal, COLORREF color) {
-    GDI_ENTRY("GetNearestPaletteIndex", CLR_INVALID);
+    if (!kestrel::kernel::gui_thread_check("GetNearestPaletteIndex"))
+        return CLR_INVALID;
     Palette* p = palette_from_handle(hpal);
     if (!p) {
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return CLR_INVALID;
     }
     std::vector<RGBQUAD> table;

@@ -75,7 +75,7 @@ COLORREF WINAPI GetPixel(HDC hdc, int x, int y) {
 BOOL WINAPI ExtFloodFill(HDC hdc, int x, int y, COLORREF color, UINT type) {
     GDI_DC(dc, hdc, "ExtFloodFill", FALSE);
     if (type != FLOODFILLBORDER && type != FLOODFILLSURFACE) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     GDI_SINK(dc, "ExtFloodFill", TRUE);
@@ -144,7 +144,7 @@ int WINAPI FillRect(HDC hdc, const RECT* rc, HBRUSH hbr) {
     GDI_DC(dc, hdc, "FillRect", 0);
     auto brush = brush_arg(hbr);
     if (!rc || !brush) {
-        set_last_error(rc ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
+        SetLastError(rc ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
         return 0;
     }
     GDI_SINK(dc, "FillRect", 1);
@@ -157,7 +157,7 @@ int WINAPI FrameRect(HDC hdc, const RECT* rc, HBRUSH hbr) {
     GDI_DC(dc, hdc, "FrameRect", 0);
     auto brush = brush_arg(hbr);
     if (!rc || !brush) {
-        set_last_error(rc ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
+        SetLastError(rc ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
         return 0;
     }
     if (rc->right <= rc->left || rc->bottom <= rc->top)
@@ -175,7 +175,7 @@ int WINAPI FrameRect(HDC hdc, const RECT* rc, HBRUSH hbr) {
 BOOL WINAPI InvertRect(HDC hdc, const RECT* rc) {
     GDI_DC(dc, hdc, "InvertRect", FALSE);
     if (!rc) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     GDI_SINK(dc, "InvertRect", TRUE);
@@ -186,7 +186,7 @@ BOOL WINAPI InvertRect(HDC hdc, const RECT* rc) {
 BOOL WINAPI DrawFocusRect(HDC hdc, const RECT* rc) {
     GDI_DC(dc, hdc, "DrawFocusRect", FALSE);
     if (!rc) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     GDI_SINK(dc, "DrawFocusRect", TRUE);

@@ -34,7 +34,7 @@ BOOL transfer(DC& dst, int xd, int yd, int wd, int hd, HDC hsrc, int xs, int ys,
         return FALSE;
     auto ss = src->surface();
     if (!ss) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     SurfaceGuard src_guard(*src);
@@ -73,7 +73,7 @@ BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
     GDI_DC(dc, hdc, "PatBlt", FALSE);
     const std::uint8_t code = rop_table(rop);
     if (rop_uses_src(code)) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     GDI_SINK(dc, "PatBlt", TRUE);
@@ -97,11 +97,11 @@ BOOL WINAPI MaskBlt(HDC hdcDest, int xd, int yd, int w, int h, HDC hdcSrc, int x
         return transfer(*dc, xd, yd, w, h, hdcSrc, xs, ys, w, h, fore, false);
     Bitmap* mask = bitmap_from_handle(hbmMask);
     if (!mask) {
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     if (!mask->surface->mono()) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     const bool uses_src = rop_uses_src(fore) || rop_uses_src(back);
@@ -114,7 +114,7 @@ BOOL WINAPI MaskBlt(HDC hdcDest, int xd, int yd, int w, int h, HDC hdcSrc, int x
             return FALSE;
         ss = src->surface();
         if (!ss) {
-            set_last_error(ERROR_INVALID_PARAMETER);
+            SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
         POINT sa = src->lp_to_dp(POINT{xs, ys});

@@ -1,5 +1,6 @@
 // Files through handles: CreateFile and friends, the old _l* family, and
 // CloseHandle for every kernel object.
+#include "platform/kernel/file_lock.h"
 #include "platform/kernel/handle_table.h"
 #include "platform/kernel/objects.h"
 #include "platform/kernel/paths.h"
@@ -39,6 +40,7 @@ struct File {
     bool on_file = false;
     DWORD uses = 0;
     DWORD share = 0;
+    FileLocks locks;
 
     ~File() {
         if (fd >= 0)
@@ -519,6 +521,67 @@ WINBASEAPI BOOL WINAPI FlushFileBuffers(HANDLE hFile) {
         return FALSE;
     }
     return TRUE;
+}
+
+namespace {
+
+std::uint64_t join64(DWORD low, DWORD high) {
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+}
+
+// The lock calls' common checks: a file handle and the OVERLAPPED that
+// carries the range's offset.
+template <class Op>
+BOOL with_locks(HANDLE hFile, const OVERLAPPED* ov, Op op) {
+    auto f = file_of(hFile);
+    if (!f)
+        return FALSE;
+    if (!ov) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    DWORD err = op(*f, join64(ov->Offset, ov->OffsetHigh));
+    if (err == ERROR_SUCCESS)
+        return TRUE;
+    SetLastError(err);
+    return FALSE;
+}
+
+} // namespace
+
+WINBASEAPI BOOL WINAPI LockFileEx(HANDLE hFile, DWORD dwFlags, DWORD, DWORD nNumberOfBytesToLockLow,
+                                  DWORD nNumberOfBytesToLockHigh, LPOVERLAPPED lpOverlapped) {
+    return with_locks(hFile, lpOverlapped, [&](File& f, std::uint64_t offset) {
+        return f.locks.lock(f.fd, offset, join64(nNumberOfBytesToLockLow, nNumberOfBytesToLockHigh),
+                            dwFlags & LOCKFILE_EXCLUSIVE_LOCK,
+                            !(dwFlags & LOCKFILE_FAIL_IMMEDIATELY));
+    });
+}
+
+WINBASEAPI BOOL WINAPI UnlockFileEx(HANDLE hFile, DWORD, DWORD nNumberOfBytesToUnlockLow,
+                                    DWORD nNumberOfBytesToUnlockHigh, LPOVERLAPPED lpOverlapped) {
+    return with_locks(hFile, lpOverlapped, [&](File& f, std::uint64_t offset) {
+        return f.locks.unlock(f.fd, offset,
+                              join64(nNumberOfBytesToUnlockLow, nNumberOfBytesToUnlockHigh));
+    });
+}
+
+WINBASEAPI BOOL WINAPI LockFile(HANDLE hFile, DWORD dwFileOffsetLow, DWORD dwFileOffsetHigh,
+                                DWORD nNumberOfBytesToLockLow, DWORD nNumberOfBytesToLockHigh) {
+    OVERLAPPED ov{};
+    ov.Offset = dwFileOffsetLow;
+    ov.OffsetHigh = dwFileOffsetHigh;
+    return LockFileEx(hFile, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                      nNumberOfBytesToLockLow, nNumberOfBytesToLockHigh, &ov);
+}
+
+WINBASEAPI BOOL WINAPI UnlockFile(HANDLE hFile, DWORD dwFileOffsetLow, DWORD dwFileOffsetHigh,
+                                  DWORD nNumberOfBytesToUnlockLow,
+                                  DWORD nNumberOfBytesToUnlockHigh) {
+    OVERLAPPED ov{};
+    ov.Offset = dwFileOffsetLow;
+    ov.OffsetHigh = dwFileOffsetHigh;
+    return UnlockFileEx(hFile, 0, nNumberOfBytesToUnlockLow, nNumberOfBytesToUnlockHigh, &ov);
 }
 
 WINBASEAPI BOOL WINAPI GetFileTime(HANDLE hFile, LPFILETIME lpCreationTime,

@@ -23,10 +23,10 @@ void reset(SIZE screen, DWORD start_ms) {
     g_quit = false;
     auto d = std::make_unique<HeadlessDriver>(screen);
     g_headless = d.get();
-    us();
+    user_state();
     install_driver(std::move(d));
     // The desktop takes the screen's size.
-    if (Window* desk = find_window(us().desktop)) {
+    if (Window* desk = lookup_window(user_state().desktop)) {
         desk->window = RECT{0, 0, screen.cx, screen.cy};
         desk->client = desk->window;
     }

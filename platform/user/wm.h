@@ -8,7 +8,9 @@
 #include "platform/kernel/handle_table.h"
 #include "platform/kernel/thread.h"
 #include "platform/user/display/driver.h"
+#include "platform/user/look/scrollbar.h"
 
+#include <win32/winbase.h>
 #include <win32/winuser.h>
 
 #include <array>
@@ -85,6 +87,15 @@ struct Window {
     bool active_frame = false; // last WM_NCACTIVATE said active
     HWND last_active_popup = nullptr;
     HWND saved_focus = nullptr; // the focus to give back on reactivation
+
+    // The window's own scroll bars, SB_HORZ and SB_VERT. A bar exists once
+    // the window has had its style or a scroll-bar call gave it one.
+    struct OwnScrollBar {
+        look::NcScrollBar bar;
+        bool exists = false;
+        bool auto_disabled = false; // by SIF_DISABLENOSCROLL, not EnableScrollBar
+    };
+    std::array<OwnScrollBar, 2> scroll{};
 };
 
 // A posted or input message waiting in the queue.
@@ -118,6 +129,14 @@ struct TrackState {
     RECT before{}; // where the window was when the track began (Esc)
 };
 
+// A press on one of a window's own scroll bars, from button down to up.
+struct OwnScrollTrack {
+    HWND hwnd = nullptr;
+    bool vertical = false;
+    UINT_PTR timer = 0; // the repeat timer, a thread timer
+    look::ScrollTrack track;
+};
+
 struct MouseTrack {
     HWND hwnd = nullptr;
     DWORD flags = 0; // TME_LEAVE, TME_HOVER, TME_NONCLIENT
@@ -140,6 +159,9 @@ struct UserState {
     HWND foreground = nullptr;
     HWND lock_update = nullptr;
     bool app_active = false;
+    // The window that was active when the host took the focus away, to
+    // activate again when it comes back.
+    HWND host_last_active = nullptr;
 
     std::deque<QueuedMessage> queue;
     bool quit_pending = false;
@@ -172,6 +194,7 @@ struct UserState {
     } last_click;
     UINT dblclk_time = 500;
     std::optional<TrackState> tracking;
+    std::optional<OwnScrollTrack> scroll_track;
 
     // Display.
     std::unique_ptr<DisplayDriver> driver;
@@ -182,25 +205,20 @@ struct UserState {
 // The process's window manager, made on first use.
 extern UserState* g_user_state;
 UserState& make_user_state();
-inline UserState& us() {
+inline UserState& user_state() {
     return g_user_state ? *g_user_state : make_user_state();
 }
 // Drops every window, class, message and timer, and the display (tests).
 void reset_user_state();
 
 // --- Entry checks -------------------------------------------------------------
-
-// The GUI-thread guard every entry point starts with.
-inline bool enter(const char* api) {
-    return kernel::gui_thread_check(api);
-}
-void set_error(DWORD code);
+// Every entry point starts with kernel::gui_thread_check (platform/kernel/thread.h).
 
 // The window behind a handle, or nullptr after ERROR_INVALID_WINDOW_HANDLE.
-Window* window_from(HWND h);
+Window* checked_window(HWND h);
 // The same without touching the last error.
-inline Window* find_window(HWND h) {
-    return us().windows.get(kernel::to_value(h));
+inline Window* lookup_window(HWND h) {
+    return user_state().windows.get(kernel::to_value(h));
 }
 std::shared_ptr<Window> share_window(HWND h);
 
@@ -208,7 +226,7 @@ inline HWND to_hwnd(kernel::HandleValue v) {
     return kernel::to_handle<HWND>(v);
 }
 inline bool is_desktop(const Window& w) {
-    return w.handle == us().desktop;
+    return w.handle == user_state().desktop;
 }
 inline bool is_child(const Window& w) {
     return (w.style & (WS_CHILD | WS_POPUP)) == WS_CHILD;
@@ -274,7 +292,12 @@ bool set_window_pos(Window& w, HWND after, int x, int y, int cx, int cy, UINT fl
 void calc_client(Window& w, const RECT& window_rect, WINDOWPOS* pos);
 // WM_GETMINMAXINFO, pre-filled as DefWindowProc leaves it.
 MINMAXINFO minmax_info(Window& w);
-int ncl_menu_height(const Window& w);
+// The height of a window's menu bar, for its window rectangle now or the
+// one given (in the parent's coordinates), where the bar may wrap.
+int ncl_menu_height(const Window& w, const RECT* window_rect = nullptr);
+// Whether the window cannot be closed from its frame: CS_NOCLOSE, or Close
+// grayed in its system menu.
+bool close_disabled(const Window& w);
 // Unlinks from the parent's child list and links again at `after`.
 void link_window(Window& w, HWND after);
 void unlink_window(Window& w);
@@ -343,5 +366,17 @@ bool track_input(const RawInput& in);
 // The same for keys: arrows move the tracking point, Enter ends the track,
 // Esc puts the window back where it was. Answers true when it took the key.
 bool track_key(const RawInput& in);
+
+// --- The window's own scroll bars ------------------------------------------------------
+// The non-client layout of a window as it stands.
+look::NcLayout window_layout(const Window& w);
+// A scroll bar as it is to be drawn, tracking included.
+look::NcScrollBar own_scroll_shown(const Window& w, bool vertical);
+// A press on a scroll bar (SC_VSCROLL / SC_HSCROLL with the button down).
+void begin_scroll_track(Window& w, bool vertical, POINT screen_pt);
+// Ends a press on one of the window's bars without another scroll code.
+void cancel_scroll_track(HWND h);
+// Feeds mouse input to a scroll-bar press in progress; true when it took it.
+bool scroll_track_input(const RawInput& in);
 
 } // namespace kestrel::user

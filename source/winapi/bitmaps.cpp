@@ -1,6 +1,7 @@
 // BMP files as device bitmaps, bitmap sizes and the resource module.
 #include "source/winapi/bitmaps.h"
 
+#include "runtime/function.h"
 #include "runtime/value.h"
 #include "source/winapi/bitmap_state.h"
 #include "source/winapi/dib.h"
@@ -24,6 +25,13 @@ HBITMAP bitmap_from_bmp_bytes(HDC dc, const BYTE* data, std::size_t size) {
 
 HBITMAP read_bitmap(HDC dc, std::string_view file) {
     HBITMAP bm = bitmap_from_bmp_file(dc, file);
+    // A picture that is not there is no error (the brush or control goes
+    // without it), but a debugging session is told which file it was.
+    if (!bm) {
+        const std::string note =
+            "kestrel: cannot read the bitmap file \"" + std::string(file) + "\"\n";
+        OutputDebugStringA(note.c_str());
+    }
     ks_add_resource(bm, "BMP");
     return bm;
 }

@@ -3,7 +3,9 @@
 // screen shows (ImageMagick's import) is what the headless driver renders
 // for the same program.
 #include "platform/user/testing.h"
+#include "support/report_pipe.h"
 #include "support/shell.h"
+#include "support/xscreen.h"
 
 #include <win32/wingdi.h>
 #include <win32/winuser.h>
@@ -25,18 +27,11 @@
 namespace {
 
 namespace t = kestrel::user::testing;
-using kestrel::test::shell_output;
-using kestrel::test::tool_installed;
+using kestrel::test::host_origin;
+using kestrel::test::read_line;
+using kestrel::test::report;
 
 constexpr SIZE kScreen{400, 300};
-int g_report = -1; // where the program under test writes what it got
-
-void report(const std::string& line) {
-    if (g_report >= 0) {
-        std::string l = line + "\n";
-        (void)!::write(g_report, l.data(), l.size());
-    }
-}
 
 LRESULT CALLBACK scene_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
@@ -94,68 +89,9 @@ Scene build_scene() {
     return s;
 }
 
-// The program under test, in a child process on the sdl driver.
-[[noreturn]] void run_program(int fd) {
-    g_report = fd;
-    ::setenv("KESTREL_DISPLAY", "sdl", 1);
-    ::setenv("KESTREL_SCREEN", "400x300", 1);
-    Scene s = build_scene();
-    SetTimer(s.top, 1, 300, nullptr); // "ready" once painted and shown
-    SetTimer(nullptr, 0, 20000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(1); });
-    MSG m;
-    while (GetMessageW(&m, nullptr, 0, 0) > 0) {
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-    }
-    report("quit " + std::to_string(m.wParam));
-    ::close(fd);
-    ::_exit(0);
-}
-
-// Lines from the program, waiting at most `ms` for each.
-bool read_line(int fd, std::string& pending, std::string& line, int ms) {
-    for (;;) {
-        auto nl = pending.find('\n');
-        if (nl != std::string::npos) {
-            line = pending.substr(0, nl);
-            pending.erase(0, nl + 1);
-            return true;
-        }
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, ms) <= 0)
-            return false;
-        char buf[256];
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n <= 0)
-            return false;
-        pending.append(buf, static_cast<std::size_t>(n));
-    }
-}
-
-struct Image {
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgb;
-};
-
-// A binary PPM (P6, maxval 255), as ImageMagick writes it.
-bool read_ppm(const std::string& path, Image& img) {
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int maxval = 0;
-    in >> magic >> img.w >> img.h >> maxval;
-    in.get();
-    if (magic != "P6" || maxval != 255 || img.w <= 0 || img.h <= 0)
-        return false;
-    img.rgb.resize(static_cast<std::size_t>(img.w) * img.h * 3);
-    in.read(reinterpret_cast<char*>(img.rgb.data()), static_cast<std::streamsize>(img.rgb.size()));
-    return static_cast<std::size_t>(in.gcount()) == img.rgb.size();
-}
-
 TEST(EndToEnd, ClickAndKeyArriveAndTheScreenMatchesHeadless) {
-    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no $DISPLAY";
-    if (!tool_installed("xdotool") || !tool_installed("import"))
-        GTEST_SKIP() << "xdotool or ImageMagick missing";
+    if (const char* why = kestrel::test::why_no_x())
+        GTEST_SKIP() << why;
 
     // What the headless driver shows for the same program, and where the
     // child window is on that screen.
@@ -171,63 +107,33 @@ TEST(EndToEnd, ClickAndKeyArriveAndTheScreenMatchesHeadless) {
             expected[static_cast<std::size_t>(y) * kScreen.cx + x] = frame.pixel(x, y) & 0xffffff;
     t::shutdown();
 
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    pid_t pid = ::fork();
+    int from = -1;
+    pid_t pid = kestrel::test::start_reporting_child(from, [](int fd) {
+        kestrel::test::run_program_on_sdl(
+            fd, "400x300", [] { return build_scene().top; }, 20000);
+    });
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(fds[0]);
-        run_program(fds[1]);
-    }
-    ::close(fds[1]);
     std::string pending, line;
-    ASSERT_TRUE(read_line(fds[0], pending, line, 20000)) << "the program did not start";
+    ASSERT_TRUE(read_line(from, pending, line, 20000)) << "the program did not start";
     ASSERT_EQ(line, "ready");
 
-    std::string id = shell_output("xdotool search --name '^Kestrel$' | head -1");
-    ASSERT_FALSE(id.empty()) << "no host window";
-    id.erase(id.find_last_not_of(" \n") + 1);
-    std::string geo = shell_output("xdotool getwindowgeometry --shell " + id);
-    int wx = 0, wy = 0;
-    std::istringstream gs(geo);
-    for (std::string kv; gs >> kv;) {
-        if (kv.rfind("X=", 0) == 0)
-            wx = std::stoi(kv.substr(2));
-        if (kv.rfind("Y=", 0) == 0)
-            wy = std::stoi(kv.substr(2));
-    }
-
-    std::string shot = "/tmp/kestrel-e2e-" + std::to_string(::getpid()) + ".ppm";
-    shell_output("import -window root -crop " + std::to_string(kScreen.cx) + "x" +
-                 std::to_string(kScreen.cy) + "+" + std::to_string(wx) + "+" + std::to_string(wy) +
-                 " +repage -depth 8 ppm:" + shot);
-    shell_output("xdotool mousemove " + std::to_string(wx + target.x) + " " +
-                 std::to_string(wy + target.y) + " click 1");
-    ASSERT_TRUE(read_line(fds[0], pending, line, 10000)) << "no click arrived";
+    POINT origin{};
+    ASSERT_TRUE(host_origin(origin)) << "no host window";
+    kestrel::test::XScreen screen(kScreen, origin);
+    ASSERT_TRUE(screen.grab());
+    screen.click(target);
+    ASSERT_TRUE(read_line(from, pending, line, 10000)) << "no click arrived";
     EXPECT_EQ(line, "down 7 9");
-    shell_output("xdotool key q");
-    ASSERT_TRUE(read_line(fds[0], pending, line, 10000)) << "no key arrived";
+    screen.key("q");
+    ASSERT_TRUE(read_line(from, pending, line, 10000)) << "no key arrived";
     EXPECT_EQ(line, "char " + std::to_string('q'));
-    ASSERT_TRUE(read_line(fds[0], pending, line, 10000));
+    ASSERT_TRUE(read_line(from, pending, line, 10000));
     EXPECT_EQ(line, "quit 0");
     int status = 0;
     ::waitpid(pid, &status, 0);
-    ::close(fds[0]);
+    ::close(from);
 
-    Image img;
-    ASSERT_TRUE(read_ppm(shot, img));
-    std::remove(shot.c_str());
-    ASSERT_EQ(img.w, kScreen.cx);
-    ASSERT_EQ(img.h, kScreen.cy);
-    int differ = 0;
-    for (int y = 0; y < img.h; ++y)
-        for (int x = 0; x < img.w; ++x) {
-            const unsigned char* p = &img.rgb[(static_cast<std::size_t>(y) * img.w + x) * 3];
-            std::uint32_t want = expected[static_cast<std::size_t>(y) * kScreen.cx + x];
-            int r = (want >> 16) & 0xff, g = (want >> 8) & 0xff, b = want & 0xff;
-            if (std::abs(p[0] - r) > 2 || std::abs(p[1] - g) > 2 || std::abs(p[2] - b) > 2)
-                ++differ;
-        }
+    const int differ = screen.differences(expected);
     EXPECT_EQ(differ, 0) << "pixels that differ from the headless rendering";
 }
 

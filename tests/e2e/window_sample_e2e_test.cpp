@@ -1,11 +1,14 @@
 // The window sample on a real X server under the sdl driver, driven by
 // xdotool as a user would drive it: resting the mouse brings up its tooltip,
-// a click leaves a mark where it lands (both seen in X screenshots), and the
-// close box ends the program with status 0.
+// a click leaves a mark where it lands (both seen in X screenshots), files
+// dropped on it are listed at once, and the close box ends the program with
+// status 0.
 #include "platform/gdi/dib.h"
 #include "platform/user/testing.h"
 #include "support/shell.h"
 #include "support/spawn_program.h"
+#include "support/xscreen.h"
+#include "xdnd_source.h"
 
 #include <win32/wingdi.h>
 #include <win32/winuser.h>
@@ -22,6 +25,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,8 +34,10 @@
 
 namespace {
 
+using kestrel::test::eventually;
+using kestrel::test::host_origin;
 using kestrel::test::shell_output;
-using kestrel::test::tool_installed;
+using kestrel::test::XScreen;
 
 namespace t = kestrel::user::testing;
 namespace fs = std::filesystem;
@@ -42,18 +49,9 @@ constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr POINT kClick{300, 300}; // in the client area, on the sand
 constexpr POINT kRest{150, 150};  // where the mouse rests for the tooltip
 constexpr std::uint32_t kMark = 0xff0000;
-
-// Waits up to `ms` for `done`, trying every 100 ms.
-bool eventually(int ms, const std::function<bool()>& done) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-}
+constexpr std::uint32_t kText = 0x000080; // the sample's text colour
+// Where the sample lists dropped files, in its client area.
+constexpr RECT kDropList{12, 92, 400, 132};
 
 // Where the client area starts and where the close box is, on the screen:
 // the same window laid out by the headless driver, the close box found by
@@ -85,115 +83,110 @@ Geometry sample_geometry() {
     return g;
 }
 
-// The host window's screen, read from the X server.
-class XScreen {
-public:
-    explicit XScreen(POINT origin) : origin_(origin) {}
-
-    bool grab() {
-        const std::string file = "/tmp/kestrel-e2e-window-" + std::to_string(::getpid()) + ".ppm";
-        shell_output("import -window root -crop " + std::to_string(kScreen.cx) + "x" +
-                     std::to_string(kScreen.cy) + "+" + std::to_string(origin_.x) + "+" +
-                     std::to_string(origin_.y) + " +repage -depth 8 ppm:" + file + " 2>/dev/null");
-        bool ok = read_ppm(file);
-        std::remove(file.c_str());
-        return ok;
-    }
-    std::uint32_t pixel(POINT p) const {
-        const unsigned char* c = &rgb_[(static_cast<std::size_t>(p.y) * kScreen.cx + p.x) * 3];
-        return std::uint32_t(c[0]) << 16 | std::uint32_t(c[1]) << 8 | c[2];
-    }
-    void move(POINT p) const { shell_output("xdotool mousemove " + at(p)); }
-    void click(POINT p) const { shell_output("xdotool mousemove " + at(p) + " click 1"); }
-
-private:
-    std::string at(POINT p) const {
-        return std::to_string(origin_.x + p.x) + " " + std::to_string(origin_.y + p.y);
-    }
-    bool read_ppm(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::string magic;
-        int w = 0, h = 0, maxval = 0;
-        in >> magic >> w >> h >> maxval;
-        in.get();
-        if (magic != "P6" || maxval != 255 || w != kScreen.cx || h != kScreen.cy)
-            return false;
-        rgb_.resize(static_cast<std::size_t>(w) * h * 3);
-        in.read(reinterpret_cast<char*>(rgb_.data()), static_cast<std::streamsize>(rgb_.size()));
-        return static_cast<std::size_t>(in.gcount()) == rgb_.size();
-    }
-
-    POINT origin_;
-    std::vector<unsigned char> rgb_;
-};
-
-// The host window's position on the X screen.
-bool host_origin(POINT& origin) {
-    std::string id = shell_output("xdotool search --name '^Kestrel$' 2>/dev/null | head -1");
-    id.erase(id.find_last_not_of(" \n") + 1);
-    if (id.empty())
-        return false;
-    std::istringstream geo(shell_output("xdotool getwindowgeometry --shell " + id));
-    for (std::string kv; geo >> kv;) {
-        if (kv.rfind("X=", 0) == 0)
-            origin.x = std::stoi(kv.substr(2));
-        if (kv.rfind("Y=", 0) == 0)
-            origin.y = std::stoi(kv.substr(2));
-    }
-    return true;
-}
-
-TEST(WindowSampleEndToEnd, TheTooltipShowsAClickLeavesAMarkAndTheCloseBoxEndsTheProgram) {
-    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no $DISPLAY";
-    if (!tool_installed("xdotool") || !tool_installed("import"))
-        GTEST_SKIP() << "xdotool or ImageMagick missing";
-
-    const Geometry g = sample_geometry();
-    ASSERT_GE(g.close.x, 0) << "no close box on the caption";
-    const POINT click{g.client.x + kClick.x, g.client.y + kClick.y};
-    const POINT beside{click.x + 20, click.y};
-
-    const auto bmp = [] {
+// The sample on the sdl driver, run from samples/, with what the tests
+// compare its screen with: the layout the headless driver gives the same
+// window, and the beach picture behind its client area.
+class WindowSampleEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* why = kestrel::test::why_no_x())
+            GTEST_SKIP() << why;
+        g_ = sample_geometry();
+        ASSERT_GE(g_.close.x, 0) << "no close box on the caption";
         std::ifstream in(fs::path(KESTREL_SAMPLES_DIR) / ".." / "bitmaps" / "backgrnd" /
                              "beach.bmp",
                          std::ios::binary);
-        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
-    }();
-    auto beach = kestrel::gdi::decode_bmp(bmp.data(), bmp.size());
-    ASSERT_TRUE(beach);
-    const std::uint32_t sand = beach->pixel(kClick.x, kClick.y) & 0xffffff;
-    const std::uint32_t sand_beside = beach->pixel(kClick.x + 20, kClick.y) & 0xffffff;
-    ASSERT_NE(sand, kMark);
+        const std::vector<char> bmp(std::istreambuf_iterator<char>(in), {});
+        beach_ = kestrel::gdi::decode_bmp(bmp.data(), bmp.size());
+        ASSERT_TRUE(beach_);
+    }
 
-    // From samples/, on the sdl driver.
-    const pid_t pid = kestrel::test::spawn_program(
-        KESTREL_WINDOW_SAMPLE, KESTREL_SAMPLES_DIR,
-        {"KESTREL_DISPLAY=sdl", "KESTREL_SCREEN=640x480"}, {"KESTREL_SNAPSHOT"});
-    ASSERT_GT(pid, 0);
-    POINT origin{};
-    ASSERT_TRUE(eventually(20000, [&] { return host_origin(origin); })) << "no host window";
-    XScreen screen(origin);
-    EXPECT_TRUE(eventually(20000, [&] { return screen.grab() && screen.pixel(click) == sand; }))
-        << "the background never showed";
+    // Starts the program and waits until its background shows at `seen`
+    // (client coordinates).
+    void start(POINT seen) {
+        pid_ = kestrel::test::spawn_program(KESTREL_WINDOW_SAMPLE, KESTREL_SAMPLES_DIR,
+                                            {"KESTREL_DISPLAY=sdl", "KESTREL_SCREEN=640x480"},
+                                            {"KESTREL_SNAPSHOT"});
+        ASSERT_GT(pid_, 0);
+        POINT origin{};
+        ASSERT_TRUE(eventually(20000, [&] { return host_origin(origin); })) << "no host window";
+        screen_.emplace(kScreen, origin);
+        EXPECT_TRUE(eventually(20000, [&] {
+            return screen_->grab() && screen_->pixel(on_screen(seen)) == background(seen);
+        })) << "the background never showed";
+    }
+    // The close box ends the program with status 0.
+    void close() {
+        screen_->click(g_.close);
+        EXPECT_EQ(kestrel::test::wait_program(pid_, 20000), 0);
+    }
 
-    // The tooltip shows below the resting cursor. The first move only
-    // makes the window set up its tooltip; the second is the tip's own.
-    const POINT rest{g.client.x + kRest.x, g.client.y + kRest.y};
-    screen.move(POINT{rest.x - 5, rest.y - 5});
+    std::uint32_t background(POINT client) const {
+        return beach_->pixel(client.x, client.y) & 0xffffff;
+    }
+    POINT on_screen(POINT client) const {
+        return POINT{g_.client.x + client.x, g_.client.y + client.y};
+    }
+
+    Geometry g_;
+    std::shared_ptr<kestrel::gdi::Surface> beach_;
+    pid_t pid_ = -1;
+    std::optional<XScreen> screen_;
+};
+
+TEST_F(WindowSampleEndToEnd, TheTooltipShowsAClickLeavesAMarkAndTheCloseBoxEndsTheProgram) {
+    ASSERT_NE(background(kClick), kMark);
+    ASSERT_NO_FATAL_FAILURE(start(kClick));
+    XScreen& screen = *screen_;
+
+    // The tooltip shows below the cursor once it rests there: one move
+    // into the window is enough.
+    const POINT rest = on_screen(kRest);
     screen.move(rest);
     const POINT in_tip{rest.x + 4, rest.y + 24};
     EXPECT_TRUE(eventually(10000, [&] {
-        return screen.grab() && screen.pixel(in_tip) == g.tip_colour;
+        return screen.grab() && screen.pixel(in_tip) == g_.tip_colour;
     })) << "no tooltip";
 
+    const POINT click = on_screen(kClick);
     screen.click(click);
     EXPECT_TRUE(eventually(10000, [&] { return screen.grab() && screen.pixel(click) == kMark; }))
         << "no mark where the click landed";
-    EXPECT_EQ(screen.pixel(beside), sand_beside);
+    const POINT beside{kClick.x + 20, kClick.y};
+    EXPECT_EQ(screen.pixel(on_screen(beside)), background(beside));
+    close();
+}
 
-    screen.click(g.close);
-    EXPECT_EQ(kestrel::test::wait_program(pid, 20000), 0);
+// Files dropped while the pointer has rested over the window since the
+// program started land where the drop says, and the list of them shows at
+// once, with no click to bring it out.
+TEST_F(WindowSampleEndToEnd, FilesDroppedUnderAPointerAtRestShowAtOnce) {
+    // The host window opens at the X screen's origin: the pointer goes where
+    // the drop will be before the program starts, and stays there.
+    const POINT drop{kClick.x, kRest.y};
+    shell_output("xdotool mousemove " + std::to_string(on_screen(drop).x) + " " +
+                 std::to_string(on_screen(drop).y));
+    char folder[] = "/tmp/kestrel-e2e-drop-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string file = std::string(folder) + "/postcard.txt";
+    std::ofstream(file) << "sunny\n";
+
+    ASSERT_NO_FATAL_FAILURE(start(drop));
+    XScreen& screen = *screen_;
+    ASSERT_EQ(screen.on_x(POINT{0, 0}).x, 0);
+    ASSERT_EQ(screen.on_x(POINT{0, 0}).y, 0);
+    const RECT list{g_.client.x + kDropList.left, g_.client.y + kDropList.top,
+                    g_.client.x + kDropList.right, g_.client.y + kDropList.bottom};
+    EXPECT_EQ(screen.count(list, kText), 0);
+
+    const POINT at = screen.on_x(on_screen(drop));
+    const kestrel::test::DropResult r = kestrel::test::xdnd_drop(at.x, at.y, {file});
+    EXPECT_TRUE(r.status_accepted) << r.why;
+    EXPECT_TRUE(r.finished_accepted) << r.why;
+    EXPECT_TRUE(eventually(10000, [&] { return screen.grab() && screen.count(list, kText) > 0; }))
+        << "the dropped file was not listed";
+    close();
+    fs::remove_all(folder);
 }
 
 } // namespace

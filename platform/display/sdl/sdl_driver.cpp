@@ -3,10 +3,12 @@
 // Everything here runs on the GUI thread. Events are taken with
 // SDL_PollEvent only; no event watch or filter is installed, because SDL may
 // call those from threads of its own and they would reach USER from there.
+#include "platform/display/sdl/drop_point.h"
 #include "platform/display/sdl/keymap.h"
 #include "platform/user/display/driver.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <array>
 #include <cmath>
@@ -160,6 +162,7 @@ public:
 
 private:
     void translate(const SDL_Event& e, std::vector<RawInput>& out);
+    void fit_to_host();
     void show_texture();
     POINT mouse_in_window() const;
 
@@ -174,6 +177,7 @@ private:
     std::array<SDL_Cursor*, static_cast<std::size_t>(CursorShape::Hidden) + 1> cursors_{};
     SDL_Cursor* own_cursor_ = nullptr; // the program's picture, while shown
     std::vector<std::string> drop_;
+    DropPoint drop_point_;
 };
 
 SdlDriver::~SdlDriver() {
@@ -226,9 +230,10 @@ bool SdlDriver::open(int width, int height) {
         std::fprintf(stderr, "kestrel: SDL found no display (video driver \"%s\")\n", video);
         return false;
     }
+    fit_to_host();
     // At the origin: on a bare X server (the end-to-end tests) desktop and
     // X screen coordinates then agree; a window manager may still move it.
-    window_ = SDL_CreateWindow("Kestrel", 0, 0, width, height, SDL_WINDOW_SHOWN);
+    window_ = SDL_CreateWindow("Kestrel", 0, 0, width_, height_, SDL_WINDOW_SHOWN);
     if (!window_) {
         std::fprintf(stderr, "kestrel: SDL_CreateWindow: %s\n", SDL_GetError());
         return false;
@@ -241,7 +246,7 @@ bool SdlDriver::open(int width, int height) {
     // Frame pixels are 0xAARRGGBB words whose alpha byte means nothing on
     // screen, which is SDL's RGB888 (X8R8G8B8).
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 width, height);
+                                 width_, height_);
     if (!texture_) {
         std::fprintf(stderr, "kestrel: SDL_CreateTexture: %s\n", SDL_GetError());
         return false;
@@ -250,7 +255,25 @@ bool SdlDriver::open(int width, int height) {
     // Characters come from TranslateMessage, not from the host's text input.
     SDL_StopTextInput();
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    drop_point_.watch(window_);
     return true;
+}
+
+void SdlDriver::fit_to_host() {
+    // A desktop larger than the host's screen would leave the right and
+    // bottom of it, caption buttons included, where nobody can reach them:
+    // the desktop shrinks to what the host can show.
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+        return;
+    if (width_ <= usable.w && height_ <= usable.h)
+        return;
+    const int w = std::min(width_, usable.w), h = std::min(height_, usable.h);
+    std::fprintf(stderr,
+                 "kestrel: the desktop of %dx%d is larger than the host screen; it is %dx%d\n",
+                 width_, height_, w, h);
+    width_ = w;
+    height_ = h;
 }
 
 void SdlDriver::show_texture() {
@@ -369,10 +392,14 @@ void SdlDriver::translate(const SDL_Event& e, std::vector<RawInput>& out) {
         if (drop_.empty())
             return;
         in.kind = RawInputKind::DropFiles;
-        in.pt = mouse_in_window();
+        in.pt = drop_point_.take().value_or(mouse_in_window());
         in.paths = std::move(drop_);
         drop_.clear();
         break;
+    case SDL_SYSWMEVENT:
+        if (e.syswm.msg)
+            drop_point_.note(*e.syswm.msg);
+        return;
     case SDL_DROPTEXT:
         if (e.drop.file)
             SDL_free(e.drop.file);
@@ -396,11 +423,30 @@ void SdlDriver::wait(int timeout_ms) {
         SDL_WaitEventTimeout(nullptr, timeout_ms);
 }
 
+// ALSA reports every device it fails to find on stderr, a screenful on a
+// machine with no sound card. Its messages go to a handler that says nothing
+// instead; SDL loads the same library by the same name, so it gets the
+// handler too. Without the library there is nothing to silence.
+extern "C" void discard_alsa_message(const char*, int, const char*, int, const char*, ...) {}
+
+void silence_alsa() {
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!lib)
+        return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler")))
+        set(&discard_alsa_message);
+    // Kept loaded: the handler must outlive every use of the library.
+}
+
 void SdlDriver::beep(UINT type) {
     // A short tone: higher for errors and warnings, lower otherwise. Audio
-    // is opened on the first beep and a machine without sound stays silent.
+    // is opened on the first beep, without a word when there is no sound
+    // device; the machine then stays silent.
     if (!audio_tried_) {
         audio_tried_ = true;
+        silence_alsa();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
             SDL_AudioSpec want{};
             want.freq = 22050;

@@ -44,13 +44,13 @@ RECT logical_rect(const DC& dc, int l, int t, int r, int b) {
 int WINAPI ExtSelectClipRgn(HDC hdc, HRGN h, int mode) {
     GDI_DC(dc, hdc, "ExtSelectClipRgn", ERROR);
     if (mode < RGN_MIN || mode > RGN_MAX) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return ERROR;
     }
     if (!h) {
         // Only a copy of "nothing" is meaningful: it removes the clip.
         if (mode != RGN_COPY) {
-            set_last_error(ERROR_INVALID_PARAMETER);
+            SetLastError(ERROR_INVALID_PARAMETER);
             return ERROR;
         }
         dc->set_app_clip(std::nullopt);
@@ -58,7 +58,7 @@ int WINAPI ExtSelectClipRgn(HDC hdc, HRGN h, int mode) {
     }
     Region* r = region_from_handle(h);
     if (!r) {
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return ERROR;
     }
     Region next =
@@ -119,7 +119,7 @@ int WINAPI OffsetClipRgn(HDC hdc, int x, int y) {
 int WINAPI GetClipBox(HDC hdc, LPRECT rc) {
     GDI_DC(dc, hdc, "GetClipBox", ERROR);
     if (!rc) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return ERROR;
     }
     Region eff;
@@ -137,7 +137,7 @@ int WINAPI GetClipRgn(HDC hdc, HRGN h) {
     GDI_DC(dc, hdc, "GetClipRgn", -1);
     Region* r = region_from_handle(h);
     if (!r) {
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return -1;
     }
     if (!dc->st.app_clip)
@@ -158,7 +158,7 @@ BOOL WINAPI PtVisible(HDC hdc, int x, int y) {
 BOOL WINAPI RectVisible(HDC hdc, const RECT* rc) {
     GDI_DC(dc, hdc, "RectVisible", FALSE);
     if (!rc) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     Region eff;

@@ -67,7 +67,7 @@ void draw_beziers(DC& dc, std::span<const POINT> logical) {
 bool bad_points(const void* p) {
     if (p)
         return false;
-    set_last_error(ERROR_INVALID_PARAMETER);
+    SetLastError(ERROR_INVALID_PARAMETER);
     return true;
 }
 
@@ -95,7 +95,7 @@ BOOL WINAPI Polyline(HDC hdc, const POINT* pts, int count) {
     if (bad_points(pts))
         return FALSE;
     if (count < 2) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     GDI_SINK(dc, "Polyline", TRUE);
@@ -123,7 +123,7 @@ BOOL WINAPI PolyPolyline(HDC hdc, const POINT* pts, const DWORD* counts, DWORD p
         return FALSE;
     for (DWORD i = 0; i < polys; ++i) {
         if (counts[i] < 2) {
-            set_last_error(ERROR_INVALID_PARAMETER);
+            SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
     }
@@ -141,7 +141,7 @@ BOOL WINAPI PolyBezier(HDC hdc, const POINT* pts, DWORD count) {
     if (bad_points(pts))
         return FALSE;
     if (count % 3 != 1) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     GDI_SINK(dc, "PolyBezier", TRUE);
@@ -154,7 +154,7 @@ BOOL WINAPI PolyBezierTo(HDC hdc, const POINT* pts, DWORD count) {
     if (bad_points(pts))
         return FALSE;
     if (count % 3 != 0) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     if (count == 0)
@@ -170,7 +170,7 @@ BOOL WINAPI PolyBezierTo(HDC hdc, const POINT* pts, DWORD count) {
 int WINAPI SetPolyFillMode(HDC hdc, int mode) {
     GDI_DC(dc, hdc, "SetPolyFillMode", 0);
     if (mode != ALTERNATE && mode != WINDING) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     int old = dc->st.poly_fill_mode;
@@ -186,7 +186,7 @@ int WINAPI GetPolyFillMode(HDC hdc) {
 int WINAPI SetArcDirection(HDC hdc, int dir) {
     GDI_DC(dc, hdc, "SetArcDirection", 0);
     if (dir != AD_COUNTERCLOCKWISE && dir != AD_CLOCKWISE) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     int old = dc->st.arc_direction;

@@ -21,14 +21,14 @@ RECT normalized(int x1, int y1, int x2, int y2) {
 HRGN enter(Region r) {
     HRGN h = new_region_handle(std::move(r));
     if (!h)
-        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return h;
 }
 
 Region* region_or_fail(HRGN h) {
     Region* r = region_from_handle(h);
     if (!r)
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
     return r;
 }
 
@@ -38,7 +38,7 @@ Region* region_or_fail(HRGN h) {
 constexpr long long kMaxShapeRows = 1 << 22;
 
 HRGN too_big() {
-    set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
 }
 
@@ -157,42 +157,48 @@ void fill_region(DC& dc, const Region& r, const Brush& brush) {
 } // namespace
 
 HRGN WINAPI CreateRectRgn(int x1, int y1, int x2, int y2) {
-    GDI_ENTRY("CreateRectRgn", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreateRectRgn"))
+        return nullptr;
     return enter(Region(normalized(x1, y1, x2, y2)));
 }
 
 HRGN WINAPI CreateRectRgnIndirect(const RECT* r) {
-    GDI_ENTRY("CreateRectRgnIndirect", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreateRectRgnIndirect"))
+        return nullptr;
     if (!r) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     return enter(Region(normalized(r->left, r->top, r->right, r->bottom)));
 }
 
 HRGN WINAPI CreateRoundRectRgn(int x1, int y1, int x2, int y2, int w, int h) {
-    GDI_ENTRY("CreateRoundRectRgn", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreateRoundRectRgn"))
+        return nullptr;
     return round_rect_region(normalized(x1, y1, x2, y2), w, h);
 }
 
 HRGN WINAPI CreateEllipticRgn(int x1, int y1, int x2, int y2) {
-    GDI_ENTRY("CreateEllipticRgn", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreateEllipticRgn"))
+        return nullptr;
     return elliptic_region(normalized(x1, y1, x2, y2));
 }
 
 HRGN WINAPI CreateEllipticRgnIndirect(const RECT* r) {
-    GDI_ENTRY("CreateEllipticRgnIndirect", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreateEllipticRgnIndirect"))
+        return nullptr;
     if (!r) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     return elliptic_region(normalized(r->left, r->top, r->right, r->bottom));
 }
 
 HRGN WINAPI CreatePolygonRgn(const POINT* pts, int count, int mode) {
-    GDI_ENTRY("CreatePolygonRgn", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreatePolygonRgn"))
+        return nullptr;
     if (!pts || count < 0 || !valid_fill_mode(mode)) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     return polygon_region(std::span<const POINT>(pts, static_cast<std::size_t>(count)),
@@ -200,15 +206,16 @@ HRGN WINAPI CreatePolygonRgn(const POINT* pts, int count, int mode) {
 }
 
 HRGN WINAPI CreatePolyPolygonRgn(const POINT* pts, const INT* counts, int polys, int mode) {
-    GDI_ENTRY("CreatePolyPolygonRgn", nullptr);
+    if (!kestrel::kernel::gui_thread_check("CreatePolyPolygonRgn"))
+        return nullptr;
     if (!pts || !counts || polys <= 0 || !valid_fill_mode(mode)) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     std::size_t total = 0;
     for (int i = 0; i < polys; ++i) {
         if (counts[i] < 0) {
-            set_last_error(ERROR_INVALID_PARAMETER);
+            SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
         }
         total += static_cast<std::size_t>(counts[i]);
@@ -218,7 +225,8 @@ HRGN WINAPI CreatePolyPolygonRgn(const POINT* pts, const INT* counts, int polys,
 }
 
 DWORD WINAPI GetRegionData(HRGN h, DWORD size, LPRGNDATA data) {
-    GDI_ENTRY("GetRegionData", 0);
+    if (!kestrel::kernel::gui_thread_check("GetRegionData"))
+        return 0;
     Region* r = region_or_fail(h);
     if (!r)
         return 0;
@@ -227,7 +235,7 @@ DWORD WINAPI GetRegionData(HRGN h, DWORD size, LPRGNDATA data) {
     if (!data)
         return static_cast<DWORD>(need);
     if (size < need) {
-        set_last_error(ERROR_INSUFFICIENT_BUFFER);
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
     data->rdh.dwSize = sizeof(RGNDATAHEADER);
@@ -243,13 +251,14 @@ DWORD WINAPI GetRegionData(HRGN h, DWORD size, LPRGNDATA data) {
 }
 
 HRGN WINAPI ExtCreateRegion(const XFORM* xf, DWORD size, const RGNDATA* data) {
-    GDI_ENTRY("ExtCreateRegion", nullptr);
+    if (!kestrel::kernel::gui_thread_check("ExtCreateRegion"))
+        return nullptr;
     // The rectangles are read only as far as both the header's count and the
     // caller's byte count allow.
     if (!data || size < sizeof(RGNDATAHEADER) || data->rdh.dwSize < sizeof(RGNDATAHEADER) ||
         data->rdh.iType != RDH_RECTANGLES ||
         (size - data->rdh.dwSize) / sizeof(RECT) < data->rdh.nCount || data->rdh.dwSize > size) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     const auto* in = reinterpret_cast<const unsigned char*>(data) + data->rdh.dwSize;
@@ -283,7 +292,8 @@ HRGN WINAPI ExtCreateRegion(const XFORM* xf, DWORD size, const RGNDATA* data) {
 }
 
 int WINAPI CombineRgn(HRGN dst, HRGN src1, HRGN src2, int mode) {
-    GDI_ENTRY("CombineRgn", ERROR);
+    if (!kestrel::kernel::gui_thread_check("CombineRgn"))
+        return ERROR;
     Region* d = region_or_fail(dst);
     Region* a = region_or_fail(src1);
     if (!d || !a)
@@ -310,7 +320,7 @@ int WINAPI CombineRgn(HRGN dst, HRGN src1, HRGN src2, int mode) {
         result.subtract(*b);
         break;
     default:
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return ERROR;
     }
     *d = std::move(result);
@@ -318,7 +328,8 @@ int WINAPI CombineRgn(HRGN dst, HRGN src1, HRGN src2, int mode) {
 }
 
 int WINAPI OffsetRgn(HRGN h, int x, int y) {
-    GDI_ENTRY("OffsetRgn", ERROR);
+    if (!kestrel::kernel::gui_thread_check("OffsetRgn"))
+        return ERROR;
     Region* r = region_or_fail(h);
     if (!r)
         return ERROR;
@@ -327,13 +338,15 @@ int WINAPI OffsetRgn(HRGN h, int x, int y) {
 }
 
 BOOL WINAPI PtInRegion(HRGN h, int x, int y) {
-    GDI_ENTRY("PtInRegion", FALSE);
+    if (!kestrel::kernel::gui_thread_check("PtInRegion"))
+        return FALSE;
     Region* r = region_or_fail(h);
     return r && r->contains(x, y);
 }
 
 BOOL WINAPI RectInRegion(HRGN h, const RECT* rc) {
-    GDI_ENTRY("RectInRegion", FALSE);
+    if (!kestrel::kernel::gui_thread_check("RectInRegion"))
+        return FALSE;
     Region* r = region_or_fail(h);
     if (!r || !rc)
         return FALSE;
@@ -341,7 +354,8 @@ BOOL WINAPI RectInRegion(HRGN h, const RECT* rc) {
 }
 
 int WINAPI GetRgnBox(HRGN h, LPRECT rc) {
-    GDI_ENTRY("GetRgnBox", ERROR);
+    if (!kestrel::kernel::gui_thread_check("GetRgnBox"))
+        return ERROR;
     Region* r = region_or_fail(h);
     if (!r || !rc)
         return ERROR;
@@ -350,7 +364,8 @@ int WINAPI GetRgnBox(HRGN h, LPRECT rc) {
 }
 
 BOOL WINAPI EqualRgn(HRGN h1, HRGN h2) {
-    GDI_ENTRY("EqualRgn", ERROR);
+    if (!kestrel::kernel::gui_thread_check("EqualRgn"))
+        return ERROR;
     Region* a = region_or_fail(h1);
     Region* b = region_or_fail(h2);
     if (!a || !b)
@@ -359,7 +374,8 @@ BOOL WINAPI EqualRgn(HRGN h1, HRGN h2) {
 }
 
 BOOL WINAPI SetRectRgn(HRGN h, int left, int top, int right, int bottom) {
-    GDI_ENTRY("SetRectRgn", FALSE);
+    if (!kestrel::kernel::gui_thread_check("SetRectRgn"))
+        return FALSE;
     Region* r = region_or_fail(h);
     if (!r)
         return FALSE;
@@ -374,7 +390,7 @@ BOOL WINAPI FillRgn(HDC hdc, HRGN h, HBRUSH hbr) {
     if (!r)
         return FALSE;
     if (!brush) {
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     GDI_SINK(dc, "FillRgn", TRUE);
@@ -400,7 +416,7 @@ BOOL WINAPI FrameRgn(HDC hdc, HRGN h, HBRUSH hbr, int w, int hgt) {
     if (!r)
         return FALSE;
     if (!brush) {
-        set_last_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     GDI_SINK(dc, "FrameRgn", TRUE);

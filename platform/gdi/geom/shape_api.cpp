@@ -222,13 +222,13 @@ BOOL arc_entry(HDC hdc, const char* api, ArcKind kind, bool to, int l, int t, in
 BOOL poly_polygon(HDC hdc, const char* api, const POINT* pts, const INT* counts, int polys) {
     GDI_DC(dc, hdc, api, FALSE);
     if (!pts || !counts || polys <= 0) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     std::size_t total = 0;
     for (int i = 0; i < polys; ++i) {
         if (counts[i] < 2) {
-            set_last_error(ERROR_INVALID_PARAMETER);
+            SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
         total += static_cast<std::size_t>(counts[i]);

@@ -5,6 +5,7 @@
 #include "platform/gdi/text/run.h"
 
 #include <win32/gdi_text.h>
+#include <win32/winbase.h>
 #include <win32/winerror.h>
 
 #include <algorithm>
@@ -218,7 +219,7 @@ int draw_text(HDC hdc, std::u16string_view text, LPRECT rect, const Options& in,
     if (!dc)
         return 0;
     if (!rect) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     Options opt = in;
@@ -350,7 +351,7 @@ LONG tabbed_out(HDC hdc, int x, int y, std::u16string_view s, int n, const INT* 
 
 WINGDIAPI int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format) {
     if (!lpchText && cchText != 0) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     Options opt;
@@ -360,7 +361,7 @@ WINGDIAPI int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lp
 
 WINGDIAPI int WINAPI DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format) {
     if (!lpchText && cchText != 0) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     std::u16string s = counted_ansi(hdc, lpchText, cchText);
@@ -389,7 +390,7 @@ int draw_text_ex(HDC hdc, std::u16string_view s, LPRECT lprc, UINT format, LPDRA
     opt.format = format;
     if (p) {
         if (p->cbSize != sizeof(DRAWTEXTPARAMS)) {
-            set_last_error(ERROR_INVALID_PARAMETER);
+            SetLastError(ERROR_INVALID_PARAMETER);
             return 0;
         }
         if (p->iTabLength > 0)
@@ -408,7 +409,7 @@ int draw_text_ex(HDC hdc, std::u16string_view s, LPRECT lprc, UINT format, LPDRA
 WINGDIAPI int WINAPI DrawTextExW(HDC hdc, LPWSTR lpchText, int cchText, LPRECT lprc, UINT format,
                                  LPDRAWTEXTPARAMS lpdtp) {
     if (!lpchText && cchText != 0) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     std::u16string_view text = counted(lpchText, cchText);
@@ -422,7 +423,7 @@ WINGDIAPI int WINAPI DrawTextExW(HDC hdc, LPWSTR lpchText, int cchText, LPRECT l
 WINGDIAPI int WINAPI DrawTextExA(HDC hdc, LPSTR lpchText, int cchText, LPRECT lprc, UINT format,
                                  LPDRAWTEXTPARAMS lpdtp) {
     if (!lpchText && cchText != 0) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     std::size_t bytes = cchText < 0 ? std::strlen(lpchText) : static_cast<std::size_t>(cchText);
@@ -440,7 +441,7 @@ WINGDIAPI LONG WINAPI TabbedTextOutW(HDC hdc, int x, int y, LPCWSTR lpString, in
                                      int nTabPositions, const INT* lpnTabStopPositions,
                                      int nTabOrigin) {
     if (chCount < 0 || (!lpString && chCount > 0)) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     return tabbed_out(hdc, x, y, counted(lpString, chCount), nTabPositions, lpnTabStopPositions,
@@ -451,7 +452,7 @@ WINGDIAPI LONG WINAPI TabbedTextOutA(HDC hdc, int x, int y, LPCSTR lpString, int
                                      int nTabPositions, const INT* lpnTabStopPositions,
                                      int nTabOrigin) {
     if (chCount < 0 || (!lpString && chCount > 0)) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     std::u16string s = counted_ansi(hdc, lpString, chCount);
@@ -461,7 +462,7 @@ WINGDIAPI LONG WINAPI TabbedTextOutA(HDC hdc, int x, int y, LPCSTR lpString, int
 WINGDIAPI DWORD WINAPI GetTabbedTextExtentW(HDC hdc, LPCWSTR lpString, int chCount,
                                             int nTabPositions, const INT* lpnTabStopPositions) {
     if (chCount < 0 || (!lpString && chCount > 0)) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     return static_cast<DWORD>(tabbed_out(hdc, 0, 0, counted(lpString, chCount), nTabPositions,
@@ -471,7 +472,7 @@ WINGDIAPI DWORD WINAPI GetTabbedTextExtentW(HDC hdc, LPCWSTR lpString, int chCou
 WINGDIAPI DWORD WINAPI GetTabbedTextExtentA(HDC hdc, LPCSTR lpString, int chCount,
                                             int nTabPositions, const INT* lpnTabStopPositions) {
     if (chCount < 0 || (!lpString && chCount > 0)) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     std::u16string s = counted_ansi(hdc, lpString, chCount);

@@ -5,6 +5,7 @@
 #include "platform/gdi/text/run.h"
 
 #include <win32/gdi_text.h>
+#include <win32/winbase.h>
 #include <win32/winerror.h>
 
 #include <algorithm>
@@ -187,7 +188,7 @@ int run_ansi(const std::vector<Entry>& list, FONTENUMPROCA proc, LPARAM lp) {
 const DC* enum_dc(HDC hdc, const void* proc) {
     const DC* dc = dc_from_handle(hdc);
     if (dc && !proc) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     return dc;
@@ -201,7 +202,7 @@ WINGDIAPI int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUM
     if (!dc)
         return 0;
     if (!lpLogfont) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     std::u16string face(lpLogfont->lfFaceName,
@@ -215,7 +216,7 @@ WINGDIAPI int WINAPI EnumFontFamiliesExA(HDC hdc, LPLOGFONTA lpLogfont, FONTENUM
     if (!dc)
         return 0;
     if (!lpLogfont) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     std::u16string face = ansi_to_wide(

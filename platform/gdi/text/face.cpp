@@ -360,6 +360,15 @@ FT_Int32 load_flags(bool mono) {
     return FT_LOAD_NO_BITMAP | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT);
 }
 
+// The fonts' own instructions, as FreeType runs them, snap stems only
+// downwards, which leaves the stems of a small bold face one pixel wide:
+// bold text (the caption's) would look regular in monochrome. Such a glyph's
+// picture comes from the auto-hinter, which snaps stems across as well; its
+// advance stays the instructed one, so text measures as before.
+bool autohint_picture(const FaceFile& face, bool mono) {
+    return mono && face.bold;
+}
+
 std::unique_ptr<Glyph> render(const FaceFile& face, const GlyphKey& key) {
     auto g = std::make_unique<Glyph>();
     FT_Face ft = face.ft;
@@ -376,6 +385,9 @@ std::unique_ptr<Glyph> render(const FaceFile& face, const GlyphKey& key) {
         FT_Set_Transform(ft, &m, nullptr);
     }
     FT_Error err = FT_Load_Glyph(ft, key.index, load_flags(key.mono));
+    const FT_Pos advance = ft->glyph->advance.x;
+    if (!err && autohint_picture(face, key.mono))
+        err = FT_Load_Glyph(ft, key.index, load_flags(key.mono) | FT_LOAD_FORCE_AUTOHINT);
     if (!err)
         err = FT_Render_Glyph(ft->glyph, key.mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL);
     if (key.escapement)
@@ -383,7 +395,7 @@ std::unique_ptr<Glyph> render(const FaceFile& face, const GlyphKey& key) {
     if (err)
         return g;
     FT_GlyphSlot slot = ft->glyph;
-    g->advance = static_cast<int>((slot->advance.x + 32) >> 6);
+    g->advance = static_cast<int>((advance + 32) >> 6);
     g->left = slot->bitmap_left;
     g->top = slot->bitmap_top;
     g->width = static_cast<int>(slot->bitmap.width);

@@ -5,6 +5,7 @@
 #include "platform/gdi/text/run.h"
 
 #include <win32/gdi_text.h>
+#include <win32/winbase.h>
 #include <win32/winerror.h>
 
 #include <algorithm>
@@ -64,7 +65,7 @@ LOGFONTW make_logfont(int height, int width, int esc, int orient, int weight, DW
 HFONT create_checked(const LOGFONTW& lf) {
     HFONT h = create_font(lf);
     if (!h)
-        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return h;
 }
 
@@ -219,7 +220,7 @@ BOOL char_widths(HDC hdc, UINT first, UINT last, LPINT out, bool ansi) {
     if (!dc)
         return FALSE;
     if (!out || last < first || last > (ansi ? 0xFFu : 0xFFFFu)) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     DcFont f = dc_font(*dc);
@@ -236,7 +237,7 @@ BOOL abc_widths(HDC hdc, UINT first, UINT last, LPABC out, bool ansi) {
     if (!dc)
         return FALSE;
     if (!out || last < first || last > (ansi ? 0xFFu : 0xFFFFu)) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     DcFont f = dc_font(*dc);
@@ -260,7 +261,7 @@ BOOL abc_widths(HDC hdc, UINT first, UINT last, LPABC out, bool ansi) {
 
 WINGDIAPI HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lplf) {
     if (!lplf) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     return create_checked(*lplf);
@@ -268,7 +269,7 @@ WINGDIAPI HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lplf) {
 
 WINGDIAPI HFONT WINAPI CreateFontIndirectA(const LOGFONTA* lplf) {
     if (!lplf) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     return create_checked(widen(*lplf));
@@ -304,7 +305,7 @@ WINGDIAPI BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW lptm) {
     if (!dc)
         return FALSE;
     if (!lptm) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     DcFont f = dc_font(*dc);
@@ -320,7 +321,7 @@ WINGDIAPI BOOL WINAPI GetTextMetricsA(HDC hdc, LPTEXTMETRICA lptm) {
     if (!dc)
         return FALSE;
     if (!lptm) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     DcFont f = dc_font(*dc);
@@ -339,7 +340,7 @@ WINGDIAPI int WINAPI GetTextFaceW(HDC hdc, int c, LPWSTR lpName) {
     if (!lpName)
         return len + 1;
     if (c <= 0) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     int n = std::min(len, c - 1);
@@ -357,7 +358,7 @@ WINGDIAPI int WINAPI GetTextFaceA(HDC hdc, int c, LPSTR lpName) {
     if (!lpName)
         return len + 1;
     if (c <= 0) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     int n = std::min(len, c - 1);
@@ -378,7 +379,7 @@ WINGDIAPI BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LP
     if (!dc)
         return FALSE;
     if (!psizl || c < 0 || (!lpString && c > 0)) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     DcFont f = dc_font(*dc);
@@ -388,7 +389,7 @@ WINGDIAPI BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LP
 
 WINGDIAPI BOOL WINAPI GetTextExtentPoint32A(HDC hdc, LPCSTR lpString, int c, LPSIZE psizl) {
     if (c < 0 || (!lpString && c > 0)) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     std::u16string s = ansi_to_wide(lpString, c, dc_code_page(hdc));
@@ -407,7 +408,7 @@ WINGDIAPI BOOL WINAPI GetTextExtentExPointW(HDC hdc, LPCWSTR lpszString, int cch
                                             int nMaxExtent, LPINT lpnFit, LPINT lpnDx,
                                             LPSIZE lpSize) {
     if (cchString < 0 || (!lpszString && cchString > 0)) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     // A negative maximum asks for no fit count.
@@ -419,7 +420,7 @@ WINGDIAPI BOOL WINAPI GetTextExtentExPointA(HDC hdc, LPCSTR lpszString, int cchS
                                             int nMaxExtent, LPINT lpnFit, LPINT lpnDx,
                                             LPSIZE lpSize) {
     if (cchString < 0 || (!lpszString && cchString > 0)) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     std::u16string s = ansi_to_wide(lpszString, cchString, dc_code_page(hdc));
@@ -479,7 +480,7 @@ WINGDIAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const REC
     if (!dc)
         return FALSE;
     if ((!lpString && c > 0) || c > 0x7fffffffu) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     std::u16string_view s = wide_view(lpString, static_cast<int>(c));
@@ -498,7 +499,7 @@ WINGDIAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const REC
 WINGDIAPI BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect,
                                   LPCSTR lpString, UINT c, const INT* lpDx) {
     if ((!lpString && c > 0) || c > 0x7fffffffu) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     std::u16string s;
@@ -518,7 +519,7 @@ WINGDIAPI BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c) {
     if (!dc)
         return FALSE;
     if (c < 0 || (!lpString && c > 0)) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     return text_out(*dc, "TextOutW", x, y, 0, nullptr, wide_view(lpString, c), {}, nullptr);
@@ -526,7 +527,7 @@ WINGDIAPI BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c) {
 
 WINGDIAPI BOOL WINAPI TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c) {
     if (c < 0 || (!lpString && c > 0)) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     std::u16string s = ansi_to_wide(lpString, c, dc_code_page(hdc));
@@ -538,7 +539,7 @@ WINGDIAPI DWORD WINAPI GetGlyphIndicesW(HDC hdc, LPCWSTR lpstr, int c, LPWORD pg
     if (!dc)
         return GDI_ERROR;
     if (c < 0 || (c > 0 && (!lpstr || !pgi))) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return GDI_ERROR;
     }
     DcFont f = dc_font(*dc);
@@ -553,7 +554,7 @@ WINGDIAPI DWORD WINAPI GetGlyphIndicesW(HDC hdc, LPCWSTR lpstr, int c, LPWORD pg
 
 WINGDIAPI DWORD WINAPI GetGlyphIndicesA(HDC hdc, LPCSTR lpstr, int c, LPWORD pgi, DWORD fl) {
     if (c < 0 || (c > 0 && !lpstr)) {
-        set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return GDI_ERROR;
     }
     std::u16string s = ansi_to_wide(lpstr, c, dc_code_page(hdc));

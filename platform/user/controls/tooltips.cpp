@@ -27,7 +27,11 @@ constexpr UINT_PTR kAutopopTimer = 2;
 constexpr int kDefaultInitial = 500;
 constexpr int kCursorDrop = 20; // below the hot spot, clear of the arrow
 constexpr int kPadX = 4;        // border and margin, each side
-constexpr int kPadY = 2;
+constexpr int kPadY = 2;        // border and margin above the text
+// ... and below it: a line of text keeps two rows of room above its tallest
+// letters inside its cell and none below its descenders, so the margin below
+// is larger by those two rows, and the text sits in the middle of the tip.
+constexpr int kPadBelow = kPadY + 2;
 constexpr int kBalloonPad = 8;
 constexpr int kBalloonCorner = 15;
 constexpr int kTitleGap = 2;
@@ -467,8 +471,9 @@ struct Layout {
 RECT insets(const Tip& tip) {
     int pad_x = balloon(tip) ? kBalloonPad : kPadX;
     int pad_y = balloon(tip) ? kBalloonPad : kPadY;
+    int pad_below = balloon(tip) ? kBalloonPad : kPadBelow;
     return {pad_x + tip.margin.left, pad_y + tip.margin.top, pad_x + tip.margin.right,
-            pad_y + tip.margin.bottom};
+            pad_below + tip.margin.bottom};
 }
 
 // The title line (icon, then the bold title) above the text.
@@ -786,6 +791,22 @@ void stop_watching(Tip& tip, const Tool& t) {
         unwatch(t.window(), tip.self);
 }
 
+// A watched tool added under a cursor that is already there (a program
+// that makes its tip on the first mouse move, as the cursor comes to rest)
+// would wait for the next move, which a resting mouse never makes: it
+// starts its wait as if the mouse had just moved onto it.
+void wait_if_resting_on(Tip& tip, size_t index) {
+    const Tool& t = tip.tools[index];
+    POINT at;
+    if (!(t.flags & TTF_SUBCLASS) || t.tracked() || tip.current || !GetCursorPos(&at))
+        return;
+    HWND under = WindowFromPoint(at);
+    POINT client = at;
+    if (under != t.window() || !ScreenToClient(under, &client) || !t.hit(under, client))
+        return;
+    mouse_at(tip, under, client);
+}
+
 LRESULT add_tool(Tip& tip, std::optional<Tool> tool) {
     if (!tool)
         return FALSE;
@@ -795,6 +816,7 @@ LRESULT add_tool(Tip& tip, std::optional<Tool> tool) {
         return FALSE;
     tip.tools.push_back(std::move(*tool));
     start_watching(tip, tip.tools.back());
+    wait_if_resting_on(tip, tip.tools.size() - 1);
     return TRUE;
 }
 

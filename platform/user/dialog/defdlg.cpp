@@ -120,6 +120,13 @@ void restore_focus(HWND dlg, DialogState& s) {
         set_dialog_focus(dlg, target);
 }
 
+// Makes a push button the default one or an ordinary one; BM_SETSTYLE
+// takes the whole low word of the style, so the button keeps the rest.
+void restyle_push(HWND b, bool make_default) {
+    const DWORD keep = style_of(b) & 0xFFF0u;
+    SendMessageW(b, BM_SETSTYLE, keep | (make_default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), TRUE);
+}
+
 LRESULT get_def_id(HWND dlg, const DialogState& s) {
     if (s.has_def_id)
         return MAKELONG(s.def_id, DC_HASDEFID);
@@ -134,11 +141,11 @@ LRESULT set_def_id(HWND dlg, DialogState& s, WORD id) {
     LRESULT old = get_def_id(dlg, s);
     if (HIWORD(old) == DC_HASDEFID && LOWORD(old) != id)
         if (HWND b = GetDlgItem(dlg, LOWORD(old)); b && (dlg_code(b) & DLGC_DEFPUSHBUTTON))
-            SendMessageW(b, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+            restyle_push(b, false);
     s.def_id = id;
     s.has_def_id = true;
     if (HWND b = GetDlgItem(dlg, id); b && (dlg_code(b) & DLGC_UNDEFPUSHBUTTON))
-        SendMessageW(b, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+        restyle_push(b, true);
     return TRUE;
 }
 
@@ -279,9 +286,9 @@ void move_default_look(HWND dlg, HWND from, HWND to) {
     HWND wearer = to && is_push_button(dlg_code(to)) ? to : def;
     for (HWND b : {from, def})
         if (b && b != wearer && IsWindow(b) && (dlg_code(b) & DLGC_DEFPUSHBUTTON))
-            SendMessageW(b, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+            restyle_push(b, false);
     if (wearer && (dlg_code(wearer) & DLGC_UNDEFPUSHBUTTON))
-        SendMessageW(wearer, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+        restyle_push(wearer, true);
 }
 
 } // namespace

@@ -147,7 +147,13 @@ bool mnemonic(HWND dlg, char16_t ch) {
         }
         if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
             SendMessageW(h, BM_CLICK, 0, 0);
-        } else if (code & (DLGC_BUTTON | DLGC_RADIOBUTTON)) {
+        } else if (code & DLGC_RADIOBUTTON) {
+            // The focus checks a radio button by itself; one that stays
+            // clear (it had the focus, or refuses focus clicks) is clicked.
+            SendMessageW(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(h), TRUE);
+            if (IsWindow(h) && SendMessageW(h, BM_GETCHECK, 0, 0) == BST_UNCHECKED)
+                SendMessageW(h, BM_CLICK, 0, 0);
+        } else if (code & DLGC_BUTTON) {
             SendMessageW(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(h), TRUE);
             SendMessageW(h, BM_CLICK, 0, 0);
         } else {
@@ -172,6 +178,17 @@ HWND checked_radio(HWND dlg, HWND target) {
             SendMessageW(order[i], BM_GETCHECK, 0, 0) == BST_CHECKED)
             return order[i];
     return target;
+}
+
+bool same_radio_group(HWND dlg, HWND a, HWND b) {
+    if (!(dlg_code(a) & DLGC_RADIOBUTTON) || !(dlg_code(b) & DLGC_RADIOBUTTON))
+        return false;
+    std::vector<HWND> order = controls(dlg);
+    std::ptrdiff_t pa = position(order, a), pb = position(order, b);
+    if (pa < 0 || pb < 0)
+        return false;
+    return group_of(order, static_cast<std::size_t>(pa)) ==
+           group_of(order, static_cast<std::size_t>(pb));
 }
 
 void command(HWND dlg, int id) {
@@ -200,7 +217,12 @@ bool key_down(HWND dlg, const MSG& msg, HWND focus, UINT code) {
         if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS))
             return false;
         bool back = GetKeyState(VK_SHIFT) < 0;
-        HWND next = GetNextDlgTabItem(dlg, focus == dlg ? nullptr : focus, back);
+        HWND from = focus == dlg ? nullptr : focus;
+        HWND next = GetNextDlgTabItem(dlg, from, back);
+        // The other radio buttons of the group tabbed from are passed over.
+        for (int i = 0;
+             next && from && i < 256 && next != from && same_radio_group(dlg, from, next); ++i)
+            next = GetNextDlgTabItem(dlg, next, back);
         if (next)
             SendMessageW(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(checked_radio(dlg, next)),
                          TRUE);
@@ -216,9 +238,8 @@ bool key_down(HWND dlg, const MSG& msg, HWND focus, UINT code) {
         HWND next = GetNextDlgGroupItem(dlg, focus == dlg ? nullptr : focus, back);
         if (!next || next == focus)
             return true;
+        // A radio button checks itself as the focus arrives.
         SendMessageW(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(next), TRUE);
-        if (dlg_code(next) & DLGC_RADIOBUTTON)
-            SendMessageW(next, BM_CLICK, 0, 0);
         return true;
     }
     case VK_RETURN:

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace kestrel::user {
@@ -24,16 +25,34 @@ DWORD DisplayDriver::now() const {
 
 namespace {
 
+// One side of "WxH" as written: digits only (a number too large for an int
+// reads as the largest one). Whether it is in range is the caller's question.
 std::optional<int> parse_side(std::string_view s) {
-    if (s.empty() || s.size() > 5)
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string_view::npos)
         return std::nullopt;
     int v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec == std::errc::result_out_of_range)
+        return std::numeric_limits<int>::max();
     if (ec != std::errc() || end != s.data() + s.size())
         return std::nullopt;
-    if (v < kMinScreenSide || v > kMaxScreenSide)
-        return std::nullopt;
     return v;
+}
+
+// "WxH" with its sides as written, in range or not.
+std::optional<SIZE> parse_screen_form(std::string_view text) {
+    auto x = text.find_first_of("xX");
+    if (x == std::string_view::npos)
+        return std::nullopt;
+    auto w = parse_side(text.substr(0, x));
+    auto h = parse_side(text.substr(x + 1));
+    if (!w || !h)
+        return std::nullopt;
+    return SIZE{*w, *h};
+}
+
+bool side_in_range(LONG side) {
+    return side >= kMinScreenSide && side <= kMaxScreenSide;
 }
 
 std::string_view env(const char* name) {
@@ -90,14 +109,10 @@ std::unique_ptr<DisplayDriver> load_sdl_driver(SIZE screen, std::string& why) {
 } // namespace
 
 std::optional<SIZE> parse_screen_size(std::string_view text) {
-    auto x = text.find_first_of("xX");
-    if (x == std::string_view::npos)
+    auto s = parse_screen_form(text);
+    if (!s || !side_in_range(s->cx) || !side_in_range(s->cy))
         return std::nullopt;
-    auto w = parse_side(text.substr(0, x));
-    auto h = parse_side(text.substr(x + 1));
-    if (!w || !h)
-        return std::nullopt;
-    return SIZE{*w, *h};
+    return s;
 }
 
 SIZE screen_size_from_env() {
@@ -106,9 +121,16 @@ SIZE screen_size_from_env() {
         return kDefaultScreen;
     if (auto s = parse_screen_size(v))
         return *s;
-    std::fprintf(stderr, "kestrel: KESTREL_SCREEN=\"%.*s\" is not WxH; using %dx%d\n",
-                 static_cast<int>(v.size()), v.data(), static_cast<int>(kDefaultScreen.cx),
-                 static_cast<int>(kDefaultScreen.cy));
+    const int len = static_cast<int>(v.size());
+    const int w = static_cast<int>(kDefaultScreen.cx), h = static_cast<int>(kDefaultScreen.cy);
+    if (parse_screen_form(v))
+        std::fprintf(stderr,
+                     "kestrel: KESTREL_SCREEN=\"%.*s\" is out of range (each side from %d to "
+                     "%d); using %dx%d\n",
+                     len, v.data(), kMinScreenSide, kMaxScreenSide, w, h);
+    else
+        std::fprintf(stderr, "kestrel: KESTREL_SCREEN=\"%.*s\" is not WxH; using %dx%d\n", len,
+                     v.data(), w, h);
     return kDefaultScreen;
 }
 
@@ -119,8 +141,11 @@ std::unique_ptr<DisplayDriver> create_display_driver(std::string_view kind, SIZE
     } else if (kind.empty() || kind == "auto") {
         want_sdl = display_present();
     } else if (kind != "headless") {
-        std::fprintf(stderr, "kestrel: unknown KESTREL_DISPLAY \"%.*s\"; using headless\n",
+        std::fprintf(stderr,
+                     "kestrel: unknown KESTREL_DISPLAY \"%.*s\" (headless, sdl or auto); using "
+                     "auto\n",
                      static_cast<int>(kind.size()), kind.data());
+        want_sdl = display_present();
     }
     if (want_sdl) {
         std::string why;
@@ -133,7 +158,15 @@ std::unique_ptr<DisplayDriver> create_display_driver(std::string_view kind, SIZE
 }
 
 std::unique_ptr<DisplayDriver> create_display_driver() {
-    return create_display_driver(env("KESTREL_DISPLAY"), screen_size_from_env());
+    auto d = create_display_driver(env("KESTREL_DISPLAY"), screen_size_from_env());
+    // Headless with no snapshot shows nothing at all: say so, once, rather
+    // than let the program run unseen.
+    if (d->name() == "headless" && env("KESTREL_SNAPSHOT").empty())
+        std::fputs("kestrel: running headless, so nothing is shown; set KESTREL_SNAPSHOT=file.png "
+                   "for a picture of the screen, or run with a display (DISPLAY or "
+                   "WAYLAND_DISPLAY) and KESTREL_DISPLAY=auto or sdl for a window\n",
+                   stderr);
+    return d;
 }
 
 } // namespace kestrel::user

@@ -146,7 +146,9 @@ private:
 //                     or $WAYLAND_DISPLAY is set and the sdl plug-in loads)
 //   KESTREL_SCREEN  = WxH (default 1024x768)
 // A driver that cannot start falls back to headless with a warning on
-// stderr; so does an unknown KESTREL_DISPLAY value.
+// stderr; an unknown KESTREL_DISPLAY value is taken as auto, with a warning.
+// Headless without KESTREL_SNAPSHOT says on stderr that nothing will show
+// and how to get a picture or a window.
 std::unique_ptr<DisplayDriver> create_display_driver();
 
 // The same with the choices given rather than read: kind is "headless",
@@ -161,7 +163,7 @@ constexpr SIZE kDefaultScreen{1024, 768};
 std::optional<SIZE> parse_screen_size(std::string_view text);
 
 // The screen size KESTREL_SCREEN asks for, or the default (with a warning
-// on stderr when the value is malformed).
+// on stderr when the value is malformed or a side is out of range).
 SIZE screen_size_from_env();
 
 // The sdl plug-in library exports this factory; create_display_driver finds

@@ -9,6 +9,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/kernel/thread.h"
 
+#include <win32/winbase.h>
 #include <win32/winerror.h>
 
 #include <algorithm>
@@ -134,7 +135,7 @@ WINUSERAPI BOOL WINAPI DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags) {
     if (!gdi::dc_from_handle(hdc))
         return FALSE;
     if (!qrc) {
-        gdi::set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     RECT r = *qrc;

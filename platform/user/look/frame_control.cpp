@@ -10,6 +10,7 @@
 #include "platform/kernel/thread.h"
 #include "platform/user/sysparams.h"
 
+#include <win32/winbase.h>
 #include <win32/winerror.h>
 
 #include <algorithm>
@@ -446,7 +447,7 @@ WINUSERAPI BOOL WINAPI DrawFrameControl(HDC hdc, LPRECT lprc, UINT uType, UINT u
     if (!gdi::dc_from_handle(hdc))
         return FALSE;
     if (!lprc) {
-        gdi::set_last_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     if (lprc->right < lprc->left || lprc->bottom < lprc->top)

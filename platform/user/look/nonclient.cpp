@@ -154,6 +154,27 @@ RECT nc_insets(DWORD style, DWORD exstyle, bool has_menu, int menu_height, bool 
     return RECT{l.client.left, l.client.top, kBig - l.client.right, kBig - l.client.bottom};
 }
 
+namespace {
+
+// What a point of the caption (window coordinates) is over: a caption
+// button, the system-menu icon or the caption itself.
+int caption_hit(const NcLayout& l, int x, int y) {
+    if (inside(l.close_button, x, y))
+        return HTCLOSE;
+    if (inside(l.max_button, x, y))
+        return HTMAXBUTTON;
+    if (inside(l.min_button, x, y))
+        return HTMINBUTTON;
+    if (inside(l.help_button, x, y))
+        return HTHELP;
+    if (!empty_rect(l.sys_icon) && x < l.sys_icon.right + 1 && y >= l.caption.top &&
+        y < l.caption.bottom)
+        return HTSYSMENU;
+    return HTCAPTION;
+}
+
+} // namespace
+
 int nc_hit_test(const NcLayout& l, POINT p) {
     const int x = p.x - l.window.left;
     const int y = p.y - l.window.top;
@@ -163,8 +184,10 @@ int nc_hit_test(const NcLayout& l, POINT p) {
         return HTNOWHERE;
     if (inside(l.client, x, y))
         return HTCLIENT;
+    // A minimised window is all caption, and its buttons work as they do
+    // on any caption.
     if (l.style & WS_MINIMIZE)
-        return HTCAPTION;
+        return caption_hit(l, x, y);
 
     if (!inside(l.inner, x, y)) {
         if (!l.sizable)
@@ -185,19 +208,8 @@ int nc_hit_test(const NcLayout& l, POINT p) {
         return top ? HTTOPRIGHT : bottom ? HTBOTTOMRIGHT : HTRIGHT;
     }
 
-    if (!empty_rect(l.caption) && y >= l.caption.top && y <= l.caption.bottom) {
-        if (inside(l.close_button, x, y))
-            return HTCLOSE;
-        if (inside(l.max_button, x, y))
-            return HTMAXBUTTON;
-        if (inside(l.min_button, x, y))
-            return HTMINBUTTON;
-        if (inside(l.help_button, x, y))
-            return HTHELP;
-        if (!empty_rect(l.sys_icon) && x < l.sys_icon.right + 1 && y < l.caption.bottom)
-            return HTSYSMENU;
-        return HTCAPTION;
-    }
+    if (!empty_rect(l.caption) && y >= l.caption.top && y <= l.caption.bottom)
+        return caption_hit(l, x, y);
     if (!empty_rect(l.menu) && y >= l.menu.top && y <= l.menu.bottom)
         return HTMENU;
     if (inside(l.vscroll, x, y))
@@ -363,19 +375,27 @@ void paint_scrollbar(HDC dc, const RECT& bar, bool vertical, const NcScrollBar& 
                            : RECT{bar.right - arrow, bar.top, bar.right, bar.bottom};
     const bool usable = s.enabled && s.max > s.min;
     const UINT inactive = usable ? 0 : DFCS_INACTIVE;
+    const UINT first_off = (s.disabled & ESB_DISABLE_LTUP) ? DFCS_INACTIVE : inactive;
+    const UINT second_off = (s.disabled & ESB_DISABLE_RTDN) ? DFCS_INACTIVE : inactive;
     DrawFrameControl(dc, &first, DFC_SCROLL,
-                     (vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | inactive |
+                     (vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | first_off |
                          (s.pressed == kScrollPressedLineUp ? DFCS_PUSHED : 0));
     DrawFrameControl(dc, &second, DFC_SCROLL,
-                     (vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | inactive |
+                     (vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | second_off |
                          (s.pressed == kScrollPressedLineDown ? DFCS_PUSHED : 0));
     RECT track = vertical ? RECT{bar.left, first.bottom, bar.right, second.top}
                           : RECT{first.right, bar.top, second.left, bar.bottom};
     if (empty_rect(track))
         return;
+    auto page_area = [&](const RECT& r) {
+        if (s.track)
+            FillRect(dc, &r, s.track);
+        else
+            dither(dc, r, COLOR_BTNFACE, COLOR_BTNHIGHLIGHT);
+    };
     RECT thumb{};
     if (!scrollbar_thumb(bar, vertical, s, thumb)) {
-        dither(dc, track, COLOR_BTNFACE, COLOR_BTNHIGHLIGHT);
+        page_area(track);
         return;
     }
     RECT before = vertical ? RECT{track.left, track.top, track.right, thumb.top}
@@ -386,11 +406,11 @@ void paint_scrollbar(HDC dc, const RECT& bar, bool vertical, const NcScrollBar& 
     if (s.pressed == kScrollPressedPageUp)
         fill(dc, before, COLOR_3DDKSHADOW);
     else
-        dither(dc, before, COLOR_BTNFACE, COLOR_BTNHIGHLIGHT);
+        page_area(before);
     if (s.pressed == kScrollPressedPageDown)
         fill(dc, after, COLOR_3DDKSHADOW);
     else
-        dither(dc, after, COLOR_BTNFACE, COLOR_BTNHIGHLIGHT);
+        page_area(after);
     DrawFrameControl(dc, &thumb, DFC_BUTTON, DFCS_BUTTONPUSH);
 }
 
@@ -403,8 +423,14 @@ void paint_nonclient(HDC dc, const NcLayout& l, const NcState& s) {
         paint_scrollbar(dc, l.vscroll, true, s.vscroll);
     if (!empty_rect(l.hscroll))
         paint_scrollbar(dc, l.hscroll, false, s.hscroll);
-    if (!empty_rect(l.size_box))
-        fill(dc, l.size_box, COLOR_BTNFACE);
+    if (!empty_rect(l.size_box)) {
+        // A window that can be sized from the corner shows the grip there.
+        RECT box = l.size_box;
+        if (l.sizable)
+            DrawFrameControl(dc, &box, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
+        else
+            fill(dc, box, COLOR_BTNFACE);
+    }
 }
 
 } // namespace kestrel::user::look

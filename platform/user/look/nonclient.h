@@ -85,8 +85,11 @@ struct NcScrollBar {
     int page = 0;
     int pos = 0;
     bool enabled = true;
+    UINT disabled = 0; // ESB_DISABLE_LTUP / ESB_DISABLE_RTDN arrows
     // HT code of the part held down: 0 none, or one of kScroll* below.
     int pressed = 0;
+    // What the page areas are filled with; none: the classic dither.
+    HBRUSH track = nullptr;
 };
 inline constexpr int kScrollPressedLineUp = 1;
 inline constexpr int kScrollPressedLineDown = 2;

@@ -33,10 +33,29 @@ std::u16string from_utf8(const std::string& s) {
     return out;
 }
 
+bool takes_files(HWND h) {
+    return static_cast<DWORD>(GetWindowLongPtrW(h, GWL_EXSTYLE)) & WS_EX_ACCEPTFILES;
+}
+
+// The window under the point that takes files, or its nearest ancestor that
+// does. The host has told the drag source that the drop was taken, so it is
+// never lost: when nothing there takes files (the point is on the desktop,
+// or on a window that takes none) it goes to the active window's, or else
+// the topmost visible top-level window's, nearest ancestor that does.
 HWND accepting_window(POINT pt) {
-    for (HWND h = WindowFromPoint(pt); h; h = GetParent(h))
-        if (static_cast<DWORD>(GetWindowLongPtrW(h, GWL_EXSTYLE)) & WS_EX_ACCEPTFILES)
-            return h;
+    const auto taker = [](HWND from) -> HWND {
+        for (HWND h = from; h; h = GetParent(h))
+            if (takes_files(h))
+                return h;
+        return nullptr;
+    };
+    if (HWND h = taker(WindowFromPoint(pt)))
+        return h;
+    if (HWND h = taker(GetActiveWindow()))
+        return h;
+    for (HWND top = GetTopWindow(nullptr); top; top = GetWindow(top, GW_HWNDNEXT))
+        if (IsWindowVisible(top) && takes_files(top))
+            return top;
     return nullptr;
 }
 

@@ -1,7 +1,7 @@
 // Shared declarations of the user services' units.
 #pragma once
 
-#include "platform/user/services/hooks.h"
+#include "platform/user/services/seam.h"
 
 #include <win32/winbase.h>
 #include <win32/winerror.h>
@@ -19,7 +19,7 @@ void reset_clipboard();
 void reset_caret();
 void reset_drops();
 void reset_icons();
-void count_beep();
+void reset_beeps();
 
 // An icon or cursor made from the bytes of an .ico or .cur file, the image
 // nearest cx by cy (0 = the system size); null when nothing in it reads.

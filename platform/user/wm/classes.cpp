@@ -36,7 +36,7 @@ std::shared_ptr<WindowClass> find_by_atom(std::u16string_view name) {
             return nullptr;
         value = value * 10 + (c - u'0');
     }
-    for (auto& c : us().classes)
+    for (auto& c : user_state().classes)
         if (c->atom == value)
             return c;
     return nullptr;
@@ -61,17 +61,17 @@ struct ClassDesc {
 ATOM register_class(ClassDesc desc) {
     if (desc.name.empty() || desc.cls_extra < 0 || desc.wnd_extra < 0 || desc.cls_extra > 40000 ||
         desc.wnd_extra > 40000) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     bool global = (desc.style & CS_GLOBALCLASS) != 0;
-    for (auto& c : us().classes) {
+    for (auto& c : user_state().classes) {
         if (!equal_nocase(c->name, desc.name))
             continue;
         // A local class may hide a global one of the same name; two classes
         // of one module may not share a name.
         if (c->instance == desc.instance || (global && c->global)) {
-            set_error(ERROR_CLASS_ALREADY_EXISTS);
+            SetLastError(ERROR_CLASS_ALREADY_EXISTS);
             return 0;
         }
     }
@@ -95,9 +95,9 @@ ATOM register_class(ClassDesc desc) {
     cls->global = global;
     // Local classes are found before global ones.
     if (global)
-        us().classes.push_back(cls);
+        user_state().classes.push_back(cls);
     else
-        us().classes.insert(us().classes.begin(), cls);
+        user_state().classes.insert(user_state().classes.begin(), cls);
     return cls->atom;
 }
 
@@ -131,17 +131,17 @@ ClassDesc desc_from(const WC& wc, bool unicode) {
 }
 
 bool unregister(const std::u16string& name, HINSTANCE instance) {
-    auto& classes = us().classes;
+    auto& classes = user_state().classes;
     auto it = std::find_if(classes.begin(), classes.end(), [&](auto& c) {
         return (equal_nocase(c->name, name) || find_by_atom(name) == c) &&
                (c->instance == instance || c->global);
     });
     if (it == classes.end()) {
-        set_error(ERROR_CLASS_DOES_NOT_EXIST);
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return false;
     }
     if ((*it)->windows > 0) {
-        set_error(ERROR_CLASS_HAS_WINDOWS);
+        SetLastError(ERROR_CLASS_HAS_WINDOWS);
         return false;
     }
     classes.erase(it);
@@ -168,7 +168,7 @@ LONG_PTR get_class_long(Window& w, int index, std::size_t width = sizeof(LONG_PT
     WindowClass& c = *w.cls;
     if (index >= 0) {
         if (index + static_cast<int>(width) > c.cls_extra) {
-            set_error(ERROR_INVALID_INDEX);
+            SetLastError(ERROR_INVALID_INDEX);
             return 0;
         }
         if (width == sizeof(LONG)) {
@@ -204,7 +204,7 @@ LONG_PTR get_class_long(Window& w, int index, std::size_t width = sizeof(LONG_PT
     case GCW_ATOM:
         return c.atom;
     default:
-        set_error(ERROR_INVALID_INDEX);
+        SetLastError(ERROR_INVALID_INDEX);
         return 0;
     }
 }
@@ -214,7 +214,7 @@ LONG_PTR set_class_long(Window& w, int index, LONG_PTR v, bool unicode, std::siz
     LONG_PTR old = get_class_long(w, index, width);
     if (index >= 0) {
         if (index + static_cast<int>(width) > c.cls_extra) {
-            set_error(ERROR_INVALID_INDEX);
+            SetLastError(ERROR_INVALID_INDEX);
             return 0;
         }
         std::memcpy(c.extra.data() + index, &v, width);
@@ -252,7 +252,7 @@ LONG_PTR set_class_long(Window& w, int index, LONG_PTR v, bool unicode, std::siz
         c.menu_id = v;
         break;
     default:
-        set_error(ERROR_INVALID_INDEX);
+        SetLastError(ERROR_INVALID_INDEX);
         return 0;
     }
     return old;
@@ -264,7 +264,7 @@ std::shared_ptr<WindowClass> find_class(std::u16string_view name, HINSTANCE inst
     if (auto by_atom = find_by_atom(name))
         return by_atom;
     std::shared_ptr<WindowClass> global;
-    for (auto& c : us().classes) {
+    for (auto& c : user_state().classes) {
         if (!equal_nocase(c->name, name))
             continue;
         if (c->instance == instance && !c->global)
@@ -290,30 +290,30 @@ using namespace kestrel;
 using namespace kestrel::user;
 
 ATOM WINAPI RegisterClassA(const WNDCLASSA* wc) {
-    if (!enter("RegisterClassA"))
+    if (!kernel::gui_thread_check("RegisterClassA"))
         return 0;
     if (!wc) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     return register_class(desc_from(*wc, false));
 }
 
 ATOM WINAPI RegisterClassW(const WNDCLASSW* wc) {
-    if (!enter("RegisterClassW"))
+    if (!kernel::gui_thread_check("RegisterClassW"))
         return 0;
     if (!wc) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     return register_class(desc_from(*wc, true));
 }
 
 ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc) {
-    if (!enter("RegisterClassExA"))
+    if (!kernel::gui_thread_check("RegisterClassExA"))
         return 0;
     if (!wc || wc->cbSize != sizeof(WNDCLASSEXA)) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     ClassDesc s = desc_from(*wc, false);
@@ -322,10 +322,10 @@ ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc) {
 }
 
 ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* wc) {
-    if (!enter("RegisterClassExW"))
+    if (!kernel::gui_thread_check("RegisterClassExW"))
         return 0;
     if (!wc || wc->cbSize != sizeof(WNDCLASSEXW)) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     ClassDesc s = desc_from(*wc, true);
@@ -334,20 +334,20 @@ ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* wc) {
 }
 
 BOOL WINAPI UnregisterClassA(LPCSTR name, HINSTANCE instance) {
-    if (!enter("UnregisterClassA"))
+    if (!kernel::gui_thread_check("UnregisterClassA"))
         return FALSE;
     if (!name) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     return unregister(name_from(name), instance);
 }
 
 BOOL WINAPI UnregisterClassW(LPCWSTR name, HINSTANCE instance) {
-    if (!enter("UnregisterClassW"))
+    if (!kernel::gui_thread_check("UnregisterClassW"))
         return FALSE;
     if (!name) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     return unregister(name_from(name), instance);
@@ -359,11 +359,11 @@ namespace {
 // types; the Ex forms also give the small icon and answer the class atom.
 template <class Name, class Info>
 BOOL class_info(const char* api, HINSTANCE instance, Name name, Info* out) {
-    if (!enter(api))
+    if (!kernel::gui_thread_check(api))
         return FALSE;
     auto c = name && out ? find_class(name_from(name), instance) : nullptr;
     if (!c) {
-        set_error(ERROR_CLASS_DOES_NOT_EXIST);
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return FALSE;
     }
     fill_info(*c, *out, name);
@@ -403,76 +403,76 @@ int copy_name(const std::u16string& name, Char* out, int max, Convert conv) {
 } // namespace
 
 int WINAPI GetClassNameA(HWND h, LPSTR out, int max) {
-    if (!enter("GetClassNameA"))
+    if (!kernel::gui_thread_check("GetClassNameA"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w)
         return 0;
     return copy_name(w->cls->name, out, max, [](auto& s) { return wide_to_ansi(s); });
 }
 
 int WINAPI GetClassNameW(HWND h, LPWSTR out, int max) {
-    if (!enter("GetClassNameW"))
+    if (!kernel::gui_thread_check("GetClassNameW"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w)
         return 0;
     return copy_name(w->cls->name, out, max, [](auto& s) { return s; });
 }
 
 ULONG_PTR WINAPI GetClassLongPtrA(HWND h, int index) {
-    if (!enter("GetClassLongPtrA"))
+    if (!kernel::gui_thread_check("GetClassLongPtrA"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     return w ? static_cast<ULONG_PTR>(get_class_long(*w, index)) : 0;
 }
 
 ULONG_PTR WINAPI GetClassLongPtrW(HWND h, int index) {
-    if (!enter("GetClassLongPtrW"))
+    if (!kernel::gui_thread_check("GetClassLongPtrW"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     return w ? static_cast<ULONG_PTR>(get_class_long(*w, index)) : 0;
 }
 
 ULONG_PTR WINAPI SetClassLongPtrA(HWND h, int index, LONG_PTR v) {
-    if (!enter("SetClassLongPtrA"))
+    if (!kernel::gui_thread_check("SetClassLongPtrA"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     return w ? static_cast<ULONG_PTR>(set_class_long(*w, index, v, false, sizeof(LONG_PTR))) : 0;
 }
 
 ULONG_PTR WINAPI SetClassLongPtrW(HWND h, int index, LONG_PTR v) {
-    if (!enter("SetClassLongPtrW"))
+    if (!kernel::gui_thread_check("SetClassLongPtrW"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     return w ? static_cast<ULONG_PTR>(set_class_long(*w, index, v, true, sizeof(LONG_PTR))) : 0;
 }
 
 DWORD WINAPI GetClassLongA(HWND h, int index) {
-    if (!enter("GetClassLongA"))
+    if (!kernel::gui_thread_check("GetClassLongA"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     return w ? static_cast<DWORD>(get_class_long(*w, index, sizeof(LONG))) : 0;
 }
 
 DWORD WINAPI GetClassLongW(HWND h, int index) {
-    if (!enter("GetClassLongW"))
+    if (!kernel::gui_thread_check("GetClassLongW"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     return w ? static_cast<DWORD>(get_class_long(*w, index, sizeof(LONG))) : 0;
 }
 
 DWORD WINAPI SetClassLongA(HWND h, int index, LONG v) {
-    if (!enter("SetClassLongA"))
+    if (!kernel::gui_thread_check("SetClassLongA"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     return w ? static_cast<DWORD>(set_class_long(*w, index, v, false, sizeof(LONG))) : 0;
 }
 
 DWORD WINAPI SetClassLongW(HWND h, int index, LONG v) {
-    if (!enter("SetClassLongW"))
+    if (!kernel::gui_thread_check("SetClassLongW"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     return w ? static_cast<DWORD>(set_class_long(*w, index, v, true, sizeof(LONG))) : 0;
 }
 

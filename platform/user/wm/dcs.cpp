@@ -33,7 +33,7 @@ POINT surface_offset(const Window& w, const Window& top) {
 
 RECT to_surface(const Window& w, const Window& top, RECT r_in_parent_coords) {
     // Rectangles stored on a window are in its parent's client coordinates.
-    POINT po = client_origin(*find_window(w.parent));
+    POINT po = client_origin(*lookup_window(w.parent));
     RECT tr = window_rect_screen(top);
     offset_rect(r_in_parent_coords, po.x - tr.left, po.y - tr.top);
     return r_in_parent_coords;
@@ -85,10 +85,10 @@ void drop_own_dc(const void* key) {
 }
 
 bool locked(const Window& w) {
-    HWND lock = us().lock_update;
+    HWND lock = user_state().lock_update;
     if (!lock)
         return false;
-    for (const Window* cur = &w; cur; cur = find_window(cur->parent)) {
+    for (const Window* cur = &w; cur; cur = lookup_window(cur->parent)) {
         if (cur->handle == lock)
             return true;
         if (is_desktop(*cur))
@@ -132,7 +132,7 @@ gdi::Region visible_region(Window& w, bool client_only, bool clip_children, bool
     }
     if (clip_children) {
         for (HWND c : w.children) {
-            Window* cw = find_window(c);
+            Window* cw = lookup_window(c);
             if (cw && (cw->style & WS_VISIBLE))
                 subtract_window(vis, *cw, *top);
         }
@@ -141,14 +141,14 @@ gdi::Region visible_region(Window& w, bool client_only, bool clip_children, bool
     // siblings above clip where the window asks for it.
     bool siblings = clip_siblings;
     for (Window* cur = &w; cur != top;) {
-        Window* parent = find_window(cur->parent);
+        Window* parent = lookup_window(cur->parent);
         if (!parent)
             break;
         if (siblings) {
             for (HWND s : parent->children) {
                 if (s == cur->handle)
                     break;
-                Window* sw = find_window(s);
+                Window* sw = lookup_window(s);
                 if (sw && (sw->style & WS_VISIBLE))
                     subtract_window(vis, *sw, *top);
             }
@@ -170,11 +170,11 @@ using namespace kestrel;
 using namespace kestrel::user;
 
 HDC WINAPI GetDCEx(HWND h, HRGN rgn, DWORD flags) {
-    if (!enter("GetDCEx"))
+    if (!kernel::gui_thread_check("GetDCEx"))
         return nullptr;
     if (!h)
-        h = us().desktop;
-    Window* w = window_from(h);
+        h = user_state().desktop;
+    Window* w = checked_window(h);
     if (!w)
         return nullptr;
     std::optional<gdi::Region> extra;
@@ -184,7 +184,7 @@ HDC WINAPI GetDCEx(HWND h, HRGN rgn, DWORD flags) {
             // The region is ours now, as documented.
             gdi::delete_region_handle(rgn);
         } else if (rgn && rgn != reinterpret_cast<HRGN>(1)) {
-            set_error(ERROR_INVALID_HANDLE);
+            SetLastError(ERROR_INVALID_HANDLE);
             return nullptr;
         }
     }
@@ -206,7 +206,7 @@ HDC WINAPI GetDCEx(HWND h, HRGN rgn, DWORD flags) {
     bool clip_siblings = (flags & DCX_CLIPSIBLINGS) || (!cache && (w->style & WS_CLIPSIBLINGS));
     gdi::Region vis;
     if ((flags & DCX_PARENTCLIP) && !is_top_level(*w)) {
-        Window* parent = find_window(w->parent);
+        Window* parent = lookup_window(w->parent);
         vis = visible_region(*parent, true, false, (parent->style & WS_CLIPSIBLINGS) != 0);
         vis.intersect(visible_region(*w, !window_dc, false, false).bounds());
     } else {
@@ -252,7 +252,7 @@ HDC WINAPI GetDCEx(HWND h, HRGN rgn, DWORD flags) {
     }
     HDC dc = gdi::create_surface_dc(top->surface, origin, std::move(vis));
     if (!dc) {
-        set_error(ERROR_NOT_ENOUGH_MEMORY);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     if (gdi::DC* d = gdi::dc_from_handle(dc))
@@ -264,22 +264,22 @@ HDC WINAPI GetDCEx(HWND h, HRGN rgn, DWORD flags) {
 }
 
 HDC WINAPI GetDC(HWND h) {
-    if (!enter("GetDC"))
+    if (!kernel::gui_thread_check("GetDC"))
         return nullptr;
     return GetDCEx(h, nullptr, 0);
 }
 
 HDC WINAPI GetWindowDC(HWND h) {
-    if (!enter("GetWindowDC"))
+    if (!kernel::gui_thread_check("GetWindowDC"))
         return nullptr;
     return GetDCEx(h, nullptr, DCX_WINDOW);
 }
 
 int WINAPI ReleaseDC(HWND h, HDC dc) {
-    if (!enter("ReleaseDC"))
+    if (!kernel::gui_thread_check("ReleaseDC"))
         return 0;
     auto it = window_dcs().find(dc);
-    if (it == window_dcs().end() || (h && it->second.hwnd != h && find_window(h)))
+    if (it == window_dcs().end() || (h && it->second.hwnd != h && lookup_window(h)))
         return 0;
     HWND owner = it->second.hwnd;
     bool validate = it->second.validate;
@@ -287,7 +287,7 @@ int WINAPI ReleaseDC(HWND h, HDC dc) {
     bool own = is_own_dc(dc);
     if (!own)
         window_dcs().erase(it);
-    if (Window* w = find_window(owner)) {
+    if (Window* w = lookup_window(owner)) {
         if (gdi::DC* d = gdi::dc_from_handle(dc); d && d->visible) {
             if (!d->visible->empty()) {
                 RECT area = d->visible->bounds();
@@ -303,32 +303,32 @@ int WINAPI ReleaseDC(HWND h, HDC dc) {
 }
 
 HWND WINAPI WindowFromDC(HDC dc) {
-    if (!enter("WindowFromDC"))
+    if (!kernel::gui_thread_check("WindowFromDC"))
         return nullptr;
     auto it = window_dcs().find(dc);
-    if (it == window_dcs().end() || !find_window(it->second.hwnd))
+    if (it == window_dcs().end() || !lookup_window(it->second.hwnd))
         return nullptr;
     return it->second.hwnd;
 }
 
 BOOL WINAPI LockWindowUpdate(HWND h) {
-    if (!enter("LockWindowUpdate"))
+    if (!kernel::gui_thread_check("LockWindowUpdate"))
         return FALSE;
     if (!h) {
-        HWND old = us().lock_update;
-        us().lock_update = nullptr;
+        HWND old = user_state().lock_update;
+        user_state().lock_update = nullptr;
         // What was drawn while locked was lost; it is painted again.
-        if (Window* w = find_window(old))
+        if (Window* w = lookup_window(old))
             redraw(*w, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
         return TRUE;
     }
-    if (!window_from(h))
+    if (!checked_window(h))
         return FALSE;
-    if (us().lock_update && us().lock_update != h) {
-        set_error(ERROR_SCREEN_ALREADY_LOCKED);
+    if (user_state().lock_update && user_state().lock_update != h) {
+        SetLastError(ERROR_SCREEN_ALREADY_LOCKED);
         return FALSE;
     }
-    us().lock_update = h;
+    user_state().lock_update = h;
     return TRUE;
 }
 
@@ -377,9 +377,9 @@ void report_update(const gdi::Region& upd, HRGN out_rgn, LPRECT out_rect) {
 
 int WINAPI ScrollWindowEx(HWND h, int dx, int dy, const RECT* scroll, const RECT* clip,
                           HRGN out_rgn, LPRECT out_rect, UINT flags) {
-    if (!enter("ScrollWindowEx"))
+    if (!kernel::gui_thread_check("ScrollWindowEx"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w)
         return 0;
     auto keep = share_window(h);
@@ -417,7 +417,7 @@ int WINAPI ScrollWindowEx(HWND h, int dx, int dy, const RECT* scroll, const RECT
     }
     if (flags & SW_SCROLLCHILDREN) {
         for (HWND c : std::vector<HWND>(w->children)) {
-            Window* cw = find_window(c);
+            Window* cw = lookup_window(c);
             if (!cw)
                 continue;
             if (scroll && rect_empty(intersect(cw->window, *scroll)))
@@ -426,7 +426,7 @@ int WINAPI ScrollWindowEx(HWND h, int dx, int dy, const RECT* scroll, const RECT
                          SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
         }
     }
-    if (!(w = find_window(h)))
+    if (!(w = lookup_window(h)))
         return 0;
     report_update(update, out_rgn, out_rect);
     if (flags & (SW_INVALIDATE | SW_ERASE)) {
@@ -445,7 +445,7 @@ BOOL WINAPI ScrollWindow(HWND h, int dx, int dy, const RECT* scroll, const RECT*
 
 BOOL WINAPI ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN out_rgn,
                      LPRECT out_rect) {
-    if (!enter("ScrollDC"))
+    if (!kernel::gui_thread_check("ScrollDC"))
         return FALSE;
     gdi::DC* dc = gdi::dc_from_handle(hdc);
     if (!dc)
@@ -466,7 +466,7 @@ BOOL WINAPI ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* cl
     RECT sarea = area;
     offset_rect(sarea, dc->origin.x, dc->origin.y);
     gdi::Region moved = shift_pixels(*surface, valid, sarea, ddx, ddy);
-    if (Window* w = find_window(WindowFromDC(hdc)); w && !moved.empty()) {
+    if (Window* w = lookup_window(WindowFromDC(hdc)); w && !moved.empty()) {
         RECT changed = moved.bounds();
         window_surface_changed(*w, &changed);
     }
@@ -482,16 +482,16 @@ BOOL WINAPI ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* cl
 }
 
 BOOL WINAPI PrintWindow(HWND h, HDC target, UINT flags) {
-    if (!enter("PrintWindow"))
+    if (!kernel::gui_thread_check("PrintWindow"))
         return FALSE;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w || !gdi::dc_from_handle(target))
         return FALSE;
     auto keep = share_window(h);
     // The backing store holds the window whole, whatever covers it on the
     // screen; bring it up to date and copy it.
     UpdateWindow(h);
-    if (!(w = find_window(h)))
+    if (!(w = lookup_window(h)))
         return FALSE;
     bool client = flags & PW_CLIENTONLY;
     HDC src = GetDCEx(h, nullptr, DCX_CACHE | (client ? 0 : DCX_WINDOW));

@@ -1,7 +1,7 @@
 // DefWindowProc: what a window does with a message its procedure leaves
 // alone.
-#include "platform/user/hooks.h"
 #include "platform/user/look/nonclient.h"
+#include "platform/user/menu_bar.h"
 #include "platform/user/sysparams.h"
 #include "platform/user/wm.h"
 
@@ -16,15 +16,13 @@ namespace kestrel::user {
 namespace {
 
 look::NcLayout layout_of(const Window& w) {
-    int menu = ncl_menu_height(w);
-    return look::nc_layout(window_rect_screen(w), w.style, w.exstyle, menu > 0,
-                           menu ? menu : look::kMenuBar);
+    return window_layout(w);
 }
 
 RECT client_from_window(const Window& w, const RECT& window_rect) {
     if (w.style & WS_MINIMIZE)
         return RECT{window_rect.left, window_rect.top, window_rect.left, window_rect.top};
-    int menu = ncl_menu_height(w);
+    int menu = ncl_menu_height(w, &window_rect);
     RECT in = look::nc_insets(w.style, w.exstyle, menu > 0, menu ? menu : look::kMenuBar, true);
     RECT r{window_rect.left + in.left, window_rect.top + in.top, window_rect.right - in.right,
            window_rect.bottom - in.bottom};
@@ -118,6 +116,7 @@ HCURSOR cursor_for_hit(int hit) {
         break;
     case HTTOPLEFT:
     case HTBOTTOMRIGHT:
+    case HTSIZE:
         id = IDC_SIZENWSE;
         break;
     case HTTOPRIGHT:
@@ -136,7 +135,7 @@ LRESULT set_cursor(Window& w, WPARAM wp, LPARAM lp, bool unicode) {
     int hit = static_cast<short>(LOWORD(lp));
     UINT mouse_msg = HIWORD(lp);
     // A parent gets the first say over its children's cursor.
-    if (is_child(w) && find_window(w.parent))
+    if (is_child(w) && lookup_window(w.parent))
         if (send(w.parent, WM_SETCURSOR, wp, lp, unicode))
             return TRUE;
     if (hit == HTERROR) {
@@ -144,10 +143,10 @@ LRESULT set_cursor(Window& w, WPARAM wp, LPARAM lp, bool unicode) {
             mouse_msg == WM_MBUTTONDOWN) {
             MessageBeep(0);
             // Clicking a window disabled by a modal popup brings the popup up.
-            Window* target = find_window(reinterpret_cast<HWND>(wp));
+            Window* target = lookup_window(reinterpret_cast<HWND>(wp));
             if (target)
-                for (HWND c : find_window(us().desktop)->children) {
-                    Window* cw = find_window(c);
+                for (HWND c : lookup_window(user_state().desktop)->children) {
+                    Window* cw = lookup_window(c);
                     if (cw && cw->owner == target->handle && (cw->style & WS_VISIBLE) &&
                         !(cw->style & WS_DISABLED)) {
                         SetActiveWindow(c);
@@ -158,7 +157,7 @@ LRESULT set_cursor(Window& w, WPARAM wp, LPARAM lp, bool unicode) {
         return FALSE;
     }
     if (hit == HTCLIENT) {
-        if (!find_window(h) || !w.cls->cursor)
+        if (!lookup_window(h) || !w.cls->cursor)
             return FALSE;
         SetCursor(w.cls->cursor);
         return TRUE;
@@ -192,16 +191,22 @@ LRESULT sys_command(Window& w, WPARAM wp, LPARAM lp) {
         int code = (wp & 0xFFF0) == SC_MOVE ? HTCAPTION : (hit ? hit + HTLEFT - 1 : HTBOTTOMRIGHT);
         POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
         if (!lp)
-            pt = us().cursor;
+            pt = user_state().cursor;
         begin_nc_track(w, code, pt);
+        return 0;
+    }
+    case SC_VSCROLL:
+    case SC_HSCROLL: {
+        POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        begin_scroll_track(w, (wp & 0xFFF0) == SC_VSCROLL, pt);
         return 0;
     }
     case SC_KEYMENU:
     case SC_MOUSEMENU:
         // The menu bar is the menu code's; without one there is nothing to
         // enter.
-        if (const MenuBarHooks& hooks = menu_bar_hooks(); hooks.track) {
-            hooks.track(h, wp, lp);
+        if (const MenuBarCallbacks& callbacks = menu_bar_callbacks(); callbacks.track) {
+            callbacks.track(h, wp, lp);
             return 0;
         }
         if (ncl_menu_height(w) == 0 && lp && lp != ' ')
@@ -218,9 +223,9 @@ LRESULT nc_button_down(Window& w, WPARAM hit, LPARAM lp) {
     switch (hit) {
     case HTCAPTION: {
         Window* top = top_level_of(w);
-        if (top && us().active != top->handle)
+        if (top && user_state().active != top->handle)
             SetActiveWindow(top->handle);
-        if (find_window(h))
+        if (lookup_window(h))
             send(h, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lp);
         return 0;
     }
@@ -234,15 +239,28 @@ LRESULT nc_button_down(Window& w, WPARAM hit, LPARAM lp) {
     case HTBOTTOMRIGHT:
         send(h, WM_SYSCOMMAND, SC_SIZE + (hit - HTLEFT + 1), lp);
         return 0;
+    case HTSIZE:
+        send(h, WM_SYSCOMMAND, SC_SIZE + WMSZ_BOTTOMRIGHT, lp);
+        return 0;
+    case HTVSCROLL:
+        send(h, WM_SYSCOMMAND, SC_VSCROLL + HTVSCROLL, lp);
+        return 0;
+    case HTHSCROLL:
+        send(h, WM_SYSCOMMAND, SC_HSCROLL + HTHSCROLL, lp);
+        return 0;
     case HTCLOSE:
     case HTMINBUTTON:
     case HTMAXBUTTON:
+        if (hit == HTCLOSE && close_disabled(w))
+            return 0;
         begin_nc_track(w, static_cast<int>(hit), pt);
         return 0;
     case HTMENU:
         send(h, WM_SYSCOMMAND, SC_MOUSEMENU + HTMENU, lp);
         return 0;
     case HTSYSMENU:
+        if (w.style & WS_SYSMENU)
+            send(h, WM_SYSCOMMAND, SC_MOUSEMENU + HTSYSMENU, lp);
         return 0;
     default:
         return 0;
@@ -260,6 +278,8 @@ void print_window(Window& w, HDC dc, LPARAM flags) {
         look::NcState st;
         st.active = w.active_frame;
         st.text = w.text;
+        st.vscroll = own_scroll_shown(w, true);
+        st.hscroll = own_scroll_shown(w, false);
         look::paint_nonclient(dc, layout, st);
     }
     int cx = w.client.left - w.window.left, cy = w.client.top - w.window.top;
@@ -269,13 +289,13 @@ void print_window(Window& w, HDC dc, LPARAM flags) {
     IntersectClipRect(dc, 0, 0, w.client.right - w.client.left, w.client.bottom - w.client.top);
     if (flags & PRF_ERASEBKGND)
         send(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-    if ((flags & PRF_CLIENT) && find_window(h))
+    if ((flags & PRF_CLIENT) && lookup_window(h))
         send(h, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), flags);
     RestoreDC(dc, saved);
-    if ((flags & PRF_CHILDREN) && find_window(h)) {
+    if ((flags & PRF_CHILDREN) && lookup_window(h)) {
         std::vector<HWND> kids(w.children.rbegin(), w.children.rend());
         for (HWND c : kids) {
-            Window* cw = find_window(c);
+            Window* cw = lookup_window(c);
             if (!cw || !(cw->style & WS_VISIBLE))
                 continue;
             int x = cw->window.left, y = cw->window.top;
@@ -307,7 +327,7 @@ LRESULT pos_changed(Window& w, const WINDOWPOS* pos) {
     bool state = pos->flags & SWP_STATECHANGED;
     if (!(pos->flags & SWP_NOMOVE) || state)
         send(h, WM_MOVE, 0, MAKELPARAM(w.client.left, w.client.top));
-    Window* cur = find_window(h);
+    Window* cur = lookup_window(h);
     if (!cur)
         return 0;
     if (!(pos->flags & SWP_NOSIZE) || state) {
@@ -323,7 +343,7 @@ LRESULT pos_changed(Window& w, const WINDOWPOS* pos) {
 int alt_tap_key = 0; // VK_MENU pressed alone, for SC_KEYMENU on release
 
 LRESULT def_window_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool unicode) {
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w)
         return 0;
     switch (msg) {
@@ -351,8 +371,6 @@ LRESULT def_window_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool unicode) {
         RECT wr = window_rect_screen(*w);
         if (pt.x < wr.left || pt.x >= wr.right || pt.y < wr.top || pt.y >= wr.bottom)
             return HTNOWHERE;
-        if (w->style & WS_MINIMIZE)
-            return HTCAPTION;
         return look::nc_hit_test(layout_of(*w), pt);
     }
     case WM_NCPAINT:
@@ -404,7 +422,7 @@ LRESULT def_window_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool unicode) {
     case WM_SYSKEYDOWN:
         if (wp == VK_F4 && (HIWORD(lp) & KF_ALTDOWN)) {
             Window* top = top_level_of(*w);
-            if (top && !(HIWORD(lp) & KF_REPEAT))
+            if (top && !(HIWORD(lp) & KF_REPEAT) && !close_disabled(*top))
                 post(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
             alt_tap_key = 0;
             return 0;
@@ -483,9 +501,10 @@ LRESULT def_window_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool unicode) {
         }
         return 0;
     case WM_CANCELMODE:
-        if (us().tracking && us().tracking->hwnd == h)
-            us().tracking.reset();
-        if (us().capture == h)
+        if (user_state().tracking && user_state().tracking->hwnd == h)
+            user_state().tracking.reset();
+        cancel_scroll_track(h);
+        if (user_state().capture == h)
             ReleaseCapture();
         return 0;
     case WM_NCLBUTTONDOWN:
@@ -500,8 +519,10 @@ LRESULT def_window_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool unicode) {
             send(h, WM_SYSCOMMAND, SC_CLOSE, lp);
             return 0;
         }
-        // A quick second press on a caption button is just a press.
-        if (wp == HTCLOSE || wp == HTMINBUTTON || wp == HTMAXBUTTON)
+        // A quick second press on a caption button or a scroll bar is just
+        // a press.
+        if (wp == HTCLOSE || wp == HTMINBUTTON || wp == HTMAXBUTTON || wp == HTVSCROLL ||
+            wp == HTHSCROLL)
             return nc_button_down(*w, wp, lp);
         return 0;
     case WM_NCRBUTTONUP:
@@ -526,19 +547,19 @@ using namespace kestrel;
 using namespace kestrel::user;
 
 LRESULT WINAPI DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!enter("DefWindowProcA"))
+    if (!kernel::gui_thread_check("DefWindowProcA"))
         return 0;
     return def_window_proc(h, msg, wp, lp, false);
 }
 
 LRESULT WINAPI DefWindowProcW(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!enter("DefWindowProcW"))
+    if (!kernel::gui_thread_check("DefWindowProcW"))
         return 0;
     return def_window_proc(h, msg, wp, lp, true);
 }
 
 LRESULT WINAPI CallWindowProcA(WNDPROC proc, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!enter("CallWindowProcA"))
+    if (!kernel::gui_thread_check("CallWindowProcA"))
         return 0;
     if (!proc)
         return 0;
@@ -547,7 +568,7 @@ LRESULT WINAPI CallWindowProcA(WNDPROC proc, HWND h, UINT msg, WPARAM wp, LPARAM
 }
 
 LRESULT WINAPI CallWindowProcW(WNDPROC proc, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!enter("CallWindowProcW"))
+    if (!kernel::gui_thread_check("CallWindowProcW"))
         return 0;
     if (!proc)
         return 0;

@@ -20,7 +20,7 @@ std::unordered_map<LayerKey, std::uint64_t>& seen_generations() {
 }
 
 Compositor& compositor() {
-    UserState& s = us();
+    UserState& s = user_state();
     if (!s.compositor) {
         driver();
         s.compositor = std::make_unique<Compositor>(s.driver->screen_size());
@@ -35,8 +35,8 @@ LayerKey key_of(const Window& w) {
 int snapshot_rounds = 0;
 
 bool any_visible_top_level() {
-    for (HWND c : find_window(us().desktop)->children)
-        if (Window* w = find_window(c); w && (w->style & WS_VISIBLE))
+    for (HWND c : lookup_window(user_state().desktop)->children)
+        if (Window* w = lookup_window(c); w && (w->style & WS_VISIBLE))
             return true;
     return false;
 }
@@ -47,7 +47,7 @@ void maybe_snapshot() {
     const char* path = std::getenv("KESTREL_SNAPSHOT");
     if (!path || !*path)
         return;
-    UserState& s = us();
+    UserState& s = user_state();
     if (!s.snapshot_done) {
         if (!any_visible_top_level() || next_paint_window(nullptr))
             return;
@@ -56,28 +56,28 @@ void maybe_snapshot() {
         s.snapshot_done = true;
         snapshot_rounds = 0;
     }
-    std::vector<HWND> tops = find_window(s.desktop)->children;
+    std::vector<HWND> tops = lookup_window(s.desktop)->children;
     if (tops.empty())
         return;
     ++snapshot_rounds;
     if (snapshot_rounds > 50) {
         // The program would not close; make it.
         for (HWND h : tops)
-            if (find_window(h))
+            if (lookup_window(h))
                 DestroyWindow(h);
         PostQuitMessage(0);
         return;
     }
     // Enabled windows first: a modal dialog closes before its owner.
     for (HWND h : tops) {
-        Window* w = find_window(h);
+        Window* w = lookup_window(h);
         if (w && !(w->style & WS_DISABLED) && (w->style & WS_VISIBLE)) {
             post(h, WM_CLOSE, 0, 0);
             return;
         }
     }
     for (HWND h : tops)
-        if (find_window(h)) {
+        if (lookup_window(h)) {
             post(h, WM_CLOSE, 0, 0);
             return;
         }
@@ -86,7 +86,7 @@ void maybe_snapshot() {
 } // namespace
 
 DisplayDriver& driver() {
-    UserState& s = us();
+    UserState& s = user_state();
     if (!s.driver) {
         s.driver = create_display_driver();
         s.driver->set_clock([] { return now(); });
@@ -96,7 +96,7 @@ DisplayDriver& driver() {
 }
 
 void install_driver(std::unique_ptr<DisplayDriver> d) {
-    UserState& s = us();
+    UserState& s = user_state();
     s.driver = std::move(d);
     s.driver->set_clock([] { return now(); });
     set_screen_metrics(s.driver->screen_size());
@@ -126,15 +126,15 @@ void ensure_surface(Window& w) {
 }
 
 void sync_layers() {
-    UserState& s = us();
+    UserState& s = user_state();
     if (!s.driver)
         driver();
-    Window* desk = find_window(s.desktop);
+    Window* desk = lookup_window(s.desktop);
     if (!desk)
         return;
     std::vector<Layer> layers;
     for (HWND c : desk->children) {
-        Window* w = find_window(c);
+        Window* w = lookup_window(c);
         if (!w)
             continue;
         if (!w->surface)
@@ -167,13 +167,13 @@ void window_surface_changed(Window& w, const RECT* area) {
 }
 
 void present_screen() {
-    UserState& s = us();
-    Window* desk = find_window(s.desktop);
+    UserState& s = user_state();
+    Window* desk = lookup_window(s.desktop);
     if (!desk)
         return;
     // Anything drawn behind our back (a DC never released) still shows.
     for (HWND c : desk->children) {
-        Window* w = find_window(c);
+        Window* w = lookup_window(c);
         if (!w || !w->surface)
             continue;
         auto& seen = seen_generations()[key_of(*w)];

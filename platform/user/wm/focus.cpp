@@ -8,7 +8,7 @@ namespace kestrel::user {
 namespace {
 
 bool inside(HWND h, HWND root) {
-    for (Window* w = find_window(h); w; w = find_window(w->parent)) {
+    for (Window* w = lookup_window(h); w; w = lookup_window(w->parent)) {
         if (w->handle == root)
             return true;
         if (is_desktop(*w))
@@ -25,10 +25,10 @@ bool can_activate(const Window& w) {
 // The window that takes over when the active one goes: its owner when it
 // can, else the topmost window that can.
 HWND next_active(const Window& gone) {
-    if (Window* o = find_window(gone.owner); o && can_activate(*o))
+    if (Window* o = lookup_window(gone.owner); o && can_activate(*o))
         return o->handle;
-    for (HWND c : find_window(us().desktop)->children) {
-        Window* cw = find_window(c);
+    for (HWND c : lookup_window(user_state().desktop)->children) {
+        Window* cw = lookup_window(c);
         if (cw && cw != &gone && can_activate(*cw))
             return c;
     }
@@ -36,105 +36,106 @@ HWND next_active(const Window& gone) {
 }
 
 void send_activate_app(bool active, HWND except) {
-    for (HWND c : std::vector<HWND>(find_window(us().desktop)->children))
-        if (c != except && find_window(c))
+    for (HWND c : std::vector<HWND>(lookup_window(user_state().desktop)->children))
+        if (c != except && lookup_window(c))
             send(c, WM_ACTIVATEAPP, active, 0);
 }
 
 } // namespace
 
 void set_focus_internal(HWND h) {
-    HWND old = us().focus;
+    HWND old = user_state().focus;
     if (old == h)
         return;
-    if (old && find_window(old)) {
+    if (old && lookup_window(old)) {
         send(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(h), 0);
         // The handler moved the focus itself; that stands.
-        if (us().focus != old)
+        if (user_state().focus != old)
             return;
     }
-    if (h && !find_window(h))
+    if (h && !lookup_window(h))
         h = nullptr;
-    us().focus = h;
+    user_state().focus = h;
     if (h) {
-        if (Window* top = find_window(h) ? top_level_of(*find_window(h)) : nullptr)
+        if (Window* top = lookup_window(h) ? top_level_of(*lookup_window(h)) : nullptr)
             top->saved_focus = h;
-        send(h, WM_SETFOCUS, reinterpret_cast<WPARAM>(old && find_window(old) ? old : nullptr), 0);
+        send(h, WM_SETFOCUS, reinterpret_cast<WPARAM>(old && lookup_window(old) ? old : nullptr),
+             0);
     }
 }
 
 void activate_window(HWND h, int how) {
-    HWND old = us().active;
+    HWND old = user_state().active;
     if (old == h) {
-        if (h && !us().app_active) {
-            us().app_active = true;
+        if (h && !user_state().app_active) {
+            user_state().app_active = true;
             send_activate_app(true, nullptr);
         }
         return;
     }
-    Window* nw = h ? find_window(h) : nullptr;
+    Window* nw = h ? lookup_window(h) : nullptr;
     if (h && !nw)
         return;
-    if (old && find_window(old)) {
-        Window* ow = find_window(old);
+    if (old && lookup_window(old)) {
+        Window* ow = lookup_window(old);
         ow->active_frame = false;
         send(old, WM_NCACTIVATE, FALSE, reinterpret_cast<LPARAM>(h));
-        if (find_window(old))
+        if (lookup_window(old))
             send(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, (ow->style & WS_MINIMIZE) != 0),
                  reinterpret_cast<LPARAM>(h));
     }
-    us().active = h;
-    us().foreground = h;
+    user_state().active = h;
+    user_state().foreground = h;
     if (!h) {
-        if (us().app_active) {
-            us().app_active = false;
+        if (user_state().app_active) {
+            user_state().app_active = false;
             send_activate_app(false, nullptr);
         }
         set_focus_internal(nullptr);
         return;
     }
     // The active window comes to the top of its siblings.
-    Window* desk = find_window(us().desktop);
+    Window* desk = lookup_window(user_state().desktop);
     if (!desk->children.empty() && desk->children.front() != h)
         set_window_pos(*nw, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    if (!find_window(h) || us().active != h)
+    if (!lookup_window(h) || user_state().active != h)
         return;
-    if (!us().app_active) {
-        us().app_active = true;
+    if (!user_state().app_active) {
+        user_state().app_active = true;
         send_activate_app(true, nullptr);
     }
-    if (!(nw = find_window(h)) || us().active != h)
+    if (!(nw = lookup_window(h)) || user_state().active != h)
         return;
     nw->active_frame = true;
     send(h, WM_NCACTIVATE, TRUE, reinterpret_cast<LPARAM>(old));
-    if ((nw = find_window(h)) && us().active == h)
+    if ((nw = lookup_window(h)) && user_state().active == h)
         send(h, WM_ACTIVATE, MAKEWPARAM(how, (nw->style & WS_MINIMIZE) != 0),
-             reinterpret_cast<LPARAM>(old && find_window(old) ? old : nullptr));
+             reinterpret_cast<LPARAM>(old && lookup_window(old) ? old : nullptr));
     // A focus left in another top-level window goes; DefWindowProc's
     // WM_ACTIVATE has given the focus to this one unless a handler did.
-    if (us().active == h && us().focus && !inside(us().focus, h))
+    if (user_state().active == h && user_state().focus && !inside(user_state().focus, h))
         set_focus_internal(nullptr);
 }
 
 void window_gone(Window& w) {
     HWND h = w.handle;
-    if (us().capture && inside(us().capture, h))
+    if (user_state().capture && inside(user_state().capture, h))
         ReleaseCapture();
-    if (us().track_leave.hwnd && inside(us().track_leave.hwnd, h))
-        us().track_leave = MouseTrack{};
-    if (us().mouse_window && inside(us().mouse_window, h))
-        us().mouse_window = nullptr;
-    if (us().focus && inside(us().focus, h)) {
-        Window* parent = find_window(w.parent);
+    if (user_state().track_leave.hwnd && inside(user_state().track_leave.hwnd, h))
+        user_state().track_leave = MouseTrack{};
+    if (user_state().mouse_window && inside(user_state().mouse_window, h))
+        user_state().mouse_window = nullptr;
+    if (user_state().focus && inside(user_state().focus, h)) {
+        Window* parent = lookup_window(w.parent);
         HWND to = nullptr;
         if (!is_top_level(w) && parent && !parent->destroying && really_visible(*parent))
             to = parent->handle;
         set_focus_internal(to);
     }
-    if (is_top_level(w) && us().active == h)
+    if (is_top_level(w) && user_state().active == h)
         activate_window(next_active(w), WA_ACTIVE);
-    if (us().lock_update == h)
-        us().lock_update = nullptr;
+    if (user_state().lock_update == h)
+        user_state().lock_update = nullptr;
 }
 
 } // namespace kestrel::user
@@ -143,49 +144,49 @@ using namespace kestrel;
 using namespace kestrel::user;
 
 HWND WINAPI SetFocus(HWND h) {
-    if (!enter("SetFocus"))
+    if (!kernel::gui_thread_check("SetFocus"))
         return nullptr;
-    HWND old = us().focus;
+    HWND old = user_state().focus;
     if (!h) {
         set_focus_internal(nullptr);
         return old;
     }
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w)
         return nullptr;
     if (w->style & WS_MINIMIZE) {
         // A minimised window takes the activation, not the keys.
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     Window* top = top_level_of(*w);
-    if (top && !is_desktop(*top) && us().active != top->handle) {
+    if (top && !is_desktop(*top) && user_state().active != top->handle) {
         activate_window(top->handle, WA_ACTIVE);
-        if (!find_window(h))
+        if (!lookup_window(h))
             return nullptr;
     }
     set_focus_internal(h);
-    return old && find_window(old) ? old : nullptr;
+    return old && lookup_window(old) ? old : nullptr;
 }
 
 HWND WINAPI GetFocus() {
-    if (!enter("GetFocus"))
+    if (!kernel::gui_thread_check("GetFocus"))
         return nullptr;
-    return us().focus;
+    return user_state().focus;
 }
 
 HWND WINAPI SetActiveWindow(HWND h) {
-    if (!enter("SetActiveWindow"))
+    if (!kernel::gui_thread_check("SetActiveWindow"))
         return nullptr;
-    HWND old = us().active;
+    HWND old = user_state().active;
     if (h) {
-        Window* w = window_from(h);
+        Window* w = checked_window(h);
         if (!w)
             return nullptr;
         w = top_level_of(*w);
         h = w->handle;
         if (w->style & WS_DISABLED) {
-            set_error(ERROR_ACCESS_DENIED);
+            SetLastError(ERROR_ACCESS_DENIED);
             return nullptr;
         }
     }
@@ -194,36 +195,36 @@ HWND WINAPI SetActiveWindow(HWND h) {
 }
 
 HWND WINAPI GetActiveWindow() {
-    if (!enter("GetActiveWindow"))
+    if (!kernel::gui_thread_check("GetActiveWindow"))
         return nullptr;
-    return us().active;
+    return user_state().active;
 }
 
 BOOL WINAPI SetForegroundWindow(HWND h) {
-    if (!enter("SetForegroundWindow"))
+    if (!kernel::gui_thread_check("SetForegroundWindow"))
         return FALSE;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w)
         return FALSE;
     w = top_level_of(*w);
     activate_window(w->handle, WA_ACTIVE);
-    return us().active == w->handle;
+    return user_state().active == w->handle;
 }
 
 HWND WINAPI GetForegroundWindow() {
-    if (!enter("GetForegroundWindow"))
+    if (!kernel::gui_thread_check("GetForegroundWindow"))
         return nullptr;
-    return us().foreground;
+    return user_state().foreground;
 }
 
 HWND WINAPI GetLastActivePopup(HWND h) {
-    if (!enter("GetLastActivePopup"))
+    if (!kernel::gui_thread_check("GetLastActivePopup"))
         return nullptr;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w)
         return nullptr;
-    if (us().active) {
-        Window* a = find_window(us().active);
+    if (user_state().active) {
+        Window* a = lookup_window(user_state().active);
         if (a && a->owner == h)
             return a->handle;
     }

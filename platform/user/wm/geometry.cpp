@@ -1,7 +1,7 @@
 // Where windows are: rectangles, coordinate mapping, hit testing by point,
 // SetWindowPos and ShowWindow with the messages they send.
-#include "platform/user/hooks.h"
 #include "platform/user/look/nonclient.h"
+#include "platform/user/menu_bar.h"
 #include "platform/user/sysparams.h"
 #include "platform/user/wm.h"
 
@@ -44,14 +44,14 @@ POINT client_origin(const Window& w) {
     while (cur && !is_desktop(*cur)) {
         p.x += cur->client.left;
         p.y += cur->client.top;
-        cur = find_window(cur->parent);
+        cur = lookup_window(cur->parent);
     }
     return p;
 }
 
 namespace {
 POINT parent_origin(const Window& w) {
-    Window* p = find_window(w.parent);
+    Window* p = lookup_window(w.parent);
     return p ? client_origin(*p) : POINT{0, 0};
 }
 } // namespace
@@ -75,33 +75,42 @@ bool really_visible(const Window& w) {
     while (cur && !is_desktop(*cur)) {
         if (!(cur->style & WS_VISIBLE))
             return false;
-        cur = find_window(cur->parent);
+        cur = lookup_window(cur->parent);
     }
     return cur != nullptr;
 }
 
-int ncl_menu_height(const Window& w) {
+int ncl_menu_height(const Window& w, const RECT* window_rect) {
     if (is_child(w) || w.id == 0)
         return 0;
-    const MenuBarHooks& hooks = menu_bar_hooks();
-    if (hooks.height)
-        return hooks.height(w.handle, reinterpret_cast<HMENU>(w.id));
-    return look::kMenuBar;
+    const MenuBarCallbacks& callbacks = menu_bar_callbacks();
+    if (!callbacks.height)
+        return look::kMenuBar;
+    RECT wr = window_rect ? *window_rect : window_rect_screen(w);
+    RECT bar = look::nc_layout(wr, w.style, w.exstyle, true).menu;
+    return callbacks.height(w.handle, reinterpret_cast<HMENU>(w.id), bar.right - bar.left);
+}
+
+bool close_disabled(const Window& w) {
+    if (w.cls->style & CS_NOCLOSE)
+        return true;
+    const MenuBarCallbacks& callbacks = menu_bar_callbacks();
+    return callbacks.close_disabled && callbacks.close_disabled(w.handle);
 }
 
 namespace {
-MenuBarHooks& hooks_slot() {
-    static MenuBarHooks hooks;
-    return hooks;
+MenuBarCallbacks& callbacks_slot() {
+    static MenuBarCallbacks callbacks;
+    return callbacks;
 }
 } // namespace
 
-void set_menu_bar_hooks(MenuBarHooks hooks) {
-    hooks_slot() = std::move(hooks);
+void set_menu_bar_callbacks(MenuBarCallbacks callbacks) {
+    callbacks_slot() = std::move(callbacks);
 }
 
-const MenuBarHooks& menu_bar_hooks() {
-    return hooks_slot();
+const MenuBarCallbacks& menu_bar_callbacks() {
+    return callbacks_slot();
 }
 
 MINMAXINFO minmax_info(Window& w) {
@@ -132,7 +141,7 @@ void calc_client(Window& w, const RECT& window_rect, WINDOWPOS* pos) {
     if (!pos) {
         RECT r = window_rect;
         send(h, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&r));
-        if (Window* cur = find_window(h)) {
+        if (Window* cur = lookup_window(h)) {
             if (r.right < r.left)
                 r.right = r.left;
             if (r.bottom < r.top)
@@ -147,7 +156,7 @@ void calc_client(Window& w, const RECT& window_rect, WINDOWPOS* pos) {
     p.rgrc[2] = w.client;
     p.lppos = pos;
     send(h, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&p));
-    if (Window* cur = find_window(h)) {
+    if (Window* cur = lookup_window(h)) {
         RECT r = p.rgrc[0];
         if (r.right < r.left)
             r.right = r.left;
@@ -166,7 +175,7 @@ bool same_size(const RECT& a, int cx, int cy) {
 // The parts of the parent a window leaves or newly covers, in the parent's
 // client coordinates; the siblings below it and the parent repaint there.
 void expose_in_parent(Window& w, const RECT& area) {
-    Window* parent = find_window(w.parent);
+    Window* parent = lookup_window(w.parent);
     if (!parent || rect_empty(area))
         return;
     if (is_desktop(*parent)) {
@@ -183,11 +192,11 @@ void invalidate_whole(Window& w) {
 
 // Owned windows stay above their owner, in the order they had.
 void keep_owned_above(Window& owner) {
-    Window* desk = find_window(us().desktop);
+    Window* desk = lookup_window(user_state().desktop);
     auto& kids = desk->children;
     std::vector<HWND> owned;
     for (HWND c : kids)
-        if (Window* cw = find_window(c); cw && cw->owner == owner.handle)
+        if (Window* cw = lookup_window(c); cw && cw->owner == owner.handle)
             owned.push_back(c);
     if (owned.empty())
         return;
@@ -208,7 +217,7 @@ void apply_pos(Window& w, WINDOWPOS& pos, const RECT& new_window) {
 
     if (!(f & SWP_NOSIZE) || !(f & SWP_NOMOVE) || (f & SWP_FRAMECHANGED)) {
         calc_client(w, new_window, &pos);
-        if (!find_window(pos.hwnd))
+        if (!lookup_window(pos.hwnd))
             return;
     }
     // Children keep their place in the parent's client area, so nothing of
@@ -286,7 +295,7 @@ void apply_pos(Window& w, WINDOWPOS& pos, const RECT& new_window) {
 bool set_window_pos(Window& w, HWND after, int x, int y, int cx, int cy, UINT flags) {
     HWND h = w.handle;
     if (is_desktop(w)) {
-        set_error(ERROR_ACCESS_DENIED);
+        SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
     if (w.style & WS_VISIBLE)
@@ -305,7 +314,7 @@ bool set_window_pos(Window& w, HWND after, int x, int y, int cx, int cy, UINT fl
         flags |= SWP_NOZORDER;
     if (!(flags & SWP_NOZORDER) && after != HWND_TOP && after != HWND_BOTTOM &&
         after != HWND_TOPMOST && after != HWND_NOTOPMOST) {
-        Window* a = find_window(after);
+        Window* a = lookup_window(after);
         if (!a || a->parent != w.parent)
             flags |= SWP_NOZORDER;
     }
@@ -325,7 +334,7 @@ bool set_window_pos(Window& w, HWND after, int x, int y, int cx, int cy, UINT fl
                   flags};
     if (!(flags & SWP_NOSENDCHANGING)) {
         send(h, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
-        if (!find_window(h))
+        if (!lookup_window(h))
             return false;
         pos.hwnd = h;
         if (pos.x == w.window.left && pos.y == w.window.top)
@@ -335,7 +344,7 @@ bool set_window_pos(Window& w, HWND after, int x, int y, int cx, int cy, UINT fl
     }
     RECT new_window = placed_rect(pos.x, pos.y, pos.cx, pos.cy);
     apply_pos(w, pos, new_window);
-    if (!find_window(h))
+    if (!lookup_window(h))
         return false;
 
     if (is_top_level(w)) {
@@ -351,7 +360,7 @@ bool set_window_pos(Window& w, HWND after, int x, int y, int cx, int cy, UINT fl
         // take it as their activation).
         send(h, WM_CHILDACTIVATE, 0, 0);
     }
-    if (!find_window(h))
+    if (!lookup_window(h))
         return false;
     // The flags the change actually had, as WM_WINDOWPOSCHANGED reports them.
     send(h, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
@@ -364,9 +373,9 @@ using namespace kestrel;
 using namespace kestrel::user;
 
 BOOL WINAPI GetWindowRect(HWND h, LPRECT out) {
-    if (!enter("GetWindowRect"))
+    if (!kernel::gui_thread_check("GetWindowRect"))
         return FALSE;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w || !out)
         return FALSE;
     *out = window_rect_screen(*w);
@@ -374,9 +383,9 @@ BOOL WINAPI GetWindowRect(HWND h, LPRECT out) {
 }
 
 BOOL WINAPI GetClientRect(HWND h, LPRECT out) {
-    if (!enter("GetClientRect"))
+    if (!kernel::gui_thread_check("GetClientRect"))
         return FALSE;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w || !out)
         return FALSE;
     *out = RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
@@ -385,7 +394,7 @@ BOOL WINAPI GetClientRect(HWND h, LPRECT out) {
 
 BOOL WINAPI AdjustWindowRectEx(LPRECT r, DWORD style, BOOL menu, DWORD exstyle) {
     if (!r) {
-        kestrel::user::set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     // Overlapped windows always have a caption.
@@ -404,9 +413,9 @@ BOOL WINAPI AdjustWindowRect(LPRECT r, DWORD style, BOOL menu) {
 }
 
 BOOL WINAPI ClientToScreen(HWND h, LPPOINT p) {
-    if (!enter("ClientToScreen"))
+    if (!kernel::gui_thread_check("ClientToScreen"))
         return FALSE;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w || !p)
         return FALSE;
     POINT o = client_origin(*w);
@@ -416,9 +425,9 @@ BOOL WINAPI ClientToScreen(HWND h, LPPOINT p) {
 }
 
 BOOL WINAPI ScreenToClient(HWND h, LPPOINT p) {
-    if (!enter("ScreenToClient"))
+    if (!kernel::gui_thread_check("ScreenToClient"))
         return FALSE;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w || !p)
         return FALSE;
     POINT o = client_origin(*w);
@@ -428,10 +437,10 @@ BOOL WINAPI ScreenToClient(HWND h, LPPOINT p) {
 }
 
 int WINAPI MapWindowPoints(HWND from, HWND to, LPPOINT pts, UINT n) {
-    if (!enter("MapWindowPoints"))
+    if (!kernel::gui_thread_check("MapWindowPoints"))
         return 0;
-    Window* a = from ? window_from(from) : find_window(us().desktop);
-    Window* b = to ? window_from(to) : find_window(us().desktop);
+    Window* a = from ? checked_window(from) : lookup_window(user_state().desktop);
+    Window* b = to ? checked_window(to) : lookup_window(user_state().desktop);
     if (!a || !b)
         return 0;
     POINT oa = client_origin(*a), ob = client_origin(*b);
@@ -440,7 +449,7 @@ int WINAPI MapWindowPoints(HWND from, HWND to, LPPOINT pts, UINT n) {
         pts[i].x += dx;
         pts[i].y += dy;
     }
-    set_error(0);
+    SetLastError(0);
     return MAKELONG(dx, dy);
 }
 
@@ -463,7 +472,7 @@ HWND deepest_at(Window& w, POINT screen) {
     if (screen.x < cr.left || screen.x >= cr.right || screen.y < cr.top || screen.y >= cr.bottom)
         return w.handle;
     for (HWND c : w.children) {
-        Window* cw = find_window(c);
+        Window* cw = lookup_window(c);
         if (!cw || !(cw->style & WS_VISIBLE) || !window_contains(*cw, screen))
             continue;
         // Disabled windows are passed over, as documented: the click goes
@@ -476,7 +485,7 @@ HWND deepest_at(Window& w, POINT screen) {
 }
 
 HWND child_at(HWND parent, POINT pt, UINT flags) {
-    Window* p = window_from(parent);
+    Window* p = checked_window(parent);
     if (!p)
         return nullptr;
     RECT cr{0, 0, p->client.right - p->client.left, p->client.bottom - p->client.top};
@@ -486,7 +495,7 @@ HWND child_at(HWND parent, POINT pt, UINT flags) {
     POINT o = client_origin(*p);
     POINT screen{pt.x + o.x, pt.y + o.y};
     for (HWND c : p->children) {
-        Window* cw = find_window(c);
+        Window* cw = lookup_window(c);
         if (!cw)
             continue;
         if ((flags & CWP_SKIPINVISIBLE) && !(cw->style & WS_VISIBLE))
@@ -504,49 +513,49 @@ HWND child_at(HWND parent, POINT pt, UINT flags) {
 } // namespace
 
 HWND kestrel::user::window_at_below(POINT pt, HWND above) {
-    Window* desk = find_window(us().desktop);
+    Window* desk = lookup_window(user_state().desktop);
     bool past = above == nullptr;
     for (HWND c : desk->children) {
         if (!past) {
             past = c == above;
             continue;
         }
-        Window* cw = find_window(c);
+        Window* cw = lookup_window(c);
         if (!cw || !(cw->style & WS_VISIBLE) || !window_contains(*cw, pt))
             continue;
         return deepest_at(*cw, pt);
     }
-    return us().desktop;
+    return user_state().desktop;
 }
 
 HWND WINAPI WindowFromPoint(POINT pt) {
-    if (!enter("WindowFromPoint"))
+    if (!kernel::gui_thread_check("WindowFromPoint"))
         return nullptr;
     return window_at_below(pt, nullptr);
 }
 
 HWND WINAPI ChildWindowFromPointEx(HWND parent, POINT pt, UINT flags) {
-    if (!enter("ChildWindowFromPointEx"))
+    if (!kernel::gui_thread_check("ChildWindowFromPointEx"))
         return nullptr;
     return child_at(parent, pt, flags);
 }
 
 HWND WINAPI ChildWindowFromPoint(HWND parent, POINT pt) {
-    if (!enter("ChildWindowFromPoint"))
+    if (!kernel::gui_thread_check("ChildWindowFromPoint"))
         return nullptr;
     return child_at(parent, pt, CWP_ALL);
 }
 
 HWND WINAPI RealChildWindowFromPoint(HWND parent, POINT pt) {
-    if (!enter("RealChildWindowFromPoint"))
+    if (!kernel::gui_thread_check("RealChildWindowFromPoint"))
         return nullptr;
     return child_at(parent, pt, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
 }
 
 BOOL WINAPI SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) {
-    if (!enter("SetWindowPos"))
+    if (!kernel::gui_thread_check("SetWindowPos"))
         return FALSE;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w)
         return FALSE;
     auto keep = share_window(h);
@@ -576,40 +585,40 @@ kernel::HandleTable<DeferredPos>& defer_table() {
 } // namespace
 
 HDWP WINAPI BeginDeferWindowPos(int n) {
-    if (!enter("BeginDeferWindowPos"))
+    if (!kernel::gui_thread_check("BeginDeferWindowPos"))
         return nullptr;
     if (n < 0) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     return kernel::to_handle<HDWP>(defer_table().add(std::make_shared<DeferredPos>()));
 }
 
 HDWP WINAPI DeferWindowPos(HDWP d, HWND h, HWND after, int x, int y, int cx, int cy, UINT f) {
-    if (!enter("DeferWindowPos"))
+    if (!kernel::gui_thread_check("DeferWindowPos"))
         return nullptr;
     DeferredPos* dp = defer_table().get(kernel::to_value(d));
     if (!dp) {
-        set_error(ERROR_INVALID_DWP_HANDLE);
+        SetLastError(ERROR_INVALID_DWP_HANDLE);
         return nullptr;
     }
-    if (!window_from(h))
+    if (!checked_window(h))
         return nullptr;
     dp->items.push_back(WINDOWPOS{h, after, x, y, cx, cy, f});
     return d;
 }
 
 BOOL WINAPI EndDeferWindowPos(HDWP d) {
-    if (!enter("EndDeferWindowPos"))
+    if (!kernel::gui_thread_check("EndDeferWindowPos"))
         return FALSE;
     auto dp = defer_table().remove(kernel::to_value(d));
     if (!dp) {
-        set_error(ERROR_INVALID_DWP_HANDLE);
+        SetLastError(ERROR_INVALID_DWP_HANDLE);
         return FALSE;
     }
     BOOL ok = TRUE;
     for (auto& p : dp->items)
-        if (find_window(p.hwnd))
+        if (lookup_window(p.hwnd))
             ok &= SetWindowPos(p.hwnd, p.hwndInsertAfter, p.x, p.y, p.cx, p.cy, p.flags);
     return ok;
 }
@@ -621,10 +630,10 @@ RECT minimized_rect(const Window& w) {
     int cx = std::max(sys_metric(SM_CXMINIMIZED), 160);
     int cy = std::max(sys_metric(SM_CYMINIMIZED), 24);
     int slot = 0;
-    Window* p = find_window(w.parent);
+    Window* p = lookup_window(w.parent);
     if (p)
         for (HWND c : p->children)
-            if (Window* cw = find_window(c); cw && cw != &w && (cw->style & WS_MINIMIZE))
+            if (Window* cw = lookup_window(c); cw && cw != &w && (cw->style & WS_MINIMIZE))
                 ++slot;
     int bottom = is_top_level(w) ? screen.cy : p->client.bottom - p->client.top;
     return RECT{slot * cx, bottom - cy, slot * cx + cx, bottom};
@@ -638,9 +647,9 @@ RECT restored_rect(Window& w) {
 } // namespace
 
 BOOL WINAPI ShowWindow(HWND h, int cmd) {
-    if (!enter("ShowWindow"))
+    if (!kernel::gui_thread_check("ShowWindow"))
         return FALSE;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w)
         return FALSE;
     auto keep = share_window(h);
@@ -689,7 +698,7 @@ BOOL WINAPI ShowWindow(HWND h, int cmd) {
             new_state = 0;
         break;
     default:
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     if (!is_top_level(*w))
@@ -702,7 +711,7 @@ BOOL WINAPI ShowWindow(HWND h, int cmd) {
             // Asked before a minimised window opens again.
             if (!send(h, WM_QUERYOPEN, 0, 0))
                 return was_visible;
-            if (!(w = find_window(h)))
+            if (!(w = lookup_window(h)))
                 return FALSE;
         }
         if (!old_state)
@@ -711,13 +720,13 @@ BOOL WINAPI ShowWindow(HWND h, int cmd) {
             target = minimized_rect(*w);
         } else if (new_state == WS_MAXIMIZE) {
             MINMAXINFO mmi = minmax_info(*w);
-            if (!(w = find_window(h)))
+            if (!(w = lookup_window(h)))
                 return FALSE;
             target =
                 RECT{mmi.ptMaxPosition.x, mmi.ptMaxPosition.y,
                      mmi.ptMaxPosition.x + mmi.ptMaxSize.x, mmi.ptMaxPosition.y + mmi.ptMaxSize.y};
             if (is_child(*w)) {
-                Window* p = find_window(w->parent);
+                Window* p = lookup_window(w->parent);
                 RECT in = look::nc_insets(w->style, w->exstyle, false);
                 target = RECT{-in.left, -in.top, p->client.right - p->client.left + in.right,
                               p->client.bottom - p->client.top + in.bottom};
@@ -733,7 +742,7 @@ BOOL WINAPI ShowWindow(HWND h, int cmd) {
 
     if (show != was_visible) {
         send(h, WM_SHOWWINDOW, show, 0);
-        if (!(w = find_window(h)))
+        if (!(w = lookup_window(h)))
             return FALSE;
     }
     if (!change_rect && show == was_visible && !(swp & SWP_SHOWWINDOW && !was_visible)) {
@@ -744,20 +753,20 @@ BOOL WINAPI ShowWindow(HWND h, int cmd) {
     }
     set_window_pos(*w, HWND_TOP, target.left, target.top, target.right - target.left,
                    target.bottom - target.top, swp);
-    if (!(w = find_window(h)))
+    if (!(w = lookup_window(h)))
         return was_visible;
-    if (new_state == WS_MINIMIZE && cmd == SW_MINIMIZE && us().active == h)
+    if (new_state == WS_MINIMIZE && cmd == SW_MINIMIZE && user_state().active == h)
         window_gone(*w);
     return was_visible;
 }
 
 BOOL WINAPI ShowOwnedPopups(HWND owner, BOOL show) {
-    if (!enter("ShowOwnedPopups"))
+    if (!kernel::gui_thread_check("ShowOwnedPopups"))
         return FALSE;
-    if (!window_from(owner))
+    if (!checked_window(owner))
         return FALSE;
-    for (HWND c : std::vector<HWND>(find_window(us().desktop)->children)) {
-        Window* cw = find_window(c);
+    for (HWND c : std::vector<HWND>(lookup_window(user_state().desktop)->children)) {
+        Window* cw = lookup_window(c);
         if (cw && cw->owner == owner && (cw->style & WS_POPUP))
             ShowWindow(c, show ? SW_SHOWNOACTIVATE : SW_HIDE);
     }
@@ -765,48 +774,48 @@ BOOL WINAPI ShowOwnedPopups(HWND owner, BOOL show) {
 }
 
 BOOL WINAPI IsWindowVisible(HWND h) {
-    if (!enter("IsWindowVisible"))
+    if (!kernel::gui_thread_check("IsWindowVisible"))
         return FALSE;
-    Window* w = find_window(h);
+    Window* w = lookup_window(h);
     return w && really_visible(*w);
 }
 
 BOOL WINAPI IsIconic(HWND h) {
-    if (!enter("IsIconic"))
+    if (!kernel::gui_thread_check("IsIconic"))
         return FALSE;
-    Window* w = find_window(h);
+    Window* w = lookup_window(h);
     return w && (w->style & WS_MINIMIZE);
 }
 
 BOOL WINAPI IsZoomed(HWND h) {
-    if (!enter("IsZoomed"))
+    if (!kernel::gui_thread_check("IsZoomed"))
         return FALSE;
-    Window* w = find_window(h);
+    Window* w = lookup_window(h);
     return w && (w->style & WS_MAXIMIZE);
 }
 
 BOOL WINAPI CloseWindow(HWND h) {
-    if (!enter("CloseWindow"))
+    if (!kernel::gui_thread_check("CloseWindow"))
         return FALSE;
-    if (!window_from(h))
+    if (!checked_window(h))
         return FALSE;
     ShowWindow(h, SW_MINIMIZE);
     return TRUE;
 }
 
 BOOL WINAPI OpenIcon(HWND h) {
-    if (!enter("OpenIcon"))
+    if (!kernel::gui_thread_check("OpenIcon"))
         return FALSE;
-    if (!window_from(h))
+    if (!checked_window(h))
         return FALSE;
     ShowWindow(h, SW_SHOWNORMAL);
     return TRUE;
 }
 
 BOOL WINAPI GetWindowPlacement(HWND h, WINDOWPLACEMENT* wp) {
-    if (!enter("GetWindowPlacement"))
+    if (!kernel::gui_thread_check("GetWindowPlacement"))
         return FALSE;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w || !wp)
         return FALSE;
     wp->flags = 0;
@@ -821,9 +830,9 @@ BOOL WINAPI GetWindowPlacement(HWND h, WINDOWPLACEMENT* wp) {
 }
 
 BOOL WINAPI SetWindowPlacement(HWND h, const WINDOWPLACEMENT* wp) {
-    if (!enter("SetWindowPlacement"))
+    if (!kernel::gui_thread_check("SetWindowPlacement"))
         return FALSE;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w || !wp)
         return FALSE;
     const RECT& r = wp->rcNormalPosition;
@@ -837,9 +846,9 @@ BOOL WINAPI SetWindowPlacement(HWND h, const WINDOWPLACEMENT* wp) {
 }
 
 BOOL WINAPI EnableWindow(HWND h, BOOL enable) {
-    if (!enter("EnableWindow"))
+    if (!kernel::gui_thread_check("EnableWindow"))
         return FALSE;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w)
         return FALSE;
     bool was_disabled = w->style & WS_DISABLED;
@@ -848,13 +857,13 @@ BOOL WINAPI EnableWindow(HWND h, BOOL enable) {
         send(h, WM_ENABLE, TRUE, 0);
     } else if (!enable && !was_disabled) {
         send(h, WM_CANCELMODE, 0, 0);
-        if (!(w = find_window(h)))
+        if (!(w = lookup_window(h)))
             return TRUE;
         w->style |= WS_DISABLED;
         // A disabled window can hold neither the focus nor the capture.
-        if (us().focus == h || IsChild(h, us().focus))
+        if (user_state().focus == h || IsChild(h, user_state().focus))
             SetFocus(nullptr);
-        if (us().capture == h)
+        if (user_state().capture == h)
             ReleaseCapture();
         send(h, WM_ENABLE, FALSE, 0);
     }
@@ -862,23 +871,23 @@ BOOL WINAPI EnableWindow(HWND h, BOOL enable) {
 }
 
 BOOL WINAPI IsWindowEnabled(HWND h) {
-    if (!enter("IsWindowEnabled"))
+    if (!kernel::gui_thread_check("IsWindowEnabled"))
         return FALSE;
-    Window* w = find_window(h);
+    Window* w = lookup_window(h);
     return w && !(w->style & WS_DISABLED);
 }
 
 int WINAPI SetWindowRgn(HWND h, HRGN rgn, BOOL redraw_now) {
-    if (!enter("SetWindowRgn"))
+    if (!kernel::gui_thread_check("SetWindowRgn"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w)
         return 0;
     std::optional<gdi::Region> shape;
     if (rgn) {
         gdi::Region* r = gdi::region_from_handle(rgn);
         if (!r) {
-            set_error(ERROR_INVALID_HANDLE);
+            SetLastError(ERROR_INVALID_HANDLE);
             return 0;
         }
         shape = *r;
@@ -897,9 +906,9 @@ int WINAPI SetWindowRgn(HWND h, HRGN rgn, BOOL redraw_now) {
 }
 
 int WINAPI GetWindowRgn(HWND h, HRGN rgn) {
-    if (!enter("GetWindowRgn"))
+    if (!kernel::gui_thread_check("GetWindowRgn"))
         return 0; // ERROR
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w)
         return 0;
     gdi::Region* out = gdi::region_from_handle(rgn);

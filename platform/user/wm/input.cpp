@@ -1,7 +1,7 @@
 // Raw input to messages: hit testing, capture, activation by click, double
 // clicks, the wheel, mouse leave tracking, keys to the focus; and the ways
 // programs make input of their own (SendInput, keybd_event, mouse_event).
-#include "platform/user/services/hooks.h"
+#include "platform/user/services/seam.h"
 #include "platform/user/services/services.h"
 #include "platform/user/sysparams.h"
 #include "platform/user/wm.h"
@@ -22,7 +22,7 @@ RECT screen_bounds() {
 }
 
 POINT clip_cursor_point(POINT pt) {
-    RECT r = us().cursor_clip ? *us().cursor_clip : screen_bounds();
+    RECT r = user_state().cursor_clip ? *user_state().cursor_clip : screen_bounds();
     pt.x = std::clamp<LONG>(pt.x, r.left, std::max(r.left, r.right - 1));
     pt.y = std::clamp<LONG>(pt.y, r.top, std::max(r.top, r.bottom - 1));
     return pt;
@@ -31,7 +31,7 @@ POINT clip_cursor_point(POINT pt) {
 namespace {
 
 WPARAM mouse_key_flags() {
-    const auto& st = us().async_state;
+    const auto& st = user_state().async_state;
     WPARAM mk = 0;
     if (st[VK_LBUTTON] & 0x80)
         mk |= MK_LBUTTON;
@@ -96,9 +96,9 @@ HWND mouse_window_at(POINT pt) {
 }
 
 HWND top_disabled_at(POINT pt) {
-    Window* desk = find_window(us().desktop);
+    Window* desk = lookup_window(user_state().desktop);
     for (HWND c : desk->children) {
-        Window* w = find_window(c);
+        Window* w = lookup_window(c);
         if (!w || !(w->style & WS_VISIBLE))
             continue;
         RECT r = window_rect_screen(*w);
@@ -109,7 +109,7 @@ HWND top_disabled_at(POINT pt) {
 }
 
 void mouse_left(HWND old, int old_hit) {
-    MouseTrack& t = us().track_leave;
+    MouseTrack& t = user_state().track_leave;
     if (!t.hwnd || t.hwnd != old)
         return;
     bool nonclient = t.flags & TME_NONCLIENT;
@@ -122,7 +122,7 @@ void mouse_left(HWND old, int old_hit) {
 }
 
 void hover_moved(POINT pt, DWORD time) {
-    MouseTrack& t = us().track_leave;
+    MouseTrack& t = user_state().track_leave;
     if (!(t.flags & TME_HOVER))
         return;
     int half_w = kMouseHoverSize / 2, half_h = kMouseHoverSize / 2;
@@ -151,15 +151,16 @@ void post_mouse(HWND target, int hit, UINT client_msg, WPARAM extra_wp, POINT pt
         q.msg.wParam = static_cast<WPARAM>(hit) | (extra_wp << 16);
         q.msg.lParam = MAKELPARAM(pt.x, pt.y);
     }
-    us().queue.push_back(q);
+    user_state().queue.push_back(q);
 }
 
 bool is_double_click(UINT msg, HWND target, const RawInput& in) {
-    auto& lc = us().last_click;
+    auto& lc = user_state().last_click;
     int cx = std::max(sys_metric(SM_CXDOUBLECLK), 4) / 2;
     int cy = std::max(sys_metric(SM_CYDOUBLECLK), 4) / 2;
-    bool dbl = lc.message == msg && lc.hwnd == target && in.time - lc.time <= us().dblclk_time &&
-               std::abs(in.pt.x - lc.pt.x) <= cx && std::abs(in.pt.y - lc.pt.y) <= cy;
+    bool dbl = lc.message == msg && lc.hwnd == target &&
+               in.time - lc.time <= user_state().dblclk_time && std::abs(in.pt.x - lc.pt.x) <= cx &&
+               std::abs(in.pt.y - lc.pt.y) <= cy;
     if (dbl) {
         lc = {};
         return true;
@@ -176,7 +177,7 @@ void mouse_input(const RawInput& raw) {
     // cursor programs see does not.
     RawInput in = raw;
     in.pt = clip_cursor_point(in.pt);
-    us().cursor = in.pt;
+    user_state().cursor = in.pt;
     bool down = in.kind == RawInputKind::MouseDown;
     bool up = in.kind == RawInputKind::MouseUp;
     if (down || up)
@@ -186,7 +187,7 @@ void mouse_input(const RawInput& raw) {
     // The wheel goes to the focus window (else the active one) wherever
     // the mouse is, the bare desktop included.
     if (in.kind == RawInputKind::MouseWheel) {
-        HWND to = us().focus ? us().focus : us().active;
+        HWND to = user_state().focus ? user_state().focus : user_state().active;
         if (!to)
             return;
         QueuedMessage q;
@@ -197,11 +198,11 @@ void mouse_input(const RawInput& raw) {
         q.msg.lParam = MAKELPARAM(in.pt.x, in.pt.y);
         q.msg.time = in.time;
         q.msg.pt = in.pt;
-        us().queue.push_back(q);
+        user_state().queue.push_back(q);
         return;
     }
 
-    HWND target = us().capture;
+    HWND target = user_state().capture;
     int hit = HTCLIENT;
     if (!target) {
         if (HWND disabled = top_disabled_at(in.pt)) {
@@ -216,18 +217,18 @@ void mouse_input(const RawInput& raw) {
         // A window answering HTTRANSPARENT hands the mouse to its parent, or
         // a top-level one to the window beneath it.
         for (;;) {
-            if (!target || target == us().desktop) {
+            if (!target || target == user_state().desktop) {
                 // Onto the bare desktop: the window the mouse was over has
                 // been left all the same.
-                if (HWND old = us().mouse_window)
+                if (HWND old = user_state().mouse_window)
                     mouse_left(old, last_hit);
-                us().mouse_window = nullptr;
+                user_state().mouse_window = nullptr;
                 last_hit = HTNOWHERE;
                 return;
             }
             hit = static_cast<int>(
                 static_cast<short>(send(target, WM_NCHITTEST, 0, MAKELPARAM(in.pt.x, in.pt.y))));
-            Window* w = find_window(target);
+            Window* w = lookup_window(target);
             if (!w)
                 return;
             if (hit != HTTRANSPARENT)
@@ -237,16 +238,16 @@ void mouse_input(const RawInput& raw) {
             else
                 target = window_at_below(in.pt, top_level_of(*w)->handle);
         }
-    } else if (!find_window(target)) {
-        us().capture = nullptr;
+    } else if (!lookup_window(target)) {
+        user_state().capture = nullptr;
         return;
     }
 
-    HWND old = us().mouse_window;
+    HWND old = user_state().mouse_window;
     int old_hit = last_hit;
     if (old && (old != target || (old_hit == HTCLIENT) != (hit == HTCLIENT)))
         mouse_left(old, old_hit);
-    us().mouse_window = target;
+    user_state().mouse_window = target;
     last_hit = hit;
     if (in.kind == RawInputKind::MouseMove)
         hover_moved(in.pt, in.time);
@@ -261,27 +262,27 @@ void mouse_input(const RawInput& raw) {
             xbutton = XBUTTON2;
     }
 
-    if (!us().capture) {
+    if (!user_state().capture) {
         send(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
              MAKELPARAM(hit, down ? client_msg : WM_MOUSEMOVE));
-        if (!find_window(target))
+        if (!lookup_window(target))
             return;
     }
     if (down) {
-        Window* w = find_window(target);
+        Window* w = lookup_window(target);
         Window* top = top_level_of(*w);
-        if (top && !is_desktop(*top) && us().active != top->handle) {
+        if (top && !is_desktop(*top) && user_state().active != top->handle) {
             LRESULT ma = send(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top->handle),
                               MAKELPARAM(hit, client_msg));
             if (ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT || ma == 0)
-                if (find_window(top->handle))
+                if (lookup_window(top->handle))
                     activate_window(top->handle, WA_CLICKACTIVE);
             if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT)
                 return;
-            if (!find_window(target))
+            if (!lookup_window(target))
                 return;
         }
-        bool wants_dbl = hit != HTCLIENT || (find_window(target)->cls->style & CS_DBLCLKS);
+        bool wants_dbl = hit != HTCLIENT || (lookup_window(target)->cls->style & CS_DBLCLKS);
         if (is_double_click(client_msg, target, in) && wants_dbl)
             client_msg += WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
     }
@@ -290,19 +291,19 @@ void mouse_input(const RawInput& raw) {
 
 void key_input(const RawInput& in) {
     bool down = in.kind == RawInputKind::KeyDown;
-    const auto& st = us().async_state;
+    const auto& st = user_state().async_state;
     bool was_down = st[in.vk & 0xff] & 0x80;
     press_async(in.vk, in.scan, in.extended, down);
     if (track_key(in))
         return;
     bool alt = st[VK_MENU] & 0x80;
     bool ctrl = st[VK_CONTROL] & 0x80;
-    HWND target = us().focus;
+    HWND target = user_state().focus;
     bool sys =
         (alt && !ctrl) || in.vk == VK_F10 || (in.vk == VK_MENU) || (!down && in.vk == VK_MENU);
     if (!target) {
         // With no focus, keys go to the active window as system keys.
-        target = us().active;
+        target = user_state().active;
         sys = true;
     }
     if (!target)
@@ -324,11 +325,9 @@ void key_input(const RawInput& in) {
     q.msg.wParam = in.vk;
     q.msg.lParam = static_cast<LPARAM>(static_cast<DWORD>(lp));
     q.msg.time = in.time;
-    q.msg.pt = us().cursor;
-    us().queue.push_back(q);
+    q.msg.pt = user_state().cursor;
+    user_state().queue.push_back(q);
 }
-
-HWND host_last_active = nullptr;
 
 void handle(const RawInput& in) {
     switch (in.kind) {
@@ -343,20 +342,22 @@ void handle(const RawInput& in) {
         mouse_input(in);
         return;
     case RawInputKind::FocusOut:
-        host_last_active = us().active;
+        user_state().host_last_active = user_state().active;
         activate_window(nullptr, WA_INACTIVE);
         return;
-    case RawInputKind::FocusIn:
-        if (Window* w = find_window(host_last_active); w && (w->style & WS_VISIBLE))
-            activate_window(host_last_active, WA_ACTIVE);
+    case RawInputKind::FocusIn: {
+        HWND last = user_state().host_last_active;
+        if (Window* w = lookup_window(last); w && (w->style & WS_VISIBLE))
+            activate_window(last, WA_ACTIVE);
         return;
+    }
     case RawInputKind::Quit:
-        for (HWND h : std::vector<HWND>(find_window(us().desktop)->children))
-            if (Window* w = find_window(h); w && (w->style & WS_VISIBLE))
+        for (HWND h : std::vector<HWND>(lookup_window(user_state().desktop)->children))
+            if (Window* w = lookup_window(h); w && (w->style & WS_VISIBLE))
                 post(h, WM_CLOSE, 0, 0);
         return;
     case RawInputKind::DropFiles:
-        us().cursor = in.pt;
+        user_state().cursor = in.pt;
         services::post_drop_files(in.pt, in.paths);
         return;
     case RawInputKind::Char:
@@ -366,7 +367,7 @@ void handle(const RawInput& in) {
 }
 
 bool queued_input() {
-    for (auto& q : us().queue)
+    for (auto& q : user_state().queue)
         if (q.input)
             return true;
     return false;
@@ -375,13 +376,13 @@ bool queued_input() {
 void queue_raw(RawInput in) {
     if (!in.time)
         in.time = now();
-    us().raw.push_back(std::move(in));
+    user_state().raw.push_back(std::move(in));
 }
 
 } // namespace
 
 void process_raw_input() {
-    UserState& s = us();
+    UserState& s = user_state();
     driver().poll(s.raw);
     // One event at a time, and only once the input before it has been
     // read: the key and button state a handler sees is then the state as of
@@ -396,8 +397,8 @@ void process_raw_input() {
 }
 
 int check_hover() {
-    MouseTrack& t = us().track_leave;
-    if (!(t.flags & TME_HOVER) || !find_window(t.hwnd))
+    MouseTrack& t = user_state().track_leave;
+    if (!(t.flags & TME_HOVER) || !lookup_window(t.hwnd))
         return -1;
     DWORD elapsed = now() - t.hover_since;
     if (elapsed < t.hover_time)
@@ -408,19 +409,19 @@ int check_hover() {
     q.input = true;
     q.msg.hwnd = t.hwnd;
     q.msg.time = now();
-    q.msg.pt = us().cursor;
+    q.msg.pt = user_state().cursor;
     if (nonclient) {
         q.msg.message = WM_NCMOUSEHOVER;
         q.msg.wParam = static_cast<WPARAM>(last_hit);
-        q.msg.lParam = MAKELPARAM(us().cursor.x, us().cursor.y);
+        q.msg.lParam = MAKELPARAM(user_state().cursor.x, user_state().cursor.y);
     } else {
-        POINT c = us().cursor;
+        POINT c = user_state().cursor;
         ScreenToClient(t.hwnd, &c);
         q.msg.message = WM_MOUSEHOVER;
         q.msg.wParam = mouse_key_flags();
         q.msg.lParam = MAKELPARAM(c.x, c.y);
     }
-    us().queue.push_back(q);
+    user_state().queue.push_back(q);
     t.flags &= ~TME_HOVER;
     if (!(t.flags & TME_LEAVE))
         t = MouseTrack{};
@@ -428,9 +429,9 @@ int check_hover() {
 }
 
 bool input_waiting() {
-    if (!us().raw.empty())
+    if (!user_state().raw.empty())
         return true;
-    for (auto& q : us().queue)
+    for (auto& q : user_state().queue)
         if (q.input)
             return true;
     return false;
@@ -442,50 +443,50 @@ using namespace kestrel;
 using namespace kestrel::user;
 
 HWND WINAPI SetCapture(HWND h) {
-    if (!enter("SetCapture"))
+    if (!kernel::gui_thread_check("SetCapture"))
         return nullptr;
-    HWND old = us().capture;
-    if (h && !window_from(h))
+    HWND old = user_state().capture;
+    if (h && !checked_window(h))
         return nullptr;
     if (old == h)
         return old;
-    us().capture = h;
-    if (old && find_window(old))
+    user_state().capture = h;
+    if (old && lookup_window(old))
         send(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(h));
     return old;
 }
 
 BOOL WINAPI ReleaseCapture() {
-    if (!enter("ReleaseCapture"))
+    if (!kernel::gui_thread_check("ReleaseCapture"))
         return FALSE;
-    HWND old = us().capture;
-    us().capture = nullptr;
-    if (old && find_window(old))
+    HWND old = user_state().capture;
+    user_state().capture = nullptr;
+    if (old && lookup_window(old))
         send(old, WM_CAPTURECHANGED, 0, 0);
     return TRUE;
 }
 
 HWND WINAPI GetCapture() {
-    if (!enter("GetCapture"))
+    if (!kernel::gui_thread_check("GetCapture"))
         return nullptr;
-    return us().capture;
+    return user_state().capture;
 }
 
 BOOL WINAPI TrackMouseEvent(LPTRACKMOUSEEVENT t) {
-    if (!enter("TrackMouseEvent"))
+    if (!kernel::gui_thread_check("TrackMouseEvent"))
         return FALSE;
     if (!t || t->cbSize != sizeof(TRACKMOUSEEVENT)) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    MouseTrack& cur = us().track_leave;
+    MouseTrack& cur = user_state().track_leave;
     if (t->dwFlags & TME_QUERY) {
         t->dwFlags = cur.flags;
         t->hwndTrack = cur.hwnd;
         t->dwHoverTime = cur.hover_time;
         return TRUE;
     }
-    if (!window_from(t->hwndTrack))
+    if (!checked_window(t->hwndTrack))
         return FALSE;
     DWORD wanted = t->dwFlags & (TME_LEAVE | TME_HOVER);
     if (t->dwFlags & TME_CANCEL) {
@@ -500,7 +501,7 @@ BOOL WINAPI TrackMouseEvent(LPTRACKMOUSEEVENT t) {
         return TRUE;
     bool nonclient = t->dwFlags & TME_NONCLIENT;
     // Outside the window already: the leave is due at once.
-    if (us().mouse_window != t->hwndTrack) {
+    if (user_state().mouse_window != t->hwndTrack) {
         if (wanted & TME_LEAVE)
             post(t->hwndTrack, nonclient ? WM_NCMOUSELEAVE : WM_MOUSELEAVE, 0, 0, true);
         return TRUE;
@@ -512,21 +513,21 @@ BOOL WINAPI TrackMouseEvent(LPTRACKMOUSEEVENT t) {
     if (wanted & TME_HOVER) {
         cur.hover_time = t->dwHoverTime == HOVER_DEFAULT ? kMouseHoverTime : t->dwHoverTime;
         cur.hover_since = now();
-        cur.hover_at = us().cursor;
+        cur.hover_at = user_state().cursor;
     }
     return TRUE;
 }
 
 UINT WINAPI GetDoubleClickTime() {
-    if (!enter("GetDoubleClickTime"))
+    if (!kernel::gui_thread_check("GetDoubleClickTime"))
         return kDoubleClickTime;
-    return us().dblclk_time;
+    return user_state().dblclk_time;
 }
 
 BOOL WINAPI SetDoubleClickTime(UINT ms) {
-    if (!enter("SetDoubleClickTime"))
+    if (!kernel::gui_thread_check("SetDoubleClickTime"))
         return FALSE;
-    us().dblclk_time = ms ? ms : kDoubleClickTime;
+    user_state().dblclk_time = ms ? ms : kDoubleClickTime;
     return TRUE;
 }
 
@@ -535,23 +536,23 @@ BOOL WINAPI SwapMouseButton(BOOL) {
 }
 
 BOOL WINAPI GetCursorPos(LPPOINT p) {
-    if (!enter("GetCursorPos"))
+    if (!kernel::gui_thread_check("GetCursorPos"))
         return FALSE;
     if (!p) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    *p = us().cursor;
+    *p = user_state().cursor;
     return TRUE;
 }
 
 BOOL WINAPI SetCursorPos(int x, int y) {
-    if (!enter("SetCursorPos"))
+    if (!kernel::gui_thread_check("SetCursorPos"))
         return FALSE;
     RawInput in;
     in.kind = RawInputKind::MouseMove;
     in.pt = clip_cursor_point(POINT{x, y});
-    us().cursor = in.pt;
+    user_state().cursor = in.pt;
     queue_raw(std::move(in));
     return TRUE;
 }
@@ -591,7 +592,7 @@ HCURSOR load_cursor(HINSTANCE instance, const C* name) {
         return kestrel::user::services::icon_from_resource(instance, name, true, 0, 0);
     HCURSOR c = IS_INTRESOURCE(name) ? system_cursor(reinterpret_cast<ULONG_PTR>(name)) : nullptr;
     if (!c)
-        set_error(ERROR_RESOURCE_NAME_NOT_FOUND);
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return c;
 }
 
@@ -606,38 +607,38 @@ HCURSOR WINAPI LoadCursorW(HINSTANCE instance, LPCWSTR name) {
 }
 
 HCURSOR WINAPI SetCursor(HCURSOR c) {
-    if (!enter("SetCursor"))
+    if (!kernel::gui_thread_check("SetCursor"))
         return nullptr;
-    HCURSOR old = us().cursor_handle;
-    us().cursor_handle = c;
-    if (us().cursor_count >= 0)
+    HCURSOR old = user_state().cursor_handle;
+    user_state().cursor_handle = c;
+    if (user_state().cursor_count >= 0)
         services::show_cursor_on_host(c);
     return old;
 }
 
 HCURSOR WINAPI GetCursor() {
-    if (!enter("GetCursor"))
+    if (!kernel::gui_thread_check("GetCursor"))
         return nullptr;
-    return us().cursor_handle;
+    return user_state().cursor_handle;
 }
 
 int WINAPI ShowCursor(BOOL show) {
-    if (!enter("ShowCursor"))
+    if (!kernel::gui_thread_check("ShowCursor"))
         return 0;
-    us().cursor_count += show ? 1 : -1;
-    HCURSOR c = us().cursor_handle;
-    if (us().cursor_count < 0)
+    user_state().cursor_count += show ? 1 : -1;
+    HCURSOR c = user_state().cursor_handle;
+    if (user_state().cursor_count < 0)
         driver().set_cursor(CursorShape::Hidden);
     else
         services::show_cursor_on_host(c);
-    return us().cursor_count;
+    return user_state().cursor_count;
 }
 
 BOOL WINAPI ClipCursor(const RECT* r) {
-    if (!enter("ClipCursor"))
+    if (!kernel::gui_thread_check("ClipCursor"))
         return FALSE;
     if (!r) {
-        us().cursor_clip.reset();
+        user_state().cursor_clip.reset();
         return TRUE;
     }
     // A rectangle reaching off the screen confines to the part on it; one
@@ -645,21 +646,21 @@ BOOL WINAPI ClipCursor(const RECT* r) {
     RECT on = intersect(*r, screen_bounds());
     if (rect_empty(on))
         return TRUE;
-    us().cursor_clip = on;
-    POINT inside = clip_cursor_point(us().cursor);
-    if (inside.x != us().cursor.x || inside.y != us().cursor.y)
+    user_state().cursor_clip = on;
+    POINT inside = clip_cursor_point(user_state().cursor);
+    if (inside.x != user_state().cursor.x || inside.y != user_state().cursor.y)
         SetCursorPos(inside.x, inside.y);
     return TRUE;
 }
 
 BOOL WINAPI GetClipCursor(LPRECT out) {
-    if (!enter("GetClipCursor"))
+    if (!kernel::gui_thread_check("GetClipCursor"))
         return FALSE;
     if (!out) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    *out = us().cursor_clip ? *us().cursor_clip : screen_bounds();
+    *out = user_state().cursor_clip ? *user_state().cursor_clip : screen_bounds();
     return TRUE;
 }
 
@@ -668,10 +669,10 @@ BOOL WINAPI DragDetect(HWND, POINT) {
 }
 
 UINT WINAPI SendInput(UINT n, LPINPUT inputs, int size) {
-    if (!enter("SendInput"))
+    if (!kernel::gui_thread_check("SendInput"))
         return 0;
     if (!inputs || size != static_cast<int>(sizeof(INPUT))) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     SIZE screen = driver().screen_size();
@@ -681,16 +682,16 @@ UINT WINAPI SendInput(UINT n, LPINPUT inputs, int size) {
             const KEYBDINPUT& k = in.ki;
             if (k.dwFlags & KEYEVENTF_UNICODE) {
                 // A character with no key behind it goes straight to the focus.
-                if (!(k.dwFlags & KEYEVENTF_KEYUP) && us().focus) {
+                if (!(k.dwFlags & KEYEVENTF_KEYUP) && user_state().focus) {
                     QueuedMessage q;
                     q.input = true;
-                    q.msg.hwnd = us().focus;
+                    q.msg.hwnd = user_state().focus;
                     q.msg.message = WM_CHAR;
                     q.msg.wParam = k.wScan;
                     q.msg.lParam = 1;
                     q.msg.time = k.time ? k.time : now();
-                    q.msg.pt = us().cursor;
-                    us().queue.push_back(q);
+                    q.msg.pt = user_state().cursor;
+                    user_state().queue.push_back(q);
                 }
                 continue;
             }
@@ -714,7 +715,7 @@ UINT WINAPI SendInput(UINT n, LPINPUT inputs, int size) {
         if (in.type != INPUT_MOUSE)
             continue;
         const MOUSEINPUT& m = in.mi;
-        POINT pt = us().cursor;
+        POINT pt = user_state().cursor;
         if (m.dwFlags & MOUSEEVENTF_MOVE) {
             if (m.dwFlags & MOUSEEVENTF_ABSOLUTE) {
                 pt.x = static_cast<LONG>((static_cast<long long>(m.dx) * screen.cx) / 65536);
@@ -729,7 +730,7 @@ UINT WINAPI SendInput(UINT n, LPINPUT inputs, int size) {
             r.pt = pt;
             r.time = m.time;
             queue_raw(r);
-            us().cursor = pt;
+            user_state().cursor = pt;
         }
         struct {
             DWORD flag;
@@ -796,7 +797,7 @@ VOID WINAPI mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD data, ULONG_PTR e
 }
 
 BOOL WINAPI MessageBeep(UINT type) {
-    if (!enter("MessageBeep"))
+    if (!kernel::gui_thread_check("MessageBeep"))
         return FALSE;
     driver().beep(type);
     return TRUE;

@@ -211,11 +211,11 @@ UINT vk_of_scan(UINT scan, bool extended) {
 }
 
 void press_async(UINT vk, UINT scan, bool extended, bool down) {
-    press_key(us().async_state, vk, scan, extended, down);
+    press_key(user_state().async_state, vk, scan, extended, down);
 }
 
 void update_key_state(const MSG& m) {
-    auto& st = us().key_state;
+    auto& st = user_state().key_state;
     switch (m.message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
@@ -311,38 +311,38 @@ using namespace kestrel;
 using namespace kestrel::user;
 
 SHORT WINAPI GetKeyState(int vk) {
-    if (!enter("GetKeyState"))
+    if (!kernel::gui_thread_check("GetKeyState"))
         return 0;
-    BYTE b = us().key_state[vk & 0xff];
+    BYTE b = user_state().key_state[vk & 0xff];
     return static_cast<SHORT>(((b & 0x80) ? 0x8000 : 0) | (b & 0x01));
 }
 
 SHORT WINAPI GetAsyncKeyState(int vk) {
-    if (!enter("GetAsyncKeyState"))
+    if (!kernel::gui_thread_check("GetAsyncKeyState"))
         return 0;
-    BYTE b = us().async_state[vk & 0xff];
+    BYTE b = user_state().async_state[vk & 0xff];
     return static_cast<SHORT>((b & 0x80) ? 0x8000 : 0);
 }
 
 BOOL WINAPI GetKeyboardState(PBYTE out) {
-    if (!enter("GetKeyboardState"))
+    if (!kernel::gui_thread_check("GetKeyboardState"))
         return FALSE;
     if (!out) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::memcpy(out, us().key_state.data(), 256);
+    std::memcpy(out, user_state().key_state.data(), 256);
     return TRUE;
 }
 
 BOOL WINAPI SetKeyboardState(LPBYTE in) {
-    if (!enter("SetKeyboardState"))
+    if (!kernel::gui_thread_check("SetKeyboardState"))
         return FALSE;
     if (!in) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::memcpy(us().key_state.data(), in, 256);
+    std::memcpy(user_state().key_state.data(), in, 256);
     return TRUE;
 }
 
@@ -418,14 +418,14 @@ SHORT WINAPI VkKeyScanA(CHAR ch) {
 }
 
 BOOL WINAPI TranslateMessage(const MSG* m) {
-    if (!enter("TranslateMessage"))
+    if (!kernel::gui_thread_check("TranslateMessage"))
         return FALSE;
     if (!m)
         return FALSE;
     if (m->message != WM_KEYDOWN && m->message != WM_SYSKEYDOWN)
         return FALSE;
     // The state at the time the key message was read.
-    WCHAR c = key_char(static_cast<UINT>(m->wParam), us().key_state.data());
+    WCHAR c = key_char(static_cast<UINT>(m->wParam), user_state().key_state.data());
     if (!c)
         return TRUE;
     UINT msg = m->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
@@ -438,6 +438,6 @@ BOOL WINAPI TranslateMessage(const MSG* m) {
     q.msg.wParam = c;
     // Posted messages come before input, so the character is read next.
     q.input = false;
-    us().queue.push_front(q);
+    user_state().queue.push_front(q);
     return TRUE;
 }

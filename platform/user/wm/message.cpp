@@ -161,11 +161,11 @@ bool window_matches(HWND msg_hwnd, HWND filter) {
 
 void stamp(MSG& m) {
     m.time = now();
-    m.pt = us().cursor;
+    m.pt = user_state().cursor;
 }
 
 std::optional<MSG> take_queued(HWND filter, UINT lo, UINT hi, bool remove, bool input) {
-    auto& q = us().queue;
+    auto& q = user_state().queue;
     for (auto it = q.begin(); it != q.end(); ++it) {
         if (it->input != input)
             continue;
@@ -184,7 +184,7 @@ std::optional<MSG> take_timer(HWND filter, UINT lo, UINT hi, bool remove) {
         return std::nullopt;
     DWORD t = now();
     Timer* best = nullptr;
-    for (auto& tm : us().timers) {
+    for (auto& tm : user_state().timers) {
         if (static_cast<LONG>(t - tm.due) < 0)
             continue;
         if (!window_matches(tm.hwnd, filter))
@@ -200,7 +200,7 @@ std::optional<MSG> take_timer(HWND filter, UINT lo, UINT hi, bool remove) {
     m.wParam = best->id;
     m.lParam = reinterpret_cast<LPARAM>(best->proc);
     m.time = t;
-    m.pt = us().cursor;
+    m.pt = user_state().cursor;
     if (remove)
         best->due = t + best->elapse;
     return m;
@@ -214,7 +214,7 @@ std::optional<MSG> take_paint(HWND filter, UINT lo, UINT hi) {
     // nothing for a WM_PAINT to do.
     for (int guard = 0; guard < 1000; ++guard) {
         h = next_paint_window(filter);
-        Window* w = find_window(h);
+        Window* w = lookup_window(h);
         if (!w || !w->update.empty() || w->internal_paint)
             break;
         w->nc_pending = false;
@@ -234,13 +234,13 @@ std::optional<MSG> find_message(HWND filter, UINT lo, UINT hi, bool remove) {
     process_raw_input();
     if (auto m = take_queued(filter, lo, hi, remove, false))
         return m;
-    if (us().quit_pending && in_range(WM_QUIT, lo, hi)) {
+    if (user_state().quit_pending && in_range(WM_QUIT, lo, hi)) {
         MSG m{};
         m.message = WM_QUIT;
-        m.wParam = static_cast<WPARAM>(us().quit_code);
+        m.wParam = static_cast<WPARAM>(user_state().quit_code);
         stamp(m);
         if (remove)
-            us().quit_pending = false;
+            user_state().quit_pending = false;
         return m;
     }
     if (auto m = take_queued(filter, lo, hi, remove, true)) {
@@ -250,7 +250,7 @@ std::optional<MSG> find_message(HWND filter, UINT lo, UINT hi, bool remove) {
     }
     if (auto m = take_paint(filter, lo, hi))
         return m;
-    if (check_hover() < 0 && !us().queue.empty())
+    if (check_hover() < 0 && !user_state().queue.empty())
         if (auto m = take_queued(filter, lo, hi, remove, true))
             return m;
     if (auto m = take_timer(filter, lo, hi, remove))
@@ -262,7 +262,7 @@ std::optional<MSG> find_message(HWND filter, UINT lo, UINT hi, bool remove) {
 int next_timer_wait() {
     DWORD t = now();
     long best = check_hover();
-    for (auto& tm : us().timers) {
+    for (auto& tm : user_state().timers) {
         long left = static_cast<LONG>(tm.due - t);
         if (left < 0)
             left = 0;
@@ -290,7 +290,7 @@ void idle_wait() {
 bool valid_filter(HWND filter) {
     if (!filter || filter == reinterpret_cast<HWND>(-1))
         return true;
-    return window_from(filter) != nullptr;
+    return checked_window(filter) != nullptr;
 }
 
 BOOL peek(LPMSG out, HWND filter, UINT lo, UINT hi, UINT flags) {
@@ -302,8 +302,8 @@ BOOL peek(LPMSG out, HWND filter, UINT lo, UINT hi, UINT flags) {
         return FALSE;
     }
     if (flags & PM_REMOVE) {
-        us().msg_time = m->time;
-        us().msg_pos = m->pt;
+        user_state().msg_time = m->time;
+        user_state().msg_pos = m->pt;
     }
     if (out)
         *out = *m;
@@ -312,15 +312,15 @@ BOOL peek(LPMSG out, HWND filter, UINT lo, UINT hi, UINT flags) {
 
 BOOL get(LPMSG out, HWND filter, UINT lo, UINT hi) {
     if (!out) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
     }
     if (!valid_filter(filter))
         return -1;
     for (;;) {
         if (auto m = find_message(filter, lo, hi, true)) {
-            us().msg_time = m->time;
-            us().msg_pos = m->pt;
+            user_state().msg_time = m->time;
+            user_state().msg_pos = m->pt;
             *out = *m;
             return m->message != WM_QUIT;
         }
@@ -330,15 +330,15 @@ BOOL get(LPMSG out, HWND filter, UINT lo, UINT hi) {
 
 LRESULT dispatch(const MSG* m, bool unicode) {
     if (!m) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     if (m->message == WM_TIMER && m->lParam) {
         // A timer with a callback: the callback runs instead of the window
         // procedure, and only while the timer still exists.
-        bool live = std::any_of(us().timers.begin(), us().timers.end(), [&](const Timer& t) {
-            return t.hwnd == m->hwnd && t.id == m->wParam;
-        });
+        bool live =
+            std::any_of(user_state().timers.begin(), user_state().timers.end(),
+                        [&](const Timer& t) { return t.hwnd == m->hwnd && t.id == m->wParam; });
         if (!live)
             return 0;
         auto fn = reinterpret_cast<TIMERPROC>(m->lParam);
@@ -347,7 +347,7 @@ LRESULT dispatch(const MSG* m, bool unicode) {
     }
     if (!m->hwnd)
         return 0;
-    Window* w = window_from(m->hwnd);
+    Window* w = checked_window(m->hwnd);
     if (!w)
         return 0;
     auto keep = share_window(m->hwnd);
@@ -356,7 +356,7 @@ LRESULT dispatch(const MSG* m, bool unicode) {
         // A procedure that did not paint keeps its update region, so the
         // WM_PAINT would come back at once; the internal-paint flag at least
         // goes, as documented.
-        if (Window* cur = find_window(m->hwnd))
+        if (Window* cur = lookup_window(m->hwnd))
             cur->internal_paint = false;
     }
     return r;
@@ -364,25 +364,25 @@ LRESULT dispatch(const MSG* m, bool unicode) {
 
 UINT register_message(std::u16string name) {
     if (name.empty()) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    auto& map = us().registered_messages;
+    auto& map = user_state().registered_messages;
     for (auto& [k, v] : map)
         if (equal_nocase(k, name))
             return v;
-    if (us().next_registered == 0xFFFF + 1) {
-        set_error(ERROR_NOT_ENOUGH_MEMORY);
+    if (user_state().next_registered == 0xFFFF + 1) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
     }
-    UINT id = us().next_registered++;
+    UINT id = user_state().next_registered++;
     map.emplace(std::move(name), id);
     return id;
 }
 
 std::vector<HWND> broadcast_targets() {
     std::vector<HWND> out;
-    for (HWND h : find_window(us().desktop)->children)
+    for (HWND h : lookup_window(user_state().desktop)->children)
         out.push_back(h);
     return out;
 }
@@ -414,11 +414,11 @@ bool proc_is_unicode(WNDPROC proc, bool fallback) {
 
 LRESULT call_proc(LONG_PTR proc, bool proc_unicode, HWND h, UINT msg, WPARAM wp, LPARAM lp,
                   bool caller_unicode) {
-    ++us().send_depth;
+    ++user_state().send_depth;
     LRESULT r = proc_unicode == caller_unicode
                     ? call_raw(proc, h, msg, wp, lp)
                     : call_translated(proc, proc_unicode, h, msg, wp, lp);
-    UserState& s = us();
+    UserState& s = user_state();
     if (--s.send_depth == 0 && !s.graveyard.empty())
         s.graveyard.clear();
     return r;
@@ -427,15 +427,15 @@ LRESULT call_proc(LONG_PTR proc, bool proc_unicode, HWND h, UINT msg, WPARAM wp,
 LRESULT send(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool unicode) {
     if (h == HWND_BROADCAST) {
         for (HWND t : broadcast_targets())
-            if (find_window(t))
+            if (lookup_window(t))
                 send(t, msg, wp, lp, unicode);
         return 0;
     }
     // No reference is taken: a window destroyed while a message is being
     // sent to it is kept until the outermost send returns (see call_proc).
-    Window* w = find_window(h);
+    Window* w = lookup_window(h);
     if (!w) {
-        set_error(ERROR_INVALID_WINDOW_HANDLE);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     return call_proc(w->proc, w->unicode, h, msg, wp, lp, unicode);
@@ -447,7 +447,7 @@ bool post(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool input) {
             post(t, msg, wp, lp, input);
         return true;
     }
-    if (h && !window_from(h))
+    if (h && !checked_window(h))
         return false;
     QueuedMessage q;
     q.msg.hwnd = h;
@@ -456,14 +456,14 @@ bool post(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool input) {
     q.msg.lParam = lp;
     stamp(q.msg);
     q.input = input;
-    us().queue.push_back(q);
+    user_state().queue.push_back(q);
     return true;
 }
 
 void purge_window_messages(HWND h) {
-    auto& q = us().queue;
+    auto& q = user_state().queue;
     q.erase(std::remove_if(q.begin(), q.end(), [&](auto& m) { return m.msg.hwnd == h; }), q.end());
-    auto& t = us().timers;
+    auto& t = user_state().timers;
     t.erase(std::remove_if(t.begin(), t.end(), [&](auto& tm) { return tm.hwnd == h; }), t.end());
 }
 
@@ -476,7 +476,7 @@ namespace {
 // The common case in one piece: a live window and a procedure of the
 // caller's character set.
 inline LRESULT send_direct(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool unicode) {
-    UserState& s = us();
+    UserState& s = user_state();
     Window* w = s.windows.get(kernel::to_value(h));
     if (!w || w->unicode != unicode)
         return send(h, msg, wp, lp, unicode);
@@ -490,13 +490,13 @@ inline LRESULT send_direct(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool unicode)
 } // namespace
 
 LRESULT WINAPI SendMessageA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!enter("SendMessageA"))
+    if (!kernel::gui_thread_check("SendMessageA"))
         return 0;
     return send_direct(h, msg, wp, lp, false);
 }
 
 LRESULT WINAPI SendMessageW(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!enter("SendMessageW"))
+    if (!kernel::gui_thread_check("SendMessageW"))
         return 0;
     return send_direct(h, msg, wp, lp, true);
 }
@@ -504,7 +504,7 @@ LRESULT WINAPI SendMessageW(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 namespace {
 LRESULT send_timeout(HWND h, UINT msg, WPARAM wp, LPARAM lp, PDWORD_PTR result, bool unicode) {
     // One thread: the receiver runs now, so there is nothing to time out.
-    if (h != HWND_BROADCAST && !window_from(h))
+    if (h != HWND_BROADCAST && !checked_window(h))
         return 0;
     LRESULT r = send(h, msg, wp, lp, unicode);
     if (result)
@@ -515,31 +515,31 @@ LRESULT send_timeout(HWND h, UINT msg, WPARAM wp, LPARAM lp, PDWORD_PTR result, 
 
 LRESULT WINAPI SendMessageTimeoutA(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT, UINT,
                                    PDWORD_PTR result) {
-    if (!enter("SendMessageTimeoutA"))
+    if (!kernel::gui_thread_check("SendMessageTimeoutA"))
         return 0;
     return send_timeout(h, msg, wp, lp, result, false);
 }
 
 LRESULT WINAPI SendMessageTimeoutW(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT, UINT,
                                    PDWORD_PTR result) {
-    if (!enter("SendMessageTimeoutW"))
+    if (!kernel::gui_thread_check("SendMessageTimeoutW"))
         return 0;
     return send_timeout(h, msg, wp, lp, result, true);
 }
 
 BOOL WINAPI SendNotifyMessageA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!enter("SendNotifyMessageA"))
+    if (!kernel::gui_thread_check("SendNotifyMessageA"))
         return FALSE;
-    if (h != HWND_BROADCAST && !window_from(h))
+    if (h != HWND_BROADCAST && !checked_window(h))
         return FALSE;
     send(h, msg, wp, lp, false);
     return TRUE;
 }
 
 BOOL WINAPI SendNotifyMessageW(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!enter("SendNotifyMessageW"))
+    if (!kernel::gui_thread_check("SendNotifyMessageW"))
         return FALSE;
-    if (h != HWND_BROADCAST && !window_from(h))
+    if (h != HWND_BROADCAST && !checked_window(h))
         return FALSE;
     send(h, msg, wp, lp, true);
     return TRUE;
@@ -548,7 +548,7 @@ BOOL WINAPI SendNotifyMessageW(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 namespace {
 BOOL send_callback(HWND h, UINT msg, WPARAM wp, LPARAM lp, SENDASYNCPROC cb, ULONG_PTR data,
                    bool unicode) {
-    if (h != HWND_BROADCAST && !window_from(h))
+    if (h != HWND_BROADCAST && !checked_window(h))
         return FALSE;
     LRESULT r = send(h, msg, wp, lp, unicode);
     // Same thread: the callback follows the window procedure at once.
@@ -560,20 +560,20 @@ BOOL send_callback(HWND h, UINT msg, WPARAM wp, LPARAM lp, SENDASYNCPROC cb, ULO
 
 BOOL WINAPI SendMessageCallbackA(HWND h, UINT msg, WPARAM wp, LPARAM lp, SENDASYNCPROC cb,
                                  ULONG_PTR data) {
-    if (!enter("SendMessageCallbackA"))
+    if (!kernel::gui_thread_check("SendMessageCallbackA"))
         return FALSE;
     return send_callback(h, msg, wp, lp, cb, data, false);
 }
 
 BOOL WINAPI SendMessageCallbackW(HWND h, UINT msg, WPARAM wp, LPARAM lp, SENDASYNCPROC cb,
                                  ULONG_PTR data) {
-    if (!enter("SendMessageCallbackW"))
+    if (!kernel::gui_thread_check("SendMessageCallbackW"))
         return FALSE;
     return send_callback(h, msg, wp, lp, cb, data, true);
 }
 
 BOOL WINAPI PostMessageA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!enter("PostMessageA"))
+    if (!kernel::gui_thread_check("PostMessageA"))
         return FALSE;
     if (is_char_message(msg))
         wp = convert_char(wp, true);
@@ -581,7 +581,7 @@ BOOL WINAPI PostMessageA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 BOOL WINAPI PostMessageW(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!enter("PostMessageW"))
+    if (!kernel::gui_thread_check("PostMessageW"))
         return FALSE;
     return post(h, msg, wp, lp);
 }
@@ -589,7 +589,7 @@ BOOL WINAPI PostMessageW(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 namespace {
 BOOL post_thread(DWORD thread, UINT msg, WPARAM wp, LPARAM lp) {
     if (thread != 0 && thread != static_cast<DWORD>(::gettid())) {
-        set_error(ERROR_INVALID_THREAD_ID);
+        SetLastError(ERROR_INVALID_THREAD_ID);
         return FALSE;
     }
     return post(nullptr, msg, wp, lp);
@@ -597,26 +597,26 @@ BOOL post_thread(DWORD thread, UINT msg, WPARAM wp, LPARAM lp) {
 } // namespace
 
 BOOL WINAPI PostThreadMessageA(DWORD thread, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!enter("PostThreadMessageA"))
+    if (!kernel::gui_thread_check("PostThreadMessageA"))
         return FALSE;
     return post_thread(thread, msg, wp, lp);
 }
 
 BOOL WINAPI PostThreadMessageW(DWORD thread, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!enter("PostThreadMessageW"))
+    if (!kernel::gui_thread_check("PostThreadMessageW"))
         return FALSE;
     return post_thread(thread, msg, wp, lp);
 }
 
 VOID WINAPI PostQuitMessage(int code) {
-    if (!enter("PostQuitMessage"))
+    if (!kernel::gui_thread_check("PostQuitMessage"))
         return;
-    us().quit_pending = true;
-    us().quit_code = code;
+    user_state().quit_pending = true;
+    user_state().quit_code = code;
 }
 
 BOOL WINAPI GetMessageA(LPMSG m, HWND h, UINT lo, UINT hi) {
-    if (!enter("GetMessageA"))
+    if (!kernel::gui_thread_check("GetMessageA"))
         return -1;
     BOOL r = get(m, h, lo, hi);
     if (r != -1)
@@ -625,13 +625,13 @@ BOOL WINAPI GetMessageA(LPMSG m, HWND h, UINT lo, UINT hi) {
 }
 
 BOOL WINAPI GetMessageW(LPMSG m, HWND h, UINT lo, UINT hi) {
-    if (!enter("GetMessageW"))
+    if (!kernel::gui_thread_check("GetMessageW"))
         return -1;
     return get(m, h, lo, hi);
 }
 
 BOOL WINAPI PeekMessageA(LPMSG m, HWND h, UINT lo, UINT hi, UINT flags) {
-    if (!enter("PeekMessageA"))
+    if (!kernel::gui_thread_check("PeekMessageA"))
         return FALSE;
     BOOL r = peek(m, h, lo, hi, flags);
     if (r)
@@ -640,13 +640,13 @@ BOOL WINAPI PeekMessageA(LPMSG m, HWND h, UINT lo, UINT hi, UINT flags) {
 }
 
 BOOL WINAPI PeekMessageW(LPMSG m, HWND h, UINT lo, UINT hi, UINT flags) {
-    if (!enter("PeekMessageW"))
+    if (!kernel::gui_thread_check("PeekMessageW"))
         return FALSE;
     return peek(m, h, lo, hi, flags);
 }
 
 BOOL WINAPI WaitMessage() {
-    if (!enter("WaitMessage"))
+    if (!kernel::gui_thread_check("WaitMessage"))
         return FALSE;
     for (;;) {
         if (find_message(nullptr, 0, 0, false))
@@ -656,11 +656,11 @@ BOOL WINAPI WaitMessage() {
 }
 
 DWORD WINAPI GetQueueStatus(UINT flags) {
-    if (!enter("GetQueueStatus"))
+    if (!kernel::gui_thread_check("GetQueueStatus"))
         return 0;
     process_raw_input();
     DWORD status = 0;
-    for (auto& q : us().queue) {
+    for (auto& q : user_state().queue) {
         if (!q.input)
             status |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
         else if (q.msg.message >= WM_KEYFIRST && q.msg.message <= WM_KEYLAST)
@@ -670,7 +670,7 @@ DWORD WINAPI GetQueueStatus(UINT flags) {
         else
             status |= QS_MOUSEBUTTON;
     }
-    if (us().quit_pending)
+    if (user_state().quit_pending)
         status |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
     if (next_paint_window(nullptr))
         status |= QS_PAINT;
@@ -685,13 +685,13 @@ BOOL WINAPI GetInputState() {
 }
 
 LRESULT WINAPI DispatchMessageA(const MSG* m) {
-    if (!enter("DispatchMessageA"))
+    if (!kernel::gui_thread_check("DispatchMessageA"))
         return 0;
     return dispatch(m, false);
 }
 
 LRESULT WINAPI DispatchMessageW(const MSG* m) {
-    if (!enter("DispatchMessageW"))
+    if (!kernel::gui_thread_check("DispatchMessageW"))
         return 0;
     return dispatch(m, true);
 }
@@ -711,15 +711,15 @@ BOOL WINAPI ReplyMessage(LRESULT) {
 }
 
 DWORD WINAPI GetMessagePos() {
-    if (!enter("GetMessagePos"))
+    if (!kernel::gui_thread_check("GetMessagePos"))
         return 0;
-    return static_cast<DWORD>(MAKELONG(us().msg_pos.x, us().msg_pos.y));
+    return static_cast<DWORD>(MAKELONG(user_state().msg_pos.x, user_state().msg_pos.y));
 }
 
 LONG WINAPI GetMessageTime() {
-    if (!enter("GetMessageTime"))
+    if (!kernel::gui_thread_check("GetMessageTime"))
         return 0;
-    return static_cast<LONG>(us().msg_time);
+    return static_cast<LONG>(user_state().msg_time);
 }
 
 LPARAM WINAPI GetMessageExtraInfo() {
@@ -727,32 +727,32 @@ LPARAM WINAPI GetMessageExtraInfo() {
 }
 
 UINT WINAPI RegisterWindowMessageA(LPCSTR name) {
-    if (!enter("RegisterWindowMessageA"))
+    if (!kernel::gui_thread_check("RegisterWindowMessageA"))
         return 0;
     if (!name) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     return register_message(ansi_to_wide(name));
 }
 
 UINT WINAPI RegisterWindowMessageW(LPCWSTR name) {
-    if (!enter("RegisterWindowMessageW"))
+    if (!kernel::gui_thread_check("RegisterWindowMessageW"))
         return 0;
     if (!name) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     return register_message(name);
 }
 
 UINT_PTR WINAPI SetTimer(HWND h, UINT_PTR id, UINT elapse, TIMERPROC proc) {
-    if (!enter("SetTimer"))
+    if (!kernel::gui_thread_check("SetTimer"))
         return 0;
-    if (h && !window_from(h))
+    if (h && !checked_window(h))
         return 0;
     elapse = std::clamp<UINT>(elapse, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
-    auto& timers = us().timers;
+    auto& timers = user_state().timers;
     if (!h) {
         // Timers without a window get a fresh id unless they name one of
         // their own to replace.
@@ -780,13 +780,13 @@ UINT_PTR WINAPI SetTimer(HWND h, UINT_PTR id, UINT elapse, TIMERPROC proc) {
 }
 
 BOOL WINAPI KillTimer(HWND h, UINT_PTR id) {
-    if (!enter("KillTimer"))
+    if (!kernel::gui_thread_check("KillTimer"))
         return FALSE;
-    auto& timers = us().timers;
+    auto& timers = user_state().timers;
     auto it = std::find_if(timers.begin(), timers.end(),
                            [&](auto& t) { return t.hwnd == h && t.id == id; });
     if (it == timers.end()) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     timers.erase(it);

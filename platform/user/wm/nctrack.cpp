@@ -109,7 +109,7 @@ void follow(Window& w, TrackState& t, POINT pt) {
     const HWND h = t.hwnd;
     const TrackState now = t; // the messages below may end the track
     MINMAXINFO mmi = minmax_info(w);
-    if (!find_window(h) || !us().tracking)
+    if (!lookup_window(h) || !user_state().tracking)
         return;
     RECT r = tracked_rect(now, pt, mmi);
     // Rectangles travel in screen coordinates for top-level windows and in
@@ -118,25 +118,27 @@ void follow(Window& w, TrackState& t, POINT pt) {
         send(h, WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));
     else
         send(h, WM_SIZING, sizing_edge(now.hit), reinterpret_cast<LPARAM>(&r));
-    if (!find_window(h))
+    if (!lookup_window(h))
         return;
     SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE | (now.hit == HTCAPTION ? SWP_NOSIZE : 0));
 }
 
 void end_track(bool commit, POINT pt) {
-    TrackState t = *us().tracking;
-    us().tracking.reset();
+    TrackState t = *user_state().tracking;
+    user_state().tracking.reset();
     ReleaseCapture();
-    Window* w = find_window(t.hwnd);
+    Window* w = lookup_window(t.hwnd);
     if (!w)
         return;
     if (is_button(t.hit)) {
         redraw_frame(*w);
         if (!commit || hit_at(*w, pt) != t.hit)
             return;
+        // The minimise button of a minimised window is its restore button.
+        const bool iconic = w->style & WS_MINIMIZE;
         WPARAM cmd = t.hit == HTCLOSE           ? SC_CLOSE
-                     : t.hit == HTMINBUTTON     ? SC_MINIMIZE
+                     : t.hit == HTMINBUTTON     ? (iconic ? SC_RESTORE : SC_MINIMIZE)
                      : (w->style & WS_MAXIMIZE) ? SC_RESTORE
                                                 : SC_MAXIMIZE;
         send(t.hwnd, WM_SYSCOMMAND, cmd, MAKELPARAM(pt.x, pt.y));
@@ -145,14 +147,14 @@ void end_track(bool commit, POINT pt) {
     if (!commit)
         SetWindowPos(t.hwnd, nullptr, t.before.left, t.before.top, t.before.right - t.before.left,
                      t.before.bottom - t.before.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    if (find_window(t.hwnd))
+    if (lookup_window(t.hwnd))
         send(t.hwnd, WM_EXITSIZEMOVE, 0, 0);
 }
 
 } // namespace
 
 void begin_nc_track(Window& w, int hit, POINT pt) {
-    if (us().tracking)
+    if (user_state().tracking)
         return;
     TrackState t;
     t.hwnd = w.handle;
@@ -160,7 +162,7 @@ void begin_nc_track(Window& w, int hit, POINT pt) {
     t.start = pt;
     t.start_rect = w.window;
     t.before = w.window;
-    if (!(us().async_state[VK_LBUTTON] & 0x80)) {
+    if (!(user_state().async_state[VK_LBUTTON] & 0x80)) {
         // The button is up by the time the command arrives: it came from
         // the keyboard or a program. A caption button then does nothing; a
         // move or size is tracked from the keyboard, from the middle of the
@@ -178,7 +180,7 @@ void begin_nc_track(Window& w, int hit, POINT pt) {
         t.pressed_button = hit;
         t.over_button = true;
     }
-    us().tracking = t;
+    user_state().tracking = t;
     SetCapture(w.handle);
     if (t.keyboard)
         SetCursorPos(t.start.x, t.start.y);
@@ -190,12 +192,14 @@ void begin_nc_track(Window& w, int hit, POINT pt) {
 }
 
 bool track_input(const RawInput& in) {
-    if (!us().tracking)
+    if (scroll_track_input(in))
+        return true;
+    if (!user_state().tracking)
         return false;
-    TrackState& t = *us().tracking;
-    Window* w = find_window(t.hwnd);
+    TrackState& t = *user_state().tracking;
+    Window* w = lookup_window(t.hwnd);
     if (!w) {
-        us().tracking.reset();
+        user_state().tracking.reset();
         return false;
     }
     // A keyboard track ends with a click of either button.
@@ -213,8 +217,8 @@ bool track_input(const RawInput& in) {
     if (is_button(t.hit)) {
         bool over = hit_at(*w, in.pt) == t.hit;
         if (over != t.over_button) {
-            if (us().tracking)
-                us().tracking->over_button = over;
+            if (user_state().tracking)
+                user_state().tracking->over_button = over;
             redraw_frame(*w);
         }
         return true;
@@ -224,12 +228,12 @@ bool track_input(const RawInput& in) {
 }
 
 bool track_key(const RawInput& in) {
-    if (!us().tracking || is_button(us().tracking->hit))
+    if (!user_state().tracking || is_button(user_state().tracking->hit))
         return false;
-    TrackState& t = *us().tracking;
-    Window* w = find_window(t.hwnd);
+    TrackState& t = *user_state().tracking;
+    Window* w = lookup_window(t.hwnd);
     if (!w) {
-        us().tracking.reset();
+        user_state().tracking.reset();
         return false;
     }
     if (in.kind != RawInputKind::KeyDown)

@@ -1,9 +1,9 @@
 // Update regions and the painting cycle: invalidation, validation,
 // WM_NCPAINT / WM_ERASEBKGND / WM_PAINT, BeginPaint and EndPaint.
 #include "platform/gdi/dc.h"
-#include "platform/user/hooks.h"
 #include "platform/user/look/nonclient.h"
-#include "platform/user/services/hooks.h"
+#include "platform/user/menu_bar.h"
+#include "platform/user/services/seam.h"
 #include "platform/user/sysparams.h"
 #include "platform/user/wm.h"
 
@@ -22,7 +22,7 @@ RECT client_box(const Window& w) {
 // is where it is stored; its client area is offset from that.
 void redraw_children(Window& w, const gdi::Region* area, UINT flags) {
     for (HWND c : std::vector<HWND>(w.children)) {
-        Window* cw = find_window(c);
+        Window* cw = lookup_window(c);
         if (!cw || !(cw->style & WS_VISIBLE))
             continue;
         if (area) {
@@ -98,19 +98,19 @@ HWND next_paint_window(HWND filter) {
     // Parents before their children, top of the Z order first.
     std::vector<HWND> stack;
     if (filter) {
-        Window* f = find_window(filter);
+        Window* f = lookup_window(filter);
         if (!f)
             return nullptr;
         stack.push_back(filter);
     } else {
-        Window* desk = find_window(us().desktop);
+        Window* desk = lookup_window(user_state().desktop);
         for (auto it = desk->children.rbegin(); it != desk->children.rend(); ++it)
             stack.push_back(*it);
     }
     while (!stack.empty()) {
         HWND h = stack.back();
         stack.pop_back();
-        Window* w = find_window(h);
+        Window* w = lookup_window(h);
         if (!w || !(w->style & WS_VISIBLE) || !really_visible(*w))
             continue;
         if (!w->update.empty() || w->internal_paint || w->nc_pending)
@@ -143,13 +143,16 @@ void nc_paint(Window& w, HRGN) {
     look::NcState st;
     st.active = w.active_frame;
     st.text = w.text;
-    if (us().tracking && us().tracking->hwnd == h && us().tracking->over_button)
-        st.pressed = us().tracking->pressed_button;
-    st.close_disabled = (w.cls->style & CS_NOCLOSE) != 0;
+    if (user_state().tracking && user_state().tracking->hwnd == h &&
+        user_state().tracking->over_button)
+        st.pressed = user_state().tracking->pressed_button;
+    st.close_disabled = close_disabled(w);
+    st.vscroll = own_scroll_shown(w, true);
+    st.hscroll = own_scroll_shown(w, false);
     look::paint_nonclient(dc, layout, st);
-    const MenuBarHooks& hooks = menu_bar_hooks();
-    if (hooks.paint && !rect_empty(layout.menu) && find_window(h))
-        hooks.paint(h, reinterpret_cast<HMENU>(w.id), dc, layout.menu);
+    const MenuBarCallbacks& callbacks = menu_bar_callbacks();
+    if (callbacks.paint && !rect_empty(layout.menu) && lookup_window(h))
+        callbacks.paint(h, reinterpret_cast<HMENU>(w.id), dc, layout.menu);
     ReleaseDC(h, dc);
 }
 
@@ -167,7 +170,7 @@ void paint_now(Window& w, bool erase_only, bool children) {
         return;
     if (w.nc_pending)
         send_ncpaint(w);
-    if (!find_window(h))
+    if (!lookup_window(h))
         return;
     if (erase_only) {
         if (w.erase_pending && !w.update.empty()) {
@@ -178,21 +181,21 @@ void paint_now(Window& w, bool erase_only, bool children) {
             w.erase_pending = false;
             if (dc) {
                 if (send(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0)
-                    if (Window* cur = find_window(h))
+                    if (Window* cur = lookup_window(h))
                         cur->erase_pending = true;
                 ReleaseDC(h, dc);
             }
         }
     } else if (!w.update.empty() || w.internal_paint) {
         send(h, WM_PAINT, 0, 0);
-        if (Window* cur = find_window(h))
+        if (Window* cur = lookup_window(h))
             cur->internal_paint = false;
     }
-    Window* cur = find_window(h);
+    Window* cur = lookup_window(h);
     if (!cur || !children)
         return;
     for (HWND c : std::vector<HWND>(cur->children))
-        if (Window* cw = find_window(c))
+        if (Window* cw = lookup_window(c))
             paint_now(*cw, erase_only, true);
 }
 
@@ -203,7 +206,7 @@ gdi::Region region_arg(HRGN rgn, bool& ok) {
     gdi::Region* r = gdi::region_from_handle(rgn);
     if (!r) {
         ok = false;
-        set_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return gdi::Region();
     }
     return *r;
@@ -212,14 +215,14 @@ gdi::Region region_arg(HRGN rgn, bool& ok) {
 BOOL invalidate(HWND h, const gdi::Region* area, bool erase) {
     if (!h) {
         // The desktop: everything is repainted.
-        Window* desk = find_window(us().desktop);
+        Window* desk = lookup_window(user_state().desktop);
         for (HWND c : desk->children)
-            if (Window* w = find_window(c))
+            if (Window* w = lookup_window(c))
                 redraw(*w, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
         damage_screen(RECT{0, 0, 1 << 20, 1 << 20});
         return TRUE;
     }
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w)
         return FALSE;
     redraw(*w, area, RDW_INVALIDATE | (erase ? RDW_ERASE : 0));
@@ -234,7 +237,7 @@ using namespace kestrel;
 using namespace kestrel::user;
 
 BOOL WINAPI InvalidateRect(HWND h, const RECT* r, BOOL erase) {
-    if (!enter("InvalidateRect"))
+    if (!kernel::gui_thread_check("InvalidateRect"))
         return FALSE;
     if (!r)
         return invalidate(h, nullptr, erase);
@@ -243,7 +246,7 @@ BOOL WINAPI InvalidateRect(HWND h, const RECT* r, BOOL erase) {
 }
 
 BOOL WINAPI InvalidateRgn(HWND h, HRGN rgn, BOOL erase) {
-    if (!enter("InvalidateRgn"))
+    if (!kernel::gui_thread_check("InvalidateRgn"))
         return FALSE;
     bool ok;
     gdi::Region area = region_arg(rgn, ok);
@@ -253,9 +256,9 @@ BOOL WINAPI InvalidateRgn(HWND h, HRGN rgn, BOOL erase) {
 }
 
 BOOL WINAPI ValidateRect(HWND h, const RECT* r) {
-    if (!enter("ValidateRect"))
+    if (!kernel::gui_thread_check("ValidateRect"))
         return FALSE;
-    Window* w = h ? window_from(h) : nullptr;
+    Window* w = h ? checked_window(h) : nullptr;
     if (!w)
         return FALSE;
     gdi::Region area = r ? gdi::Region(*r) : gdi::Region();
@@ -264,9 +267,9 @@ BOOL WINAPI ValidateRect(HWND h, const RECT* r) {
 }
 
 BOOL WINAPI ValidateRgn(HWND h, HRGN rgn) {
-    if (!enter("ValidateRgn"))
+    if (!kernel::gui_thread_check("ValidateRgn"))
         return FALSE;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w)
         return FALSE;
     bool ok;
@@ -278,9 +281,9 @@ BOOL WINAPI ValidateRgn(HWND h, HRGN rgn) {
 }
 
 BOOL WINAPI UpdateWindow(HWND h) {
-    if (!enter("UpdateWindow"))
+    if (!kernel::gui_thread_check("UpdateWindow"))
         return FALSE;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w)
         return FALSE;
     auto keep = share_window(h);
@@ -289,9 +292,9 @@ BOOL WINAPI UpdateWindow(HWND h) {
 }
 
 BOOL WINAPI RedrawWindow(HWND h, const RECT* r, HRGN rgn, UINT flags) {
-    if (!enter("RedrawWindow"))
+    if (!kernel::gui_thread_check("RedrawWindow"))
         return FALSE;
-    Window* w = h ? window_from(h) : find_window(us().desktop);
+    Window* w = h ? checked_window(h) : lookup_window(user_state().desktop);
     if (!w)
         return FALSE;
     auto keep = share_window(w->handle);
@@ -309,7 +312,7 @@ BOOL WINAPI RedrawWindow(HWND h, const RECT* r, HRGN rgn, UINT flags) {
     }
     if (is_desktop(*w)) {
         for (HWND c : std::vector<HWND>(w->children))
-            if (Window* cw = find_window(c))
+            if (Window* cw = lookup_window(c))
                 redraw(*cw, nullptr, flags | RDW_ALLCHILDREN);
         return TRUE;
     }
@@ -319,9 +322,9 @@ BOOL WINAPI RedrawWindow(HWND h, const RECT* r, HRGN rgn, UINT flags) {
 }
 
 BOOL WINAPI GetUpdateRect(HWND h, LPRECT out, BOOL erase) {
-    if (!enter("GetUpdateRect"))
+    if (!kernel::gui_thread_check("GetUpdateRect"))
         return FALSE;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w)
         return FALSE;
     RECT box = w->update.bounds();
@@ -339,14 +342,14 @@ BOOL WINAPI GetUpdateRect(HWND h, LPRECT out, BOOL erase) {
 }
 
 int WINAPI GetUpdateRgn(HWND h, HRGN rgn, BOOL erase) {
-    if (!enter("GetUpdateRgn"))
+    if (!kernel::gui_thread_check("GetUpdateRgn"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w)
         return 0;
     gdi::Region* out = gdi::region_from_handle(rgn);
     if (!out) {
-        set_error(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
     *out = w->update;
@@ -362,9 +365,9 @@ int WINAPI GetUpdateRgn(HWND h, HRGN rgn, BOOL erase) {
 }
 
 int WINAPI ExcludeUpdateRgn(HDC dc, HWND h) {
-    if (!enter("ExcludeUpdateRgn"))
+    if (!kernel::gui_thread_check("ExcludeUpdateRgn"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w)
         return 0;
     gdi::Region upd = w->update;
@@ -375,18 +378,18 @@ int WINAPI ExcludeUpdateRgn(HDC dc, HWND h) {
 }
 
 HDC WINAPI BeginPaint(HWND h, LPPAINTSTRUCT ps) {
-    if (!enter("BeginPaint"))
+    if (!kernel::gui_thread_check("BeginPaint"))
         return nullptr;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w || !ps) {
         if (w)
-            set_error(ERROR_INVALID_PARAMETER);
+            SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     auto keep = share_window(h);
     if (w->nc_pending)
         send_ncpaint(*w);
-    if (!find_window(h))
+    if (!lookup_window(h))
         return nullptr;
     gdi::Region update = w->update;
     bool erase = w->erase_pending;
@@ -416,15 +419,15 @@ HDC WINAPI BeginPaint(HWND h, LPPAINTSTRUCT ps) {
 }
 
 BOOL WINAPI EndPaint(HWND h, const PAINTSTRUCT* ps) {
-    if (!enter("EndPaint"))
+    if (!kernel::gui_thread_check("EndPaint"))
         return FALSE;
     if (!ps)
         return FALSE;
-    if (!find_window(h)) {
+    if (!lookup_window(h)) {
         // The window went while painting; the DC still goes back.
         if (ps->hdc)
             ReleaseDC(nullptr, ps->hdc);
-        set_error(ERROR_INVALID_WINDOW_HANDLE);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     if (ps->hdc)

@@ -4,7 +4,7 @@
 #include "platform/gdi/text/codepage.h"
 #include "platform/kernel/thread.h"
 #include "platform/user/compositor.h"
-#include "platform/user/services/hooks.h"
+#include "platform/user/services/seam.h"
 #include "platform/user/wm.h"
 
 #include <win32/winbase.h>
@@ -45,7 +45,7 @@ void reset_user_state() {
     // Destroy the top-level windows the way DestroyWindow would, so that
     // every procedure sees its WM_DESTROY and nothing is left holding DCs.
     for (int guard = 0; guard < 64; ++guard) {
-        Window* desk = find_window(slot->desktop);
+        Window* desk = lookup_window(slot->desktop);
         if (!desk || desk->children.empty())
             break;
         DestroyWindow(desk->children.front());
@@ -55,29 +55,25 @@ void reset_user_state() {
     services::reset_services();
 }
 
-void set_error(DWORD code) {
-    SetLastError(code);
-}
-
-Window* window_from(HWND h) {
-    Window* w = find_window(h);
+Window* checked_window(HWND h) {
+    Window* w = lookup_window(h);
     if (!w)
-        set_error(ERROR_INVALID_WINDOW_HANDLE);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return w;
 }
 
 std::shared_ptr<Window> share_window(HWND h) {
-    return us().windows.share(kernel::to_value(h));
+    return user_state().windows.share(kernel::to_value(h));
 }
 
 bool is_top_level(const Window& w) {
-    return w.parent == us().desktop && !is_desktop(w);
+    return w.parent == user_state().desktop && !is_desktop(w);
 }
 
 Window* top_level_of(Window& w) {
     Window* cur = &w;
     while (cur && !is_top_level(*cur) && !is_desktop(*cur))
-        cur = find_window(cur->parent);
+        cur = lookup_window(cur->parent);
     return cur;
 }
 

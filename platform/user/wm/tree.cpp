@@ -19,7 +19,7 @@ std::vector<HWND> children_of(const Window& w) {
 void descendants(const Window& w, std::vector<HWND>& out) {
     for (HWND c : w.children) {
         out.push_back(c);
-        if (Window* cw = find_window(c))
+        if (Window* cw = lookup_window(c))
             descendants(*cw, out);
     }
 }
@@ -41,7 +41,7 @@ bool text_matches(const Window& w, const std::u16string* cls, const std::u16stri
 }
 
 HWND find_child(HWND parent, HWND after, const std::u16string* cls, const std::u16string* title) {
-    Window* p = parent ? window_from(parent) : find_window(us().desktop);
+    Window* p = parent ? checked_window(parent) : lookup_window(user_state().desktop);
     if (!p)
         return nullptr;
     auto kids = p->children;
@@ -53,16 +53,16 @@ HWND find_child(HWND parent, HWND after, const std::u16string* cls, const std::u
         ++it;
     }
     for (; it != kids.end(); ++it) {
-        Window* w = find_window(*it);
+        Window* w = lookup_window(*it);
         if (w && text_matches(*w, cls, title))
             return *it;
     }
-    set_error(ERROR_FILE_NOT_FOUND);
+    SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;
 }
 
 HWND sibling(const Window& w, UINT cmd) {
-    Window* p = find_window(w.parent);
+    Window* p = lookup_window(w.parent);
     if (!p || p->children.empty())
         return nullptr;
     auto& kids = p->children;
@@ -89,15 +89,15 @@ using namespace kestrel;
 using namespace kestrel::user;
 
 HWND WINAPI GetDesktopWindow() {
-    if (!enter("GetDesktopWindow"))
+    if (!kernel::gui_thread_check("GetDesktopWindow"))
         return nullptr;
-    return us().desktop;
+    return user_state().desktop;
 }
 
 HWND WINAPI GetParent(HWND h) {
-    if (!enter("GetParent"))
+    if (!kernel::gui_thread_check("GetParent"))
         return nullptr;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w)
         return nullptr;
     if (is_child(*w))
@@ -107,9 +107,9 @@ HWND WINAPI GetParent(HWND h) {
 }
 
 HWND WINAPI GetAncestor(HWND h, UINT how) {
-    if (!enter("GetAncestor"))
+    if (!kernel::gui_thread_check("GetAncestor"))
         return nullptr;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w || is_desktop(*w))
         return nullptr;
     switch (how) {
@@ -120,7 +120,7 @@ HWND WINAPI GetAncestor(HWND h, UINT how) {
     case GA_ROOTOWNER: {
         Window* root = top_level_of(*w);
         while (root && root->owner) {
-            Window* o = find_window(root->owner);
+            Window* o = lookup_window(root->owner);
             if (!o)
                 break;
             root = o;
@@ -128,31 +128,31 @@ HWND WINAPI GetAncestor(HWND h, UINT how) {
         return root ? root->handle : nullptr;
     }
     default:
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
 }
 
 HWND WINAPI SetParent(HWND h, HWND new_parent) {
-    if (!enter("SetParent"))
+    if (!kernel::gui_thread_check("SetParent"))
         return nullptr;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w || is_desktop(*w))
         return nullptr;
-    Window* np = new_parent ? window_from(new_parent) : find_window(us().desktop);
+    Window* np = new_parent ? checked_window(new_parent) : lookup_window(user_state().desktop);
     if (!np)
         return nullptr;
     // A window may not become its own descendant.
-    for (Window* a = np; a; a = find_window(a->parent))
+    for (Window* a = np; a; a = lookup_window(a->parent))
         if (a == w) {
-            set_error(ERROR_INVALID_PARAMETER);
+            SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
         }
     HWND old = w->parent;
     bool visible = w->style & WS_VISIBLE;
     if (visible)
         ShowWindow(h, SW_HIDE);
-    w = find_window(h);
+    w = lookup_window(h);
     if (!w)
         return nullptr;
     RECT screen = window_rect_screen(*w);
@@ -178,9 +178,9 @@ HWND WINAPI SetParent(HWND h, HWND new_parent) {
 }
 
 HWND WINAPI GetWindow(HWND h, UINT cmd) {
-    if (!enter("GetWindow"))
+    if (!kernel::gui_thread_check("GetWindow"))
         return nullptr;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w)
         return nullptr;
     switch (cmd) {
@@ -194,16 +194,16 @@ HWND WINAPI GetWindow(HWND h, UINT cmd) {
     case GW_CHILD:
         return w->children.empty() ? nullptr : w->children.front();
     case GW_ENABLEDPOPUP: {
-        Window* desk = find_window(us().desktop);
+        Window* desk = lookup_window(user_state().desktop);
         for (HWND c : desk->children) {
-            Window* cw = find_window(c);
+            Window* cw = lookup_window(c);
             if (cw && cw->owner == h && (cw->style & WS_VISIBLE) && !(cw->style & WS_DISABLED))
                 return c;
         }
         return nullptr;
     }
     default:
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
 }
@@ -213,35 +213,35 @@ HWND WINAPI GetNextWindow(HWND h, UINT cmd) {
 }
 
 HWND WINAPI GetTopWindow(HWND h) {
-    if (!enter("GetTopWindow"))
+    if (!kernel::gui_thread_check("GetTopWindow"))
         return nullptr;
-    Window* w = h ? window_from(h) : find_window(us().desktop);
+    Window* w = h ? checked_window(h) : lookup_window(user_state().desktop);
     if (!w || w->children.empty())
         return nullptr;
     return w->children.front();
 }
 
 BOOL WINAPI IsChild(HWND parent, HWND h) {
-    if (!enter("IsChild"))
+    if (!kernel::gui_thread_check("IsChild"))
         return FALSE;
-    Window* w = find_window(h);
+    Window* w = lookup_window(h);
     while (w && is_child(*w)) {
         if (w->parent == parent)
             return TRUE;
-        w = find_window(w->parent);
+        w = lookup_window(w->parent);
     }
     return FALSE;
 }
 
 BOOL WINAPI EnumWindows(WNDENUMPROC fn, LPARAM lp) {
-    if (!enter("EnumWindows"))
+    if (!kernel::gui_thread_check("EnumWindows"))
         return FALSE;
     if (!fn) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    for (HWND h : children_of(*find_window(us().desktop))) {
-        if (!find_window(h))
+    for (HWND h : children_of(*lookup_window(user_state().desktop))) {
+        if (!lookup_window(h))
             continue;
         if (!fn(h, lp))
             return FALSE;
@@ -254,15 +254,15 @@ BOOL WINAPI EnumThreadWindows(DWORD, WNDENUMPROC fn, LPARAM lp) {
 }
 
 BOOL WINAPI EnumChildWindows(HWND parent, WNDENUMPROC fn, LPARAM lp) {
-    if (!enter("EnumChildWindows"))
+    if (!kernel::gui_thread_check("EnumChildWindows"))
         return FALSE;
-    Window* p = parent ? window_from(parent) : find_window(us().desktop);
+    Window* p = parent ? checked_window(parent) : lookup_window(user_state().desktop);
     if (!p || !fn)
         return FALSE;
     std::vector<HWND> all;
     descendants(*p, all);
     for (HWND h : all) {
-        if (!find_window(h))
+        if (!lookup_window(h))
             continue;
         if (!fn(h, lp))
             return FALSE;
@@ -271,7 +271,7 @@ BOOL WINAPI EnumChildWindows(HWND parent, WNDENUMPROC fn, LPARAM lp) {
 }
 
 HWND WINAPI FindWindowExW(HWND parent, HWND after, LPCWSTR cls, LPCWSTR title) {
-    if (!enter("FindWindowExW"))
+    if (!kernel::gui_thread_check("FindWindowExW"))
         return nullptr;
     std::u16string c = cls ? name_from(cls) : std::u16string();
     std::u16string t = title ? std::u16string(title) : std::u16string();
@@ -279,7 +279,7 @@ HWND WINAPI FindWindowExW(HWND parent, HWND after, LPCWSTR cls, LPCWSTR title) {
 }
 
 HWND WINAPI FindWindowExA(HWND parent, HWND after, LPCSTR cls, LPCSTR title) {
-    if (!enter("FindWindowExA"))
+    if (!kernel::gui_thread_check("FindWindowExA"))
         return nullptr;
     std::u16string c = cls ? name_from(cls) : std::u16string();
     std::u16string t = title ? ansi_to_wide(title) : std::u16string();
@@ -295,9 +295,9 @@ HWND WINAPI FindWindowW(LPCWSTR cls, LPCWSTR title) {
 }
 
 DWORD WINAPI GetWindowThreadProcessId(HWND h, LPDWORD pid) {
-    if (!enter("GetWindowThreadProcessId"))
+    if (!kernel::gui_thread_check("GetWindowThreadProcessId"))
         return 0;
-    if (!window_from(h))
+    if (!checked_window(h))
         return 0;
     if (pid)
         *pid = static_cast<DWORD>(::getpid());

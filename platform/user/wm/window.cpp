@@ -1,5 +1,6 @@
 // Creating and destroying windows, and what a window holds: longs, text and
 // properties.
+#include "platform/user/menu_bar.h"
 #include "platform/user/wm.h"
 
 #include <win32/winerror.h>
@@ -96,7 +97,7 @@ void fill_create_struct(CS& cs, const CreateArgs& a, const Window& w) {
 // Sends a creation message with a CREATESTRUCT in the caller's character
 // set; call_proc converts it for a window of the other set.
 LRESULT send_create(HWND h, UINT msg, const CreateArgs& a) {
-    Window* w = find_window(h);
+    Window* w = lookup_window(h);
     if (!w)
         return -1;
     if (a.unicode) {
@@ -121,20 +122,20 @@ bool wants_minmax(DWORD style) {
 
 HWND create_window(CreateArgs a) {
     bool child = (a.style & (WS_CHILD | WS_POPUP)) == WS_CHILD;
-    Window* desk = find_window(us().desktop);
+    Window* desk = lookup_window(user_state().desktop);
     Window* parent = desk;
     HWND owner = nullptr;
     if (a.parent == HWND_MESSAGE)
         a.parent = nullptr;
     if (child) {
-        parent = a.parent ? window_from(a.parent) : nullptr;
+        parent = a.parent ? checked_window(a.parent) : nullptr;
         if (!parent) {
             if (!a.parent)
-                set_error(ERROR_TLW_WITH_WSCHILD);
+                SetLastError(ERROR_TLW_WITH_WSCHILD);
             return nullptr;
         }
     } else if (a.parent) {
-        Window* o = window_from(a.parent);
+        Window* o = checked_window(a.parent);
         if (!o)
             return nullptr;
         // The owner is always a top-level window.
@@ -143,7 +144,7 @@ HWND create_window(CreateArgs a) {
     }
     auto cls = find_class(a.cls_name, a.instance);
     if (!cls) {
-        set_error(ERROR_CANNOT_FIND_WND_CLASS);
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;
     }
     apply_defaults(a, child);
@@ -157,9 +158,9 @@ HWND create_window(CreateArgs a) {
     // WS_VISIBLE, WS_MINIMIZE and WS_MAXIMIZE are applied after WM_CREATE.
     DWORD show_bits = wp->style & (WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
     wp->style &= ~show_bits;
-    HWND h = to_hwnd(us().windows.add(wp));
+    HWND h = to_hwnd(user_state().windows.add(wp));
     if (!h) {
-        set_error(ERROR_NOT_ENOUGH_MEMORY);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     wp->handle = h;
@@ -173,7 +174,7 @@ HWND create_window(CreateArgs a) {
         MINMAXINFO mmi = minmax_info(*wp);
         int cx = std::clamp<int>(a.cx, mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x);
         int cy = std::clamp<int>(a.cy, mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y);
-        if (!find_window(h))
+        if (!lookup_window(h))
             return nullptr;
         wp->window.right = wp->window.left + cx;
         wp->window.bottom = wp->window.top + cy;
@@ -181,36 +182,36 @@ HWND create_window(CreateArgs a) {
     }
 
     if (!send_create(h, WM_NCCREATE, a)) {
-        if (find_window(h))
+        if (lookup_window(h))
             send(h, WM_NCDESTROY, 0, 0);
-        if (find_window(h))
+        if (lookup_window(h))
             free_window(h);
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    if (!find_window(h))
+    if (!lookup_window(h))
         return nullptr;
     wp->nccreated = true;
     calc_client(*wp, wp->window, nullptr);
     if (send_create(h, WM_CREATE, a) == -1) {
-        if (find_window(h))
+        if (lookup_window(h))
             DestroyWindow(h);
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    if (!find_window(h))
+    if (!lookup_window(h))
         return nullptr;
 
     RECT cr = wp->client;
     send(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cr.right - cr.left, cr.bottom - cr.top));
-    if (Window* w = find_window(h))
+    if (Window* w = lookup_window(h))
         send(h, WM_MOVE, 0, MAKELPARAM(w->client.left, w->client.top));
-    if (!find_window(h))
+    if (!lookup_window(h))
         return nullptr;
     if (child && !(wp->exstyle & WS_EX_NOPARENTNOTIFY))
         send(wp->parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, wp->id),
              reinterpret_cast<LPARAM>(h));
-    if (!find_window(h))
+    if (!lookup_window(h))
         return nullptr;
 
     if (show_bits & WS_MINIMIZE)
@@ -219,12 +220,12 @@ HWND create_window(CreateArgs a) {
         ShowWindow(h, SW_SHOWMAXIMIZED);
     else if (show_bits & WS_VISIBLE)
         ShowWindow(h, SW_SHOW);
-    return find_window(h) ? h : nullptr;
+    return lookup_window(h) ? h : nullptr;
 }
 
 void destroy_owned(HWND owner) {
-    for (kernel::HandleValue v : us().windows.handles()) {
-        Window* w = find_window(to_hwnd(v));
+    for (kernel::HandleValue v : user_state().windows.handles()) {
+        Window* w = lookup_window(to_hwnd(v));
         if (w && w->owner == owner && !w->destroying)
             DestroyWindow(w->handle);
     }
@@ -241,12 +242,12 @@ void destroy_tree(HWND h) {
     window_gone(*keep);
     std::vector<HWND> kids = keep->children;
     for (HWND c : kids)
-        if (Window* cw = find_window(c); cw && !cw->destroying)
+        if (Window* cw = lookup_window(c); cw && !cw->destroying)
             destroy_tree(c);
     // Children a handler created while we were busy go too.
     while (!keep->children.empty()) {
         HWND c = keep->children.front();
-        Window* cw = find_window(c);
+        Window* cw = lookup_window(c);
         if (!cw) {
             keep->children.erase(keep->children.begin());
             continue;
@@ -257,9 +258,12 @@ void destroy_tree(HWND h) {
         }
         destroy_tree(c);
     }
-    if (find_window(h))
+    if (lookup_window(h))
         send(h, WM_NCDESTROY, 0, 0);
-    if (find_window(h))
+    // A window's menu bar and system menu are destroyed with it.
+    if (const MenuBarCallbacks& callbacks = menu_bar_callbacks(); callbacks.destroyed)
+        callbacks.destroyed(h);
+    if (lookup_window(h))
         free_window(h);
 }
 
@@ -273,9 +277,9 @@ void free_window(HWND h) {
     unlink_window(*w);
     --w->cls->windows;
     window_dcs_gone(*w);
-    auto removed = us().windows.remove(kernel::to_value(h));
-    if (us().send_depth > 0)
-        us().graveyard.push_back(std::move(removed));
+    auto removed = user_state().windows.remove(kernel::to_value(h));
+    if (user_state().send_depth > 0)
+        user_state().graveyard.push_back(std::move(removed));
     if (!w->children.empty()) {
         for (HWND c : std::vector<HWND>(w->children))
             free_window(c);
@@ -286,7 +290,7 @@ void free_window(HWND h) {
 } // namespace
 
 void create_desktop() {
-    UserState& s = us();
+    UserState& s = user_state();
     auto cls = find_class(u"#32769", nullptr);
     auto w = std::make_shared<Window>();
     w->cls = cls;
@@ -303,14 +307,14 @@ void create_desktop() {
 }
 
 void link_window(Window& w, HWND after) {
-    Window* parent = find_window(w.parent);
+    Window* parent = lookup_window(w.parent);
     if (!parent)
         return;
     auto& kids = parent->children;
     kids.erase(std::remove(kids.begin(), kids.end(), w.handle), kids.end());
     bool topmost = (w.exstyle & WS_EX_TOPMOST) != 0;
     auto is_topmost = [](HWND c) {
-        Window* cw = find_window(c);
+        Window* cw = lookup_window(c);
         return cw && (cw->exstyle & WS_EX_TOPMOST);
     };
     // Topmost windows stay above the others.
@@ -339,7 +343,7 @@ void link_window(Window& w, HWND after) {
 }
 
 void unlink_window(Window& w) {
-    Window* parent = find_window(w.parent);
+    Window* parent = lookup_window(w.parent);
     if (!parent)
         return;
     auto& kids = parent->children;
@@ -350,7 +354,7 @@ namespace {
 
 LONG_PTR read_extra(const Window& w, int index, std::size_t width) {
     if (index < 0 || index + width > w.extra.size()) {
-        set_error(ERROR_INVALID_INDEX);
+        SetLastError(ERROR_INVALID_INDEX);
         return 0;
     }
     if (width == sizeof(LONG)) {
@@ -387,7 +391,7 @@ LONG_PTR get_long(const Window& w, int index, std::size_t width) {
     case GWLP_USERDATA:
         return w.userdata;
     default:
-        set_error(ERROR_INVALID_INDEX);
+        SetLastError(ERROR_INVALID_INDEX);
         return 0;
     }
 }
@@ -396,7 +400,7 @@ void set_style(Window& w, int index, DWORD value) {
     STYLESTRUCT ss{index == GWL_STYLE ? w.style : w.exstyle, value};
     HWND h = w.handle;
     send(h, WM_STYLECHANGING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&ss));
-    Window* cur = find_window(h);
+    Window* cur = lookup_window(h);
     if (!cur)
         return;
     if (index == GWL_STYLE) {
@@ -422,7 +426,7 @@ LONG_PTR set_long(Window& w, int index, LONG_PTR value, std::size_t width, bool 
     switch (index) {
     case GWLP_WNDPROC:
         if (!value) {
-            set_error(ERROR_INVALID_PARAMETER);
+            SetLastError(ERROR_INVALID_PARAMETER);
             return 0;
         }
         w.proc = value;
@@ -472,7 +476,7 @@ std::vector<std::pair<std::u16string, HANDLE>>::iterator find_prop(Window& w,
 }
 
 bool set_prop(HWND h, const std::u16string& key, HANDLE data) {
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w)
         return false;
     auto it = find_prop(*w, key);
@@ -484,7 +488,7 @@ bool set_prop(HWND h, const std::u16string& key, HANDLE data) {
 }
 
 HANDLE get_prop(HWND h, const std::u16string& key) {
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w)
         return nullptr;
     auto it = find_prop(*w, key);
@@ -492,7 +496,7 @@ HANDLE get_prop(HWND h, const std::u16string& key) {
 }
 
 HANDLE remove_prop(HWND h, const std::u16string& key) {
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w)
         return nullptr;
     auto it = find_prop(*w, key);
@@ -513,10 +517,10 @@ using namespace kestrel::user;
 HWND WINAPI CreateWindowExA(DWORD exstyle, LPCSTR cls, LPCSTR title, DWORD style, int x, int y,
                             int cx, int cy, HWND parent, HMENU menu, HINSTANCE instance,
                             LPVOID param) {
-    if (!enter("CreateWindowExA"))
+    if (!kernel::gui_thread_check("CreateWindowExA"))
         return nullptr;
     if (!cls) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     CreateArgs a{exstyle,  name_from(cls),
@@ -533,10 +537,10 @@ HWND WINAPI CreateWindowExA(DWORD exstyle, LPCSTR cls, LPCSTR title, DWORD style
 HWND WINAPI CreateWindowExW(DWORD exstyle, LPCWSTR cls, LPCWSTR title, DWORD style, int x, int y,
                             int cx, int cy, HWND parent, HMENU menu, HINSTANCE instance,
                             LPVOID param) {
-    if (!enter("CreateWindowExW"))
+    if (!kernel::gui_thread_check("CreateWindowExW"))
         return nullptr;
     if (!cls) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     CreateArgs a{exstyle, name_from(cls), cls,  wide_from(title), title, style, x, y, cx,
@@ -545,12 +549,12 @@ HWND WINAPI CreateWindowExW(DWORD exstyle, LPCWSTR cls, LPCWSTR title, DWORD sty
 }
 
 BOOL WINAPI DestroyWindow(HWND h) {
-    if (!enter("DestroyWindow"))
+    if (!kernel::gui_thread_check("DestroyWindow"))
         return FALSE;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w || is_desktop(*w)) {
         if (w)
-            set_error(ERROR_ACCESS_DENIED);
+            SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     if (w->destroying)
@@ -559,79 +563,79 @@ BOOL WINAPI DestroyWindow(HWND h) {
     if (is_child(*w) && !(w->exstyle & WS_EX_NOPARENTNOTIFY))
         send(w->parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_DESTROY, w->id),
              reinterpret_cast<LPARAM>(h));
-    if (!find_window(h))
+    if (!lookup_window(h))
         return TRUE;
     destroy_owned(h);
-    if (!find_window(h))
+    if (!lookup_window(h))
         return TRUE;
     if (keep->style & WS_VISIBLE)
         SetWindowPos(h, nullptr, 0, 0, 0, 0,
                      SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
-    if (!find_window(h))
+    if (!lookup_window(h))
         return TRUE;
     destroy_tree(h);
     return TRUE;
 }
 
 BOOL WINAPI IsWindow(HWND h) {
-    if (!enter("IsWindow"))
+    if (!kernel::gui_thread_check("IsWindow"))
         return FALSE;
-    return find_window(h) != nullptr;
+    return lookup_window(h) != nullptr;
 }
 
 BOOL WINAPI IsWindowUnicode(HWND h) {
-    if (!enter("IsWindowUnicode"))
+    if (!kernel::gui_thread_check("IsWindowUnicode"))
         return FALSE;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     return w && w->unicode;
 }
 
 LONG_PTR WINAPI GetWindowLongPtrA(HWND h, int index) {
-    if (!enter("GetWindowLongPtrA"))
+    if (!kernel::gui_thread_check("GetWindowLongPtrA"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     return w ? get_long(*w, index, sizeof(LONG_PTR)) : 0;
 }
 
 LONG_PTR WINAPI GetWindowLongPtrW(HWND h, int index) {
-    if (!enter("GetWindowLongPtrW"))
+    if (!kernel::gui_thread_check("GetWindowLongPtrW"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     return w ? get_long(*w, index, sizeof(LONG_PTR)) : 0;
 }
 
 LONG_PTR WINAPI SetWindowLongPtrA(HWND h, int index, LONG_PTR v) {
-    if (!enter("SetWindowLongPtrA"))
+    if (!kernel::gui_thread_check("SetWindowLongPtrA"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     return w ? set_long(*w, index, v, sizeof(LONG_PTR), false) : 0;
 }
 
 LONG_PTR WINAPI SetWindowLongPtrW(HWND h, int index, LONG_PTR v) {
-    if (!enter("SetWindowLongPtrW"))
+    if (!kernel::gui_thread_check("SetWindowLongPtrW"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     return w ? set_long(*w, index, v, sizeof(LONG_PTR), true) : 0;
 }
 
 LONG WINAPI GetWindowLongA(HWND h, int index) {
-    if (!enter("GetWindowLongA"))
+    if (!kernel::gui_thread_check("GetWindowLongA"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     return w ? static_cast<LONG>(get_long(*w, index, sizeof(LONG))) : 0;
 }
 
 LONG WINAPI GetWindowLongW(HWND h, int index) {
-    if (!enter("GetWindowLongW"))
+    if (!kernel::gui_thread_check("GetWindowLongW"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     return w ? static_cast<LONG>(get_long(*w, index, sizeof(LONG))) : 0;
 }
 
 LONG WINAPI SetWindowLongA(HWND h, int index, LONG v) {
-    if (!enter("SetWindowLongA"))
+    if (!kernel::gui_thread_check("SetWindowLongA"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w)
         return 0;
     // Style words are unsigned bit sets; keep them from sign-extending.
@@ -642,9 +646,9 @@ LONG WINAPI SetWindowLongA(HWND h, int index, LONG v) {
 }
 
 LONG WINAPI SetWindowLongW(HWND h, int index, LONG v) {
-    if (!enter("SetWindowLongW"))
+    if (!kernel::gui_thread_check("SetWindowLongW"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w)
         return 0;
     LONG_PTR value = (index == GWL_STYLE || index == GWL_EXSTYLE)
@@ -654,36 +658,36 @@ LONG WINAPI SetWindowLongW(HWND h, int index, LONG v) {
 }
 
 WORD WINAPI GetWindowWord(HWND h, int index) {
-    if (!enter("GetWindowWord"))
+    if (!kernel::gui_thread_check("GetWindowWord"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     return w ? static_cast<WORD>(get_long(*w, index, sizeof(WORD))) : 0;
 }
 
 WORD WINAPI SetWindowWord(HWND h, int index, WORD v) {
-    if (!enter("SetWindowWord"))
+    if (!kernel::gui_thread_check("SetWindowWord"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     return w ? static_cast<WORD>(set_long(*w, index, v, sizeof(WORD), true)) : 0;
 }
 
 int WINAPI GetDlgCtrlID(HWND h) {
-    if (!enter("GetDlgCtrlID"))
+    if (!kernel::gui_thread_check("GetDlgCtrlID"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     return w && is_child(*w) ? static_cast<int>(w->id) : 0;
 }
 
 HWND WINAPI GetDlgItem(HWND parent, int id) {
-    if (!enter("GetDlgItem"))
+    if (!kernel::gui_thread_check("GetDlgItem"))
         return nullptr;
-    Window* p = window_from(parent);
+    Window* p = checked_window(parent);
     if (!p)
         return nullptr;
     for (HWND c : p->children)
-        if (Window* cw = find_window(c); cw && static_cast<int>(cw->id) == id)
+        if (Window* cw = lookup_window(c); cw && static_cast<int>(cw->id) == id)
             return c;
-    set_error(ERROR_CONTROL_ID_NOT_FOUND);
+    SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
     return nullptr;
 }
 
@@ -693,7 +697,7 @@ namespace {
 // character set.
 template <class Char, class Send>
 int window_text(const char* api, HWND h, Char* out, int max, Send send_message) {
-    if (!enter(api) || !window_from(h) || !out || max <= 0)
+    if (!kernel::gui_thread_check(api) || !checked_window(h) || !out || max <= 0)
         return 0;
     out[0] = 0;
     return static_cast<int>(
@@ -711,92 +715,92 @@ int WINAPI GetWindowTextW(HWND h, LPWSTR out, int max) {
 }
 
 int WINAPI InternalGetWindowText(HWND h, LPWSTR out, int max) {
-    if (!enter("InternalGetWindowText"))
+    if (!kernel::gui_thread_check("InternalGetWindowText"))
         return 0;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     return w ? copy_text(w->text, out, max, [](auto& s) { return s; }) : 0;
 }
 
 int WINAPI GetWindowTextLengthA(HWND h) {
-    if (!enter("GetWindowTextLengthA"))
+    if (!kernel::gui_thread_check("GetWindowTextLengthA"))
         return 0;
-    if (!window_from(h))
+    if (!checked_window(h))
         return 0;
     return static_cast<int>(SendMessageA(h, WM_GETTEXTLENGTH, 0, 0));
 }
 
 int WINAPI GetWindowTextLengthW(HWND h) {
-    if (!enter("GetWindowTextLengthW"))
+    if (!kernel::gui_thread_check("GetWindowTextLengthW"))
         return 0;
-    if (!window_from(h))
+    if (!checked_window(h))
         return 0;
     return static_cast<int>(SendMessageW(h, WM_GETTEXTLENGTH, 0, 0));
 }
 
 BOOL WINAPI SetWindowTextA(HWND h, LPCSTR text) {
-    if (!enter("SetWindowTextA"))
+    if (!kernel::gui_thread_check("SetWindowTextA"))
         return FALSE;
-    if (!window_from(h))
+    if (!checked_window(h))
         return FALSE;
     return SendMessageA(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) != 0;
 }
 
 BOOL WINAPI SetWindowTextW(HWND h, LPCWSTR text) {
-    if (!enter("SetWindowTextW"))
+    if (!kernel::gui_thread_check("SetWindowTextW"))
         return FALSE;
-    if (!window_from(h))
+    if (!checked_window(h))
         return FALSE;
     return SendMessageW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) != 0;
 }
 
 BOOL WINAPI SetPropA(HWND h, LPCSTR key, HANDLE data) {
-    if (!enter("SetPropA"))
+    if (!kernel::gui_thread_check("SetPropA"))
         return FALSE;
     if (!key) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     return set_prop(h, name_from(key), data);
 }
 
 BOOL WINAPI SetPropW(HWND h, LPCWSTR key, HANDLE data) {
-    if (!enter("SetPropW"))
+    if (!kernel::gui_thread_check("SetPropW"))
         return FALSE;
     if (!key) {
-        set_error(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     return set_prop(h, name_from(key), data);
 }
 
 HANDLE WINAPI GetPropA(HWND h, LPCSTR key) {
-    if (!enter("GetPropA"))
+    if (!kernel::gui_thread_check("GetPropA"))
         return nullptr;
     return key ? get_prop(h, name_from(key)) : nullptr;
 }
 
 HANDLE WINAPI GetPropW(HWND h, LPCWSTR key) {
-    if (!enter("GetPropW"))
+    if (!kernel::gui_thread_check("GetPropW"))
         return nullptr;
     return key ? get_prop(h, name_from(key)) : nullptr;
 }
 
 HANDLE WINAPI RemovePropA(HWND h, LPCSTR key) {
-    if (!enter("RemovePropA"))
+    if (!kernel::gui_thread_check("RemovePropA"))
         return nullptr;
     return key ? remove_prop(h, name_from(key)) : nullptr;
 }
 
 HANDLE WINAPI RemovePropW(HWND h, LPCWSTR key) {
-    if (!enter("RemovePropW"))
+    if (!kernel::gui_thread_check("RemovePropW"))
         return nullptr;
     return key ? remove_prop(h, name_from(key)) : nullptr;
 }
 
 int WINAPI EnumPropsA(HWND h, PROPENUMPROCA fn) {
-    if (!enter("EnumPropsA"))
+    if (!kernel::gui_thread_check("EnumPropsA"))
         return -1;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w || !fn)
         return -1;
     auto props = w->props; // the callback may change the list
@@ -811,9 +815,9 @@ int WINAPI EnumPropsA(HWND h, PROPENUMPROCA fn) {
 }
 
 int WINAPI EnumPropsW(HWND h, PROPENUMPROCW fn) {
-    if (!enter("EnumPropsW"))
+    if (!kernel::gui_thread_check("EnumPropsW"))
         return -1;
-    Window* w = window_from(h);
+    Window* w = checked_window(h);
     if (!w || !fn)
         return -1;
     auto props = w->props;

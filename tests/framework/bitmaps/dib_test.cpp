@@ -141,6 +141,28 @@ TEST_F(Dib, OutsideFilesThatLieAreRefusedByEveryReader) {
     EXPECT_EQ(read_bitmap(nullptr, temp_path("missing.bmp").string()), nullptr);
 }
 
+// A picture that cannot be read stays a quiet NIL, unless KESTREL_DEBUG
+// asks to be told: then stderr names the file.
+TEST_F(Dib, AFileThatCannotBeReadIsNamedOnlyWhenDebugging) {
+    const std::string missing = temp_path("nowhere.bmp").string();
+    for (bool debugging : {false, true}) {
+        if (debugging)
+            setenv("KESTREL_DEBUG", "1", 1);
+        else
+            unsetenv("KESTREL_DEBUG");
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(read_bitmap(nullptr, missing), nullptr);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        if (debugging)
+            EXPECT_NE(said.find("cannot read the bitmap file \"" + missing + "\""),
+                      std::string::npos)
+                << said;
+        else
+            EXPECT_EQ(said, "");
+    }
+    unsetenv("KESTREL_DEBUG");
+}
+
 TEST_F(Dib, ContentNotTheNameChoosesTheDecoder) {
     const auto p = temp_path("picture.png");
     write_bytes(p, small_bmp(24));

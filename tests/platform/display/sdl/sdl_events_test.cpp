@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace kestrel::user {
 namespace {
@@ -41,6 +42,47 @@ TEST(SdlDriver, SmokeOnARealDisplay) {
     if (back) {
         EXPECT_EQ(*back, u"kestrel \u00e9\U0001F600");
     }
+}
+
+// A misspelt KESTREL_DISPLAY is taken as auto, which finds the display.
+TEST(SdlDriver, AnUnknownKindFindsTheDisplayAsAutoWould) {
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no $DISPLAY";
+    auto d = create_display_driver("sld", SIZE{320, 240});
+    EXPECT_EQ(d->name(), "sdl");
+}
+
+// A desktop the host screen cannot hold shrinks to fit it, with a word on
+// stderr, so every caption button stays on the screen.
+TEST(SdlDriver, ADesktopLargerThanTheHostShrinksToFit) {
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no $DISPLAY";
+    testing::internal::CaptureStderr();
+    auto d = create_display_driver("sdl", SIZE{16000, 12000});
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(d->name(), "sdl");
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    EXPECT_EQ(d->screen_size().cx, usable.w);
+    EXPECT_EQ(d->screen_size().cy, usable.h);
+    EXPECT_NE(said.find("larger than the host screen"), std::string::npos) << said;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(SDL_GetWindowFromID(1), &w, &h);
+    EXPECT_LE(w, usable.w);
+    EXPECT_LE(h, usable.h);
+}
+
+// The first beep opens the sound device; a machine without one stays
+// silent, on the speaker and on stderr.
+TEST(SdlDriver, TheFirstBeepSaysNothingWithoutASoundDevice) {
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no $DISPLAY";
+    auto d = create_display_driver("sdl", SIZE{320, 240});
+    ASSERT_EQ(d->name(), "sdl");
+    testing::internal::CaptureStderr();
+    d->beep(0);
+    d->beep(0x30);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 // Events pushed into SDL's own queue come out of poll() as raw input, the

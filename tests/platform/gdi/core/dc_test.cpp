@@ -6,6 +6,7 @@
 #include "platform/gdi/paint.h"
 #include "platform/gdi/png.h"
 
+#include <win32/winbase.h>
 #include <win32/winerror.h>
 
 #include <gtest/gtest.h>
@@ -29,9 +30,9 @@ TEST(Handles, StaleForeignAndGarbageFailWithInvalidHandle) {
     HDC bad_dcs[] = {dc, reinterpret_cast<HDC>(brush), reinterpret_cast<HDC>(0x12345),
                      reinterpret_cast<HDC>(~std::uintptr_t{0}), nullptr};
     for (HDC h : bad_dcs) {
-        set_last_error(0);
+        SetLastError(0);
         EXPECT_FALSE(PatBlt(h, 0, 0, 1, 1, BLACKNESS));
-        EXPECT_EQ(last_error(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
         EXPECT_EQ(SelectObject(h, GetStockObject(BLACK_BRUSH)), nullptr);
         EXPECT_EQ(GetPixel(h, 0, 0), CLR_INVALID);
         EXPECT_FALSE(BitBlt(live.dc, 0, 0, 1, 1, h, 0, 0, SRCCOPY));
@@ -40,10 +41,10 @@ TEST(Handles, StaleForeignAndGarbageFailWithInvalidHandle) {
     HGDIOBJ bad_objects[] = {brush, reinterpret_cast<HGDIOBJ>(0x7), live.dc,
                              reinterpret_cast<HGDIOBJ>(0x7fffffff)};
     for (HGDIOBJ h : bad_objects) {
-        set_last_error(0);
+        SetLastError(0);
         EXPECT_EQ(SelectObject(live.dc, h), nullptr);
         EXPECT_EQ(GetObject(h, 0, nullptr), 0);
-        EXPECT_EQ(last_error(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     }
     EXPECT_EQ(GetObjectType(brush), 0u);
     EXPECT_FALSE(DeleteObject(brush));

@@ -1,6 +1,7 @@
 #include "platform/gdi/core/canvas.h"
 #include "platform/gdi/geom/region.h"
 
+#include <win32/winbase.h>
 #include <win32/winerror.h>
 
 #include <gtest/gtest.h>
@@ -492,9 +493,9 @@ TEST(GdiShapes, CallArgumentsAndHandles) {
     };
     for (const Call& c : bad) {
         SCOPED_TRACE(c.name);
-        set_last_error(0);
+        SetLastError(0);
         EXPECT_FALSE(c.call());
-        EXPECT_EQ(last_error(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     }
     EXPECT_EQ(picture(b.canvas, 8, 8)[0], "........"); // nothing was drawn
     // The current position moves even when nothing is visible; ArcTo ends it

@@ -2,6 +2,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/geom/region.h"
 
+#include <win32/winbase.h>
 #include <win32/winerror.h>
 
 #include <gtest/gtest.h>
@@ -58,9 +59,9 @@ TEST(GdiRegions, CombineModes) {
     EXPECT_EQ(CombineRgn(a, a, a, 9), ERROR);
     HRGN gone = CreateRectRgn(0, 0, 1, 1);
     DeleteObject(gone);
-    set_last_error(0);
+    SetLastError(0);
     EXPECT_EQ(CombineRgn(a, a, gone, RGN_OR), ERROR);
-    EXPECT_EQ(last_error(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     EXPECT_EQ(box_of(a), (std::vector<LONG>{0, 0, 4, 4})); // untouched by the failed call
     EXPECT_EQ(OffsetRgn(gone, 1, 1), ERROR);
     EXPECT_FALSE(PtInRegion(gone, 0, 0));
@@ -133,14 +134,14 @@ TEST(GdiRegions, HugeShapesStayCheapOrFailCleanly) {
     EXPECT_TRUE(PtInRegion(rr, 0, 0));
     EXPECT_FALSE(PtInRegion(rr, -100000000, -100000000));
     // An ellipse that tall would need a rectangle per row.
-    set_last_error(0);
+    SetLastError(0);
     EXPECT_EQ(CreateEllipticRgn(-100000000, -100000000, 100000000, 100000000), nullptr);
-    EXPECT_EQ(last_error(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
     // So would a slanted polygon edge that tall.
     POINT slanted[] = {{-100000000, -100000000}, {100000000, 0}, {0, 100000000}};
-    set_last_error(0);
+    SetLastError(0);
     EXPECT_EQ(CreatePolygonRgn(slanted, 3, WINDING), nullptr);
-    EXPECT_EQ(last_error(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
     for (HRGN h : {p, r, rr})
         DeleteObject(h);
 }

@@ -2,6 +2,7 @@
 
 #include "canvas.h"
 
+#include <win32/winbase.h>
 #include <win32/winerror.h>
 
 #include <gtest/gtest.h>
@@ -270,7 +271,7 @@ TEST_F(TextOutTest, ClippedToTheSurfaceAndBadCallsFail) {
     SetTextCharacterExtra(c.dc(), 0);
     HDC garbage = reinterpret_cast<HDC>(std::uintptr_t{0x55});
     EXPECT_FALSE(TextOutW(garbage, 0, 0, u"x", 1));
-    EXPECT_EQ(last_error(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     EXPECT_FALSE(TextOutW(c.dc(), 0, 0, nullptr, 3));
     EXPECT_FALSE(TextOutW(c.dc(), 0, 0, u"x", -1));
 }

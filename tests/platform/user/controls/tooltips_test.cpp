@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -130,6 +131,17 @@ protected:
         t::pump();
     }
 
+    // The tip is still hidden one tick before the initial delay is over
+    // and shows when it is.
+    static bool shows_after_the_initial_delay(HWND tip) {
+        t::advance(499);
+        t::pump();
+        const bool early = IsWindowVisible(tip);
+        t::advance(1);
+        t::pump();
+        return !early && IsWindowVisible(tip);
+    }
+
     // Done with a tip: gone, and the mouse out of every tool.
     static void discard(HWND tip) {
         DestroyWindow(tip);
@@ -154,12 +166,7 @@ TEST_F(Tooltips, ShowsNearTheCursorAfterTheInitialDelayInTheTipColours) {
 
     t::mouse_move(POINT{150, 150});
     t::pump();
-    t::advance(499);
-    t::pump();
-    EXPECT_FALSE(IsWindowVisible(tip));
-    t::advance(1);
-    t::pump();
-    ASSERT_TRUE(IsWindowVisible(tip));
+    ASSERT_TRUE(shows_after_the_initial_delay(tip));
     // The host's own procedure still hears the mouse through the subclass.
     EXPECT_GT(g_host_moves, 0);
 
@@ -181,6 +188,28 @@ TEST_F(Tooltips, ShowsNearTheCursorAfterTheInitialDelayInTheTipColours) {
     // Destroying the tip gives the host its own procedure back.
     DestroyWindow(tip);
     EXPECT_EQ(GetWindowLongPtrW(host_, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&host_proc));
+}
+
+// A tool added while the cursor already rests over it (a program that
+// makes its tip on the first mouse move) shows after the delay with no
+// further move; one added elsewhere waits for the mouse.
+TEST_F(Tooltips, AToolAddedUnderTheRestingCursorShowsWithoutAnotherMove) {
+    t::mouse_move(POINT{150, 150});
+    t::pump();
+    HWND tip = make_tip();
+    ASSERT_TRUE(add_tool(tip, u"Already here"));
+    EXPECT_TRUE(shows_after_the_initial_delay(tip));
+    RECT r = rect_of(tip);
+    EXPECT_EQ(r.left, 150);
+    EXPECT_EQ(r.top, 170);
+    discard(tip);
+
+    HWND away = make_tip();
+    ASSERT_TRUE(add_tool(away, u"Not under the cursor"));
+    t::advance(1000);
+    t::pump();
+    EXPECT_FALSE(IsWindowVisible(away));
+    discard(away);
 }
 
 TEST_F(Tooltips, HidesOnButtonLeaveAutopopPopAndDeactivation) {
@@ -864,6 +893,32 @@ TEST_F(Tooltips, PopupShowsAtOnceAndUpdateAsksForTheTextAgain) {
     SendMessageW(tip, TTM_UPDATE, 0, 0);
     t::pump();
     EXPECT_FALSE(IsWindowVisible(tip));
+}
+
+// Between the border and the ink of a text with capitals and descenders the
+// tip leaves as much room on the right as on the left, and below as above.
+TEST_F(Tooltips, TheTextSitsInTheMiddleOfTheTip) {
+    for (int max_width : {-1, 300}) {
+        HWND tip = make_tip(TTS_ALWAYSTIP | TTS_NOPREFIX);
+        ASSERT_TRUE(add_tool(tip, u"Click to leave a mark; drop files to list them"));
+        SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, max_width);
+        hover();
+        ASSERT_TRUE(IsWindowVisible(tip));
+        const RECT r = rect_of(tip);
+        RECT ink{r.right, r.bottom, r.left, r.top};
+        for (int y = r.top + 1; y < r.bottom - 1; ++y)
+            for (int x = r.left + 1; x < r.right - 1; ++x)
+                if (t::screen_pixel(x, y) == GetSysColor(COLOR_INFOTEXT)) {
+                    ink.left = std::min<LONG>(ink.left, x);
+                    ink.top = std::min<LONG>(ink.top, y);
+                    ink.right = std::max<LONG>(ink.right, x + 1);
+                    ink.bottom = std::max<LONG>(ink.bottom, y + 1);
+                }
+        ASSERT_LT(ink.left, ink.right);
+        EXPECT_EQ(ink.left - (r.left + 1), (r.right - 1) - ink.right) << max_width;
+        EXPECT_EQ(ink.top - (r.top + 1), (r.bottom - 1) - ink.bottom) << max_width;
+        discard(tip);
+    }
 }
 
 TEST_F(Tooltips, MarginsWidenTheBubbleAndTheAdjustedRectangle) {

@@ -51,6 +51,14 @@ LRESULT CALLBACK control_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_GETDLGCODE:
         return code_of(h);
+    case WM_SETFOCUS:
+        // A radio button given the focus from the keyboard checks itself.
+        if ((code_of(h) & DLGC_RADIOBUTTON) && GetKeyState(VK_LBUTTON) >= 0 && !g_checks[h]) {
+            g_checks[h] = BST_CHECKED;
+            SendMessageW(GetParent(h), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), BN_CLICKED),
+                         reinterpret_cast<LPARAM>(h));
+        }
+        return 0;
     case BM_SETSTYLE:
         g_default_look[h] = (wp & 0x0f) == BS_DEFPUSHBUTTON;
         return 0;

@@ -65,18 +65,31 @@ private:
     std::optional<std::string> old_;
 };
 
-TEST(ScreenSize, FromTheEnvironment) {
-    {
-        EnvVar e("KESTREL_SCREEN", "800x600");
-        EXPECT_EQ(screen_size_from_env().cx, 800);
-    }
-    {
-        EnvVar e("KESTREL_SCREEN", "huge");
-        EXPECT_EQ(screen_size_from_env().cx, kDefaultScreen.cx);
-    }
-    {
-        EnvVar e("KESTREL_SCREEN", nullptr);
-        EXPECT_EQ(screen_size_from_env().cy, kDefaultScreen.cy);
+TEST(ScreenSize, FromTheEnvironmentWithAWarningThatSaysWhatIsWrong) {
+    struct Case {
+        const char* value;
+        int w;
+        const char* warning; // part of what stderr says; "" for silence
+    } cases[] = {
+        {"800x600", 800, ""},
+        {nullptr, kDefaultScreen.cx, ""},
+        {"huge", kDefaultScreen.cx, "is not WxH"},
+        {"800x", kDefaultScreen.cx, "is not WxH"},
+        {"-800x600", kDefaultScreen.cx, "is not WxH"},
+        {"99999999999x600", kDefaultScreen.cx, "out of range"},
+        {"15x600", kDefaultScreen.cx, "out of range (each side from 16 to 16384)"},
+        {"800x20000", kDefaultScreen.cx, "out of range (each side from 16 to 16384)"},
+        {"0x0", kDefaultScreen.cx, "out of range"},
+    };
+    for (const Case& c : cases) {
+        EnvVar e("KESTREL_SCREEN", c.value);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(screen_size_from_env().cx, c.w) << (c.value ? c.value : "unset");
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (!*c.warning)
+            EXPECT_EQ(said, "") << c.value;
+        else
+            EXPECT_NE(said.find(c.warning), std::string::npos) << c.value << ": " << said;
     }
 }
 
@@ -103,6 +116,38 @@ TEST(DriverChoice, HeadlessWhenAskedOrWhenNothingElseWorks) {
     auto d = create_display_driver("sdl", SIZE{320, 200});
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->name(), "headless");
+}
+
+// A misspelt KESTREL_DISPLAY is read as auto (with no display here, that is
+// headless; the sdl tests see it find a display).
+TEST(DriverChoice, AnUnknownKindIsTakenAsAuto) {
+    EnvVar no_x("DISPLAY", nullptr);
+    EnvVar no_wayland("WAYLAND_DISPLAY", nullptr);
+    testing::internal::CaptureStderr();
+    auto d = create_display_driver("sld", SIZE{320, 200});
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("unknown KESTREL_DISPLAY \"sld\""), std::string::npos) << said;
+    EXPECT_NE(said.find("using auto"), std::string::npos) << said;
+    EXPECT_EQ(d->name(), "headless");
+}
+
+// A program that will show nothing says so, and how to see something; with
+// a snapshot to write it has a picture coming and stays quiet.
+TEST(DriverChoice, HeadlessWithoutASnapshotSaysHowToSeeTheProgram) {
+    EnvVar kind("KESTREL_DISPLAY", "headless");
+    for (const char* snapshot : {static_cast<const char*>(nullptr), "/tmp/never-written.png"}) {
+        EnvVar shot("KESTREL_SNAPSHOT", snapshot);
+        testing::internal::CaptureStderr();
+        auto d = create_display_driver();
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (snapshot) {
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_NE(said.find("running headless"), std::string::npos) << said;
+            EXPECT_NE(said.find("KESTREL_SNAPSHOT"), std::string::npos) << said;
+            EXPECT_NE(said.find("KESTREL_DISPLAY"), std::string::npos) << said;
+        }
+    }
 }
 
 TEST(HeadlessDriver, InputClipboardAndBookkeeping) {

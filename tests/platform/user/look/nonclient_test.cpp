@@ -179,10 +179,14 @@ TEST(NcHitTest, SizeBoxOfASizableWindowSizes) {
     EXPECT_EQ(nc_hit_test(l, POINT{l.size_box.left + 3, l.size_box.top + 3}), HTSIZE);
 }
 
-TEST(NcHitTest, MinimisedWindowsAreAllCaption) {
+TEST(NcHitTest, MinimisedWindowsAreCaptionAndItsButtons) {
     const NcLayout l = nc_layout(RECT{0, 0, 160, 24}, WS_OVERLAPPEDWINDOW | WS_MINIMIZE, 0, false);
     EXPECT_EQ(nc_hit_test(l, POINT{0, 0}), HTCAPTION);
     EXPECT_EQ(nc_hit_test(l, POINT{80, 2}), HTCAPTION);
+    EXPECT_EQ(nc_hit_test(l, POINT{80, 23}), HTCAPTION);
+    EXPECT_EQ(nc_hit_test(l, POINT{l.close_button.left + 2, l.close_button.top + 2}), HTCLOSE);
+    EXPECT_EQ(nc_hit_test(l, POINT{l.max_button.left + 2, l.max_button.top + 2}), HTMAXBUTTON);
+    EXPECT_EQ(nc_hit_test(l, POINT{l.min_button.left + 2, l.min_button.top + 2}), HTMINBUTTON);
 }
 
 // --- The painter -------------------------------------------------------------------------
@@ -231,6 +235,39 @@ TEST(PaintNonclient, ActiveOverlappedWindow) {
     EXPECT_NE(cv.at(10, 10), sys(COLOR_ACTIVECAPTION));
     EXPECT_EQ(cv.at(150, 100), kBack);
     EXPECT_EQ(cv.at(4, 23), kBack);
+}
+
+// The caption's text is in the caption font, which is bold, and looks it:
+// it covers as many pixels as the same text drawn in that font, and clearly
+// more than the regular weight of the face.
+TEST(PaintNonclient, TheCaptionTextIsBold) {
+    const std::u16string_view text = u"Kestrel Window";
+    const NcLayout l = nc_layout(RECT{0, 0, 300, 200}, WS_OVERLAPPEDWINDOW, 0, false);
+    Canvas caption(300, 200);
+    NcState s;
+    s.active = true;
+    s.text = text;
+    user::look::paint_nonclient(caption.dc(), l, s);
+    const RECT text_area{l.sys_icon.right, l.caption.top, l.min_button.left - 1, l.caption.bottom};
+    const int shown = count_color(caption, text_area, sys(COLOR_CAPTIONTEXT));
+
+    auto ink = [&](LONG weight) {
+        Canvas cv(300, 40, RGB(0, 0, 0));
+        LOGFONTW lf = user::caption_logfont();
+        lf.lfWeight = weight;
+        HFONT f = CreateFontIndirectW(&lf);
+        HGDIOBJ old = SelectObject(cv.dc(), f);
+        SetTextColor(cv.dc(), sys(COLOR_CAPTIONTEXT));
+        SetBkMode(cv.dc(), TRANSPARENT);
+        TextOutW(cv.dc(), 2, 2, reinterpret_cast<LPCWSTR>(text.data()), int(text.size()));
+        SelectObject(cv.dc(), old);
+        DeleteObject(f);
+        return count_color(cv, RECT{0, 0, 300, 40}, sys(COLOR_CAPTIONTEXT));
+    };
+    EXPECT_EQ(user::caption_logfont().lfWeight, FW_BOLD);
+    // Stems of two pixels rather than one: half as much ink again.
+    EXPECT_GT(ink(FW_BOLD), ink(FW_NORMAL) * 4 / 3);
+    EXPECT_EQ(shown, ink(FW_BOLD));
 }
 
 TEST(PaintNonclient, StatesChangeWhatTheyShould) {

@@ -2,7 +2,7 @@
 // writes down what it is sent.
 #pragma once
 
-#include "platform/user/services/hooks.h"
+#include "platform/user/services/seam.h"
 #include "platform/user/testing.h"
 
 #include <win32/shellapi.h>

@@ -5,6 +5,7 @@
 
 #include "platform/user/look/nonclient.h"
 
+#include <win32/shellapi.h>
 #include <win32/winerror.h>
 
 namespace kestrel::user::test {
@@ -342,6 +343,36 @@ TEST_F(Input, HostFileDropsReachTheWindowThatTakesThem) {
     EXPECT_EQ(messages({WM_DROPFILES}, top).size(), 1u);
 }
 
+// The host has told the drag source that a drop was taken, so none is lost:
+// one that lands where nothing takes files goes to a window that does, and
+// says it fell outside its client area.
+TEST_F(Input, AHostDropWhereNothingTakesFilesStillReachesAWindowThatDoes) {
+    HWND taker =
+        make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100}, nullptr, WS_EX_ACCEPTFILES);
+    HWND other = make_window(WS_POPUP | WS_VISIBLE, RECT{200, 0, 300, 100});
+    HDROP got = nullptr;
+    set_hook([&](HWND h, UINT msg, WPARAM wp, LPARAM, LRESULT&) {
+        if (msg == WM_DROPFILES && h == taker)
+            got = reinterpret_cast<HDROP>(wp);
+        return false;
+    });
+    for (POINT at : {POINT{250, 50}, POINT{500, 500}}) {
+        got = nullptr;
+        RawInput drop;
+        drop.kind = RawInputKind::DropFiles;
+        drop.pt = at;
+        drop.paths = {"/tmp/a.bmp"};
+        t::inject(drop);
+        t::pump();
+        ASSERT_NE(got, nullptr) << at.x;
+        EXPECT_EQ(DragQueryFileW(got, 0xFFFFFFFF, nullptr, 0), 1u);
+        POINT where{};
+        EXPECT_FALSE(DragQueryPoint(got, &where));
+        DragFinish(got);
+    }
+    EXPECT_TRUE(messages({WM_DROPFILES}, other).empty());
+}
+
 class NonClient : public UserTest {
 protected:
     void SetUp() override {
@@ -428,6 +459,40 @@ TEST_F(NonClient, CaptionButtonsAndDoubleClickChangeTheState) {
     // SC_CLOSE ignores its low four bits.
     SendMessageW(h, WM_SYSCOMMAND, SC_CLOSE | 0x3, 0);
     EXPECT_FALSE(IsWindow(h));
+}
+
+// A minimised window keeps a working caption: its restore (in the minimise
+// button's place), maximise and close buttons do what they show.
+TEST_F(NonClient, TheCaptionButtonsOfAMinimisedWindowWork) {
+    struct Case {
+        const char* button;
+        RECT look::NcLayout::*part;
+        bool iconic, zoomed, alive;
+    } cases[] = {
+        {"restore", &look::NcLayout::min_button, false, false, true},
+        {"maximise", &look::NcLayout::max_button, false, true, true},
+        {"close", &look::NcLayout::close_button, false, false, false},
+    };
+    for (const Case& c : cases) {
+        HWND w = make_window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{100, 100, 400, 300});
+        ShowWindow(w, SW_MINIMIZE);
+        t::pump();
+        ASSERT_TRUE(IsIconic(w));
+        RECT wr;
+        GetWindowRect(w, &wr);
+        look::NcLayout icon = look::nc_layout(wr, GetWindowLongW(w, GWL_STYLE),
+                                              GetWindowLongW(w, GWL_EXSTYLE), false);
+        const POINT at = center_of(icon.*c.part, POINT{wr.left, wr.top});
+        t::advance(1000);
+        t::click(at);
+        t::pump();
+        EXPECT_EQ(IsWindow(w) != FALSE, c.alive) << c.button;
+        if (!IsWindow(w))
+            continue;
+        EXPECT_EQ(IsIconic(w) != FALSE, c.iconic) << c.button;
+        EXPECT_EQ(IsZoomed(w) != FALSE, c.zoomed) << c.button;
+        DestroyWindow(w);
+    }
 }
 
 TEST_F(NonClient, DraggingTheCaptionMovesAndTheBorderSizes) {

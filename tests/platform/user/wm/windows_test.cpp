@@ -12,10 +12,6 @@ namespace {
 
 using Windows = UserTest;
 
-DWORD last_error() {
-    return GetLastError();
-}
-
 TEST_F(Windows, ClassRegistrationAndItsErrors) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = DefWindowProcW;
@@ -25,7 +21,7 @@ TEST_F(Windows, ClassRegistrationAndItsErrors) {
     ATOM atom = RegisterClassW(&wc);
     ASSERT_GE(atom, 0xC000);
     EXPECT_EQ(RegisterClassW(&wc), 0);
-    EXPECT_EQ(last_error(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
 
     WNDCLASSA info{};
     ASSERT_TRUE(GetClassInfoA(nullptr, "THING", &info)); // names ignore case
@@ -40,14 +36,14 @@ TEST_F(Windows, ClassRegistrationAndItsErrors) {
     EXPECT_STREQ(name, "Thing");
     EXPECT_EQ(GetClassLongPtrW(h, GCW_ATOM), atom);
     EXPECT_FALSE(UnregisterClassW(u"Thing", nullptr));
-    EXPECT_EQ(last_error(), static_cast<DWORD>(ERROR_CLASS_HAS_WINDOWS));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_HAS_WINDOWS));
     DestroyWindow(h);
     EXPECT_TRUE(UnregisterClassW(u"Thing", nullptr));
     EXPECT_FALSE(UnregisterClassW(u"Thing", nullptr));
-    EXPECT_EQ(last_error(), static_cast<DWORD>(ERROR_CLASS_DOES_NOT_EXIST));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_DOES_NOT_EXIST));
     EXPECT_FALSE(CreateWindowExW(0, u"Thing", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
                                  nullptr));
-    EXPECT_EQ(last_error(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
 }
 
 TEST_F(Windows, CreateSendsTheDocumentedSequence) {
@@ -93,7 +89,7 @@ TEST_F(Windows, ChildCreationCarriesIdParamAndNotifiesParent) {
     EXPECT_TRUE(messages({WM_ACTIVATE, WM_NCACTIVATE}, child).empty());
     EXPECT_FALSE(CreateWindowExW(0, recorder_class(), u"", WS_CHILD, 0, 0, 1, 1, nullptr, nullptr,
                                  nullptr, nullptr));
-    EXPECT_EQ(last_error(), static_cast<DWORD>(ERROR_TLW_WITH_WSCHILD));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TLW_WITH_WSCHILD));
 }
 
 TEST_F(Windows, RefusedCreationCleansUp) {
@@ -139,7 +135,7 @@ TEST_F(Windows, DestroyGoesDownThenUpAndHandsOnFocus) {
     for (HWND h : {top, a, b, owned}) {
         EXPECT_FALSE(IsWindow(h));
         EXPECT_EQ(GetWindowLongW(h, GWL_STYLE), 0);
-        EXPECT_EQ(last_error(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
     }
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_EQ(GetActiveWindow(), owner); // activation goes back to the owner
@@ -170,7 +166,7 @@ TEST_F(Windows, WindowLongsAndSubclassing) {
     EXPECT_EQ(SetWindowLongPtrW(h, GWLP_USERDATA, 1234), 0);
     EXPECT_EQ(GetWindowLongPtrW(h, GWLP_USERDATA), 1234);
     EXPECT_EQ(GetWindowLongW(h, 400), 0);
-    EXPECT_EQ(last_error(), static_cast<DWORD>(ERROR_INVALID_INDEX));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_INDEX));
 
     clear_log();
     SetWindowLongW(h, GWL_STYLE, WS_CHILD | WS_BORDER);
@@ -215,7 +211,7 @@ TEST_F(Windows, TextCrossesBetweenCharacterSets) {
     EXPECT_EQ(GetWindowTextA(h, a, 3), 2);
     EXPECT_STREQ(a, "na");
     EXPECT_EQ(GetWindowTextW(reinterpret_cast<HWND>(0x1234), w, 16), 0);
-    EXPECT_EQ(last_error(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
 }
 
 TEST_F(Windows, PropertiesIgnoreCaseAndGoAway) {
@@ -237,7 +233,7 @@ TEST_F(Windows, GarbageAndStaleHandlesFail) {
                      reinterpret_cast<HWND>(0x14000001)}) {
         RECT r;
         EXPECT_FALSE(GetWindowRect(bad, &r));
-        EXPECT_EQ(last_error(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
         EXPECT_FALSE(ShowWindow(bad, SW_SHOW));
         EXPECT_FALSE(SetWindowPos(bad, nullptr, 0, 0, 1, 1, 0));
         EXPECT_EQ(SendMessageW(bad, WM_USER, 0, 0), 0);

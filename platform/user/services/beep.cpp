@@ -1,39 +1,19 @@
-// The services' view of the display driver, and their reset for tests.
+// Beep, and the count of its rings that tests read.
 #include "platform/user/services/services.h"
 
 #include "platform/kernel/thread.h"
-#include "platform/user/dialog/dialog.h"
-#include "platform/user/wm.h"
 
 namespace kestrel::user::services {
 namespace {
 int g_beeps = 0;
 }
 
-DisplayDriver& display() {
-    return driver();
-}
-
 int beep_count() {
     return g_beeps;
 }
 
-void register_service_classes() {
-    dialog::ensure_dialog_class();
-}
-
-void reset_services() {
-    reset_clipboard();
-    reset_caret();
-    reset_drops();
-    reset_accelerators();
-    reset_icons();
-    dialog::reset_dialogs();
+void reset_beeps() {
     g_beeps = 0;
-}
-
-void count_beep() {
-    ++g_beeps;
 }
 
 } // namespace kestrel::user::services
@@ -49,7 +29,7 @@ BOOL WINAPI Beep(DWORD freq, DWORD) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    user::services::count_beep();
+    ++user::services::g_beeps;
     user::services::display().beep(0xFFFFFFFF);
     return TRUE;
 }

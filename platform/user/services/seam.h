@@ -32,8 +32,10 @@ DisplayDriver& display();
 void caret_paint(HWND hwnd);
 // A host file drop at screen point `pt`: posts WM_DROPFILES with a new
 // drop handle to the window there that accepts files (DragAcceptFiles or
-// WS_EX_ACCEPTFILES), or to its nearest ancestor that does. Answers
-// whether a window took it.
+// WS_EX_ACCEPTFILES), or to its nearest ancestor that does; failing both,
+// to the active or the topmost visible window that accepts files, since the
+// host has already told the drag source the drop was taken. Answers whether
+// a window took it.
 bool post_drop_files(POINT pt, const std::vector<std::string>& utf8_paths);
 
 // The cursor shape a cursor handle shows as on the host (the built-in

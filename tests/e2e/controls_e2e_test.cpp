@@ -1,0 +1,244 @@
+// The system controls on a real X server under the sdl driver: a dialog
+// with a default button, a check box, radio buttons and a scroll bar is
+// clicked, dragged and typed at with xdotool, and the X screen shows what
+// the headless driver draws for the same dialog.
+#include "platform/user/dialog/template_bytes.h"
+#include "platform/user/testing.h"
+#include "support/report_pipe.h"
+#include "support/shell.h"
+#include "support/xscreen.h"
+
+#include <win32/wingdi.h>
+#include <win32/winuser.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace t = kestrel::user::testing;
+using kestrel::test::read_line;
+using kestrel::test::tool_installed;
+using kestrel::user::test::Bytes;
+using kestrel::user::test::dialog_bytes;
+
+constexpr SIZE kScreen{400, 300};
+constexpr WORD kCheck = 10, kRadioA = 20, kRadioB = 21, kBar = 30;
+constexpr UINT_PTR kReadyTimer = 1;
+int g_report = -1;
+
+void report(const std::string& line) {
+    if (g_report < 0)
+        return;
+    std::string l = line + "\n";
+    (void)!::write(g_report, l.data(), l.size());
+}
+
+INT_PTR CALLBACK dialog_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        return TRUE;
+    case WM_TIMER:
+        KillTimer(dlg, wp);
+        report("ready");
+        return TRUE;
+    case WM_COMMAND: {
+        const int id = LOWORD(wp);
+        HWND ctl = reinterpret_cast<HWND>(lp);
+        report("command " + std::to_string(id) + " " + std::to_string(HIWORD(wp)) + " " +
+               std::to_string(ctl ? SendMessageW(ctl, BM_GETCHECK, 0, 0) : 0));
+        if (id == IDOK) {
+            DestroyWindow(dlg);
+            PostQuitMessage(0);
+        }
+        return TRUE;
+    }
+    case WM_HSCROLL: {
+        HWND bar = reinterpret_cast<HWND>(lp);
+        const int code = LOWORD(wp);
+        int pos = GetScrollPos(bar, SB_CTL);
+        if (code == SB_LINEDOWN)
+            ++pos;
+        else if (code == SB_LINEUP)
+            --pos;
+        else if (code == SB_PAGEDOWN)
+            pos += 10;
+        else if (code == SB_PAGEUP)
+            pos -= 10;
+        else if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION)
+            pos = static_cast<short>(HIWORD(wp));
+        SetScrollPos(bar, SB_CTL, pos, TRUE);
+        report("scroll " + std::to_string(code) + " " + std::to_string(GetScrollPos(bar, SB_CTL)));
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+HWND build_dialog() {
+    constexpr DWORD kTab = WS_VISIBLE | WS_TABSTOP;
+    Bytes b =
+        dialog_bytes(WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_SETFONT, 10, 10, 200, 120, u"Controls",
+                     {{.style = kTab | BS_DEFPUSHBUTTON | WS_GROUP,
+                       .x = 140,
+                       .y = 6,
+                       .cx = 50,
+                       .cy = 14,
+                       .id = IDOK,
+                       .title = u"OK"},
+                      {.style = kTab | BS_AUTOCHECKBOX | WS_GROUP,
+                       .x = 8,
+                       .y = 6,
+                       .cx = 80,
+                       .cy = 10,
+                       .id = kCheck,
+                       .title = u"&Check"},
+                      {.style = kTab | BS_AUTORADIOBUTTON | WS_GROUP,
+                       .x = 8,
+                       .y = 22,
+                       .cx = 80,
+                       .cy = 10,
+                       .id = kRadioA,
+                       .title = u"Radio &A"},
+                      {.style = kTab | BS_AUTORADIOBUTTON,
+                       .x = 8,
+                       .y = 34,
+                       .cx = 80,
+                       .cy = 10,
+                       .id = kRadioB,
+                       .title = u"Radio &B"},
+                      {.style = WS_VISIBLE | SBS_HORZ | WS_GROUP,
+                       .x = 8,
+                       .y = 60,
+                       .cx = 180,
+                       .cy = 10,
+                       .id = kBar,
+                       .cls = u"SCROLLBAR"}},
+                     u"MS Sans Serif", 8);
+    HWND dlg = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(b.data()),
+                                          nullptr, dialog_proc, 0);
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 100, 10, 0, 0};
+    SetScrollInfo(GetDlgItem(dlg, kBar), SB_CTL, &si, TRUE);
+    return dlg;
+}
+
+// The program under test, in a child process on the sdl driver.
+[[noreturn]] void run_program(int fd) {
+    g_report = fd;
+    ::setenv("KESTREL_DISPLAY", "sdl", 1);
+    ::setenv("KESTREL_SCREEN", "400x300", 1);
+    HWND dlg = build_dialog();
+    SetTimer(dlg, kReadyTimer, 300, nullptr); // once painted and shown
+    SetTimer(nullptr, 0, 30000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(1); });
+    MSG m;
+    while (GetMessageW(&m, nullptr, 0, 0) > 0)
+        if (!IsWindow(dlg) || !IsDialogMessageW(dlg, &m)) {
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+    report("quit " + std::to_string(m.wParam));
+    ::close(fd);
+    ::_exit(0);
+}
+
+// Where things are on the screen, and what it shows, for the dialog drawn
+// by the headless driver.
+struct Reference {
+    std::vector<std::uint32_t> frame;
+    POINT check{}, radio_b{}, thumb{}, right_arrow{};
+};
+
+POINT on_screen(HWND dlg, int id, int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(GetDlgItem(dlg, id), &p);
+    return p;
+}
+
+Reference reference() {
+    t::reset(kScreen);
+    HWND dlg = build_dialog();
+    t::pump();
+    Reference r;
+    const kestrel::gdi::Surface& s = t::screen();
+    for (int y = 0; y < kScreen.cy; ++y)
+        for (int x = 0; x < kScreen.cx; ++x)
+            r.frame.push_back(s.pixel(x, y) & 0xffffff);
+    r.check = on_screen(dlg, kCheck, 6, 7);
+    r.radio_b = on_screen(dlg, kRadioB, 6, 7);
+    RECT bar;
+    GetClientRect(GetDlgItem(dlg, kBar), &bar);
+    r.thumb = on_screen(dlg, kBar, bar.bottom + 4, bar.bottom / 2);
+    r.right_arrow = on_screen(dlg, kBar, bar.right - 4, bar.bottom / 2);
+    t::shutdown();
+    return r;
+}
+
+// Reads lines until one starts with `prefix`; the line, or "" on a timeout.
+std::string wait_for(int fd, std::string& pending, const std::string& prefix) {
+    std::string line;
+    while (read_line(fd, pending, line, 10000))
+        if (line.rfind(prefix, 0) == 0)
+            return line;
+    return "";
+}
+
+TEST(ControlsEndToEnd, RealInputReachesEveryControlAndTheScreenMatchesHeadless) {
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no $DISPLAY";
+    if (!tool_installed("xdotool") || !tool_installed("import"))
+        GTEST_SKIP() << "xdotool or ImageMagick missing";
+    const Reference ref = reference();
+
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(fds[0]);
+        run_program(fds[1]);
+    }
+    ::close(fds[1]);
+    std::string pending;
+    ASSERT_EQ(wait_for(fds[0], pending, "ready"), "ready") << "the program did not start";
+    POINT origin{};
+    ASSERT_TRUE(kestrel::test::host_origin(origin)) << "no host window";
+    kestrel::test::XScreen x(kScreen, origin);
+    ASSERT_TRUE(x.grab());
+    EXPECT_EQ(x.differences(ref.frame), 0) << "pixels that differ from the headless rendering";
+
+    // Clicks check the box and a radio button.
+    x.click(ref.check);
+    EXPECT_EQ(wait_for(fds[0], pending, "command"), "command 10 0 1");
+    x.click(ref.radio_b);
+    EXPECT_EQ(wait_for(fds[0], pending, "command"), "command 21 0 1");
+    // The thumb follows a drag and lands where it was let go.
+    x.drag(ref.thumb, POINT{ref.thumb.x + 60, ref.thumb.y});
+    EXPECT_EQ(wait_for(fds[0], pending, "scroll 5").substr(0, 8), "scroll 5");
+    std::string landed = wait_for(fds[0], pending, "scroll 4");
+    ASSERT_FALSE(landed.empty());
+    EXPECT_GT(std::stoi(landed.substr(9)), 10);
+    EXPECT_EQ(wait_for(fds[0], pending, "scroll 8").substr(0, 8), "scroll 8");
+    x.click(ref.right_arrow);
+    EXPECT_EQ(wait_for(fds[0], pending, "scroll 1").substr(0, 8), "scroll 1");
+    // Keys: an arrow moves through the radio group, Alt+C clicks the box,
+    // Enter presses the default button and the program ends.
+    x.key("Up");
+    EXPECT_EQ(wait_for(fds[0], pending, "command"), "command 20 0 1");
+    x.key("alt+c");
+    EXPECT_EQ(wait_for(fds[0], pending, "command"), "command 10 0 0");
+    x.key("Return");
+    EXPECT_EQ(wait_for(fds[0], pending, "command"), "command 1 0 0");
+    EXPECT_EQ(wait_for(fds[0], pending, "quit"), "quit 0");
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(fds[0]);
+}
+
+} // namespace

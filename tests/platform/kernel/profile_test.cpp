@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/wait.h>
@@ -195,6 +197,51 @@ TEST_F(Profile, WinIniLivesInKestrelHome) {
     ASSERT_TRUE(WriteProfileSectionA("intl", "iCountry=49\0"));
     EXPECT_EQ(GetProfileIntA("intl", "iCountry", 1), 49u);
     EXPECT_EQ(GetProfileSectionA("intl", buf, sizeof buf), 11u);
+}
+
+// Another INI reader, Python's configparser, reads what the functions wrote
+// as they read it back.
+TEST_F(Profile, PythonReadsWhatWasWritten) {
+    if (std::system("python3 -c 'import configparser' 2>/dev/null") != 0)
+        GTEST_SKIP() << "no python3 with configparser";
+    tree.write("app.ini", "; kept\r\n[Main]\r\nold=1\r\n");
+    const std::vector<std::pair<std::string, std::string>> values = {
+        {"width", "640"},
+        {"title", "Kestrel demo"},
+        {"path", "C:\\dir\\file.txt"},
+        {"formula", "a=b;c % d"},
+        {"empty", ""},
+        {"old", "2"},
+    };
+    for (const auto& [key, value] : values)
+        ASSERT_TRUE(WritePrivateProfileStringA("Main", key.c_str(), value.c_str(), file.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("Other Section", "x", "y", file.c_str()));
+
+    std::string script = "import configparser\n"
+                         "c = configparser.ConfigParser(interpolation=None)\n"
+                         "c.read(r'" +
+                         file +
+                         "')\n"
+                         "for s in c.sections():\n"
+                         "    for k, v in c.items(s):\n"
+                         "        print(s + '|' + k + '|' + v)\n";
+    tree.write("read.py", script);
+    FILE* p = ::popen(("python3 " + tree.path("read.py")).c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char line[512];
+    while (std::fgets(line, sizeof line, p))
+        out += line;
+    ASSERT_EQ(::pclose(p), 0) << out;
+
+    std::string want;
+    for (const char* key : {"old", "width", "title", "path", "formula", "empty"}) {
+        char buf[128];
+        DWORD n = GetPrivateProfileStringA("Main", key, "<none>", buf, sizeof buf, file.c_str());
+        want += "Main|" + std::string(key) + "|" + std::string(buf, n) + "\n";
+    }
+    want += "Other Section|x|y\n";
+    EXPECT_EQ(out, want);
 }
 
 // A writer killed at any moment leaves the old file or the new one, whole.

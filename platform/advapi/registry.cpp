@@ -179,6 +179,23 @@ LONG lookup(HKEY h, REGSAM rights, Key* out) {
     return ERROR_SUCCESS;
 }
 
+// Runs `use` on the key behind a handle that allows `rights`, under the
+// registry's lock; a handle that does not answers its error.
+template <class F>
+LONG with_key(HKEY h, REGSAM rights, F&& use) {
+    std::lock_guard guard(state().mutex);
+    Key k;
+    LONG rc = lookup(h, rights, &k);
+    return rc == ERROR_SUCCESS ? use(k) : rc;
+}
+
+void put_filetime(PFILETIME out, std::uint64_t ticks) {
+    if (!out)
+        return;
+    out->dwLowDateTime = static_cast<DWORD>(ticks);
+    out->dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+}
+
 bool layer_writable(const Layer& l) {
     return l.hive && l.hive->writable();
 }
@@ -260,21 +277,28 @@ LONG write_layer(HKEY h, Key& k, Layer* out) {
     return ERROR_SUCCESS;
 }
 
-// Subkeys and values as the layers show them together.
-std::vector<SubKey> merged_children(const Key& k) {
-    std::vector<SubKey> out;
+// What the layers hold together: of two entries with one name, the first
+// layer's.
+template <class T, class Fetch>
+std::vector<T> merged(const Key& k, Fetch fetch) {
+    std::vector<T> out;
     std::vector<std::string> folds;
     for (const Layer& l : k.layers) {
         if (!l.id)
             continue;
-        for (SubKey& c : l.hive->children(l.id)) {
-            std::string f = fold_name(c.name);
+        for (T& item : fetch(*l.hive, l.id)) {
+            std::string f = fold_name(item.name);
             if (std::find(folds.begin(), folds.end(), f) != folds.end())
                 continue;
             folds.push_back(f);
-            out.push_back(std::move(c));
+            out.push_back(std::move(item));
         }
     }
+    return out;
+}
+
+std::vector<SubKey> merged_children(const Key& k) {
+    auto out = merged<SubKey>(k, [](Hive& h, NodeId id) { return h.children(id); });
     if (k.layers.size() > 1)
         std::stable_sort(out.begin(), out.end(), [](const SubKey& a, const SubKey& b) {
             return fold_name(a.name) < fold_name(b.name);
@@ -283,20 +307,7 @@ std::vector<SubKey> merged_children(const Key& k) {
 }
 
 std::vector<StoredValue> merged_values(const Key& k) {
-    std::vector<StoredValue> out;
-    std::vector<std::string> folds;
-    for (const Layer& l : k.layers) {
-        if (!l.id)
-            continue;
-        for (StoredValue& v : l.hive->values(l.id)) {
-            std::string f = fold_name(v.name);
-            if (std::find(folds.begin(), folds.end(), f) != folds.end())
-                continue;
-            folds.push_back(f);
-            out.push_back(std::move(v));
-        }
-    }
-    return out;
+    return merged<StoredValue>(k, [](Hive& h, NodeId id) { return h.values(id); });
 }
 
 std::optional<StoredValue> find_value(const Key& k, const std::string& name) {
@@ -457,46 +468,39 @@ LONG create_key(HKEY h, const C* sub, const C* klass, REGSAM sam, PHKEY result,
 
 template <class C>
 LONG query_value(HKEY h, const C* name, LPDWORD type, LPBYTE data, LPDWORD size) {
-    std::lock_guard guard(state().mutex);
-    Key k;
-    LONG rc = lookup(h, KEY_QUERY_VALUE, &k);
-    if (rc != ERROR_SUCCESS)
-        return rc;
-    auto v = find_value(k, name_in(name));
-    if (!v)
-        return ERROR_FILE_NOT_FOUND;
-    if (type)
-        *type = v->type;
-    return deliver_data(data_out(*v, C{}), data, size);
+    return with_key(h, KEY_QUERY_VALUE, [&](Key& k) -> LONG {
+        auto v = find_value(k, name_in(name));
+        if (!v)
+            return ERROR_FILE_NOT_FOUND;
+        if (type)
+            *type = v->type;
+        return deliver_data(data_out(*v, C{}), data, size);
+    });
 }
 
 template <class C>
 LONG set_value(HKEY h, const C* name, DWORD type, const BYTE* data, DWORD size) {
     if (!data && size)
         return ERROR_NOACCESS;
-    std::lock_guard guard(state().mutex);
-    Key k;
-    LONG rc = lookup(h, KEY_SET_VALUE, &k);
-    if (rc != ERROR_SUCCESS)
-        return rc;
-    Layer target;
-    if ((rc = write_layer(h, k, &target)) != ERROR_SUCCESS)
-        return rc;
-    return target.hive->set_value(target.id, name_in(name), type, data_in(type, data, size, C{}));
+    return with_key(h, KEY_SET_VALUE, [&](Key& k) -> LONG {
+        LONG rc;
+        Layer target;
+        if ((rc = write_layer(h, k, &target)) != ERROR_SUCCESS)
+            return rc;
+        return target.hive->set_value(target.id, name_in(name), type,
+                                      data_in(type, data, size, C{}));
+    });
 }
 
 template <class C>
 LONG delete_value(HKEY h, const C* name) {
-    std::lock_guard guard(state().mutex);
-    Key k;
-    LONG rc = lookup(h, KEY_SET_VALUE, &k);
-    if (rc != ERROR_SUCCESS)
-        return rc;
-    std::string n = name_in(name);
-    for (const Layer& l : k.layers)
-        if (l.id && l.hive->value(l.id, n))
-            return layer_writable(l) ? l.hive->delete_value(l.id, n) : ERROR_ACCESS_DENIED;
-    return ERROR_FILE_NOT_FOUND;
+    return with_key(h, KEY_SET_VALUE, [&](Key& k) -> LONG {
+        std::string n = name_in(name);
+        for (const Layer& l : k.layers)
+            if (l.id && l.hive->value(l.id, n))
+                return layer_writable(l) ? l.hive->delete_value(l.id, n) : ERROR_ACCESS_DENIED;
+        return ERROR_FILE_NOT_FOUND;
+    });
 }
 
 template <class C>
@@ -528,92 +532,79 @@ LONG delete_key(HKEY h, const C* sub) {
 template <class C>
 LONG enum_key(HKEY h, DWORD index, C* name, LPDWORD count, C* klass, LPDWORD class_count,
               PFILETIME written) {
-    std::lock_guard guard(state().mutex);
-    Key k;
-    LONG rc = lookup(h, KEY_ENUMERATE_SUB_KEYS, &k);
-    if (rc != ERROR_SUCCESS)
-        return rc;
-    auto children = merged_children(k);
-    if (index >= children.size())
-        return ERROR_NO_MORE_ITEMS;
-    const SubKey& c = children[index];
-    if ((rc = deliver_name(c.name, name, count)) != ERROR_SUCCESS)
-        return rc;
-    if (klass && (rc = deliver_name(c.klass, klass, class_count)) != ERROR_SUCCESS)
-        return rc;
-    if (written) {
-        written->dwLowDateTime = static_cast<DWORD>(c.written);
-        written->dwHighDateTime = static_cast<DWORD>(c.written >> 32);
-    }
-    return ERROR_SUCCESS;
+    return with_key(h, KEY_ENUMERATE_SUB_KEYS, [&](Key& k) -> LONG {
+        LONG rc;
+        auto children = merged_children(k);
+        if (index >= children.size())
+            return ERROR_NO_MORE_ITEMS;
+        const SubKey& c = children[index];
+        if ((rc = deliver_name(c.name, name, count)) != ERROR_SUCCESS)
+            return rc;
+        if (klass && (rc = deliver_name(c.klass, klass, class_count)) != ERROR_SUCCESS)
+            return rc;
+        put_filetime(written, c.written);
+        return ERROR_SUCCESS;
+    });
 }
 
 template <class C>
 LONG enum_value(HKEY h, DWORD index, C* name, LPDWORD count, LPDWORD type, LPBYTE data,
                 LPDWORD size) {
-    std::lock_guard guard(state().mutex);
-    Key k;
-    LONG rc = lookup(h, KEY_QUERY_VALUE, &k);
-    if (rc != ERROR_SUCCESS)
-        return rc;
-    auto values = merged_values(k);
-    if (index >= values.size())
-        return ERROR_NO_MORE_ITEMS;
-    const StoredValue& v = values[index];
-    if ((rc = deliver_name(v.name, name, count)) != ERROR_SUCCESS)
-        return rc;
-    if (type)
-        *type = v.type;
-    return deliver_data(data_out(v, C{}), data, size);
+    return with_key(h, KEY_QUERY_VALUE, [&](Key& k) -> LONG {
+        LONG rc;
+        auto values = merged_values(k);
+        if (index >= values.size())
+            return ERROR_NO_MORE_ITEMS;
+        const StoredValue& v = values[index];
+        if ((rc = deliver_name(v.name, name, count)) != ERROR_SUCCESS)
+            return rc;
+        if (type)
+            *type = v.type;
+        return deliver_data(data_out(v, C{}), data, size);
+    });
 }
 
 template <class C>
 LONG query_info(HKEY h, C* klass, LPDWORD class_count, LPDWORD subkeys, LPDWORD max_subkey,
                 LPDWORD max_class, LPDWORD values, LPDWORD max_value_name, LPDWORD max_value,
                 LPDWORD security, PFILETIME written) {
-    std::lock_guard guard(state().mutex);
-    Key k;
-    LONG rc = lookup(h, KEY_QUERY_VALUE, &k);
-    if (rc != ERROR_SUCCESS)
-        return rc;
-    auto children = merged_children(k);
-    auto vals = merged_values(k);
-    auto length = [](const std::string& s) {
-        return static_cast<DWORD>(kernel::utf8_to_utf16(s).size());
-    };
-    DWORD mk = 0, mc = 0, mn = 0, mv = 0;
-    for (const SubKey& c : children)
-        mk = std::max(mk, length(c.name)), mc = std::max(mc, length(c.klass));
-    for (const StoredValue& v : vals)
-        mn = std::max(mn, length(v.name)),
-        mv = std::max(mv, static_cast<DWORD>(data_out(v, C{}).size()));
-    std::optional<SubKey> self;
-    for (const Layer& l : k.layers)
-        if (l.id && !self)
-            self = l.hive->info(l.id);
-    if (klass && class_count &&
-        (rc = deliver_name(self ? self->klass : "", klass, class_count)) != ERROR_SUCCESS)
-        return rc;
-    if (subkeys)
-        *subkeys = static_cast<DWORD>(children.size());
-    if (max_subkey)
-        *max_subkey = mk;
-    if (max_class)
-        *max_class = mc;
-    if (values)
-        *values = static_cast<DWORD>(vals.size());
-    if (max_value_name)
-        *max_value_name = mn;
-    if (max_value)
-        *max_value = mv;
-    if (security)
-        *security = 0;
-    if (written) {
-        std::uint64_t t = self ? self->written : 0;
-        written->dwLowDateTime = static_cast<DWORD>(t);
-        written->dwHighDateTime = static_cast<DWORD>(t >> 32);
-    }
-    return ERROR_SUCCESS;
+    return with_key(h, KEY_QUERY_VALUE, [&](Key& k) -> LONG {
+        LONG rc;
+        auto children = merged_children(k);
+        auto vals = merged_values(k);
+        auto length = [](const std::string& s) {
+            return static_cast<DWORD>(kernel::utf8_to_utf16(s).size());
+        };
+        DWORD mk = 0, mc = 0, mn = 0, mv = 0;
+        for (const SubKey& c : children)
+            mk = std::max(mk, length(c.name)), mc = std::max(mc, length(c.klass));
+        for (const StoredValue& v : vals)
+            mn = std::max(mn, length(v.name)),
+            mv = std::max(mv, static_cast<DWORD>(data_out(v, C{}).size()));
+        std::optional<SubKey> self;
+        for (const Layer& l : k.layers)
+            if (l.id && !self)
+                self = l.hive->info(l.id);
+        if (klass && class_count &&
+            (rc = deliver_name(self ? self->klass : "", klass, class_count)) != ERROR_SUCCESS)
+            return rc;
+        if (subkeys)
+            *subkeys = static_cast<DWORD>(children.size());
+        if (max_subkey)
+            *max_subkey = mk;
+        if (max_class)
+            *max_class = mc;
+        if (values)
+            *values = static_cast<DWORD>(vals.size());
+        if (max_value_name)
+            *max_value_name = mn;
+        if (max_value)
+            *max_value = mv;
+        if (security)
+            *security = 0;
+        put_filetime(written, self ? self->written : 0);
+        return ERROR_SUCCESS;
+    });
 }
 
 // RegOpenKey and RegCreateKey hand back the same handle for an empty subkey.

@@ -80,7 +80,7 @@ Value TIni::Get(Args a) {
     const Value def = a[2].deref();
     const Value like = def.is_nil() ? a[3].deref() : def;
 
-    const Value text = GETPVPROFSTRING({section, entry, Value(kAbsent), file()});
+    Value text = GETPVPROFSTRING({section, entry, Value(kAbsent), file()});
     if (text.str() == kAbsent) {
         // Only a key that is not there takes its default, and only then is
         // the default written back: a value that does not parse stays.

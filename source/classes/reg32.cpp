@@ -171,7 +171,7 @@ Value TReg32::Create(Args a) {
 }
 
 Value TReg32::Get(Args a) {
-    const Value like = a[1].deref();
+    Value like = a[1].deref();
     if (!usable())
         return like;
     RegData d = reg_query(value_handle<HKEY>(member(k_nHandle)), text_of(a[0]));

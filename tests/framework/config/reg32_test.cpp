@@ -164,7 +164,7 @@ TEST_F(Reg32Test, CreateKeepsOneHandleAndDeleteNeedsASubkey) {
 TEST_F(Reg32Test, NativesAssignThroughReferences) {
     V handle = rt::make_reference(V(0));
     ASSERT_EQ(REGCREATEKEY({kCurrentUser, V("Software\\Natives"), handle}), V(0));
-    V h = handle.deref();
+    const V& h = handle.deref();
     EXPECT_NE(h, V(0));
     EXPECT_EQ(REGSETVALUEEX({h, V("v"), V(REG_SZ), V(std::string("hello\0", 6)), V(6)}), V(0));
     struct Case {

@@ -403,25 +403,32 @@ LONG deliver_name(const std::string& utf8, C* buf, LPDWORD count) {
     return ERROR_SUCCESS;
 }
 
+// The names of a subkey path; a path that starts with a backslash is refused.
+template <class C>
+LONG subkey_names(const C* sub, std::vector<std::string>* out) {
+    std::string path = name_in(sub);
+    if (!path.empty() && path.front() == '\\')
+        return ERROR_BAD_PATHNAME;
+    *out = split_path(path);
+    return ERROR_SUCCESS;
+}
+
 template <class C>
 LONG open_key(HKEY h, const C* sub, REGSAM sam, PHKEY result) {
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
-    std::lock_guard guard(state().mutex);
-    Key base;
-    LONG rc = lookup(h, &base);
-    if (rc != ERROR_SUCCESS)
-        return rc;
-    std::string path = name_in(sub);
-    if (!path.empty() && path.front() == '\\')
-        return ERROR_BAD_PATHNAME;
-    Key k;
-    rc = descend(base, split_path(path), sam, &k);
-    if (rc != ERROR_SUCCESS)
-        return rc;
-    *result = enter(std::move(k));
-    return *result ? ERROR_SUCCESS : ERROR_NOT_ENOUGH_MEMORY;
+    return with_key(h, 0, [&](Key& base) -> LONG {
+        std::vector<std::string> names;
+        Key k;
+        LONG rc = subkey_names(sub, &names);
+        if (rc == ERROR_SUCCESS)
+            rc = descend(base, names, sam, &k);
+        if (rc != ERROR_SUCCESS)
+            return rc;
+        *result = enter(std::move(k));
+        return *result ? ERROR_SUCCESS : ERROR_NOT_ENOUGH_MEMORY;
+    });
 }
 
 template <class C>
@@ -430,40 +437,37 @@ LONG create_key(HKEY h, const C* sub, const C* klass, REGSAM sam, PHKEY result,
     if (!result || !sub)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
-    std::lock_guard guard(state().mutex);
-    Key base;
-    LONG rc = lookup(h, &base);
-    if (rc != ERROR_SUCCESS)
-        return rc;
-    std::string path = name_in(sub);
-    if (!path.empty() && path.front() == '\\')
-        return ERROR_BAD_PATHNAME;
-    std::vector<std::string> names = split_path(path);
-    for (const std::string& n : names)
-        if (kernel::utf8_to_utf16(n).size() > 255)
-            return ERROR_INVALID_PARAMETER;
-    Key k;
-    if (descend(base, names, sam, &k) == ERROR_SUCCESS) {
+    return with_key(h, 0, [&](Key& base) -> LONG {
+        std::vector<std::string> names;
+        LONG rc = subkey_names(sub, &names);
+        if (rc != ERROR_SUCCESS)
+            return rc;
+        for (const std::string& n : names)
+            if (kernel::utf8_to_utf16(n).size() > 255)
+                return ERROR_INVALID_PARAMETER;
+        Key k;
+        if (descend(base, names, sam, &k) == ERROR_SUCCESS) {
+            if (disposition)
+                *disposition = REG_OPENED_EXISTING_KEY;
+            *result = enter(std::move(k));
+            return ERROR_SUCCESS;
+        }
+        if (!(base.access & KEY_CREATE_SUB_KEY))
+            return ERROR_ACCESS_DENIED;
+        Layer target;
+        if ((rc = write_layer(h, base, &target)) != ERROR_SUCCESS)
+            return rc;
+        NodeId id = 0;
+        bool created = false;
+        if ((rc = make_path(*target.hive, target.id, names, name_in(klass), &id, &created)))
+            return rc;
+        if ((rc = descend(base, names, sam, &k)) != ERROR_SUCCESS)
+            return rc;
         if (disposition)
-            *disposition = REG_OPENED_EXISTING_KEY;
+            *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
         *result = enter(std::move(k));
         return ERROR_SUCCESS;
-    }
-    if (!(base.access & KEY_CREATE_SUB_KEY))
-        return ERROR_ACCESS_DENIED;
-    Layer target;
-    if ((rc = write_layer(h, base, &target)) != ERROR_SUCCESS)
-        return rc;
-    NodeId id = 0;
-    bool created = false;
-    if ((rc = make_path(*target.hive, target.id, names, name_in(klass), &id, &created)))
-        return rc;
-    if ((rc = descend(base, names, sam, &k)) != ERROR_SUCCESS)
-        return rc;
-    if (disposition)
-        *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-    *result = enter(std::move(k));
-    return ERROR_SUCCESS;
+    });
 }
 
 template <class C>
@@ -505,28 +509,28 @@ LONG delete_value(HKEY h, const C* name) {
 
 template <class C>
 LONG delete_key(HKEY h, const C* sub) {
-    std::lock_guard guard(state().mutex);
-    Key base;
-    LONG rc = lookup(h, &base);
-    if (rc != ERROR_SUCCESS)
-        return rc;
-    std::vector<std::string> names = split_path(name_in(sub));
-    if (names.empty() && base.predefined)
-        return ERROR_ACCESS_DENIED;
-    Key k;
-    if ((rc = descend(base, names, KEY_READ, &k)) != ERROR_SUCCESS)
-        return rc;
-    for (const Layer& l : k.layers) {
-        if (!l.id)
-            continue;
-        if (!layer_writable(l))
-            return ERROR_ACCESS_DENIED;
-        if ((rc = l.hive->remove(l.id)) != ERROR_SUCCESS)
+    return with_key(h, 0, [&](Key& base) -> LONG {
+        std::vector<std::string> names;
+        LONG rc = subkey_names(sub, &names);
+        if (rc != ERROR_SUCCESS)
             return rc;
-        if (!k.classes)
-            break;
-    }
-    return ERROR_SUCCESS;
+        if (names.empty() && base.predefined)
+            return ERROR_ACCESS_DENIED;
+        Key k;
+        if ((rc = descend(base, names, KEY_READ, &k)) != ERROR_SUCCESS)
+            return rc;
+        for (const Layer& l : k.layers) {
+            if (!l.id)
+                continue;
+            if (!layer_writable(l))
+                return ERROR_ACCESS_DENIED;
+            if ((rc = l.hive->remove(l.id)) != ERROR_SUCCESS)
+                return rc;
+            if (!k.classes)
+                break;
+        }
+        return ERROR_SUCCESS;
+    });
 }
 
 template <class C>

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace kestrel::kernel {
@@ -362,6 +363,29 @@ auto with_document(const C* file, F&& read) {
     return read(doc);
 }
 
+// Holds the folder of a profile file against the writers of other
+// processes, so that two read-change-write rounds on one file never
+// interleave and lose one change. Readers need no lock: the rename shows
+// them the old file or the new one.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& native) {
+        std::string folder = native.substr(0, native.find_last_of('/'));
+        fd_ = ::open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0)
+            ::close(fd_); // drops the lock
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 // Reads, lets `change` edit, and writes the file when `change` answers that
 // it changed something.
 template <class C, class F>
@@ -373,6 +397,7 @@ BOOL change_document(const C* file, F&& change) {
         SetLastError(error);
         return FALSE;
     }
+    FolderLock folder(native);
     IniDocument doc = load(native, &error);
     if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND) {
         SetLastError(error);

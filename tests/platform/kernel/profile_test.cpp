@@ -244,6 +244,29 @@ TEST_F(Profile, PythonReadsWhatWasWritten) {
     EXPECT_EQ(out, want);
 }
 
+// Two processes writing one file at once lose none of each other's keys.
+TEST_F(Profile, TwoWritersKeepEveryKey) {
+    constexpr int kKeys = 40;
+    auto write_keys = [&](const char* prefix) {
+        for (int i = 0; i < kKeys; ++i) {
+            std::string key = prefix + std::to_string(i);
+            if (!WritePrivateProfileStringA("S", key.c_str(), "v", file.c_str()))
+                return false;
+        }
+        return true;
+    };
+    pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(write_keys("child") ? 0 : 1);
+    EXPECT_TRUE(write_keys("parent"));
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    char buf[4096];
+    GetPrivateProfileStringA("S", nullptr, "", buf, sizeof buf, file.c_str());
+    EXPECT_EQ(items(buf).size(), 2u * kKeys);
+}
+
 // A writer killed at any moment leaves the old file or the new one, whole.
 TEST_F(Profile, KilledWriterLeavesAWholeFile) {
     const std::string a(20000, 'a'), b(20000, 'b');

@@ -66,6 +66,7 @@ typedef WORD* LPWORD;
 typedef DWORD* LPDWORD;
 typedef DWORD* PDWORD;
 typedef LONG* LPLONG;
+typedef LONG* PLONG;
 typedef INT* LPINT;
 typedef UINT* LPUINT;
 typedef BOOL* LPBOOL;

@@ -15,6 +15,7 @@
 #define WINBASEAPI extern "C" __attribute__((visibility("default")))
 #define WINUSERAPI WINBASEAPI
 #define WINGDIAPI WINBASEAPI
+#define COMMDLGAPI WINBASEAPI
 
 typedef int BOOL;
 typedef unsigned char BYTE;

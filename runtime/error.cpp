@@ -3,6 +3,9 @@
 #include "runtime/frame.h"
 
 #include <cstdio>
+#include <new>
+#include <stdexcept>
+#include <string>
 
 namespace kestrel::rt {
 
@@ -292,6 +295,29 @@ void report_error(const Error& err) {
     }
 }
 
+namespace {
+
+// How deep error blocks may nest: an error raised inside the error block
+// launches it again, and a block that fails on every error would recurse
+// until the stack runs out.
+constexpr int kLaunchDepthLimit = 8;
+thread_local int launch_depth = 0;
+
+struct LaunchDepth {
+    LaunchDepth() { ++launch_depth; }
+    ~LaunchDepth() { --launch_depth; }
+    LaunchDepth(const LaunchDepth&) = delete;
+    LaunchDepth& operator=(const LaunchDepth&) = delete;
+};
+
+[[noreturn]] void recovery_failure(Error& err, const std::string& why) {
+    std::fprintf(stderr, "Error recovery failure: %s\n", why.c_str());
+    report_error(err);
+    abandon(err);
+}
+
+} // namespace
+
 RecoveryResult launch_error(Error& err) {
     Ref<Error> keep(&err);
     err.set_tries(err.tries() + 1);
@@ -302,6 +328,9 @@ RecoveryResult launch_error(Error& err) {
         report_error(err);
         abandon(err);
     }
+    if (launch_depth >= kLaunchDepthLimit)
+        recovery_failure(err, "error blocks nested " + std::to_string(launch_depth) + " deep");
+    LaunchDepth depth;
     const Value arg[] = {error_value(err)};
     Value answer = block.eval(Args(std::span<const Value>(arg)));
 
@@ -314,9 +343,7 @@ RecoveryResult launch_error(Error& err) {
     if (err.can_substitute())
         return {Recovery::Substitute, std::move(answer)};
 
-    std::fprintf(stderr, "Error recovery failure: the error block answered %c\n", answer.valtype());
-    report_error(err);
-    abandon(err);
+    recovery_failure(err, std::string("the error block answered ") + answer.valtype());
 }
 
 Value raise_substitute(ErrorInfo info) {
@@ -326,15 +353,32 @@ Value raise_substitute(ErrorInfo info) {
     return r.action == Recovery::Substitute ? std::move(r.value) : Value();
 }
 
-bool raise_retry_or_default(ErrorInfo info) {
-    info.can_default = true;
-    Ref<Error> err = make_error(info);
+bool retry_failed(Ref<Error>& err, const ErrorInfo& info) {
+    if (!err) {
+        ErrorInfo retryable = info;
+        retryable.can_retry = true;
+        retryable.can_default = true;
+        err = make_error(retryable);
+    }
     return launch_error(*err).action == Recovery::Retry;
 }
 
 Value raise_arg_error(int subcode, std::string_view operation, Args args) {
     return raise_substitute(
         {.gencode = EG_ARG, .subcode = subcode, .operation = operation, .args = args});
+}
+
+Value raise_library_exception(const std::exception& e, std::string_view operation, Args args) {
+    const bool memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr ||
+                        dynamic_cast<const std::length_error*>(&e) != nullptr;
+    ErrorInfo info{.operation = operation, .args = args};
+    if (memory) {
+        info.gencode = EG_MEM;
+        info.subcode = 5300;
+    } else {
+        info.description = e.what();
+    }
+    return raise_substitute(info);
 }
 
 // ---------------------------------------------------------------------------

@@ -150,18 +150,43 @@ struct RecoveryResult {
 // Evaluates the error block once for `err` (Tries goes up by one first)
 // and checks its answer against the error's Can* flags. Throws Break on a
 // recovery failure or when no block is installed (after the default report).
+// An error raised while error blocks are already nested eight deep is a
+// recovery failure too, so a block that fails on every error cannot recurse
+// without end.
 RecoveryResult launch_error(Error& err);
 
 // Raises an error whose only way out is a substitute (CanSubstitute is
 // forced on); answers the substitute.
 Value raise_substitute(ErrorInfo info);
-// Raises an error that may be defaulted (CanDefault forced on) and, when
-// can_retry is set, retried: answers true when the caller should retry,
-// false to take its default, and throws Break when abandoned.
-bool raise_retry_or_default(ErrorInfo info);
+// One failed attempt: launches `err`, made from `info` on the first failure;
+// true when the block asks for another attempt.
+bool retry_failed(Ref<Error>& err, const ErrorInfo& info);
+
+// The retry protocol for an operation that may be retried or defaulted
+// (CanRetry and CanDefault forced on): runs attempt() until it answers true.
+// Every failure launches the same error object, so the block sees Tries
+// count the attempts (1, 2, 3 ...) and can give up. Answers true once an
+// attempt succeeds, false when the block takes the default; throws Break
+// when the operation is abandoned.
+template <class Attempt>
+bool retry_or_default(const ErrorInfo& info, Attempt&& attempt) {
+    Ref<Error> err;
+    while (!attempt()) {
+        if (!retry_failed(err, info))
+            return false;
+    }
+    return true;
+}
+
 // The common argument error of a runtime function: EG_ARG, SubSystem
 // "BASE", CanSubstitute, with the function's name and arguments.
 Value raise_arg_error(int subcode, std::string_view operation, Args args);
+
+// A C++ exception of the standard library thrown inside the runtime
+// function `operation`, raised as a runtime error instead of escaping:
+// "Memory low" for a failed or oversized allocation, otherwise the
+// exception's own text. Answers the substitute.
+Value raise_library_exception(const std::exception& e, std::string_view operation, Args args);
 
 // Prints an error the way the default handler does: a header line and the
 // call stack. Used by the default handler and the callback guard.

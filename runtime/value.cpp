@@ -592,12 +592,14 @@ Value setget_block(std::string& var) {
 
 namespace {
 
+Value operand_error(int subcode, std::string_view op, Args operands) {
+    return raise_substitute(
+        {.gencode = EG_ARG, .subcode = subcode, .operation = op, .args = operands});
+}
+
 Value operand_error(int subcode, std::string_view op, const Value& a, const Value& b) {
     const Value args[] = {a, b};
-    return raise_substitute({.gencode = EG_ARG,
-                             .subcode = subcode,
-                             .operation = op,
-                             .args = Args(std::span<const Value>(args))});
+    return operand_error(subcode, op, Args(std::span<const Value>(args)));
 }
 
 Value zero_divide(int subcode, std::string_view op, const Value& a, const Value& b) {
@@ -621,10 +623,14 @@ std::int64_t days_of(const Value& n) {
     return n.as_int();
 }
 
+// The empty date stays empty, and a result outside the calendar the date
+// functions know (years 1 to 9999) becomes the empty date.
 Value date_plus(std::int32_t jd, std::int64_t days) {
-    std::int64_t r = std::int64_t(jd) + days;
-    if (r < 0 || r > INT32_MAX)
-        r = 0;
+    static const std::int32_t first = julian_from_ymd(1, 1, 1);
+    static const std::int32_t last = julian_from_ymd(9999, 12, 31);
+    std::int64_t r;
+    if (jd == 0 || __builtin_add_overflow(std::int64_t(jd), days, &r) || r < first || r > last)
+        return Value::date(0);
     return Value::date(std::int32_t(r));
 }
 
@@ -711,7 +717,7 @@ Value operator%(const Value& a, const Value& b) {
 
 Value operator-(const Value& a) {
     if (!a.is_number())
-        return operand_error(1080, "-", a, Value());
+        return operand_error(1080, "-", Args(std::span<const Value>(&a, 1)));
     if (a.is_int() && a.as_int() != INT64_MIN)
         return Value::integer(-a.as_int(), a.width());
     return Value::number(-a.as_double(), a.width(), a.decimals());
@@ -946,7 +952,13 @@ Value call_function(Symbol sym, Args args) {
                                  .args = args});
     }
     Frame frame(sym.name().data(), "", 0, args);
-    return fn(args);
+    try {
+        return fn(args);
+    } catch (const Break&) {
+        throw;
+    } catch (const std::exception& e) {
+        return raise_library_exception(e, sym.name(), args);
+    }
 }
 
 Value call_function(std::string_view name, Args args) {

@@ -4,12 +4,16 @@
 
 #include <win32/winbase.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +38,75 @@ std::string follow_link(const std::string& path) {
     if (!::realpath(path.c_str(), buf))
         return path; // dangling: write beside the link, replacing it
     return buf;
+}
+
+// The name a temporary of ours gets beside `name`: ".name.~kestrel." and six
+// letters or digits.
+constexpr std::string_view kTemporaryMark = ".~kestrel.";
+
+std::string temporary_pattern(const std::string& folder, const std::string& name) {
+    return (folder == "/" ? "" : folder) + "/." + name + std::string(kTemporaryMark) + "XXXXXX";
+}
+
+bool is_temporary_of(std::string_view entry, std::string_view name) {
+    if (entry.size() != 1 + name.size() + kTemporaryMark.size() + 6 || entry[0] != '.' ||
+        entry.substr(1, name.size()) != name ||
+        entry.substr(1 + name.size(), kTemporaryMark.size()) != kTemporaryMark)
+        return false;
+    for (char c : entry.substr(entry.size() - 6)) {
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return false;
+    }
+    return true;
+}
+
+// Unnamed files are given a name through /proc when they are committed.
+bool can_make_unnamed_files() {
+    static const bool proc = ::access("/proc/self/fd", F_OK) == 0;
+    return proc;
+}
+
+// A writer holds a lock on its temporary for as long as it lives, so a
+// temporary whose lock can be taken belongs to a writer that was killed.
+void remove_stale_temporaries(const std::string& folder, const std::string& name) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* e = ::readdir(dir)) {
+        if (!is_temporary_of(e->d_name, name))
+            continue;
+        std::string path = (folder == "/" ? "" : folder) + "/" + e->d_name;
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+// Gives the unnamed file open on `fd` a fresh temporary name in its folder.
+bool link_temporary(int fd, std::string& temp, const std::string& pattern) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = pattern;
+        // mkstemp's pattern, filled without creating the file.
+        static constexpr char kChars[] =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        unsigned char random[6];
+        if (::getentropy(random, sizeof random) != 0)
+            return false;
+        for (int i = 0; i < 6; ++i)
+            temp[temp.size() - 6 + i] = kChars[random[i] % (sizeof kChars - 1)];
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
 }
 
 void sync_folder(const std::string& folder) {
@@ -62,8 +135,17 @@ bool AtomicFile::open(const std::string& native_target) {
     target_ = follow_link(native_target);
     std::string folder = folder_of(target_);
     std::string name = target_.substr(target_.find_last_of('/') + 1);
-    temp_ = (folder == "/" ? "" : folder) + "/." + name + ".XXXXXX";
-    fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+    remove_stale_temporaries(folder, name);
+    // An unnamed file, so a writer killed midway leaves nothing; where the
+    // file system has none, a named temporary.
+    fd_ = -1;
+    errno = EOPNOTSUPP;
+    if (can_make_unnamed_files())
+        fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        temp_ = temporary_pattern(folder, name);
+        fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+    }
     if (fd_ < 0) {
         int err = errno;
         temp_.clear();
@@ -72,6 +154,7 @@ bool AtomicFile::open(const std::string& native_target) {
             error_ = ERROR_PATH_NOT_FOUND;
         return fail(err);
     }
+    ::flock(fd_, LOCK_EX);
     // New files get the usual mode; a replaced file keeps its own.
     struct stat st;
     if (::stat(target_.c_str(), &st) == 0) {
@@ -111,9 +194,31 @@ bool AtomicFile::commit(bool no_replace) {
         abandon();
         return false;
     }
-    ::close(fd_);
-    fd_ = -1;
     int rc;
+    if (temp_.empty() && no_replace) {
+        // The unnamed file takes the target's name only if it is free.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        rc = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW);
+        if (rc != 0) {
+            error_ = errno == EEXIST ? ERROR_FILE_EXISTS : error_from_errno(errno, target_);
+            abandon();
+            return false;
+        }
+        abandon();
+        sync_folder(folder_of(target_));
+        return true;
+    }
+    if (temp_.empty()) {
+        std::string name = target_.substr(target_.find_last_of('/') + 1);
+        if (!link_temporary(fd_, temp_, temporary_pattern(folder_of(target_), name))) {
+            temp_.clear();
+            fail(errno);
+            abandon();
+            return false;
+        }
+    }
+    // Closed after the rename: the lock it holds marks the named temporary
+    // as alive until then.
     if (no_replace) {
         rc = ::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE);
         if (rc != 0 && errno == EINVAL) {
@@ -136,6 +241,7 @@ bool AtomicFile::commit(bool no_replace) {
         return false;
     }
     temp_.clear();
+    abandon();
     sync_folder(folder_of(target_));
     return true;
 }

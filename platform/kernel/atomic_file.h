@@ -3,8 +3,13 @@
 // Every file the system writes goes to a temporary file in the target's own
 // folder, is flushed to disk and then renamed over the target, so a crash or
 // a failing writer leaves either the old file or the new one, never a mix.
-// The target's permissions are kept; a symbolic link is followed and its
-// target replaced. Paths here are native (see paths.h to map Windows ones).
+// The temporary is unnamed until the commit, so a writer killed midway
+// leaves nothing; a named one (".name.~kestrel.XXXXXX", where the file
+// system has no unnamed files, and for the moment before the rename) is
+// locked while its writer lives, and the next write of the same name removes
+// those whose writer died. The target's permissions are kept; a symbolic
+// link is followed and its target replaced. Paths here are native (see
+// paths.h to map Windows ones).
 #pragma once
 
 #include <win32/windef.h>

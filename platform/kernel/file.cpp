@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
@@ -17,12 +18,27 @@
 namespace kestrel::kernel {
 namespace {
 
+// What an open handle does to its file, for the share-mode checks; each
+// use has the value of the share flag that lets another handle do it.
+enum ShareUse : DWORD {
+    kUseRead = FILE_SHARE_READ,
+    kUseWrite = FILE_SHARE_WRITE,
+    kUseDelete = FILE_SHARE_DELETE,
+};
+
 struct File {
     int fd = -1;
     bool can_read = false;
     bool can_write = false;
     bool delete_on_close = false;
     std::string native;
+    // The file it is open on (none for devices), what this handle does to
+    // it and what it lets other handles do.
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool on_file = false;
+    DWORD uses = 0;
+    DWORD share = 0;
 
     ~File() {
         if (fd >= 0)
@@ -51,15 +67,31 @@ std::shared_ptr<File> file_of(HANDLE h) {
     return f;
 }
 
-HANDLE enter(std::shared_ptr<File> f) {
-    FileTable& t = files();
-    std::lock_guard lock(t.mutex);
+// Called with the table locked.
+HANDLE enter(FileTable& t, std::shared_ptr<File> f) {
     HandleValue v = t.table.add(std::move(f));
     if (!v) {
         SetLastError(ERROR_TOO_MANY_OPEN_FILES);
         return INVALID_HANDLE_VALUE;
     }
     return to_handle<HANDLE>(v);
+}
+
+// Whether a new handle that `uses` the file and shares `share` can join the
+// handles of this process already open on it: each side must allow what
+// the other does. A handle that neither reads, writes nor deletes takes no
+// part. Called with the table locked.
+bool share_allows(const FileTable& t, const struct stat& st, DWORD uses, DWORD share) {
+    if (!uses)
+        return true;
+    bool allowed = true;
+    t.table.for_each([&](HandleValue, const File& f) {
+        if (!f.on_file || !f.uses || f.dev != st.st_dev || f.ino != st.st_ino)
+            return;
+        if ((uses & ~f.share) || (f.uses & ~share))
+            allowed = false;
+    });
+    return allowed;
 }
 
 bool read_only_mode(const struct stat& st) {
@@ -69,7 +101,40 @@ bool read_only_mode(const struct stat& st) {
 constexpr DWORD kReadAccess = GENERIC_READ | GENERIC_ALL | FILE_READ_DATA;
 constexpr DWORD kWriteAccess = GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA;
 
-HANDLE open_file(const std::string& path, DWORD access, DWORD disposition, DWORD flags) {
+DWORD share_uses(DWORD access, DWORD flags) {
+    DWORD uses = 0;
+    if (access & (kReadAccess | GENERIC_EXECUTE))
+        uses |= kUseRead;
+    if (access & kWriteAccess)
+        uses |= kUseWrite;
+    if ((access & (DELETE | GENERIC_ALL)) || (flags & FILE_FLAG_DELETE_ON_CLOSE))
+        uses |= kUseDelete;
+    return uses;
+}
+
+// NUL discards what is written and reads empty; CON reads the standard
+// input and writes the standard output.
+HANDLE open_device(Device device, bool want_write) {
+    int fd = device == Device::Nul ? ::open("/dev/null", O_RDWR | O_CLOEXEC)
+                                   : ::fcntl(want_write ? 1 : 0, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    auto f = std::make_shared<File>();
+    f->fd = fd;
+    f->can_read = true;
+    f->can_write = true;
+    FileTable& t = files();
+    std::lock_guard lock(t.mutex);
+    HANDLE h = enter(t, std::move(f));
+    if (h != INVALID_HANDLE_VALUE)
+        SetLastError(ERROR_SUCCESS);
+    return h;
+}
+
+HANDLE open_file(const std::string& path, DWORD access, DWORD share, DWORD disposition,
+                 DWORD flags) {
     if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING || path.empty()) {
         SetLastError(path.empty() ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
@@ -81,12 +146,23 @@ HANDLE open_file(const std::string& path, DWORD access, DWORD disposition, DWORD
         return INVALID_HANDLE_VALUE;
     }
     ResolvedPath r = resolve_path(path);
+    if (r.device == Device::Nul || r.device == Device::Console)
+        return open_device(r.device, want_write);
     if (r.error) {
         SetLastError(r.error);
         return INVALID_HANDLE_VALUE;
     }
+    // Held from the look at the file to its entry in the table, so no other
+    // open of this process slips between the share check and the handle.
+    FileTable& t = files();
+    std::lock_guard lock(t.mutex);
     struct stat st;
     bool existed = r.exists && ::stat(r.native.c_str(), &st) == 0;
+    const DWORD uses = share_uses(access, flags);
+    if (existed && !share_allows(t, st, uses, share)) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return INVALID_HANDLE_VALUE;
+    }
     if (existed && disposition == CREATE_NEW) {
         SetLastError(ERROR_FILE_EXISTS);
         return INVALID_HANDLE_VALUE;
@@ -156,7 +232,15 @@ HANDLE open_file(const std::string& path, DWORD access, DWORD disposition, DWORD
     f->can_write = want_write;
     f->delete_on_close = (flags & FILE_FLAG_DELETE_ON_CLOSE) != 0;
     f->native = r.native;
-    HANDLE h = enter(std::move(f));
+    struct stat opened;
+    if (::fstat(fd, &opened) == 0) {
+        f->on_file = true;
+        f->dev = opened.st_dev;
+        f->ino = opened.st_ino;
+    }
+    f->uses = uses;
+    f->share = share & (FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    HANDLE h = enter(t, std::move(f));
     if (h == INVALID_HANDLE_VALUE)
         return h;
     bool reports_existing = disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
@@ -233,8 +317,10 @@ BOOL transfer_file(HANDLE h, Buffer buf, DWORD n, LPDWORD done_out, const OVERLA
 }
 
 // Moves the file pointer; answers the new position or -1 with the last
-// error set.
-LONGLONG seek(HANDLE h, LONGLONG distance, DWORD method) {
+// error set. A position past `largest` fails with ERROR_INVALID_PARAMETER
+// and leaves the pointer where it was.
+LONGLONG seek(HANDLE h, LONGLONG distance, DWORD method,
+              LONGLONG largest = std::numeric_limits<LONGLONG>::max()) {
     auto f = file_of(h);
     if (!f)
         return -1;
@@ -260,11 +346,20 @@ LONGLONG seek(HANDLE h, LONGLONG distance, DWORD method) {
         struct stat st;
         base = ::fstat(f->fd, &st) == 0 ? st.st_size : 0;
     }
-    if (base + distance < 0) {
+    LONGLONG target;
+    if (__builtin_add_overflow(static_cast<LONGLONG>(base), distance, &target)) {
+        SetLastError(distance < 0 ? ERROR_NEGATIVE_SEEK : ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    if (target < 0) {
         SetLastError(ERROR_NEGATIVE_SEEK);
         return -1;
     }
-    off_t pos = ::lseek(f->fd, static_cast<off_t>(base + distance), SEEK_SET);
+    if (target > largest) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    off_t pos = ::lseek(f->fd, static_cast<off_t>(target), SEEK_SET);
     if (pos < 0) {
         SetLastError(error_from_errno(errno));
         return -1;
@@ -283,6 +378,23 @@ void to_filetime(const struct timespec& ts, FILETIME* out) {
 
 } // namespace
 
+bool unlink_shared(const std::string& native) {
+    FileTable& t = files();
+    std::lock_guard lock(t.mutex);
+    struct stat st;
+    // As a handle opened for deleting that shares everything.
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    if (::stat(native.c_str(), &st) == 0 && !share_allows(t, st, kUseDelete, kShareAll)) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return false;
+    }
+    if (::unlink(native.c_str()) != 0) {
+        SetLastError(error_from_errno(errno, native));
+        return false;
+    }
+    return true;
+}
+
 void file_times(const std::string& native, FILETIME* created, FILETIME* accessed,
                 FILETIME* written) {
     struct statx sx;
@@ -300,17 +412,17 @@ void file_times(const std::string& native, FILETIME* created, FILETIME* accessed
 
 using namespace kestrel::kernel;
 
-WINBASEAPI HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD,
+WINBASEAPI HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                                      LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition,
                                      DWORD dwFlagsAndAttributes, HANDLE) {
-    return open_file(utf8_arg(lpFileName), dwDesiredAccess, dwCreationDisposition,
+    return open_file(utf8_arg(lpFileName), dwDesiredAccess, dwShareMode, dwCreationDisposition,
                      dwFlagsAndAttributes);
 }
 
-WINBASEAPI HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD,
+WINBASEAPI HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                                      LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition,
                                      DWORD dwFlagsAndAttributes, HANDLE) {
-    return open_file(utf8_arg(lpFileName), dwDesiredAccess, dwCreationDisposition,
+    return open_file(utf8_arg(lpFileName), dwDesiredAccess, dwShareMode, dwCreationDisposition,
                      dwFlagsAndAttributes);
 }
 
@@ -333,7 +445,9 @@ WINBASEAPI DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove,
         distance = static_cast<LONGLONG>(
             (static_cast<ULONGLONG>(static_cast<DWORD>(*lpDistanceToMoveHigh)) << 32) |
             static_cast<DWORD>(lDistanceToMove));
-    LONGLONG pos = seek(hFile, distance, dwMoveMethod);
+    // Without a high part the answer has no room for a position past 4 GiB.
+    LONGLONG largest = lpDistanceToMoveHigh ? std::numeric_limits<LONGLONG>::max() : 0xFFFFFFFFLL;
+    LONGLONG pos = seek(hFile, distance, dwMoveMethod, largest);
     if (pos < 0)
         return INVALID_SET_FILE_POINTER;
     if (lpDistanceToMoveHigh)

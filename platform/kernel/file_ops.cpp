@@ -119,11 +119,7 @@ bool delete_file(const std::string& path) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
-    if (::unlink(r.native.c_str()) != 0) {
-        SetLastError(error_from_errno(errno, r.native));
-        return false;
-    }
-    return true;
+    return unlink_shared(r.native);
 }
 
 bool copy_contents(const std::string& from, const std::string& to, bool fail_if_exists) {

@@ -5,7 +5,10 @@
 // accepted: flags, a width and precision of up to three digits, the h/l/ll/
 // I64/I32/I/w size prefixes and the c C d i u x X o p s S conversions; a
 // format outside that set fails the call with ERROR_INVALID_PARAMETER instead
-// of reaching printf.
+// of reaching printf. A width or precision of '*' comes from the arguments:
+// %1!*.*s! takes the width from argument 1, the precision from 2 and the
+// text from 3 (a negative width pads on the right); taken values past 999
+// fail the same way.
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/messages.h"
 
@@ -63,7 +66,11 @@ struct InsertFormat {
     std::string precision; // without the dot; empty when not given
     std::string size;      // "", "h", "l", "ll", "I64", "I32", "I", "w"
     char conversion = 's';
+    bool width_from_argument = false;
+    bool precision_from_argument = false;
 };
+
+constexpr long kLargestWidth = 999;
 
 std::optional<InsertFormat> parse_insert_format(std::u16string_view s) {
     InsertFormat form;
@@ -71,13 +78,22 @@ std::optional<InsertFormat> parse_insert_format(std::u16string_view s) {
     auto at = [&](std::size_t k) { return k < s.size() ? s[k] : u'\0'; };
     while (std::u16string_view(u"-+ #0").find(at(i)) != std::u16string_view::npos && at(i))
         form.flags.push_back(static_cast<char>(s[i++]));
-    while (at(i) >= u'0' && at(i) <= u'9' && form.width.size() < 4)
+    if (at(i) == u'*') {
+        form.width_from_argument = true;
+        ++i;
+    }
+    while (!form.width_from_argument && at(i) >= u'0' && at(i) <= u'9' && form.width.size() < 4)
         form.width.push_back(static_cast<char>(s[i++]));
     if (at(i) == u'.') {
         ++i;
-        while (at(i) >= u'0' && at(i) <= u'9' && form.precision.size() < 4)
+        if (at(i) == u'*') {
+            form.precision_from_argument = true;
+            ++i;
+        }
+        while (!form.precision_from_argument && at(i) >= u'0' && at(i) <= u'9' &&
+               form.precision.size() < 4)
             form.precision.push_back(static_cast<char>(s[i++]));
-        if (form.precision.empty())
+        if (form.precision.empty() && !form.precision_from_argument)
             form.precision = "0";
     }
     if (form.width.size() > 3 || form.precision.size() > 3 || form.flags.size() > 5)
@@ -204,6 +220,30 @@ std::u16string wrap(const std::u16string& text, std::size_t width) {
     return out;
 }
 
+// Fills a '*' width and precision from the arguments starting at `index`,
+// which then names the value itself.
+bool take_star_values(InsertFormat& form, InsertArgs& args, unsigned& index) {
+    if (form.width_from_argument) {
+        long width = static_cast<int>(args.get(index++) & 0xFFFFFFFFu);
+        if (width < 0) {
+            form.flags += '-';
+            width = -width;
+        }
+        if (width > kLargestWidth)
+            return false;
+        form.width = std::to_string(width);
+    }
+    if (form.precision_from_argument) {
+        long precision = static_cast<int>(args.get(index++) & 0xFFFFFFFFu);
+        if (precision > kLargestWidth)
+            return false;
+        // A negative precision counts as none, as in printf.
+        if (precision >= 0)
+            form.precision = std::to_string(precision);
+    }
+    return index <= 99;
+}
+
 bool expand(std::u16string_view tpl, DWORD flags, InsertArgs& args, bool narrow_call,
             std::u16string& out) {
     bool ignore_inserts = flags & FORMAT_MESSAGE_IGNORE_INSERTS;
@@ -250,7 +290,7 @@ bool expand(std::u16string_view tpl, DWORD flags, InsertArgs& args, bool narrow_
                 continue;
             }
             auto form = parse_insert_format(format_text);
-            if (!form || !args.present()) {
+            if (!form || !args.present() || !take_star_values(*form, args, n)) {
                 SetLastError(ERROR_INVALID_PARAMETER);
                 return false;
             }

@@ -265,8 +265,18 @@ HANDLE free_block(HANDLE mem) {
 
 using namespace kestrel::kernel;
 
+namespace {
+HANDLE alloc_checked(UINT flags, UINT valid, UINT heap_flags, SIZE_T bytes) {
+    if (flags & ~valid) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return alloc(heap_flags, bytes);
+}
+} // namespace
+
 WINBASEAPI HGLOBAL WINAPI GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
-    return alloc(uFlags, dwBytes);
+    return alloc_checked(uFlags, GMEM_VALID_FLAGS, uFlags, dwBytes);
 }
 WINBASEAPI HGLOBAL WINAPI GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags) {
     return realloc_block(hMem, dwBytes, uFlags);
@@ -302,7 +312,7 @@ UINT local_flags(UINT f) {
 } // namespace
 
 WINBASEAPI HLOCAL WINAPI LocalAlloc(UINT uFlags, SIZE_T uBytes) {
-    return alloc(local_flags(uFlags), uBytes);
+    return alloc_checked(uFlags, LMEM_VALID_FLAGS, local_flags(uFlags), uBytes);
 }
 WINBASEAPI HLOCAL WINAPI LocalReAlloc(HLOCAL hMem, SIZE_T uBytes, UINT uFlags) {
     return realloc_block(hMem, uBytes, local_flags(uFlags));

@@ -104,7 +104,31 @@ struct Parsed {
     std::size_t floor = 0;
     char drive = 0; // the letter named in the path, if any
     DWORD error = 0;
+    bool bad_name = false;      // a component written with a character names may not hold
+    bool last_is_named = false; // the last part is a name from the path's own text
 };
+
+// Win32's trimming of a component: one trailing dot goes from any
+// component, and the last one (unless a separator follows it) loses all
+// its trailing dots and blanks.
+std::string_view trimmed_component(std::string_view comp, bool last) {
+    if (last) {
+        while (!comp.empty() && (comp.back() == '.' || comp.back() == ' '))
+            comp.remove_suffix(1);
+    } else if (comp.size() >= 2 && comp.back() == '.' && comp[comp.size() - 2] != '.') {
+        comp.remove_suffix(1);
+    }
+    return comp;
+}
+
+bool valid_name(std::string_view comp) {
+    constexpr std::string_view kRefused = "*?<>|\"";
+    for (char c : comp) {
+        if (static_cast<unsigned char>(c) < 0x20 || kRefused.find(c) != std::string_view::npos)
+            return false;
+    }
+    return true;
+}
 
 void apply_components(Parsed& p, std::string_view rest) {
     std::size_t i = 0;
@@ -121,10 +145,39 @@ void apply_components(Parsed& p, std::string_view rest) {
         if (comp == "..") {
             if (p.parts.size() > p.floor)
                 p.parts.pop_back();
+            p.last_is_named = false;
             continue;
         }
+        comp = trimmed_component(comp, j == rest.size());
+        if (comp.empty())
+            continue;
+        p.bad_name = p.bad_name || !valid_name(comp);
         p.parts.emplace_back(comp);
+        p.last_is_named = true;
     }
+}
+
+// The device a file name stands for: its name before the first dot, with
+// trailing blanks dropped, matched without regard to case.
+Device device_named(std::string_view name) {
+    name = name.substr(0, name.find('.'));
+    while (!name.empty() && name.back() == ' ')
+        name.remove_suffix(1);
+    if (name.size() != 3 && name.size() != 4)
+        return Device::None;
+    std::string upper;
+    for (char c : name)
+        upper += upper_ascii(c);
+    if (upper == "NUL")
+        return Device::Nul;
+    if (upper == "CON")
+        return Device::Console;
+    if (upper == "AUX" || upper == "PRN")
+        return Device::Absent;
+    if ((upper.starts_with("COM") || upper.starts_with("LPT")) && upper.size() == 4 &&
+        upper[3] >= '1' && upper[3] <= '9')
+        return Device::Absent;
+    return Device::None;
 }
 
 Parsed parse(std::string_view path) {
@@ -257,6 +310,18 @@ ResolvedPath resolve_path(std::string_view win_path) {
     if (p.error) {
         r.error = p.error;
         return r;
+    }
+    if (p.bad_name) {
+        r.error = ERROR_INVALID_NAME;
+        return r;
+    }
+    if (p.last_is_named) {
+        r.device = device_named(p.parts.back());
+        if (r.device != Device::None) {
+            r.exists = r.device != Device::Absent;
+            r.error = r.exists ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
+            return r;
+        }
     }
     std::string exact = join_native(p.parts, p.parts.size());
     if (exists(exact)) {

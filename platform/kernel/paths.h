@@ -18,6 +18,19 @@
 // "\\?\C:\x" is read as "C:\x". "." and ".." are applied to the text, as
 // Win32 does, before anything is looked up.
 //
+// Names are checked as Win32 checks them: a component holding '*', '?', '<',
+// '>', '|', '"' or a control character fails with ERROR_INVALID_NAME; a
+// component that ends in one dot loses it, and the trailing dots and blanks
+// of the last component are dropped ("a.txt. " is "a.txt"), unless the path
+// ends in a separator.
+//
+// A last component whose name before any extension is a device (NUL, CON,
+// AUX, PRN, COM1-COM9, LPT1-LPT9, in any case, "nul.txt" and "NUL " too)
+// never names a file: CreateFile opens NUL (empty, discards writes) and CON
+// (the standard input, or output for writing); the other devices do not
+// exist here (ERROR_FILE_NOT_FOUND), and every other use of NUL or CON as a
+// file name fails with ERROR_ACCESS_DENIED.
+//
 // The narrow functions take UTF-8 unless said otherwise; the Win32 "A"
 // entry points convert from the ANSI code page first.
 #pragma once
@@ -29,10 +42,13 @@
 
 namespace kestrel::kernel {
 
+enum class Device { None, Nul, Console, Absent };
+
 struct ResolvedPath {
     std::string native; // absolute native path; empty when error is set
     bool exists = false;
-    DWORD error = 0; // ERROR_SUCCESS, or why the path cannot be mapped
+    DWORD error = 0;              // ERROR_SUCCESS, or why the path cannot be mapped
+    Device device = Device::None; // a device name: error is set, native empty
 };
 
 // Resolves a UTF-8 Windows-style path.

@@ -20,6 +20,10 @@ int days_in_month(int year, int month) {
     return month == 2 && is_leap(year) ? 29 : kDays[month - 1];
 }
 
+bool in_calendar(JulianDay jd) {
+    return jd >= kFirstDate && jd <= kLastDate;
+}
+
 char fold(char c) {
     return upper_char(c);
 }
@@ -73,7 +77,7 @@ JulianDay julian_from_civil(int year, int month, int day) {
 }
 
 CivilDate civil_from_julian(JulianDay jd) {
-    if (jd <= 0) {
+    if (!in_calendar(jd)) {
         return {};
     }
     const std::int64_t a = jd + 32044;
@@ -90,7 +94,7 @@ CivilDate civil_from_julian(JulianDay jd) {
 }
 
 int day_of_week(JulianDay jd) {
-    if (jd <= 0) {
+    if (!in_calendar(jd)) {
         return 0;
     }
     return static_cast<int>((jd + 1) % 7) + 1;
@@ -111,7 +115,7 @@ std::string month_name(int month) {
 }
 
 std::string dtos(JulianDay jd) {
-    if (jd <= 0) {
+    if (!in_calendar(jd)) {
         return std::string(8, ' ');
     }
     const CivilDate c = civil_from_julian(jd);
@@ -139,7 +143,7 @@ JulianDay stod(std::string_view text) {
 }
 
 std::string dtoc(JulianDay jd, std::string_view format) {
-    const bool empty = jd <= 0;
+    const bool empty = !in_calendar(jd);
     const CivilDate c = civil_from_julian(jd);
     std::string out;
     std::size_t i = 0;

@@ -10,6 +10,10 @@ namespace kestrel::rt::lib {
 
 using JulianDay = std::int64_t;
 constexpr JulianDay kEmptyDate = 0;
+// The calendar the functions know: 0001-01-01 to 9999-12-31. Day numbers
+// outside it read as the empty date.
+constexpr JulianDay kFirstDate = 1721426;
+constexpr JulianDay kLastDate = 5373484;
 
 struct CivilDate {
     int year = 0;
@@ -20,6 +24,7 @@ struct CivilDate {
 bool is_valid_date(int year, int month, int day);
 // kEmptyDate when the date does not exist (30 February, month 13, year 0).
 JulianDay julian_from_civil(int year, int month, int day);
+// Year, month and day 0 for the empty date and days outside the calendar.
 CivilDate civil_from_julian(JulianDay jd);
 
 // 1 = Sunday ... 7 = Saturday; 0 for the empty date.

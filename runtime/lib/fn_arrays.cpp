@@ -11,6 +11,18 @@
 namespace kestrel::rt {
 namespace {
 
+// The most elements Array() and ASize() make. Beyond it they raise a bound
+// error instead of trying an allocation that takes the process down.
+constexpr std::int64_t kLargestArray = std::int64_t(1) << 24;
+
+Value too_large(std::string_view name, Args a) {
+    return raise_substitute({.gencode = EG_BOUND,
+                             .subcode = 1131,
+                             .description = "Bound error: array dimension",
+                             .operation = name,
+                             .args = a});
+}
+
 // The 0-based half-open range an xBase start and count describe.
 struct Range {
     std::size_t begin = 0;
@@ -59,7 +71,11 @@ Value fn_asize(Args a) {
     if (!array || !a[1].is_number()) {
         return raise_arg_error(2023, "ASIZE", a);
     }
-    array->resize(static_cast<std::size_t>(std::max<std::int64_t>(a[1].as_int(), 0)));
+    const std::int64_t size = std::max<std::int64_t>(a[1].as_int(), 0);
+    if (size > kLargestArray) {
+        return too_large("ASIZE", a);
+    }
+    array->resize(static_cast<std::size_t>(size));
     return a[0];
 }
 
@@ -218,10 +234,16 @@ Value fn_array(Args a) {
     if (a.pcount() == 0) {
         return Value();
     }
+    std::int64_t elements = 1;
     for (const Value& d : a) {
         if (!d.is_number() || d.as_int() < 0) {
             return raise_arg_error(1068, "ARRAY", a);
         }
+        // Every level counts: Array(n, m) holds n arrays of m elements.
+        if (d.as_int() > kLargestArray || elements * d.as_int() > kLargestArray) {
+            return too_large("ARRAY", a);
+        }
+        elements *= d.as_int();
     }
     return make_dimensions(a);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <set>
 #include <sys/stat.h>
 #include <vector>
@@ -109,6 +110,183 @@ TEST_F(Files, ReadWriteSeekAndSize) {
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
     CloseHandle(ro);
     EXPECT_EQ(tree.read("data.bin"), "hello");
+}
+
+TEST_F(Files, SeeksThatOverflowOrDoNotFitFail) {
+    HANDLE h =
+        CreateFileA("seek.bin", GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD n = 0;
+    ASSERT_TRUE(WriteFile(h, "0123456789", 10, &n, nullptr));
+    const LONGLONG k4GiB = LONGLONG(1) << 32;
+    auto position = [h] {
+        LARGE_INTEGER zero{}, pos{};
+        SetFilePointerEx(h, zero, &pos, FILE_CURRENT);
+        return pos.QuadPart;
+    };
+    struct Case {
+        const char* what;
+        LONGLONG start, distance;
+        DWORD method;
+        DWORD error;
+    } cases[] = {
+        {"end + max", 3, std::numeric_limits<LONGLONG>::max(), FILE_END, ERROR_INVALID_PARAMETER},
+        {"current + max", 3, std::numeric_limits<LONGLONG>::max(), FILE_CURRENT,
+         ERROR_INVALID_PARAMETER},
+        {"before the start", 3, std::numeric_limits<LONGLONG>::min(), FILE_CURRENT,
+         ERROR_NEGATIVE_SEEK},
+    };
+    for (const Case& c : cases) {
+        LARGE_INTEGER start{}, to{};
+        start.QuadPart = c.start;
+        ASSERT_TRUE(SetFilePointerEx(h, start, nullptr, FILE_BEGIN));
+        to.QuadPart = c.distance;
+        EXPECT_FALSE(SetFilePointerEx(h, to, nullptr, c.method)) << c.what;
+        EXPECT_EQ(GetLastError(), c.error) << c.what;
+        EXPECT_EQ(position(), c.start) << c.what; // the pointer stays
+    }
+
+    // Without a high part a position past 4 GiB cannot be answered.
+    LARGE_INTEGER far{};
+    far.QuadPart = k4GiB - 2;
+    ASSERT_TRUE(SetFilePointerEx(h, far, nullptr, FILE_BEGIN));
+    EXPECT_EQ(SetFilePointer(h, 8, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(position(), k4GiB - 2);
+    EXPECT_EQ(SetFilePointer(h, 1, nullptr, FILE_CURRENT), 0xFFFFFFFFu);
+    EXPECT_EQ(GetLastError(), NO_ERROR);
+    LONG high = 0;
+    EXPECT_EQ(SetFilePointer(h, 9, &high, FILE_CURRENT), 8u);
+    EXPECT_EQ(high, 1);
+    CloseHandle(h);
+}
+
+TEST_F(Files, ShareModesAmongTheHandlesOfTheProcess) {
+    constexpr DWORD R = GENERIC_READ, W = GENERIC_WRITE, RW = R | W;
+    constexpr DWORD SR = FILE_SHARE_READ, SW = FILE_SHARE_WRITE, SD = FILE_SHARE_DELETE;
+    struct Case {
+        DWORD access1, share1, access2, share2;
+        bool second_opens;
+    } cases[] = {
+        {R, SR, R, SR, true},
+        {R, 0, R, SR, false},       // the first shares nothing
+        {R, SR, W, SR | SW, false}, // a writer the first does not share with
+        {W, SR | SW, R, SR, false}, // the second does not share with the writer
+        {RW, SR | SW, RW, SR | SW, true},
+        {0, 0, RW, 0, true}, // a handle without access shares with anyone
+        {R, SR | SW | SD, DELETE, SR, true},
+        {R, SR, DELETE, SR, false},
+    };
+    for (const Case& c : cases) {
+        tree.write("shared.txt", "12345");
+        HANDLE first =
+            CreateFileA("shared.txt", c.access1, c.share1, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(first, INVALID_HANDLE_VALUE);
+        HANDLE second =
+            CreateFileA("SHARED.TXT", c.access2, c.share2, nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_EQ(second != INVALID_HANDLE_VALUE, c.second_opens)
+            << c.access1 << "/" << c.share1 << " then " << c.access2 << "/" << c.share2;
+        if (second == INVALID_HANDLE_VALUE)
+            EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+        else
+            CloseHandle(second);
+        CloseHandle(first);
+    }
+
+    // A refused CREATE_ALWAYS leaves the contents alone; a closed handle no
+    // longer counts.
+    tree.write("shared.txt", "12345");
+    HANDLE h = CreateFileA("shared.txt", R, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(CreateFileA("shared.txt", RW, SR, nullptr, CREATE_ALWAYS, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(tree.read("shared.txt"), "12345");
+    EXPECT_FALSE(DeleteFileA("shared.txt"));
+    EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+    EXPECT_TRUE(tree.exists("shared.txt"));
+    CloseHandle(h);
+    h = CreateFileA("shared.txt", R, SR | SD, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_TRUE(DeleteFileA("shared.txt"));
+    CloseHandle(h);
+    EXPECT_FALSE(tree.exists("shared.txt"));
+}
+
+TEST_F(Files, DeviceNamesNeverBecomeFiles) {
+    struct Case {
+        const char* name;
+        DWORD error; // 0: opens
+    } cases[] = {
+        {"NUL", 0},
+        {"nul.txt", 0},
+        {"Nul ", 0},
+        {"sub\\NUL.dat", 0},
+        {"CON", 0},
+        {"AUX", ERROR_FILE_NOT_FOUND},
+        {"prn.log", ERROR_FILE_NOT_FOUND},
+        {"COM1", ERROR_FILE_NOT_FOUND},
+        {"lpt9.txt", ERROR_FILE_NOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        HANDLE h = CreateFileA(c.name, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, 0,
+                               nullptr);
+        EXPECT_EQ(h == INVALID_HANDLE_VALUE ? GetLastError() : 0, c.error) << c.name;
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree.root()), {}), 0);
+
+    // NUL swallows what is written and reads empty.
+    HANDLE nul =
+        CreateFileA("nul", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(nul, INVALID_HANDLE_VALUE);
+    DWORD n = 0;
+    EXPECT_TRUE(WriteFile(nul, "gone", 4, &n, nullptr));
+    EXPECT_EQ(n, 4u);
+    char buf[4];
+    EXPECT_TRUE(ReadFile(nul, buf, sizeof buf, &n, nullptr));
+    EXPECT_EQ(n, 0u);
+    CloseHandle(nul);
+    // Nothing else treats a device as a file, and the device itself stays.
+    EXPECT_FALSE(DeleteFileA("NUL"));
+    EXPECT_FALSE(MoveFileA("x", "con.txt"));
+    EXPECT_FALSE(CreateDirectoryA("aux", nullptr));
+    EXPECT_TRUE(std::filesystem::exists("/dev/null"));
+
+    // Names that only look like devices are ordinary files.
+    for (const char* name : {"COM0", "CONSOLE.txt", "nul2", "x.nul"}) {
+        HANDLE h = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        EXPECT_NE(h, INVALID_HANDLE_VALUE) << name;
+        CloseHandle(h);
+        EXPECT_TRUE(tree.exists(name)) << name;
+    }
+}
+
+TEST_F(Files, InvalidCharactersAndTrailingDotsAndBlanks) {
+    for (const char* name : {"a*b", "what?", "<x>", "a|b", "say\"hi\"", "tab\there", "dir*\\x"}) {
+        SetLastError(0);
+        EXPECT_EQ(CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr),
+                  INVALID_HANDLE_VALUE)
+            << name;
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME) << name;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree.root()), {}), 0);
+
+    struct Case {
+        const char* written;
+        const char* created;
+    } cases[] = {
+        {"plain.txt.", "plain.txt"},
+        {"blanks  ", "blanks"},
+        {"mixed. . .", "mixed"},
+        {"folder.\\inside.txt", "folder/inside.txt"},
+    };
+    tree.mkdir("folder");
+    for (const Case& c : cases) {
+        HANDLE h = CreateFileA(c.written, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << c.written;
+        CloseHandle(h);
+        EXPECT_TRUE(tree.exists(c.created)) << c.written;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree.root()), {}), 4);
 }
 
 TEST_F(Files, TheLFamily) {

@@ -69,6 +69,22 @@ TEST(GlobalMemory, ZeroSizeMoveableIsDiscarded) {
     GlobalFree(h);
 }
 
+TEST(GlobalMemory, FlagsOutsideTheValidSetAreRefused) {
+    for (UINT flags : {0x0001u, 0x0004u, 0x8000u, 0x10000u, GHND | 0x80000000u}) {
+        SetLastError(0);
+        EXPECT_EQ(GlobalAlloc(flags, 8), nullptr) << flags;
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER)) << flags;
+    }
+    EXPECT_EQ(LocalAlloc(0x1000u, 8), nullptr); // a GMEM flag, not an LMEM one
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    for (UINT flags : {UINT(GMEM_FIXED), UINT(GHND | GMEM_DISCARDABLE | GMEM_DDESHARE),
+                       UINT(GMEM_MOVEABLE | GMEM_NOCOMPACT | GMEM_NODISCARD)}) {
+        HGLOBAL h = GlobalAlloc(flags, 8);
+        EXPECT_NE(h, nullptr) << flags;
+        GlobalFree(h);
+    }
+}
+
 TEST(GlobalMemory, LocalFreeReleasesLocalAlloc) {
     HLOCAL l = LocalAlloc(LPTR, 32);
     ASSERT_NE(l, nullptr);

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -157,6 +161,75 @@ TEST(AtomicFile, AFailingWriterLeavesNoTrace) {
     EXPECT_FALSE(excl.commit(/*no_replace=*/true));
     EXPECT_EQ(excl.error(), ERROR_FILE_EXISTS);
     EXPECT_EQ(tree.read("keep.txt"), "precious");
+}
+
+TEST(AtomicFile, AWriterKilledMidwayLeavesNothingBehind) {
+    TempTree tree;
+    tree.write("big.bin", "old");
+    const std::string target = tree.path("big.bin");
+    for (int round = 0; round < 4; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            kestrel::kernel::AtomicFile f;
+            if (!f.open(target))
+                ::_exit(1);
+            const std::string chunk(1 << 20, 'x');
+            for (int i = 0; i < 16; ++i) {
+                f.write(chunk);
+                if (i == round)
+                    (void)!::write(ready[1], "w", 1);
+            }
+            ::pause(); // killed before it commits
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char c;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        ::close(ready[0]);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status));
+    }
+    EXPECT_EQ(tree.read("big.bin"), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree.root()), {}), 1);
+}
+
+TEST(AtomicFile, TheNextWriteRemovesTemporariesOfDeadWriters) {
+    // A writer killed after naming its temporary, another still at work, and
+    // a file of the user's that only looks alike.
+    TempTree tree;
+    tree.write("a.txt", "old");
+    tree.write(".a.txt.~kestrel.Dead01", "orphan");
+    tree.write(".a.txt.~kestrel.Live01", "in progress");
+    tree.write(".a.txt.backup", "mine");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        int live = ::open(tree.path(".a.txt.~kestrel.Live01").c_str(), O_RDONLY);
+        if (live < 0 || ::flock(live, LOCK_EX) != 0)
+            ::_exit(1);
+        (void)!::write(ready[1], "l", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_TRUE(kestrel::kernel::write_file_atomic(tree.path("a.txt"), "new"));
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(tree.read("a.txt"), "new");
+    EXPECT_FALSE(tree.exists(".a.txt.~kestrel.Dead01"));
+    EXPECT_TRUE(tree.exists(".a.txt.~kestrel.Live01"));
+    EXPECT_TRUE(tree.exists(".a.txt.backup"));
 }
 
 } // namespace

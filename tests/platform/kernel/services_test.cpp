@@ -71,10 +71,24 @@ TEST(FormatMessage, Inserts) {
                      nullptr),
               "%1!d! left");
     // Specs that cannot be checked are refused, not handed to printf.
-    for (const char* bad : {"%1!n!", "%1!*d!", "%1!99999d!", "%1!d", "%1!%s!"}) {
+    for (const char* bad : {"%1!n!", "%1!99999d!", "%1!d", "%1!%s!", "%1!**d!"}) {
         EXPECT_EQ(format(FORMAT_MESSAGE_FROM_STRING, bad, 0, args), "<fail>") << bad;
         EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     }
+
+    // A '*' takes the width or precision from the insert's own argument and
+    // the value from the ones after it; other inserts keep their numbers.
+    DWORD_PTR starred[] = {
+        5, 42, static_cast<DWORD_PTR>(-5), 7, 4, 2, reinterpret_cast<DWORD_PTR>("abcdef"), 100000};
+    const Case star_cases[] = {
+        {"[%1!*d!] %2!d!", "[   42] 42"},
+        {"[%3!*d!]", "[7    ]"},
+        {"[%5!*.*s!]", "[  ab]"},
+        {"[%6!.*s!]", "[ab]"},
+        {"%8!*d!", "<fail>"}, // a taken width past what is checked
+    };
+    for (const Case& c : star_cases)
+        EXPECT_EQ(format(FORMAT_MESSAGE_FROM_STRING, c.tpl, 0, starred), c.out) << c.tpl;
     EXPECT_EQ(format(FORMAT_MESSAGE_FROM_STRING, "%1", 0, nullptr), "<fail>");
 }
 

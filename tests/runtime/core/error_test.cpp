@@ -2,6 +2,7 @@
 
 #include "runtime/frame.h"
 
+#include <new>
 #include <stdexcept>
 #include <string_view>
 
@@ -18,18 +19,24 @@ struct Flaky {
     bool can_retry = true;
     // What the operation produced: "done", "default" or the substitute.
     Value run(ErrorInfo info) {
-        for (;;) {
+        auto attempt = [this] {
             ++attempts;
-            if (fails-- <= 0)
-                return "done";
-            info.can_retry = can_retry;
-            Ref<Error> err = make_error(info);
+            return fails-- <= 0;
+        };
+        if (can_retry && info.can_default && !info.can_substitute)
+            return retry_or_default(info, attempt) ? "done" : "default";
+        info.can_retry = can_retry;
+        Ref<Error> err;
+        while (!attempt()) {
+            if (!err)
+                err = make_error(info);
             RecoveryResult r = launch_error(*err);
             if (r.action == Recovery::Default)
                 return "default";
             if (r.action == Recovery::Substitute)
                 return r.value;
         }
+        return "done";
     }
 };
 
@@ -64,22 +71,63 @@ TEST_F(ErrorTest, BlockAnswersFollowTheProtocol) {
 }
 
 TEST_F(ErrorTest, RetryCountsTries) {
+    // {|e| e:Tries < 3}: the third failure takes the default.
     Value tries = Value::array();
     set_error_block(make_block([tries](Args a) {
-        tries.array_ptr()->push_back(object_cast<Error>(a[0])->tries());
-        return true;
+        const int n = object_cast<Error>(a[0])->tries();
+        tries.array_ptr()->push_back(n);
+        return n < 3;
     }));
-    Flaky op{3};
-    EXPECT_EQ(op.run({.gencode = EG_LOCK}).str(), "done");
-    EXPECT_EQ(op.attempts, 4);
+    Flaky never{1000};
+    EXPECT_EQ(never.run({.gencode = EG_LOCK, .can_default = true}).str(), "default");
+    EXPECT_EQ(never.attempts, 3);
     ASSERT_EQ(tries.len(), 3u);
-    // One error object per attempt here, so each is seen once.
-    EXPECT_EQ(tries.array_ptr()->at1(3).as_int(), 1);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(tries.array_ptr()->at1(i).as_int(), i);
 
-    Ref<Error> err = make_error({.gencode = EG_LOCK, .can_retry = true});
-    launch_error(*err);
-    launch_error(*err);
-    EXPECT_EQ(err->tries(), 2);
+    Flaky twice{2};
+    EXPECT_EQ(twice.run({.gencode = EG_LOCK, .can_default = true}).str(), "done");
+    EXPECT_EQ(twice.attempts, 3);
+}
+
+TEST_F(ErrorTest, ErrorBlockThatFailsItselfEndsInARecoveryFailure) {
+    // {|e| 1 + "x"}: every evaluation raises again inside the block.
+    int evaluations = 0;
+    set_error_block(make_block([&evaluations](Args) {
+        ++evaluations;
+        return Value(1) + Value("x");
+    }));
+    testing::internal::CaptureStderr();
+    Value r = sequence([] { return Value(1) / Value(0); }, [](const Value& e) { return e; });
+    std::string printed = testing::internal::GetCapturedStderr();
+    ASSERT_NE(object_cast<Error>(r), nullptr);
+    EXPECT_EQ(object_cast<Error>(r)->subcode(), 1081);
+    EXPECT_EQ(evaluations, 8);
+    EXPECT_NE(printed.find("Error recovery failure"), std::string::npos) << printed;
+
+    // The nesting is counted down again on the way out.
+    answer_errors_with(Value(0));
+    EXPECT_EQ((Value(1) / Value(0)).as_int(), 0);
+    EXPECT_EQ(error_count(), 1u);
+}
+
+TEST_F(ErrorTest, StandardLibraryExceptionsBecomeRuntimeErrors) {
+    register_function("RtThrowsBadAlloc", [](Args) -> Value { throw std::bad_alloc(); });
+    register_function("RtThrowsOutOfRange",
+                      [](Args) -> Value { throw std::out_of_range("index 9"); });
+    answer_errors_with(Value("sub"));
+    EXPECT_EQ(call_function("RTTHROWSBADALLOC", {Value(1)}).str(), "sub");
+    ASSERT_NE(last_error(), nullptr);
+    EXPECT_EQ(last_error()->gencode(), EG_MEM);
+    EXPECT_EQ(last_error()->operation(), "RTTHROWSBADALLOC");
+    EXPECT_EQ(last_error()->args().len(), 1u);
+    EXPECT_EQ(call_function("RTTHROWSOUTOFRANGE").str(), "sub");
+    EXPECT_EQ(last_error()->description(), "index 9");
+    // A BREAK still passes through to its RECOVER.
+    register_function("RtBreaks", [](Args) -> Value { do_break("out"); });
+    EXPECT_EQ(
+        sequence([] { return call_function("RTBREAKS"); }, [](const Value& v) { return v; }).str(),
+        "out");
 }
 
 TEST_F(ErrorTest, ErrorObjectIsARuntimeObject) {

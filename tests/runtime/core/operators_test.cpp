@@ -130,6 +130,7 @@ TEST_F(OperatorTest, BadOperandsAndZeroDivisorsRaise) {
         const char* what;
         Value (*op)();
         int gencode, subcode;
+        std::size_t operands = 2;
     };
     const Case cases[] = {
         {"n + c", [] { return Value(1) + Value("a"); }, EG_ARG, 1081},
@@ -140,6 +141,7 @@ TEST_F(OperatorTest, BadOperandsAndZeroDivisorsRaise) {
         {"n / 0", [] { return Value(1) / Value(0); }, EG_ZERODIV, 1340},
         {"n / 0.0", [] { return Value(1) / Value::number(0.0, 1); }, EG_ZERODIV, 1340},
         {"n % 0", [] { return Value(1) % Value(0); }, EG_ZERODIV, 1341},
+        {"-c", [] { return -Value("a"); }, EG_ARG, 1080, 1},
     };
     for (const Case& c : cases) {
         answer_errors_with(Value(0));
@@ -149,6 +151,7 @@ TEST_F(OperatorTest, BadOperandsAndZeroDivisorsRaise) {
         EXPECT_EQ(last_error()->gencode(), c.gencode) << c.what;
         EXPECT_EQ(last_error()->subcode(), c.subcode) << c.what;
         EXPECT_TRUE(last_error()->can_substitute()) << c.what;
+        EXPECT_EQ(last_error()->args().len(), c.operands) << c.what;
     }
 }
 

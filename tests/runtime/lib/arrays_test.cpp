@@ -137,4 +137,27 @@ TEST_F(ArraysTest, CloneFillAndDimensions) {
     EXPECT_EQ(error_count(), 1u);
 }
 
+TEST_F(ArraysTest, SizesPastTheLimitRaiseABoundError) {
+    const Value a = numbers({1, 2, 3});
+    struct Case {
+        const char* fn;
+        std::vector<Value> args;
+    };
+    const Case cases[] = {
+        {"ARRAY", {Value(1e12)}},
+        {"ARRAY", {Value(100000), Value(100000)}},
+        {"ARRAY", {Value(2), Value(1e18), Value(1e18)}},
+        {"ASIZE", {a, Value(1e12)}},
+    };
+    for (const Case& c : cases) {
+        answer_errors_with(Value());
+        EXPECT_TRUE(call_function(c.fn, c.args).is_nil()) << c.fn;
+        ASSERT_EQ(error_count(), 1u) << c.fn;
+        EXPECT_EQ(last_error()->gencode(), EG_BOUND) << c.fn;
+        EXPECT_EQ(last_error()->operation(), c.fn);
+    }
+    EXPECT_EQ(shape(a), "123");
+    EXPECT_EQ(call_function("ARRAY", {Value(0), Value(1000)}).len(), 0u);
+}
+
 } // namespace

@@ -106,4 +106,34 @@ TEST_F(DatesTest, FunctionsFollowTheSettings) {
     EXPECT_GT(call_function("DATE").julian(), kChristmas2026 - 3650);
 }
 
+TEST_F(DatesTest, ArithmeticStaysWithinTheCalendar) {
+    const Value last = Value::date(lib::kLastDate);
+    const Value first = Value::date(lib::kFirstDate);
+    struct Case {
+        const char* what;
+        Value result;
+        const char* dtos;
+    };
+    const Case cases[] = {
+        {"empty + 1", Value::empty_date() + Value(1), "        "},
+        {"1 + empty", Value(1) + Value::empty_date(), "        "},
+        {"empty - 1", Value::empty_date() - Value(1), "        "},
+        {"last day + 1", last + Value(1), "        "},
+        {"first day - 1", first - Value(1), "        "},
+        {"first day + 2^62", first + Value(std::int64_t(1) << 62), "        "},
+        {"last day - 1", last - Value(1), "99991230"},
+        {"first day", first + Value(0), "00010101"},
+        {"a day past the calendar", Value::date(lib::kLastDate + 1), "        "},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.result.is_date()) << c.what;
+        EXPECT_EQ(call_function("DTOS", {c.result}).str(), c.dtos) << c.what;
+    }
+    // A day number outside the calendar reads as the empty date everywhere.
+    const Value beyond = Value::date(lib::kLastDate + 400);
+    EXPECT_EQ(call_function("DTOC", {beyond}).str(), "  /  /  ");
+    EXPECT_EQ(call_function("YEAR", {beyond}).as_int(), 0);
+    EXPECT_EQ(call_function("DOW", {beyond}).as_int(), 0);
+}
+
 } // namespace

@@ -19,8 +19,9 @@ class FilesTest : public RuntimeTest {
 protected:
     void SetUp() override {
         RuntimeTest::SetUp();
-        char pattern[] = "/tmp/kestrel-files-XXXXXX";
-        root_ = mkdtemp(pattern);
+        std::string pattern = fs::temp_directory_path() / "kestrel-files-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
         fs::create_directories(root_ / "Sub" / "Inner");
         write(root_ / "Sub" / "File.TXT", "hello");
         write(root_ / "Sub" / "notes.txt", "abc");

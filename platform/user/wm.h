@@ -244,6 +244,19 @@ LRESULT call_proc(LONG_PTR proc, bool proc_unicode, HWND h, UINT msg, WPARAM wp,
 // CallWindowProc can hand it text it understands.
 void remember_proc(LONG_PTR proc, bool unicode);
 bool proc_is_unicode(WNDPROC proc, bool fallback);
+// A procedure read by a caller of the other character set is answered as a
+// procedure handle, which CallWindowProc calls with the text translated and
+// SetWindowLongPtr, SetClassLongPtr and RegisterClass take back as the
+// procedure it stands for. Same-set callers get the procedure itself.
+struct ProcRef {
+    LONG_PTR proc = 0;
+    bool unicode = false;
+};
+LONG_PTR proc_for_caller(LONG_PTR proc, bool proc_unicode, bool caller_unicode);
+std::optional<ProcRef> proc_handle_target(LONG_PTR value);
+// What a procedure value set by a caller means: a handle's procedure and
+// set, or the value itself in the caller's set.
+ProcRef proc_from_caller(LONG_PTR value, bool caller_unicode);
 LRESULT send(HWND h, UINT msg, WPARAM wp = 0, LPARAM lp = 0, bool unicode = true);
 bool post(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool input = false);
 // The kernel's tick clock, which tests can drive.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 #include <unordered_map>
@@ -62,18 +63,22 @@ void chars_to_ansi(LPMSG m) {
         m->wParam = convert_char(m->wParam, false);
 }
 
+// A message whose lParam is a string (or null) for the procedure to read.
+LRESULT call_with_string(LONG_PTR proc, bool proc_unicode, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (!lp)
+        return call_raw(proc, h, msg, wp, lp);
+    if (proc_unicode) {
+        std::u16string w = ansi_to_wide(reinterpret_cast<LPCSTR>(lp));
+        return call_raw(proc, h, msg, wp, reinterpret_cast<LPARAM>(w.c_str()));
+    }
+    std::string a = wide_to_ansi(reinterpret_cast<LPCWSTR>(lp));
+    return call_raw(proc, h, msg, wp, reinterpret_cast<LPARAM>(a.c_str()));
+}
+
 LRESULT call_translated(LONG_PTR proc, bool proc_unicode, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_SETTEXT:
-        if (!lp)
-            return call_raw(proc, h, msg, wp, lp);
-        if (proc_unicode) {
-            std::u16string w = ansi_to_wide(reinterpret_cast<LPCSTR>(lp));
-            return call_raw(proc, h, msg, wp, reinterpret_cast<LPARAM>(w.c_str()));
-        } else {
-            std::string a = wide_to_ansi(reinterpret_cast<LPCWSTR>(lp));
-            return call_raw(proc, h, msg, wp, reinterpret_cast<LPARAM>(a.c_str()));
-        }
+        return call_with_string(proc, proc_unicode, h, msg, wp, lp);
     case WM_GETTEXT: {
         if (!lp || wp == 0)
             return call_raw(proc, h, msg, wp, lp);
@@ -130,11 +135,21 @@ LRESULT call_translated(LONG_PTR proc, bool proc_unicode, HWND h, UINT msg, WPAR
         in->x = cs.x, in->y = cs.y, in->cx = cs.cx, in->cy = cs.cy;
         return r;
     }
+    case WM_SETTINGCHANGE:
+    case WM_DEVMODECHANGE:
+        // The lParam names a section or a device, when there is one.
+        return call_with_string(proc, proc_unicode, h, msg, wp, lp);
     case WM_CHAR:
     case WM_SYSCHAR:
     case WM_DEADCHAR:
     case WM_SYSDEADCHAR:
         return call_raw(proc, h, msg, convert_char(wp, proc_unicode), lp);
+    case WM_MENUCHAR:
+    case WM_CHARTOITEM: {
+        // The character is the low word; the high word is left as it came.
+        WPARAM c = convert_char(LOWORD(wp), proc_unicode);
+        return call_raw(proc, h, msg, MAKEWPARAM(c, HIWORD(wp)), lp);
+    }
     default:
         return call_raw(proc, h, msg, wp, lp);
     }
@@ -397,10 +412,62 @@ namespace {
 std::unordered_map<LONG_PTR, bool>& proc_sets() {
     static std::unordered_map<LONG_PTR, bool> sets{
         {reinterpret_cast<LONG_PTR>(&DefWindowProcA), false},
-        {reinterpret_cast<LONG_PTR>(&DefWindowProcW), true}};
+        {reinterpret_cast<LONG_PTR>(&DefWindowProcW), true},
+        {reinterpret_cast<LONG_PTR>(&DefDlgProcA), false},
+        {reinterpret_cast<LONG_PTR>(&DefDlgProcW), true}};
     return sets;
 }
+
+// Procedure handles are 0xFFFF0000 + index, far below any code address; the
+// 32-bit GetWindowLong forms sign-extend them, which reads the same.
+constexpr LONG_PTR kProcHandleBase = 0xFFFF0000;
+constexpr std::size_t kMaxProcHandles = 0xFFFF;
+
+std::vector<ProcRef>& proc_handles() {
+    static std::vector<ProcRef> handles;
+    return handles;
+}
+
+std::optional<std::size_t> proc_handle_index(LONG_PTR value) {
+    auto bits = static_cast<std::uint64_t>(value);
+    std::uint64_t high = bits >> 32;
+    if (high != 0 && high != 0xFFFFFFFF)
+        return std::nullopt;
+    std::uint64_t low = bits & 0xFFFFFFFF;
+    if ((low & 0xFFFF0000) != static_cast<std::uint64_t>(kProcHandleBase))
+        return std::nullopt;
+    std::size_t index = low & 0xFFFF;
+    if (index >= proc_handles().size())
+        return std::nullopt;
+    return index;
+}
 } // namespace
+
+LONG_PTR proc_for_caller(LONG_PTR proc, bool proc_unicode, bool caller_unicode) {
+    if (!proc || proc_unicode == caller_unicode)
+        return proc;
+    auto& handles = proc_handles();
+    for (std::size_t i = 0; i < handles.size(); ++i)
+        if (handles[i].proc == proc && handles[i].unicode == proc_unicode)
+            return kProcHandleBase + static_cast<LONG_PTR>(i);
+    if (handles.size() == kMaxProcHandles)
+        return proc; // never reached by a real program: that many procedures
+    handles.push_back({proc, proc_unicode});
+    return kProcHandleBase + static_cast<LONG_PTR>(handles.size() - 1);
+}
+
+std::optional<ProcRef> proc_handle_target(LONG_PTR value) {
+    auto index = proc_handle_index(value);
+    if (!index)
+        return std::nullopt;
+    return proc_handles()[*index];
+}
+
+ProcRef proc_from_caller(LONG_PTR value, bool caller_unicode) {
+    if (auto target = proc_handle_target(value))
+        return *target;
+    return {value, caller_unicode};
+}
 
 void remember_proc(LONG_PTR proc, bool unicode) {
     if (proc)

@@ -368,12 +368,12 @@ LONG_PTR read_extra(const Window& w, int index, std::size_t width) {
     return v;
 }
 
-LONG_PTR get_long(const Window& w, int index, std::size_t width) {
+LONG_PTR get_long(const Window& w, int index, std::size_t width, bool unicode) {
     if (index >= 0)
         return read_extra(w, index, width);
     switch (index) {
     case GWLP_WNDPROC:
-        return w.proc;
+        return proc_for_caller(w.proc, w.unicode, unicode);
     case GWLP_HINSTANCE:
         return reinterpret_cast<LONG_PTR>(w.instance);
     case GWLP_HWNDPARENT:
@@ -418,17 +418,19 @@ LONG_PTR set_long(Window& w, int index, LONG_PTR value, std::size_t width, bool 
         std::memcpy(w.extra.data() + index, &value, width);
         return old;
     }
-    LONG_PTR old = get_long(w, index, width);
+    LONG_PTR old = get_long(w, index, width, unicode);
     switch (index) {
-    case GWLP_WNDPROC:
-        if (!value) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return 0;
-        }
-        w.proc = value;
-        w.unicode = unicode;
-        remember_proc(value, unicode);
+    case GWLP_WNDPROC: {
+        // A window cannot be left without a procedure: a null one answers
+        // the current procedure and leaves it in place.
+        if (!value)
+            break;
+        ProcRef p = proc_from_caller(value, unicode);
+        w.proc = p.proc;
+        w.unicode = p.unicode;
+        remember_proc(p.proc, p.unicode);
         break;
+    }
     case GWLP_HINSTANCE:
         w.instance = reinterpret_cast<HINSTANCE>(value);
         break;
@@ -590,14 +592,14 @@ LONG_PTR WINAPI GetWindowLongPtrA(HWND h, int index) {
     if (!kernel::gui_thread_check("GetWindowLongPtrA"))
         return 0;
     Window* w = checked_window(h);
-    return w ? get_long(*w, index, sizeof(LONG_PTR)) : 0;
+    return w ? get_long(*w, index, sizeof(LONG_PTR), false) : 0;
 }
 
 LONG_PTR WINAPI GetWindowLongPtrW(HWND h, int index) {
     if (!kernel::gui_thread_check("GetWindowLongPtrW"))
         return 0;
     Window* w = checked_window(h);
-    return w ? get_long(*w, index, sizeof(LONG_PTR)) : 0;
+    return w ? get_long(*w, index, sizeof(LONG_PTR), true) : 0;
 }
 
 LONG_PTR WINAPI SetWindowLongPtrA(HWND h, int index, LONG_PTR v) {
@@ -618,14 +620,14 @@ LONG WINAPI GetWindowLongA(HWND h, int index) {
     if (!kernel::gui_thread_check("GetWindowLongA"))
         return 0;
     Window* w = checked_window(h);
-    return w ? static_cast<LONG>(get_long(*w, index, sizeof(LONG))) : 0;
+    return w ? static_cast<LONG>(get_long(*w, index, sizeof(LONG), false)) : 0;
 }
 
 LONG WINAPI GetWindowLongW(HWND h, int index) {
     if (!kernel::gui_thread_check("GetWindowLongW"))
         return 0;
     Window* w = checked_window(h);
-    return w ? static_cast<LONG>(get_long(*w, index, sizeof(LONG))) : 0;
+    return w ? static_cast<LONG>(get_long(*w, index, sizeof(LONG), true)) : 0;
 }
 
 LONG WINAPI SetWindowLongA(HWND h, int index, LONG v) {
@@ -657,14 +659,30 @@ WORD WINAPI GetWindowWord(HWND h, int index) {
     if (!kernel::gui_thread_check("GetWindowWord"))
         return 0;
     Window* w = checked_window(h);
-    return w ? static_cast<WORD>(get_long(*w, index, sizeof(WORD))) : 0;
+    if (!w)
+        return 0;
+    // Words are the extra bytes; of the fields, only those whose low word
+    // means something alone are read.
+    if (index < 0 && index != GWLP_ID && index != GWLP_HINSTANCE && index != GWLP_HWNDPARENT) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+    return static_cast<WORD>(get_long(*w, index, sizeof(WORD), true));
 }
 
 WORD WINAPI SetWindowWord(HWND h, int index, WORD v) {
     if (!kernel::gui_thread_check("SetWindowWord"))
         return 0;
     Window* w = checked_window(h);
-    return w ? static_cast<WORD>(set_long(*w, index, v, sizeof(WORD), true)) : 0;
+    if (!w)
+        return 0;
+    // Only the extra bytes take a word: a procedure, a handle or a style
+    // cut to sixteen bits would be no value at all.
+    if (index < 0) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+    return static_cast<WORD>(set_long(*w, index, v, sizeof(WORD), true));
 }
 
 int WINAPI GetDlgCtrlID(HWND h) {

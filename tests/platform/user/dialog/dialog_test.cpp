@@ -2,6 +2,9 @@
 // DefDlgProc's defaults and the modal loop.
 #include "platform/user/dialog/dialog_fixture.h"
 
+#include <cstring>
+#include <memory>
+
 namespace kestrel::user::test {
 namespace {
 
@@ -285,6 +288,36 @@ TEST_F(DialogTest, AnsiDialogsTakeAndGiveAnsiText) {
     dlg = create(three_controls(kPopup));
     SendMessageW(dlg, WM_CHAR, u'\u20ac', 1);
     EXPECT_EQ(proc_chars, std::vector<WPARAM>{u'\u20ac'});
+    DestroyWindow(dlg);
+}
+
+TEST_F(DialogTest, AnAnsiDialogClassOnDefDlgProcAKeepsItsTextAnsi) {
+    // A class of its own whose procedure hands everything to DefDlgProcA:
+    // the messages arrive with ANSI text and structures.
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefDlgProcA;
+    wc.cbWndExtra = DLGWINDOWEXTRA;
+    wc.lpszClassName = "AnsiDlg";
+    ASSERT_TRUE(RegisterClassA(&wc));
+    // The title in a block of exactly its size, so a read of it as UTF-16
+    // goes past the end.
+    const char title[] = "Caf\xe9";
+    auto exact = std::make_unique<char[]>(sizeof title);
+    std::memcpy(exact.get(), title, sizeof title);
+    HWND dlg = CreateWindowExA(0, "AnsiDlg", exact.get(), WS_POPUP | WS_CAPTION, 0, 0, 100, 50,
+                               nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(dlg);
+    WCHAR w[16];
+    EXPECT_EQ(GetWindowTextW(dlg, w, 16), 4);
+    EXPECT_EQ(std::u16string(w), u"Caf\u00e9");
+    char a[5];
+    EXPECT_EQ(GetWindowTextA(dlg, a, sizeof a), 4);
+    EXPECT_STREQ(a, "Caf\xe9");
+    auto text = std::make_unique<char[]>(3);
+    std::memcpy(text.get(), "Hi", 3);
+    EXPECT_TRUE(SetWindowTextA(dlg, text.get()));
+    EXPECT_EQ(GetWindowTextW(dlg, w, 16), 2);
+    EXPECT_EQ(std::u16string(w), u"Hi");
     DestroyWindow(dlg);
 }
 

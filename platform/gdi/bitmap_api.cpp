@@ -165,13 +165,18 @@ HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, VOID
         return nullptr;
     if (bits_out)
         *bits_out = nullptr;
-    DibFormat f;
-    if (!read_format(bmi, usage, dc, f))
-        return nullptr;
-    if (section || f.compression == BI_RLE4 || f.compression == BI_RLE8) {
+    // A section holds uncompressed bits: a run-length header is refused
+    // before its colour table is read, since a caller that means no table
+    // passes none.
+    if (section ||
+        (bmi && bmi->bmiHeader.biSize >= sizeof(BITMAPINFOHEADER) &&
+         (bmi->bmiHeader.biCompression == BI_RLE4 || bmi->bmiHeader.biCompression == BI_RLE8))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    DibFormat f;
+    if (!read_format(bmi, usage, dc, f))
+        return nullptr;
     std::size_t size = f.image_size();
     std::shared_ptr<std::uint8_t[]> mem(new (std::nothrow) std::uint8_t[size]());
     if (!mem) {

@@ -48,7 +48,7 @@ enum class HandleKind : std::uint8_t {
     ImageList = 22,
     Drop = 23,
     Resource = 24,
-    Event = 25,
+    Event = 25, // every waitable object: events, mutexes, semaphores, threads
     Last = 31,
 };
 

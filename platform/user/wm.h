@@ -261,6 +261,8 @@ LRESULT send(HWND h, UINT msg, WPARAM wp = 0, LPARAM lp = 0, bool unicode = true
 bool post(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool input = false);
 // The kernel's tick clock, which tests can drive.
 DWORD now();
+// Forgets what other threads posted that the GUI thread has not taken yet.
+void drop_posts_from_other_threads();
 // Removes messages and timers that belong to a window going away.
 void purge_window_messages(HWND h);
 

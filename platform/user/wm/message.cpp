@@ -1,6 +1,7 @@
 // Messages: sending (synchronous, re-entrant), posting, the queue and its
 // readers, dispatching, timers and registered messages.
 #include "platform/kernel/clock.h"
+#include "platform/kernel/sync.h"
 #include "platform/user/wm.h"
 
 #include <win32/winbase.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <unordered_map>
 
@@ -155,6 +157,48 @@ LRESULT call_translated(LONG_PTR proc, bool proc_unicode, HWND h, UINT msg, WPAR
     }
 }
 
+// --- Posts from other threads ------------------------------------------------------
+// Any thread may post to the GUI queue. The window manager's state belongs to
+// the GUI thread, so another thread's post waits in the inbox, under its own
+// lock, until the GUI thread next reads its queue; a window gone by then
+// drops it, as a window destroyed after a post drops its messages.
+
+struct Inbox {
+    std::mutex lock;
+    std::vector<MSG> posted;
+};
+
+Inbox& inbox() {
+    static auto* box = new Inbox; // other threads may post until the very end
+    return *box;
+}
+
+void post_from_other_thread(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    {
+        std::lock_guard lock(inbox().lock);
+        MSG m{};
+        m.hwnd = h;
+        m.message = msg;
+        m.wParam = wp;
+        m.lParam = lp;
+        inbox().posted.push_back(m);
+    }
+    kernel::wake_gui();
+}
+
+void take_inbox() {
+    std::vector<MSG> posted;
+    {
+        std::lock_guard lock(inbox().lock);
+        if (inbox().posted.empty())
+            return;
+        posted.swap(inbox().posted);
+    }
+    for (const MSG& m : posted)
+        if (!m.hwnd || m.hwnd == HWND_BROADCAST || lookup_window(m.hwnd))
+            post(m.hwnd, m.message, m.wParam, m.lParam);
+}
+
 // --- Queue ---------------------------------------------------------------------
 
 bool in_range(UINT msg, UINT lo, UINT hi) {
@@ -246,6 +290,7 @@ std::optional<MSG> take_paint(HWND filter, UINT lo, UINT hi) {
 }
 
 std::optional<MSG> find_message(HWND filter, UINT lo, UINT hi, bool remove) {
+    take_inbox();
     process_raw_input();
     if (auto m = take_queued(filter, lo, hi, remove, false))
         return m;
@@ -527,6 +572,11 @@ bool post(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool input) {
     return true;
 }
 
+void drop_posts_from_other_threads() {
+    std::lock_guard lock(inbox().lock);
+    inbox().posted.clear();
+}
+
 void purge_window_messages(HWND h) {
     auto& q = user_state().queue;
     q.erase(std::remove_if(q.begin(), q.end(), [&](auto& m) { return m.msg.hwnd == h; }), q.end());
@@ -639,40 +689,67 @@ BOOL WINAPI SendMessageCallbackW(HWND h, UINT msg, WPARAM wp, LPARAM lp, SENDASY
     return send_callback(h, msg, wp, lp, cb, data, true);
 }
 
-BOOL WINAPI PostMessageA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!kernel::gui_thread_check("PostMessageA"))
-        return FALSE;
-    if (is_char_message(msg))
-        wp = convert_char(wp, true);
-    return post(h, msg, wp, lp);
-}
-
-BOOL WINAPI PostMessageW(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!kernel::gui_thread_check("PostMessageW"))
-        return FALSE;
-    return post(h, msg, wp, lp);
-}
-
 namespace {
-BOOL post_thread(DWORD thread, UINT msg, WPARAM wp, LPARAM lp) {
-    if (thread != 0 && thread != static_cast<DWORD>(::gettid())) {
+
+// Posting is the one thing any thread may do: from the GUI thread (or the
+// first caller, who becomes it) the message is queued at once; from another
+// it goes through the inbox. A handle that is no window's kind fails at once;
+// a stale one is found out when the GUI thread takes the message.
+BOOL post_message(const char* api, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (kernel::is_gui_thread() || !kernel::gui_thread_id()) {
+        if (!kernel::gui_thread_check(api))
+            return FALSE;
+        return post(h, msg, wp, lp);
+    }
+    if (h && h != HWND_BROADCAST &&
+        kernel::handle_kind(kernel::to_value(h)) != kernel::HandleKind::Window) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    post_from_other_thread(h, msg, wp, lp);
+    return TRUE;
+}
+
+// A thread message reaches the GUI thread's queue only: no other thread has
+// one. The GUI thread may also name itself as 0.
+BOOL post_thread(const char* api, DWORD thread, UINT msg, WPARAM wp, LPARAM lp) {
+    if (kernel::is_gui_thread() || !kernel::gui_thread_id()) {
+        if (!kernel::gui_thread_check(api))
+            return FALSE;
+        if (thread != 0 && thread != static_cast<DWORD>(kernel::gui_thread_id())) {
+            SetLastError(ERROR_INVALID_THREAD_ID);
+            return FALSE;
+        }
+        return post(nullptr, msg, wp, lp);
+    }
+    if (thread != static_cast<DWORD>(kernel::gui_thread_id())) {
         SetLastError(ERROR_INVALID_THREAD_ID);
         return FALSE;
     }
-    return post(nullptr, msg, wp, lp);
+    post_from_other_thread(nullptr, msg, wp, lp);
+    return TRUE;
 }
+
 } // namespace
 
+BOOL WINAPI PostMessageA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (is_char_message(msg))
+        wp = convert_char(wp, true);
+    return post_message("PostMessageA", h, msg, wp, lp);
+}
+
+BOOL WINAPI PostMessageW(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    return post_message("PostMessageW", h, msg, wp, lp);
+}
+
 BOOL WINAPI PostThreadMessageA(DWORD thread, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!kernel::gui_thread_check("PostThreadMessageA"))
-        return FALSE;
-    return post_thread(thread, msg, wp, lp);
+    if (is_char_message(msg))
+        wp = convert_char(wp, true);
+    return post_thread("PostThreadMessageA", thread, msg, wp, lp);
 }
 
 BOOL WINAPI PostThreadMessageW(DWORD thread, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!kernel::gui_thread_check("PostThreadMessageW"))
-        return FALSE;
-    return post_thread(thread, msg, wp, lp);
+    return post_thread("PostThreadMessageW", thread, msg, wp, lp);
 }
 
 VOID WINAPI PostQuitMessage(int code) {
@@ -722,9 +799,84 @@ BOOL WINAPI WaitMessage() {
     }
 }
 
+namespace {
+
+// What GetQueueStatus would answer for the wake mask, in its low word.
+bool queue_has(DWORD mask) {
+    return LOWORD(GetQueueStatus(mask)) != 0;
+}
+
+// MsgWaitForMultipleObjects(Ex): the objects, or something for the GUI queue
+// among the wake mask (posts from any thread, input, a timer due, painting).
+// Whatever of the mask is in the queue counts, so a wait right after a
+// PeekMessage that left messages returns at once.
+DWORD msg_wait(DWORD count, const HANDLE* handles, bool all, DWORD ms, DWORD mask) {
+    if (count >= MAXIMUM_WAIT_OBJECTS || (count && !handles)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    const DWORD start = now();
+    for (;;) {
+        std::uint64_t wakes = kernel::gui_wake_count();
+        bool input = queue_has(mask);
+        if (input && !all)
+            return WAIT_OBJECT_0 + count;
+        DWORD waited = now() - start;
+        DWORD left = ms == INFINITE ? INFINITE : (waited >= ms ? 0 : ms - waited);
+        // Timers fall due and the display's input arrives without a wake:
+        // the wait is cut short to look at the queue again.
+        DWORD slice = left;
+        if (mask & QS_TIMER) {
+            int timer = next_timer_wait();
+            if (timer >= 0)
+                slice = std::min<DWORD>(slice, static_cast<DWORD>(timer));
+        }
+        if (driver().name() != "headless")
+            slice = std::min<DWORD>(slice, 10);
+        if (all) {
+            // All the objects and input together: the objects are taken
+            // only once input is there.
+            if (input) {
+                if (count == 0)
+                    return WAIT_OBJECT_0;
+                DWORD r = kernel::wait_objects(count, handles, true, 0, nullptr);
+                if (r != WAIT_TIMEOUT)
+                    return r;
+            }
+            slice = std::min<DWORD>(slice, 10);
+            DWORD r = kernel::wait_objects(0, nullptr, false, slice, &wakes);
+            if (r == WAIT_FAILED)
+                return r;
+        } else {
+            DWORD r = kernel::wait_objects(count, handles, false, slice, &wakes);
+            if (r != WAIT_TIMEOUT && r != WAIT_OBJECT_0 + count)
+                return r;
+        }
+        if (left == 0 || (left != INFINITE && now() - start >= ms))
+            return queue_has(mask) && !all ? WAIT_OBJECT_0 + count : WAIT_TIMEOUT;
+    }
+}
+
+} // namespace
+
+DWORD WINAPI MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL all, DWORD ms,
+                                       DWORD mask) {
+    if (!kernel::gui_thread_check("MsgWaitForMultipleObjects"))
+        return WAIT_FAILED;
+    return msg_wait(count, handles, all, ms, mask);
+}
+
+DWORD WINAPI MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD ms, DWORD mask,
+                                         DWORD flags) {
+    if (!kernel::gui_thread_check("MsgWaitForMultipleObjectsEx"))
+        return WAIT_FAILED;
+    return msg_wait(count, handles, flags & MWMO_WAITALL, ms, mask);
+}
+
 DWORD WINAPI GetQueueStatus(UINT flags) {
     if (!kernel::gui_thread_check("GetQueueStatus"))
         return 0;
+    take_inbox();
     process_raw_input();
     DWORD status = 0;
     for (auto& q : user_state().queue) {

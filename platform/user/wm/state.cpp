@@ -52,6 +52,7 @@ void reset_user_state() {
     }
     g_user_state = nullptr;
     slot.reset();
+    drop_posts_from_other_threads();
     services::reset_services();
 }
 

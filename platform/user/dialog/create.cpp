@@ -228,6 +228,10 @@ INT_PTR run_modal(std::span<const BYTE> bytes, HINSTANCE inst, HWND owner, DLGPR
                 quit_code = static_cast<int>(msg.wParam);
                 break;
             }
+            // The message-filter hooks see each message first; one they
+            // take is not handled here.
+            if (CallMsgFilterW(&msg, MSGF_DIALOGBOX))
+                continue;
             if (!IsDialogMessageW(dlg, &msg)) {
                 TranslateMessage(&msg);
                 DispatchMessageW(&msg);

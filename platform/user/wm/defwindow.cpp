@@ -1,5 +1,6 @@
 // DefWindowProc: what a window does with a message its procedure leaves
 // alone.
+#include "platform/user/hooks.h"
 #include "platform/user/look/nonclient.h"
 #include "platform/user/menu_bar.h"
 #include "platform/user/sysparams.h"
@@ -169,6 +170,10 @@ LRESULT set_cursor(Window& w, WPARAM wp, LPARAM lp, bool unicode) {
 
 LRESULT sys_command(Window& w, WPARAM wp, LPARAM lp) {
     HWND h = w.handle;
+    if (hooked(WH_CBT)) {
+        if (call_hooks(WH_CBT, HCBT_SYSCOMMAND, wp, lp) || !lookup_window(h))
+            return 0;
+    }
     switch (wp & 0xFFF0) {
     case SC_CLOSE:
         if (w.cls->style & CS_NOCLOSE)

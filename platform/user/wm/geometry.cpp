@@ -1,5 +1,6 @@
 // Where windows are: rectangles, coordinate mapping, hit testing by point,
 // SetWindowPos and ShowWindow with the messages they send.
+#include "platform/user/hooks.h"
 #include "platform/user/look/nonclient.h"
 #include "platform/user/menu_bar.h"
 #include "platform/user/sysparams.h"
@@ -696,6 +697,14 @@ BOOL WINAPI ShowWindow(HWND h, int cmd) {
         swp |= SWP_NOACTIVATE | SWP_NOZORDER;
     else if (!(swp & SWP_NOACTIVATE))
         swp &= ~SWP_NOZORDER;
+
+    if (new_state != old_state && hooked(WH_CBT)) {
+        if (call_hooks(WH_CBT, HCBT_MINMAX, reinterpret_cast<WPARAM>(h), cmd))
+            return was_visible;
+        w = lookup_window(h);
+        if (!w)
+            return FALSE;
+    }
 
     if (new_state != old_state) {
         if (old_state & WS_MINIMIZE) {

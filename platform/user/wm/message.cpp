@@ -2,6 +2,7 @@
 // readers, dispatching, timers and registered messages.
 #include "platform/kernel/clock.h"
 #include "platform/kernel/sync.h"
+#include "platform/user/hooks.h"
 #include "platform/user/wm.h"
 
 #include <win32/winbase.h>
@@ -289,6 +290,44 @@ std::optional<MSG> take_paint(HWND filter, UINT lo, UINT hi) {
     return m;
 }
 
+bool is_mouse_message(UINT msg) {
+    return (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) ||
+           (msg >= WM_NCMOUSEMOVE && msg <= WM_NCMBUTTONDBLCLK);
+}
+
+// Whether a WH_KEYBOARD or WH_MOUSE hook takes an input message away from
+// its window: HC_ACTION as it leaves the queue, HC_NOREMOVE as it is only
+// looked at.
+bool input_hook_discards(const MSG& m, bool remove) {
+    const int code = remove ? HC_ACTION : HC_NOREMOVE;
+    if (m.message >= WM_KEYDOWN && m.message <= WM_SYSKEYUP && m.message != WM_CHAR &&
+        m.message != WM_DEADCHAR && m.message != WM_SYSCHAR && hooked(WH_KEYBOARD))
+        return call_hooks(WH_KEYBOARD, code, m.wParam, m.lParam) != 0;
+    if (is_mouse_message(m.message) && hooked(WH_MOUSE)) {
+        bool nc = m.message >= WM_NCMOUSEMOVE && m.message <= WM_NCMBUTTONDBLCLK;
+        MOUSEHOOKSTRUCT info{m.pt, m.hwnd, nc ? static_cast<UINT>(m.wParam) : UINT{HTCLIENT}, 0};
+        return call_hooks(WH_MOUSE, code, m.message, reinterpret_cast<LPARAM>(&info)) != 0;
+    }
+    return false;
+}
+
+// The next input message, past those the input hooks take away.
+std::optional<MSG> take_input(HWND filter, UINT lo, UINT hi, bool remove) {
+    for (;;) {
+        auto m = take_queued(filter, lo, hi, remove, true);
+        if (!m || !input_hook_discards(*m, remove)) {
+            if (m && remove)
+                update_key_state(*m);
+            return m;
+        }
+        if (!remove)
+            take_queued(filter, lo, hi, true, true);
+        // Raw input becomes messages as the queue empties: the next one may
+        // be waiting there still.
+        process_raw_input();
+    }
+}
+
 std::optional<MSG> find_message(HWND filter, UINT lo, UINT hi, bool remove) {
     take_inbox();
     process_raw_input();
@@ -303,15 +342,12 @@ std::optional<MSG> find_message(HWND filter, UINT lo, UINT hi, bool remove) {
             user_state().quit_pending = false;
         return m;
     }
-    if (auto m = take_queued(filter, lo, hi, remove, true)) {
-        if (remove)
-            update_key_state(*m);
+    if (auto m = take_input(filter, lo, hi, remove))
         return m;
-    }
     if (auto m = take_paint(filter, lo, hi))
         return m;
     if (check_hover() < 0 && !user_state().queue.empty())
-        if (auto m = take_queued(filter, lo, hi, remove, true))
+        if (auto m = take_input(filter, lo, hi, remove))
             return m;
     if (auto m = take_timer(filter, lo, hi, remove))
         return m;
@@ -361,6 +397,8 @@ BOOL peek(LPMSG out, HWND filter, UINT lo, UINT hi, UINT flags) {
         present_screen();
         return FALSE;
     }
+    if (hooked(WH_GETMESSAGE))
+        call_hooks(WH_GETMESSAGE, HC_ACTION, flags & PM_REMOVE, reinterpret_cast<LPARAM>(&*m));
     if (flags & PM_REMOVE) {
         user_state().msg_time = m->time;
         user_state().msg_pos = m->pt;
@@ -379,6 +417,8 @@ BOOL get(LPMSG out, HWND filter, UINT lo, UINT hi) {
         return -1;
     for (;;) {
         if (auto m = find_message(filter, lo, hi, true)) {
+            if (hooked(WH_GETMESSAGE))
+                call_hooks(WH_GETMESSAGE, HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&*m));
             user_state().msg_time = m->time;
             user_state().msg_pos = m->pt;
             *out = *m;
@@ -536,6 +576,90 @@ LRESULT call_proc(LONG_PTR proc, bool proc_unicode, HWND h, UINT msg, WPARAM wp,
     return r;
 }
 
+namespace {
+
+// A sent message's text in the other set, for hooks of that set: string
+// lParams and the creation structure; any other lParam is the same for both.
+struct OtherForm {
+    std::u16string wide;
+    std::string ansi;
+    CREATESTRUCTW cw{};
+    CREATESTRUCTA ca{};
+    std::u16string cls_w;
+    std::string cls_a;
+
+    LPARAM make(UINT msg, LPARAM lp, bool from_unicode) {
+        if (!lp)
+            return lp;
+        switch (msg) {
+        case WM_SETTEXT:
+        case WM_SETTINGCHANGE:
+        case WM_DEVMODECHANGE:
+            if (from_unicode) {
+                ansi = wide_to_ansi(reinterpret_cast<LPCWSTR>(lp));
+                return reinterpret_cast<LPARAM>(ansi.c_str());
+            }
+            wide = ansi_to_wide(reinterpret_cast<LPCSTR>(lp));
+            return reinterpret_cast<LPARAM>(wide.c_str());
+        case WM_NCCREATE:
+        case WM_CREATE:
+            if (from_unicode) {
+                auto* in = reinterpret_cast<const CREATESTRUCTW*>(lp);
+                std::memcpy(&ca, in, sizeof ca);
+                ansi = in->lpszName ? wide_to_ansi(in->lpszName) : std::string();
+                ca.lpszName = in->lpszName ? ansi.c_str() : nullptr;
+                if (!IS_INTRESOURCE(in->lpszClass)) {
+                    cls_a = wide_to_ansi(in->lpszClass);
+                    ca.lpszClass = cls_a.c_str();
+                }
+                return reinterpret_cast<LPARAM>(&ca);
+            } else {
+                auto* in = reinterpret_cast<const CREATESTRUCTA*>(lp);
+                std::memcpy(&cw, in, sizeof cw);
+                wide = in->lpszName ? ansi_to_wide(in->lpszName) : std::u16string();
+                cw.lpszName = in->lpszName ? wide.c_str() : nullptr;
+                if (!IS_INTRESOURCE(in->lpszClass)) {
+                    cls_w = ansi_to_wide(in->lpszClass);
+                    cw.lpszClass = cls_w.c_str();
+                }
+                return reinterpret_cast<LPARAM>(&cw);
+            }
+        default:
+            return lp;
+        }
+    }
+};
+
+// A send with WH_CALLWNDPROC hooks before the procedure and
+// WH_CALLWNDPROCRET hooks after it; each hook sees the message in its set.
+LRESULT send_hooked(Window& w, UINT msg, WPARAM wp, LPARAM lp, bool unicode) {
+    HWND h = w.handle;
+    OtherForm other;
+    LPARAM other_lp = other.make(msg, lp, unicode);
+    CWPSTRUCT as_sent{lp, wp, msg, h};
+    CWPSTRUCT as_other{other_lp, wp, msg, h};
+    auto sent_arg = reinterpret_cast<LPARAM>(&as_sent);
+    auto other_arg = reinterpret_cast<LPARAM>(&as_other);
+    // wParam: sent by this thread, as every send is.
+    if (hooked(WH_CALLWNDPROC))
+        call_hooks(WH_CALLWNDPROC, HC_ACTION, TRUE, unicode ? sent_arg : other_arg,
+                   unicode ? other_arg : sent_arg);
+    Window* cur = lookup_window(h);
+    if (!cur)
+        return 0;
+    LRESULT r = call_proc(cur->proc, cur->unicode, h, msg, wp, lp, unicode);
+    if (hooked(WH_CALLWNDPROCRET)) {
+        CWPRETSTRUCT ret_sent{r, lp, wp, msg, h};
+        CWPRETSTRUCT ret_other{r, other_lp, wp, msg, h};
+        auto a = reinterpret_cast<LPARAM>(&ret_sent);
+        auto b = reinterpret_cast<LPARAM>(&ret_other);
+        call_hooks(WH_CALLWNDPROCRET, HC_ACTION, TRUE, unicode ? a : b, unicode ? b : a);
+    }
+    return r;
+}
+
+} // namespace
+
 LRESULT send(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool unicode) {
     if (h == HWND_BROADCAST) {
         for (HWND t : broadcast_targets())
@@ -550,7 +674,9 @@ LRESULT send(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool unicode) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    return call_proc(w->proc, w->unicode, h, msg, wp, lp, unicode);
+    if (!hooked(WH_CALLWNDPROC) && !hooked(WH_CALLWNDPROCRET))
+        return call_proc(w->proc, w->unicode, h, msg, wp, lp, unicode);
+    return send_hooked(*w, msg, wp, lp, unicode);
 }
 
 bool post(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool input) {
@@ -595,7 +721,7 @@ namespace {
 inline LRESULT send_direct(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool unicode) {
     UserState& s = user_state();
     Window* w = s.windows.get(kernel::to_value(h));
-    if (!w || w->unicode != unicode)
+    if (!w || w->unicode != unicode || hooked(WH_CALLWNDPROC) || hooked(WH_CALLWNDPROCRET))
         return send(h, msg, wp, lp, unicode);
     auto fn = reinterpret_cast<WNDPROC>(w->proc);
     ++s.send_depth;

@@ -1,5 +1,6 @@
 // Creating and destroying windows, and what a window holds: longs, text and
 // properties.
+#include "platform/user/hooks.h"
 #include "platform/user/wm.h"
 
 #include <win32/winerror.h>
@@ -115,6 +116,51 @@ LRESULT send_create(HWND h, UINT msg, const CreateArgs& a) {
 
 void free_window(HWND h);
 
+// HCBT_CREATEWND, before the window hears of itself: each hook reads the
+// creation structure in its own set and may move or size the window, or
+// answer nonzero to refuse it.
+bool cbt_create(Window& w, const CreateArgs& a) {
+    HWND h = w.handle;
+    std::string title_a = wide_to_ansi(a.title);
+    std::string cls_a = IS_INTRESOURCE(a.cls_arg) ? std::string() : wide_to_ansi(a.cls_name);
+    CREATESTRUCTW cw{};
+    CREATESTRUCTA ca{};
+    fill_create_struct(cw, a, w);
+    fill_create_struct(ca, a, w);
+    cw.lpszName = a.title_arg ? reinterpret_cast<LPCWSTR>(a.title.c_str()) : nullptr;
+    ca.lpszName = a.title_arg ? title_a.c_str() : nullptr;
+    if (IS_INTRESOURCE(a.cls_arg)) {
+        cw.lpszClass = static_cast<LPCWSTR>(a.cls_arg);
+        ca.lpszClass = static_cast<LPCSTR>(a.cls_arg);
+    } else {
+        cw.lpszClass = reinterpret_cast<LPCWSTR>(a.cls_name.c_str());
+        ca.lpszClass = cls_a.c_str();
+    }
+    CBT_CREATEWNDW bw{&cw, HWND_TOP};
+    CBT_CREATEWNDA ba{&ca, HWND_TOP};
+    LRESULT refused = call_hooks(WH_CBT, HCBT_CREATEWND, reinterpret_cast<WPARAM>(h),
+                                 reinterpret_cast<LPARAM>(&bw), reinterpret_cast<LPARAM>(&ba));
+    if (refused) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    Window* cur = lookup_window(h);
+    if (!cur)
+        return false;
+    // Whichever form a hook changed wins.
+    auto moved = [&](const auto& cs) {
+        return cs.x != w.window.left || cs.y != w.window.top ||
+               cs.cx != w.window.right - w.window.left || cs.cy != w.window.bottom - w.window.top;
+    };
+    const bool ansi_moved = moved(ca);
+    const int x = ansi_moved ? ca.x : cw.x, y = ansi_moved ? ca.y : cw.y;
+    const int cx = ansi_moved ? ca.cx : cw.cx, cy = ansi_moved ? ca.cy : cw.cy;
+    cur->window = placed_rect(x, y, cx, cy);
+    cur->client = cur->window;
+    cur->normal = cur->window;
+    return true;
+}
+
 bool wants_minmax(DWORD style) {
     return (style & WS_THICKFRAME) || !(style & (WS_POPUP | WS_CHILD));
 }
@@ -168,6 +214,11 @@ HWND create_window(CreateArgs a) {
     // child at the bottom of its siblings, so children enumerate in the
     // order they were made.
     link_window(*wp, child ? HWND_BOTTOM : HWND_TOP);
+    if (hooked(WH_CBT) && !cbt_create(*wp, a)) {
+        if (lookup_window(h))
+            free_window(h);
+        return nullptr;
+    }
 
     if (wants_minmax(wp->style)) {
         MINMAXINFO mmi = minmax_info(*wp);
@@ -556,6 +607,11 @@ BOOL WINAPI DestroyWindow(HWND h) {
         return FALSE;
     }
     if (w->destroying)
+        return TRUE;
+    if (hooked(WH_CBT) && call_hooks(WH_CBT, HCBT_DESTROYWND, reinterpret_cast<WPARAM>(h), 0))
+        return FALSE;
+    w = lookup_window(h);
+    if (!w)
         return TRUE;
     auto keep = share_window(h);
     if (is_child(*w) && !(w->exstyle & WS_EX_NOPARENTNOTIFY))

@@ -2,6 +2,7 @@
 // DefDlgProc's defaults and the modal loop.
 #include "platform/user/dialog/dialog_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -406,6 +407,50 @@ TEST_F(DialogTest, ModalLoopDisablesTheOwnerAndRunsInputThroughTheDialog) {
     EXPECT_TRUE(owner_was_disabled);
     EXPECT_TRUE(IsWindowEnabled(owner));
     EXPECT_FALSE(IsWindow(dlg));
+}
+
+TEST_F(DialogTest, TheModalLoopHandsEachMessageToTheFilterHooksFirst) {
+    HWND owner = owner_window();
+    static std::vector<int> codes;
+    static bool took_escape;
+    codes.clear();
+    took_escape = false;
+    HHOOK filter = SetWindowsHookExW(
+        WH_MSGFILTER,
+        [](int code, WPARAM wp, LPARAM lp) -> LRESULT {
+            codes.push_back(code);
+            auto* m = reinterpret_cast<MSG*>(lp);
+            if (m->message == WM_KEYDOWN && m->wParam == VK_ESCAPE) {
+                took_escape = true;
+                return TRUE; // the dialog never sees it
+            }
+            return CallNextHookEx(nullptr, code, wp, lp);
+        },
+        nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(filter);
+    int idles = 0;
+    bool cancelled = false;
+    set_hook([&](HWND h, UINT msg, WPARAM wp, LPARAM, INT_PTR&) {
+        if (h == owner && msg == WM_ENTERIDLE) {
+            UINT vk = ++idles == 1 ? VK_ESCAPE : VK_RETURN;
+            testing::key(vk, true);
+            testing::key(vk, false);
+            return true;
+        }
+        if (msg == WM_COMMAND && LOWORD(wp) == IDCANCEL)
+            cancelled = true;
+        if (msg == WM_COMMAND && LOWORD(wp) == IDOK) {
+            EndDialog(h, 7);
+            return true;
+        }
+        return false;
+    });
+    EXPECT_EQ(run(three_controls(kPopup), owner), 7);
+    EXPECT_TRUE(took_escape);
+    EXPECT_FALSE(cancelled);
+    ASSERT_FALSE(codes.empty());
+    EXPECT_TRUE(std::all_of(codes.begin(), codes.end(), [](int c) { return c == MSGF_DIALOGBOX; }));
+    EXPECT_TRUE(UnhookWindowsHookEx(filter));
 }
 
 TEST_F(DialogTest, NestedModalDialogsEndInnermostFirst) {

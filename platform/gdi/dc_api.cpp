@@ -102,7 +102,9 @@ int WINAPI GetDeviceCaps(HDC hdc, int index) {
     case DESKTOPVERTRES:
         return scr.cy;
     case BITSPIXEL:
-        return dc->mono() ? 1 : 32;
+        // A memory DC describes the device it is compatible with (the
+        // screen), not the bitmap selected into it.
+        return 32;
     case PLANES:
         return 1;
     case NUMBRUSHES:

@@ -62,7 +62,10 @@ TEST(MemoryDc, StartsWithTheMonochromeBitmapAndMakesCompatibleBitmaps) {
     EXPECT_EQ(info.bmHeight, 1);
     EXPECT_EQ(info.bmBitsPixel, 1);
     EXPECT_EQ(GetObjectType(dc), static_cast<DWORD>(OBJ_MEMDC));
-    EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 1);
+    // The capabilities are the screen's, whatever bitmap is selected.
+    EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 32);
+    EXPECT_EQ(GetDeviceCaps(dc, PLANES), 1);
+    EXPECT_EQ(GetDeviceCaps(dc, NUMCOLORS), -1);
 
     HBITMAP mono = CreateCompatibleBitmap(dc, 9, 2);
     GetObject(mono, sizeof info, &info);

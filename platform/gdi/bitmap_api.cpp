@@ -55,16 +55,9 @@ std::vector<RGBQUAD> standard_table(int bpp, bool mono) {
             return t;
         t.resize(static_cast<std::size_t>(1) << bpp, RGBQUAD{0, 0, 0, 0});
     } else {
-        // 8 bpp: a 6 x 6 x 6 colour cube, then a ramp of greys.
-        for (int r = 0; r < 6; ++r)
-            for (int g = 0; g < 6; ++g)
-                for (int b = 0; b < 6; ++b)
-                    t.push_back(RGBQUAD{static_cast<BYTE>(b * 51), static_cast<BYTE>(g * 51),
-                                        static_cast<BYTE>(r * 51), 0});
-        for (int i = 0; i < 40; ++i) {
-            BYTE v = static_cast<BYTE>(i * 255 / 39);
-            t.push_back(RGBQUAD{v, v, v, 0});
-        }
+        // 8 bpp: the system palette, static colours in their places.
+        for (const PALETTEENTRY& e : system_palette())
+            t.push_back(RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0});
     }
     return t;
 }

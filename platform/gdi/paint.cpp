@@ -130,13 +130,17 @@ PatternTile realize_brush(const DC& dc, const Brush& brush) {
     case BS_PATTERN:
     case BS_DIBPATTERN:
     case BS_DIBPATTERNPT: {
-        const Surface* p = brush.pattern.get();
+        std::shared_ptr<Surface> resolved;
+        if (!brush.palette_dib.empty())
+            resolved = pattern_from_packed(brush.palette_dib.data(), brush.palette_dib.size(),
+                                           DIB_PAL_COLORS, &dc);
+        const Surface* p = resolved ? resolved.get() : brush.pattern.get();
         if (!p)
             break;
         t.width = p->width();
         t.height = p->height();
         if (!p->mono() && !mono) {
-            t.direct = brush.pattern;
+            t.direct = resolved ? resolved : brush.pattern;
             return t;
         }
         t.pixels.resize(static_cast<std::size_t>(t.width) * t.height);

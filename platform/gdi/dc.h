@@ -102,7 +102,8 @@ public:
     std::optional<Region> visible;
     std::shared_ptr<DeviceSink> sink;
     std::shared_ptr<Surface> bound_surface; // Surface kind only
-    // USER's window this DC belongs to (for WindowFromDC), opaque here.
+    // USER's window this DC belongs to, opaque here. Such a DC is given
+    // back by ReleaseDC or EndPaint: DeleteDC leaves it alone.
     void* owner = nullptr;
 
     // Selecting a clip region or changing the visible region must go through

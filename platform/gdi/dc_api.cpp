@@ -48,6 +48,10 @@ HDC WINAPI CreateCompatibleDC(HDC hdc) {
 BOOL WINAPI DeleteDC(HDC hdc) {
     if (!kestrel::kernel::gui_thread_check("DeleteDC"))
         return FALSE;
+    // Deleting a window's DC is a common mistake that Win32 forgives: the
+    // call succeeds and the DC stays, for the ReleaseDC that gives it back.
+    if (DC* dc = dc_from_handle(hdc); dc && dc->owner)
+        return TRUE;
     if (!destroy_dc(hdc)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;

@@ -2,6 +2,8 @@
 // back from window DCs and from the screen, scrolling and PrintWindow.
 #include "recorder.h"
 
+#include <win32/winbase.h>
+#include <win32/winerror.h>
 #include <win32/wingdi.h>
 
 #include <algorithm>
@@ -115,6 +117,39 @@ TEST_F(Paint, ClassBrushErasesAndPixelsReadBack) {
     HDC wdc = GetWindowDC(h);
     EXPECT_EQ(GetPixel(wdc, 0, 0), GetSysColor(COLOR_3DLIGHT));
     ReleaseDC(h, wdc);
+}
+
+TEST_F(Paint, QueriesThatEraseAndTheMistakesWin32Forgives) {
+    HWND h = colored(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 10, 110, 90}, kRed);
+    t::pump();
+    // Asked to erase, GetUpdateRgn paints a frame that is due and erases
+    // the background once.
+    RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+    clear_log();
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_NE(GetUpdateRgn(h, rgn, TRUE), NULLREGION);
+    EXPECT_EQ(messages({WM_NCPAINT, WM_ERASEBKGND}, h),
+              (std::vector<UINT>{WM_NCPAINT, WM_ERASEBKGND}));
+    clear_log();
+    GetUpdateRgn(h, rgn, TRUE);
+    EXPECT_TRUE(messages({WM_NCPAINT, WM_ERASEBKGND}, h).empty());
+    DeleteObject(rgn);
+
+    // BeginPaint without a PAINTSTRUCT still validates the window.
+    EXPECT_EQ(BeginPaint(h, nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
+    EXPECT_FALSE(GetUpdateRect(h, nullptr, FALSE));
+    MSG m;
+    EXPECT_FALSE(PeekMessageW(&m, h, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+
+    // DeleteDC of a window's DC succeeds and leaves it for ReleaseDC.
+    HDC dc = GetDC(h);
+    EXPECT_TRUE(DeleteDC(dc));
+    RECT r{0, 0, 4, 4};
+    EXPECT_TRUE(FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))));
+    EXPECT_EQ(GetPixel(dc, 1, 1), RGB(0, 0, 0));
+    EXPECT_EQ(ReleaseDC(h, dc), 1);
+    EXPECT_EQ(client_pixel(h, 1, 1), RGB(0, 0, 0));
 }
 
 TEST_F(Paint, ChildrenAndSiblingsClip) {

@@ -149,6 +149,11 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
     return new_bitmap(cx, cy, dc->mono() ? 1 : 32);
 }
 
+// Nothing is discarded: it is a compatible bitmap.
+HBITMAP WINAPI CreateDiscardableBitmap(HDC hdc, int cx, int cy) {
+    return CreateCompatibleBitmap(hdc, cx, cy);
+}
+
 HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, VOID** bits_out,
                                 HANDLE section, DWORD) {
     if (!kestrel::kernel::gui_thread_check("CreateDIBSection"))

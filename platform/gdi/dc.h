@@ -162,6 +162,10 @@ DC* dc_from_handle(HDC h);
 // Answers nullptr when the table is full.
 HDC create_surface_dc(std::shared_ptr<Surface> surface, POINT origin,
                       std::optional<Region> visible);
+// CreateDC("DISPLAY") draws on the screen, which USER owns: it registers
+// the composed screen's surface.
+using ScreenSurfaceProvider = std::shared_ptr<Surface> (*)();
+void set_screen_surface_provider(ScreenSurfaceProvider provider);
 // For printer and metafile DCs: a DC whose drawing goes to a sink first.
 // `surface` may be null (nothing is painted) or a page to paint on.
 HDC create_sink_dc(std::shared_ptr<DeviceSink> sink, std::shared_ptr<Surface> surface);

@@ -676,6 +676,31 @@ HPALETTE WINAPI CreatePalette(const LOGPALETTE* lp) {
     return h;
 }
 
+// 256 colours for halftoning: the static colours in their places of the
+// system palette, a 6 x 6 x 6 colour cube and a ramp of greys between them.
+HPALETTE WINAPI CreateHalftonePalette(HDC hdc) {
+    GDI_DC(dc, hdc, "CreateHalftonePalette", nullptr);
+    (void)dc;
+    const auto& sys = system_palette();
+    auto p = std::make_shared<Palette>();
+    p->entries.assign(sys.begin(), sys.begin() + 10);
+    for (int r = 0; r < 6; ++r)
+        for (int g = 0; g < 6; ++g)
+            for (int b = 0; b < 6; ++b)
+                p->entries.push_back(PALETTEENTRY{static_cast<BYTE>(r * 51),
+                                                  static_cast<BYTE>(g * 51),
+                                                  static_cast<BYTE>(b * 51), 0});
+    for (int i = 1; i <= 20; ++i) {
+        auto v = static_cast<BYTE>(i * 255 / 21);
+        p->entries.push_back(PALETTEENTRY{v, v, v, 0});
+    }
+    p->entries.insert(p->entries.end(), sys.begin() + 246, sys.end());
+    HPALETTE h = add_palette(std::move(p));
+    if (!h)
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return h;
+}
+
 HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hpal, BOOL) {
     GDI_DC(dc, hdc, "SelectPalette", nullptr);
     auto p = share_palette(hpal);

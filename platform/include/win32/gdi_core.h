@@ -368,6 +368,14 @@ typedef struct _GRADIENT_RECT {
 
 // ---- Device contexts -------------------------------------------------------------
 WINGDIAPI HDC WINAPI CreateCompatibleDC(HDC hdc);
+// The device mode is not read: the display is the only device.
+WINGDIAPI HDC WINAPI CreateDCA(LPCSTR pwszDriver, LPCSTR pwszDevice, LPCSTR pszPort,
+                               const void* pdm);
+WINGDIAPI HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR pszPort,
+                               const void* pdm);
+WINGDIAPI HDC WINAPI CreateICA(LPCSTR pszDriver, LPCSTR pszDevice, LPCSTR pszPort, const void* pdm);
+WINGDIAPI HDC WINAPI CreateICW(LPCWSTR pszDriver, LPCWSTR pszDevice, LPCWSTR pszPort,
+                               const void* pdm);
 WINGDIAPI BOOL WINAPI DeleteDC(HDC hdc);
 WINGDIAPI int WINAPI SaveDC(HDC hdc);
 WINGDIAPI BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC);
@@ -426,6 +434,7 @@ WINGDIAPI BOOL WINAPI LPtoDP(HDC hdc, LPPOINT lppt, int c);
 WINGDIAPI HBITMAP WINAPI CreateBitmap(int w, int h, UINT planes, UINT bpp, const VOID* bits);
 WINGDIAPI HBITMAP WINAPI CreateBitmapIndirect(const BITMAP* pbm);
 WINGDIAPI HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy);
+WINGDIAPI HBITMAP WINAPI CreateDiscardableBitmap(HDC hdc, int cx, int cy);
 WINGDIAPI HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage,
                                           VOID** ppvBits, HANDLE hSection, DWORD offset);
 WINGDIAPI HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* pbmih, DWORD init,
@@ -493,6 +502,7 @@ WINGDIAPI HPEN WINAPI ExtCreatePen(DWORD iPenStyle, DWORD cWidth, const LOGBRUSH
 
 // ---- Palettes ---------------------------------------------------------------------------
 WINGDIAPI HPALETTE WINAPI CreatePalette(const LOGPALETTE* plpal);
+WINGDIAPI HPALETTE WINAPI CreateHalftonePalette(HDC hdc);
 WINGDIAPI HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hPal, BOOL bForceBkgd);
 WINGDIAPI UINT WINAPI RealizePalette(HDC hdc);
 WINGDIAPI UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntries,

@@ -1,5 +1,6 @@
 // The screen: the display driver, the compositor that stacks the top-level
 // windows' backing stores, and the snapshot a program can leave at idle.
+#include "platform/gdi/dc.h"
 #include "platform/user/compositor.h"
 #include "platform/user/sysparams.h"
 #include "platform/user/wm.h"
@@ -191,6 +192,16 @@ std::shared_ptr<const gdi::Surface> screen_surface() {
     present_screen();
     return compositor().frame_surface();
 }
+
+namespace {
+// GDI's CreateDC("DISPLAY") draws on the composed screen, as GetDC(NULL)
+// does. Registered when the library is loaded.
+const bool g_screen_provider_registered = [] {
+    gdi::set_screen_surface_provider(
+        [] { return std::const_pointer_cast<gdi::Surface>(screen_surface()); });
+    return true;
+}();
+} // namespace
 
 const gdi::Surface& screen_frame() {
     present_screen();

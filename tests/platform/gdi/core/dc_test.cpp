@@ -388,6 +388,28 @@ TEST(Palettes, TheSystemPaletteAndPaletteIndexPatternsFollowTheDocumentedColours
     DeleteObject(pal);
 }
 
+TEST(Palettes, HalftoneAndDiscardableObjectsAreOrdinaryOnes) {
+    Canvas c(1, 1);
+    HPALETTE half = CreateHalftonePalette(c.dc);
+    ASSERT_TRUE(half);
+    PALETTEENTRY e[256];
+    ASSERT_EQ(GetPaletteEntries(half, 0, 256, e), 256u);
+    EXPECT_EQ(RGB(e[255].peRed, e[255].peGreen, e[255].peBlue), RGB(255, 255, 255));
+    EXPECT_EQ(RGB(e[1].peRed, e[1].peGreen, e[1].peBlue), RGB(128, 0, 0));
+    PALETTEENTRY near{};
+    GetPaletteEntries(half, GetNearestPaletteIndex(half, RGB(51, 102, 153)), 1, &near);
+    EXPECT_EQ(RGB(near.peRed, near.peGreen, near.peBlue), RGB(51, 102, 153)); // on the cube
+    DeleteObject(half);
+    EXPECT_EQ(CreateHalftonePalette(nullptr), nullptr);
+
+    HBITMAP d = CreateDiscardableBitmap(c.dc, 5, 3);
+    BITMAP bm{};
+    ASSERT_EQ(GetObject(d, sizeof bm, &bm), static_cast<int>(sizeof bm));
+    EXPECT_EQ(bm.bmWidth, 5);
+    EXPECT_EQ(bm.bmBitsPixel, 32);
+    DeleteObject(d);
+}
+
 TEST(DeviceCaps, DescribeTheScreen) {
     Canvas c(1, 1);
     SIZE scr = screen_size();

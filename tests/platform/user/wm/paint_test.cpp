@@ -152,6 +152,25 @@ TEST_F(Paint, QueriesThatEraseAndTheMistakesWin32Forgives) {
     EXPECT_EQ(client_pixel(h, 1, 1), RGB(0, 0, 0));
 }
 
+TEST_F(Paint, CreateDcOfTheDisplayDrawsOnTheScreenUntilDeleted) {
+    colored(WS_POPUP | WS_VISIBLE, RECT{10, 10, 60, 60}, kRed);
+    t::pump();
+    HDC dc = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    ASSERT_TRUE(dc);
+    EXPECT_EQ(GetPixel(dc, 20, 20), kRed); // the window, composed
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), GetSystemMetrics(SM_CXSCREEN));
+    RECT r{0, 0, 2, 2};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(GetPixel(dc, 1, 1), RGB(0, 0, 0));
+    EXPECT_TRUE(DeleteDC(dc)); // its own: DeleteDC ends it
+    EXPECT_EQ(GetPixel(dc, 1, 1), CLR_INVALID);
+    HDC info = CreateICA(nullptr, "\\\\.\\DISPLAY1", nullptr, nullptr);
+    EXPECT_TRUE(info);
+    DeleteDC(info);
+    EXPECT_EQ(CreateDCA("WINSPOOL", "Nowhere", nullptr, nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
+}
+
 TEST_F(Paint, ChildrenAndSiblingsClip) {
     struct Case {
         DWORD parent_style;

@@ -357,5 +357,45 @@ TEST_F(Windows, WindowWordsAreTheExtraBytesAndAProcedureIsNeverNull) {
     EXPECT_TRUE(DestroyWindow(h));
 }
 
+TEST_F(Windows, ParentsOwnersAndAncestorsAnswerAsDocumented) {
+    HWND desk = GetDesktopWindow();
+    HWND top = make_window(WS_OVERLAPPED, RECT{0, 0, 100, 100});
+    HWND owned = make_window(WS_OVERLAPPED, RECT{0, 0, 50, 50}, top);
+    HWND popup = make_window(WS_POPUP, RECT{0, 0, 50, 50}, owned);
+    HWND child = make_window(WS_CHILD, RECT{0, 0, 20, 20}, top);
+    HWND grandchild = make_window(WS_CHILD, RECT{0, 0, 5, 5}, child);
+    struct Case {
+        const char* what;
+        HWND h;
+        HWND parent, hwndparent, ga_parent, ga_root, ga_rootowner, gw_owner;
+    } cases[] = {
+        {"desktop", desk, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+        {"top-level", top, nullptr, nullptr, desk, top, top, nullptr},
+        {"owned overlapped", owned, nullptr, top, desk, owned, owned, top},
+        {"owned popup", popup, owned, owned, desk, popup, owned, owned},
+        {"child", child, top, top, top, top, top, nullptr},
+        {"grandchild", grandchild, child, child, child, top, top, nullptr},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetParent(c.h), c.parent) << c.what;
+        EXPECT_EQ(reinterpret_cast<HWND>(GetWindowLongPtrW(c.h, GWLP_HWNDPARENT)), c.hwndparent)
+            << c.what;
+        EXPECT_EQ(GetAncestor(c.h, GA_PARENT), c.ga_parent) << c.what;
+        EXPECT_EQ(GetAncestor(c.h, GA_ROOT), c.ga_root) << c.what;
+        EXPECT_EQ(GetAncestor(c.h, GA_ROOTOWNER), c.ga_rootowner) << c.what;
+        EXPECT_EQ(GetWindow(c.h, GW_OWNER), c.gw_owner) << c.what;
+    }
+
+    // An owned popup moved into a child window leaves its owner: it stays
+    // when the owner goes.
+    ASSERT_EQ(SetParent(popup, child), desk);
+    EXPECT_EQ(GetWindow(popup, GW_OWNER), nullptr);
+    DestroyWindow(owned);
+    EXPECT_TRUE(IsWindow(popup));
+    EXPECT_EQ(GetAncestor(popup, GA_PARENT), child);
+    DestroyWindow(top);
+    EXPECT_FALSE(IsWindow(popup)); // with the window it lives in
+}
+
 } // namespace
 } // namespace kestrel::user::test

@@ -322,6 +322,29 @@ TEST_F(DialogTest, AnAnsiDialogClassOnDefDlgProcAKeepsItsTextAnsi) {
     DestroyWindow(dlg);
 }
 
+TEST_F(DialogTest, EveryDialogLooks3DAndHoldsControlsUnlessAPlainChild) {
+    HWND parent = owner_window();
+    struct Case {
+        const char* what;
+        DWORD style;
+        bool control_parent;
+    } cases[] = {
+        {"popup", WS_POPUP | WS_CAPTION, true},
+        {"overlapped", WS_OVERLAPPED | WS_CAPTION, true},
+        {"child", WS_CHILD, false},
+        {"child control", WS_CHILD | DS_CONTROL, true},
+        {"popup control", WS_POPUP | DS_CONTROL, true},
+    };
+    for (const auto& c : cases) {
+        HWND dlg = create(dialog_bytes(c.style, 0, 0, 60, 30, u"", {}), parent);
+        ASSERT_TRUE(dlg) << c.what;
+        EXPECT_TRUE(GetWindowLongW(dlg, GWL_STYLE) & DS_3DLOOK) << c.what;
+        EXPECT_EQ((GetWindowLongW(dlg, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0, c.control_parent)
+            << c.what;
+        DestroyWindow(dlg);
+    }
+}
+
 TEST_F(DialogTest, TheDialogClassIsThereToSuperclassBeforeAnyDialog) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
@@ -451,6 +474,39 @@ TEST_F(DialogTest, TheModalLoopHandsEachMessageToTheFilterHooksFirst) {
     ASSERT_FALSE(codes.empty());
     EXPECT_TRUE(std::all_of(codes.begin(), codes.end(), [](int c) { return c == MSGF_DIALOGBOX; }));
     EXPECT_TRUE(UnhookWindowsHookEx(filter));
+}
+
+TEST_F(DialogTest, AModalDialogMovedIntoAnotherWindowStillEnds) {
+    HWND owner = owner_window();
+    HWND host = CreateWindowExW(0, kPanel, u"", WS_CHILD | WS_VISIBLE, 0, 0, 200, 200, owner,
+                                nullptr, nullptr, nullptr);
+    ASSERT_TRUE(host);
+    int idles = 0;
+    set_hook([&](HWND h, UINT msg, WPARAM wp, LPARAM, INT_PTR& r) {
+        if (msg == WM_INITDIALOG) {
+            SetParent(h, host);
+            r = TRUE;
+            return true;
+        }
+        if (h == owner && msg == WM_ENTERIDLE) {
+            if (++idles > 50) {
+                ADD_FAILURE() << "the dialog never ends";
+                PostQuitMessage(0);
+                return true;
+            }
+            testing::key(VK_RETURN, true);
+            testing::key(VK_RETURN, false);
+            return true;
+        }
+        if (msg == WM_COMMAND && LOWORD(wp) == IDOK) {
+            EndDialog(h, 9);
+            return true;
+        }
+        return false;
+    });
+    EXPECT_EQ(run(three_controls(kPopup), owner), 9);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    DestroyWindow(host);
 }
 
 TEST_F(DialogTest, NestedModalDialogsEndInnermostFirst) {

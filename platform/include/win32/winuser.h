@@ -521,6 +521,10 @@ typedef BOOL(CALLBACK* PROPENUMPROCW)(HWND, LPCWSTR, HANDLE);
 #define SWP_NOREPOSITION SWP_NOOWNERZORDER
 #define SWP_DEFERERASE 0x2000
 #define SWP_ASYNCWINDOWPOS 0x4000
+// Added to WM_WINDOWPOSCHANGED's WINDOWPOS when the client area kept its
+// size, and its place in the parent.
+#define SWP_NOCLIENTSIZE 0x0800
+#define SWP_NOCLIENTMOVE 0x1000
 // Set in the WINDOWPOS of the sequence ShowWindow sends when a window is
 // minimised or restored from minimised.
 #define SWP_STATECHANGED 0x8000

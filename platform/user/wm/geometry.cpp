@@ -335,9 +335,16 @@ bool set_window_pos(Window& w, HWND after, int x, int y, int cx, int cy, UINT fl
             pos.flags |= SWP_NOSIZE;
     }
     RECT new_window = placed_rect(pos.x, pos.y, pos.cx, pos.cy);
+    const RECT old_client = w.client;
     apply_pos(w, pos, new_window);
     if (!lookup_window(h))
         return false;
+    // WM_WINDOWPOSCHANGED also says whether the client area kept its size
+    // and its place in the parent.
+    if (same_size(w.client, old_client.right - old_client.left, old_client.bottom - old_client.top))
+        pos.flags |= SWP_NOCLIENTSIZE;
+    if (w.client.left == old_client.left && w.client.top == old_client.top)
+        pos.flags |= SWP_NOCLIENTMOVE;
 
     if (is_top_level(w)) {
         if ((pos.flags & SWP_HIDEWINDOW))

@@ -212,6 +212,35 @@ TEST_F(Geometry, SetWindowPosSequencesAndZOrder) {
     EXPECT_EQ(r.left, 77);
 }
 
+TEST_F(Geometry, PosChangedSaysWhetherTheClientAreaMovedOrResized) {
+    HWND h = make_window(WS_POPUP | WS_BORDER | WS_VISIBLE, RECT{10, 10, 110, 110});
+    HWND other = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 10, 10});
+    UINT changed = 0;
+    set_hook([&](HWND hw, UINT msg, WPARAM, LPARAM lp, LRESULT&) {
+        if (hw == h && msg == WM_WINDOWPOSCHANGED)
+            changed = reinterpret_cast<WINDOWPOS*>(lp)->flags;
+        return false;
+    });
+    struct Case {
+        const char* what;
+        int x, y, cx, cy;
+        UINT flags;
+        bool client_sized, client_moved;
+    } cases[] = {
+        {"moved", 20, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER, false, true},
+        {"grown to the right", 0, 0, 150, 100, SWP_NOMOVE | SWP_NOZORDER, true, false},
+        {"grown to the left", 0, 30, 180, 100, SWP_NOZORDER, true, true},
+        {"raised", 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE, false, false},
+    };
+    for (const auto& c : cases) {
+        changed = 0;
+        SetWindowPos(h, c.flags & SWP_NOZORDER ? nullptr : HWND_TOP, c.x, c.y, c.cx, c.cy, c.flags);
+        EXPECT_EQ((changed & SWP_NOCLIENTSIZE) == 0, c.client_sized) << c.what;
+        EXPECT_EQ((changed & SWP_NOCLIENTMOVE) == 0, c.client_moved) << c.what;
+        SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    }
+}
+
 TEST_F(Geometry, ShowWindowStates) {
     HWND h = make_window(WS_OVERLAPPEDWINDOW, RECT{40, 40, 240, 190});
     clear_log();

@@ -4,6 +4,7 @@
 
 #include <win32/winbase.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -655,6 +656,45 @@ WINBASEAPI BOOL WINAPI CharToOemBuffA(LPCSTR lpszSrc, LPSTR lpszDst, DWORD cchDs
         return TRUE;
     }
     return recode(lpszSrc, lpszDst, cchDstLength, acp, 437) ? TRUE : FALSE;
+}
+
+// The "W" forms read or write UTF-16 on one side: a length counts
+// characters, and each character is one OEM byte.
+WINBASEAPI BOOL WINAPI OemToCharBuffW(LPCSTR src, LPWSTR dst, DWORD count) {
+    if (!src || !dst) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::u16string out = to_utf16(std::string_view(src, count), 437);
+    std::copy_n(out.begin(), std::min<std::size_t>(out.size(), count), dst);
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI OemToCharW(LPCSTR src, LPWSTR dst) {
+    if (!src || !dst) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return OemToCharBuffW(src, dst, static_cast<DWORD>(std::strlen(src) + 1));
+}
+
+WINBASEAPI BOOL WINAPI CharToOemBuffW(LPCWSTR src, LPSTR dst, DWORD count) {
+    if (!src || !dst) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::string out = from_utf16(std::u16string_view(src, count), 437);
+    std::copy_n(out.begin(), std::min<std::size_t>(out.size(), count), dst);
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI CharToOemW(LPCWSTR src, LPSTR dst) {
+    if (!src || !dst) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::size_t n = std::char_traits<char16_t>::length(src);
+    return CharToOemBuffW(src, dst, static_cast<DWORD>(n + 1));
 }
 
 WINBASEAPI LPSTR WINAPI CharUpperA(LPSTR lpsz) {

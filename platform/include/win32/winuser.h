@@ -1200,6 +1200,17 @@ WINUSERAPI int WINAPI ToAscii(UINT uVirtKey, UINT uScanCode, const BYTE* lpKeySt
                               UINT uFlags);
 WINUSERAPI int WINAPI ToUnicode(UINT wVirtKey, UINT wScanCode, const BYTE* lpKeyState,
                                 LPWSTR pwszBuff, int cchBuff, UINT wFlags);
+WINUSERAPI int WINAPI ToAsciiEx(UINT uVirtKey, UINT uScanCode, const BYTE* lpKeyState,
+                                LPWORD lpChar, UINT uFlags, HKL dwhkl);
+WINUSERAPI int WINAPI ToUnicodeEx(UINT wVirtKey, UINT wScanCode, const BYTE* lpKeyState,
+                                  LPWSTR pwszBuff, int cchBuff, UINT wFlags, HKL dwhkl);
+WINUSERAPI UINT WINAPI MapVirtualKeyExA(UINT uCode, UINT uMapType, HKL dwhkl);
+WINUSERAPI UINT WINAPI MapVirtualKeyExW(UINT uCode, UINT uMapType, HKL dwhkl);
+// The one layout there is: US English, 0x04090409.
+WINUSERAPI HKL WINAPI GetKeyboardLayout(DWORD idThread);
+WINUSERAPI int WINAPI GetKeyboardLayoutList(int nBuff, HKL* lpList);
+WINUSERAPI int WINAPI GetKeyNameTextA(LONG lParam, LPSTR lpString, int cchSize);
+WINUSERAPI int WINAPI GetKeyNameTextW(LONG lParam, LPWSTR lpString, int cchSize);
 WINUSERAPI SHORT WINAPI VkKeyScanA(CHAR ch);
 WINUSERAPI SHORT WINAPI VkKeyScanW(WCHAR ch);
 WINUSERAPI UINT WINAPI SendInput(UINT cInputs, LPINPUT pInputs, int cbSize);

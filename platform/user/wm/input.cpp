@@ -699,8 +699,11 @@ UINT WINAPI SendInput(UINT n, LPINPUT inputs, int size) {
             r.kind = (k.dwFlags & KEYEVENTF_KEYUP) ? RawInputKind::KeyUp : RawInputKind::KeyDown;
             bool ext = k.dwFlags & KEYEVENTF_EXTENDEDKEY;
             if (k.dwFlags & KEYEVENTF_SCANCODE) {
-                r.scan = k.wScan;
-                r.vk = vk_of_scan(k.wScan, ext);
+                // An extended key may come with its 0xE0 prefix.
+                if ((k.wScan >> 8) == 0xE0)
+                    ext = true;
+                r.scan = k.wScan & 0xff;
+                r.vk = vk_of_scan(r.scan, ext);
             } else {
                 r.vk = k.wVk;
                 bool table_ext = false;

@@ -49,6 +49,7 @@ enum class HandleKind : std::uint8_t {
     Drop = 23,
     Resource = 24,
     Event = 25, // every waitable object: events, mutexes, semaphores, threads
+    Monitor = 26,
     Last = 31,
 };
 

@@ -1091,6 +1091,10 @@ UINT WINAPI RegisterWindowMessageW(LPCWSTR name) {
     return register_message(name);
 }
 
+namespace {
+constexpr std::size_t kTimerQuota = 10000;
+} // namespace
+
 UINT_PTR WINAPI SetTimer(HWND h, UINT_PTR id, UINT elapse, TIMERPROC proc) {
     if (!kernel::gui_thread_check("SetTimer"))
         return 0;
@@ -1120,6 +1124,13 @@ UINT_PTR WINAPI SetTimer(HWND h, UINT_PTR id, UINT elapse, TIMERPROC proc) {
             t.due = due;
             return id ? id : 1;
         }
+    // A process has a quota of timers, as it has of other USER objects: a
+    // program that makes timers without end is told so early, while every
+    // timer still runs on time.
+    if (timers.size() >= kTimerQuota) {
+        SetLastError(ERROR_NO_MORE_USER_HANDLES);
+        return 0;
+    }
     timers.push_back(Timer{h, id, elapse, proc, due, false});
     return id ? id : 1;
 }

@@ -164,6 +164,24 @@ TEST_F(Clipboard, HostTextArrivesOwnedByNobody) {
     CloseClipboard();
 }
 
+TEST_F(Clipboard, TheSequenceNumberCountsEveryChange) {
+    HWND a = window();
+    DWORD start = GetClipboardSequenceNumber();
+    ASSERT_TRUE(OpenClipboard(a));
+    EXPECT_EQ(GetClipboardSequenceNumber(), start); // opening changes nothing
+    EmptyClipboard();
+    SetClipboardData(CF_TEXT, text_block("one"));
+    SetClipboardData(CF_TEXT, text_block("two"));
+    CloseClipboard();
+    EXPECT_EQ(GetClipboardSequenceNumber(), start + 3);
+    ASSERT_TRUE(OpenClipboard(a));
+    GetClipboardData(CF_UNICODETEXT); // reading, even a made form, is no change
+    CloseClipboard();
+    EXPECT_EQ(GetClipboardSequenceNumber(), start + 3);
+    testing::headless().set_clipboard_text(u"from the host");
+    EXPECT_EQ(GetClipboardSequenceNumber(), start + 4);
+}
+
 TEST_F(Clipboard, OpeningAndOwnershipRules) {
     HWND a = window();
     HWND b = window();

@@ -241,6 +241,62 @@ TEST_F(Geometry, PosChangedSaysWhetherTheClientAreaMovedOrResized) {
     }
 }
 
+TEST_F(Geometry, TheScreenIsTheOneMonitor) {
+    const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    HMONITOR m = MonitorFromPoint(POINT{5, 5}, MONITOR_DEFAULTTONULL);
+    ASSERT_TRUE(m);
+    const RECT overlapping{-10, -10, 1, 1}, beyond{cx, cy, cx + 9, cy + 9};
+    struct Case {
+        const char* what;
+        HMONITOR got;
+        bool found;
+    } cases[] = {
+        {"point off screen, null", MonitorFromPoint(POINT{-5, 5}, MONITOR_DEFAULTTONULL), false},
+        {"point off screen, nearest", MonitorFromPoint(POINT{cx, 5}, MONITOR_DEFAULTTONEAREST),
+         true},
+        {"rect overlapping", MonitorFromRect(&overlapping, 0), true},
+        {"rect off screen, primary", MonitorFromRect(&beyond, MONITOR_DEFAULTTOPRIMARY), true},
+        {"rect off screen, null", MonitorFromRect(&beyond, MONITOR_DEFAULTTONULL), false},
+        {"window", MonitorFromWindow(make_window(WS_POPUP, RECT{0, 0, 9, 9}), 0), true},
+        {"window off screen",
+         MonitorFromWindow(make_window(WS_POPUP, RECT{-500, -500, -400, -400}), 0), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.got, c.found ? m : nullptr) << c.what;
+
+    MONITORINFOEXW info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetMonitorInfoW(m, reinterpret_cast<LPMONITORINFO>(&info)));
+    EXPECT_EQ(info.rcMonitor.right, cx);
+    EXPECT_EQ(info.rcMonitor.bottom, cy);
+    RECT work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_EQ(info.rcWork.bottom, work.bottom);
+    EXPECT_EQ(info.dwFlags, DWORD{MONITORINFOF_PRIMARY});
+    EXPECT_EQ(std::u16string(info.szDevice), u"\\\\.\\DISPLAY1");
+    MONITORINFO small{};
+    small.cbSize = sizeof small - 1;
+    EXPECT_FALSE(GetMonitorInfoA(m, &small));
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
+    small.cbSize = sizeof small;
+    EXPECT_FALSE(GetMonitorInfoA(reinterpret_cast<HMONITOR>(0x1234), &small));
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_MONITOR_HANDLE});
+
+    // Enumeration: once, cut to the clip.
+    std::vector<RECT> seen;
+    RECT clip{10, 20, 30, 40};
+    ASSERT_TRUE(EnumDisplayMonitors(
+        nullptr, &clip,
+        [](HMONITOR, HDC, LPRECT r, LPARAM data) -> BOOL {
+            reinterpret_cast<std::vector<RECT>*>(data)->push_back(*r);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&seen)));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].left, 10);
+    EXPECT_EQ(seen[0].bottom, 40);
+}
+
 TEST_F(Geometry, ShowWindowStates) {
     HWND h = make_window(WS_OVERLAPPEDWINDOW, RECT{40, 40, 240, 190});
     clear_log();

@@ -279,6 +279,23 @@ TEST_F(Messages, MsgWaitWakesForObjectsPostsAndTimers) {
     CloseHandle(event);
 }
 
+TEST_F(Messages, TimersHaveAQuotaAndFailPastIt) {
+    HWND h = make_window(WS_POPUP, RECT{0, 0, 10, 10});
+    UINT_PTR made = 0;
+    for (UINT_PTR id = 1; id <= 65535; ++id) {
+        if (!SetTimer(id % 2 ? h : nullptr, id, 1000, nullptr))
+            break;
+        ++made;
+    }
+    EXPECT_LT(made, 65535u);
+    EXPECT_GE(made, 1000u);
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_NO_MORE_USER_HANDLES});
+    // An existing timer can still be set again, and a freed place reused.
+    EXPECT_EQ(SetTimer(h, 1, 50, nullptr), 1u);
+    EXPECT_TRUE(KillTimer(h, 1));
+    EXPECT_EQ(SetTimer(h, 1, 50, nullptr), 1u);
+}
+
 TEST_F(Messages, RegisteredMessagesAndBroadcast) {
     UINT a = RegisterWindowMessageA("Kestrel.Ping");
     EXPECT_GE(a, 0xC000u);

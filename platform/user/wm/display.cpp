@@ -86,12 +86,21 @@ void maybe_snapshot() {
 
 } // namespace
 
+namespace {
+// Where the host shows windows of its own, it shows minimised ones too: ours
+// are then out of sight; on a screen of our own they line the bottom.
+int arrangement_of(DisplayDriver& d) {
+    return d.name() == "host" ? ARW_HIDE : ARW_BOTTOMLEFT;
+}
+} // namespace
+
 DisplayDriver& driver() {
     UserState& s = user_state();
     if (!s.driver) {
         s.driver = create_display_driver();
         s.driver->set_clock([] { return now(); });
         set_screen_metrics(s.driver->screen_size());
+        set_minimized_arrangement(arrangement_of(*s.driver));
     }
     return *s.driver;
 }
@@ -101,6 +110,7 @@ void install_driver(std::unique_ptr<DisplayDriver> d) {
     s.driver = std::move(d);
     s.driver->set_clock([] { return now(); });
     set_screen_metrics(s.driver->screen_size());
+    set_minimized_arrangement(arrangement_of(*s.driver));
     s.compositor.reset();
     seen_generations().clear();
     sync_layers();

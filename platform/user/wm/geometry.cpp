@@ -624,18 +624,41 @@ BOOL WINAPI EndDeferWindowPos(HDWP d) {
 
 namespace {
 
-RECT minimized_rect(const Window& w) {
-    SIZE screen = screen_metrics();
-    int cx = std::max(sys_metric(SM_CXMINIMIZED), 160);
-    int cy = std::max(sys_metric(SM_CYMINIMIZED), 24);
-    int slot = 0;
+SIZE minimized_size() {
+    return SIZE{std::max(sys_metric(SM_CXMINIMIZED), 160),
+                std::max(sys_metric(SM_CYMINIMIZED), 24)};
+}
+
+// The place of the slot'th minimised window along the bottom of a parent's
+// client area `area` wide and high, left to right, rows upwards.
+RECT minimized_slot(int slot, SIZE area) {
+    const SIZE m = minimized_size();
+    const int per_row = std::max(1, static_cast<int>(area.cx / m.cx));
+    const int x = (slot % per_row) * m.cx;
+    const int bottom = area.cy - (slot / per_row) * m.cy;
+    return RECT{x, bottom - m.cy, x + m.cx, bottom};
+}
+
+SIZE parent_area(const Window& w) {
     Window* p = lookup_window(w.parent);
-    if (p)
+    if (!p || is_top_level(w))
+        return screen_metrics();
+    return SIZE{p->client.right - p->client.left, p->client.bottom - p->client.top};
+}
+
+RECT minimized_rect(const Window& w) {
+    // Where the host shows minimised windows, a top-level one goes out of
+    // sight, as Win32 hides it.
+    if (is_top_level(w) && minimized_arrangement() == ARW_HIDE) {
+        const SIZE m = minimized_size();
+        return RECT{-32000, -32000, -32000 + m.cx, -32000 + m.cy};
+    }
+    int slot = 0;
+    if (Window* p = lookup_window(w.parent))
         for (HWND c : p->children)
             if (Window* cw = lookup_window(c); cw && cw != &w && (cw->style & WS_MINIMIZE))
                 ++slot;
-    int bottom = is_top_level(w) ? screen.cy : p->client.bottom - p->client.top;
-    return RECT{slot * cx, bottom - cy, slot * cx + cx, bottom};
+    return minimized_slot(slot, parent_area(w));
 }
 
 // Leaves the minimised or maximised state and answers the restored rect.
@@ -644,6 +667,35 @@ RECT restored_rect(Window& w) {
 }
 
 } // namespace
+
+// Lines up the minimised windows among a parent's children (the desktop's
+// top-level windows for null) along its bottom; answers a row's height, or 0
+// when there is nothing to arrange.
+UINT WINAPI ArrangeIconicWindows(HWND parent) {
+    if (!kernel::gui_thread_check("ArrangeIconicWindows"))
+        return 0;
+    Window* p = parent ? checked_window(parent) : lookup_window(user_state().desktop);
+    if (!p)
+        return 0;
+    const bool top_level = is_desktop(*p);
+    if (top_level && minimized_arrangement() == ARW_HIDE)
+        return 0;
+    std::vector<HWND> iconic;
+    for (auto it = p->children.rbegin(); it != p->children.rend(); ++it)
+        if (Window* cw = lookup_window(*it); cw && (cw->style & WS_MINIMIZE))
+            iconic.push_back(*it);
+    if (iconic.empty())
+        return 0;
+    const SIZE area =
+        top_level ? screen_metrics()
+                  : SIZE{p->client.right - p->client.left, p->client.bottom - p->client.top};
+    for (std::size_t i = 0; i < iconic.size(); ++i) {
+        RECT r = minimized_slot(static_cast<int>(i), area);
+        SetWindowPos(iconic[i], nullptr, r.left, r.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return static_cast<UINT>(minimized_size().cy);
+}
 
 BOOL WINAPI ShowWindow(HWND h, int cmd) {
     if (!kernel::gui_thread_check("ShowWindow"))

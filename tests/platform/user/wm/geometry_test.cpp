@@ -1,10 +1,12 @@
 // The tree, rectangles and coordinate mapping, SetWindowPos and ShowWindow.
 #include "recorder.h"
 
+#include "platform/user/sysparams.h"
 #include "platform/user/wm.h"
 
 #include <win32/winerror.h>
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -332,6 +334,51 @@ TEST_F(Geometry, ShowWindowStates) {
               (std::vector<UINT>{WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED}));
     EXPECT_FALSE(ShowWindow(h, SW_HIDE)); // was hidden already
     EXPECT_EQ(GetActiveWindow(), nullptr);
+}
+
+TEST_F(Geometry, MinimisedWindowsLineTheBottomOrGoOutOfSight) {
+    MINIMIZEDMETRICS mm{};
+    mm.cbSize = sizeof mm;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETMINIMIZEDMETRICS, sizeof mm, &mm, 0));
+    EXPECT_EQ(mm.iArrange, ARW_BOTTOMLEFT); // a screen of our own
+    EXPECT_EQ(GetSystemMetrics(SM_ARRANGE), ARW_BOTTOMLEFT);
+    const int cy = GetSystemMetrics(SM_CYSCREEN);
+    HWND a = make_window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{40, 40, 240, 190});
+    HWND b = make_window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{60, 60, 260, 210});
+    ShowWindow(a, SW_MINIMIZE);
+    ShowWindow(b, SW_MINIMIZE);
+    RECT ra, rb;
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    EXPECT_EQ(ra.bottom, cy);
+    EXPECT_EQ(rb.bottom, cy);
+    EXPECT_EQ(rb.left, ra.right); // side by side
+    // Moved away, they are lined up again.
+    SetWindowPos(a, nullptr, 300, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SetWindowPos(b, nullptr, 500, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_EQ(ArrangeIconicWindows(nullptr), static_cast<UINT>(ra.bottom - ra.top));
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    EXPECT_EQ(std::min(ra.left, rb.left), 0);
+    EXPECT_EQ(std::max(ra.left, rb.left), ra.right - ra.left);
+    EXPECT_EQ(ra.bottom, cy);
+    ShowWindow(a, SW_RESTORE);
+    ShowWindow(b, SW_RESTORE);
+    EXPECT_EQ(ArrangeIconicWindows(nullptr), 0u); // nothing minimised
+
+    // Where the host shows minimised windows, ours go out of sight and come
+    // back where they were.
+    set_minimized_arrangement(ARW_HIDE);
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETMINIMIZEDMETRICS, sizeof mm, &mm, 0));
+    EXPECT_EQ(mm.iArrange, ARW_HIDE);
+    ShowWindow(a, SW_MINIMIZE);
+    GetWindowRect(a, &ra);
+    EXPECT_EQ(ra.left, -32000);
+    EXPECT_EQ(ra.top, -32000);
+    ShowWindow(a, SW_RESTORE);
+    GetWindowRect(a, &ra);
+    EXPECT_EQ(ra.left, 40);
+    set_minimized_arrangement(ARW_BOTTOMLEFT);
 }
 
 TEST_F(Geometry, EnableWindowTellsTheWindowAndDropsFocus) {

@@ -162,6 +162,12 @@ DC* dc_from_handle(HDC h);
 // Answers nullptr when the table is full.
 HDC create_surface_dc(std::shared_ptr<Surface> surface, POINT origin,
                       std::optional<Region> visible);
+// Where a window DC's surface lies on the screen (GetRandomRgn's SYSRGN is
+// in screen coordinates): USER, which knows the windows, answers for the
+// DC's owner.
+using SurfaceOriginProvider = POINT (*)(void* owner);
+void set_surface_origin_provider(SurfaceOriginProvider provider);
+POINT surface_screen_origin(const DC& dc);
 // CreateDC("DISPLAY") draws on the screen, which USER owns: it registers
 // the composed screen's surface.
 using ScreenSurfaceProvider = std::shared_ptr<Surface> (*)();

@@ -80,6 +80,18 @@ void set_screen_surface_provider(ScreenSurfaceProvider provider) {
     g_screen_surface = provider;
 }
 
+namespace {
+SurfaceOriginProvider g_surface_origin = nullptr;
+} // namespace
+
+void set_surface_origin_provider(SurfaceOriginProvider provider) {
+    g_surface_origin = provider;
+}
+
+POINT surface_screen_origin(const DC& dc) {
+    return dc.owner && g_surface_origin ? g_surface_origin(dc.owner) : POINT{0, 0};
+}
+
 } // namespace kestrel::gdi
 
 HDC WINAPI CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {

@@ -209,6 +209,15 @@ namespace {
 const bool g_screen_provider_registered = [] {
     gdi::set_screen_surface_provider(
         [] { return std::const_pointer_cast<gdi::Surface>(screen_surface()); });
+    // A window DC draws into its top-level window's backing store, which
+    // lies on the screen where that window is; the screen DC's is the screen.
+    gdi::set_surface_origin_provider([](void* owner) {
+        Window* w = lookup_window(static_cast<HWND>(owner));
+        if (!w || is_desktop(*w))
+            return POINT{0, 0};
+        RECT r = window_rect_screen(*top_level_of(*w));
+        return POINT{r.left, r.top};
+    });
     return true;
 }();
 } // namespace

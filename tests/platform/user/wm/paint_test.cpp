@@ -171,6 +171,42 @@ TEST_F(Paint, CreateDcOfTheDisplayDrawsOnTheScreenUntilDeleted) {
     EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
 }
 
+TEST_F(Paint, RandomRegionsOfAWindowDc) {
+    HWND h =
+        colored(WS_POPUP | WS_BORDER | WS_VISIBLE | WS_CLIPCHILDREN, RECT{30, 20, 130, 90}, kRed);
+    HWND child = colored(WS_CHILD | WS_VISIBLE, RECT{0, 0, 10, 10}, kBlue, h);
+    t::pump();
+    HDC dc = GetDC(h);
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    // The system region: the part of the screen the DC may touch, here the
+    // client area less the child, in screen coordinates.
+    ASSERT_EQ(GetRandomRgn(dc, rgn, SYSRGN), 1);
+    RECT client, kid;
+    GetClientRect(h, &client);
+    MapWindowPoints(h, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    GetWindowRect(child, &kid);
+    HRGN want = CreateRectRgnIndirect(&client);
+    HRGN kid_rgn = CreateRectRgnIndirect(&kid);
+    CombineRgn(want, want, kid_rgn, RGN_DIFF);
+    EXPECT_TRUE(EqualRgn(rgn, want));
+    DeleteObject(want);
+    DeleteObject(kid_rgn);
+
+    EXPECT_EQ(GetRandomRgn(dc, rgn, CLIPRGN), 0); // no clip selected
+    HRGN clip = CreateRectRgn(1, 2, 5, 6);
+    SelectClipRgn(dc, clip);
+    EXPECT_EQ(GetRandomRgn(dc, rgn, APIRGN), 1);
+    RECT box;
+    GetRgnBox(rgn, &box);
+    EXPECT_EQ(box.right, 5);
+    EXPECT_EQ(GetRandomRgn(dc, rgn, METARGN), 0);
+    EXPECT_EQ(GetRandomRgn(dc, rgn, 9), -1);
+    EXPECT_EQ(GetRandomRgn(dc, nullptr, SYSRGN), -1);
+    DeleteObject(clip);
+    DeleteObject(rgn);
+    ReleaseDC(h, dc);
+}
+
 TEST_F(Paint, ChildrenAndSiblingsClip) {
     struct Case {
         DWORD parent_style;

@@ -659,42 +659,37 @@ WINBASEAPI BOOL WINAPI CharToOemBuffA(LPCSTR lpszSrc, LPSTR lpszDst, DWORD cchDs
 }
 
 // The "W" forms read or write UTF-16 on one side: a length counts
-// characters, and each character is one OEM byte.
-WINBASEAPI BOOL WINAPI OemToCharBuffW(LPCSTR src, LPWSTR dst, DWORD count) {
+// characters, and each character is one OEM byte. `convert` turns the
+// counted source into the destination's kind of string.
+template <class In, class Out, class Convert>
+BOOL convert_counted(const In* src, Out* dst, DWORD count, Convert convert) {
     if (!src || !dst) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::u16string out = to_utf16(std::string_view(src, count), 437);
+    auto out = convert(std::basic_string_view<In>(src, count));
     std::copy_n(out.begin(), std::min<std::size_t>(out.size(), count), dst);
     return TRUE;
 }
 
-WINBASEAPI BOOL WINAPI OemToCharW(LPCSTR src, LPWSTR dst) {
-    if (!src || !dst) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    return OemToCharBuffW(src, dst, static_cast<DWORD>(std::strlen(src) + 1));
+WINBASEAPI BOOL WINAPI OemToCharBuffW(LPCSTR src, LPWSTR dst, DWORD count) {
+    return convert_counted(src, dst, count, [](std::string_view s) { return to_utf16(s, 437); });
 }
 
 WINBASEAPI BOOL WINAPI CharToOemBuffW(LPCWSTR src, LPSTR dst, DWORD count) {
-    if (!src || !dst) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    std::string out = from_utf16(std::u16string_view(src, count), 437);
-    std::copy_n(out.begin(), std::min<std::size_t>(out.size(), count), dst);
-    return TRUE;
+    return convert_counted(src, dst, count,
+                           [](std::u16string_view s) { return from_utf16(s, 437); });
+}
+
+// The whole string, its terminator included.
+WINBASEAPI BOOL WINAPI OemToCharW(LPCSTR src, LPWSTR dst) {
+    DWORD n = src ? static_cast<DWORD>(std::strlen(src) + 1) : 0;
+    return OemToCharBuffW(src, dst, n);
 }
 
 WINBASEAPI BOOL WINAPI CharToOemW(LPCWSTR src, LPSTR dst) {
-    if (!src || !dst) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    std::size_t n = std::char_traits<char16_t>::length(src);
-    return CharToOemBuffW(src, dst, static_cast<DWORD>(n + 1));
+    DWORD n = src ? static_cast<DWORD>(std::char_traits<char16_t>::length(src) + 1) : 0;
+    return CharToOemBuffW(src, dst, n);
 }
 
 WINBASEAPI LPSTR WINAPI CharUpperA(LPSTR lpsz) {

@@ -133,7 +133,7 @@ HANDLE create_named(Waitable::Type type, const std::string* name, Init init) {
     return h;
 }
 
-HANDLE open_named(Waitable::Type type, const std::string* name) {
+HANDLE open_by_name(Waitable::Type type, const std::string* name) {
     if (!name) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -158,6 +158,13 @@ std::optional<std::string> name_of(const Char* name) {
     if (!name)
         return std::nullopt;
     return utf8_arg(name);
+}
+
+// OpenEvent, OpenMutex and OpenSemaphore in either character set.
+template <class Char>
+HANDLE open_named(Waitable::Type type, const Char* name) {
+    auto n = name_of(name);
+    return open_by_name(type, n ? &*n : nullptr);
 }
 
 // --- Waiting ---------------------------------------------------------------------
@@ -492,13 +499,11 @@ WINBASEAPI HANDLE WINAPI CreateEventExW(LPSECURITY_ATTRIBUTES, LPCWSTR name, DWO
 }
 
 WINBASEAPI HANDLE WINAPI OpenEventA(DWORD, BOOL, LPCSTR name) {
-    auto n = name_of(name);
-    return open_named(Waitable::Type::Event, n ? &*n : nullptr);
+    return open_named(Waitable::Type::Event, name);
 }
 
 WINBASEAPI HANDLE WINAPI OpenEventW(DWORD, BOOL, LPCWSTR name) {
-    auto n = name_of(name);
-    return open_named(Waitable::Type::Event, n ? &*n : nullptr);
+    return open_named(Waitable::Type::Event, name);
 }
 
 WINBASEAPI BOOL WINAPI SetEvent(HANDLE h) {
@@ -551,13 +556,11 @@ WINBASEAPI HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL owned, LPCWSTR
 }
 
 WINBASEAPI HANDLE WINAPI OpenMutexA(DWORD, BOOL, LPCSTR name) {
-    auto n = name_of(name);
-    return open_named(Waitable::Type::Mutex, n ? &*n : nullptr);
+    return open_named(Waitable::Type::Mutex, name);
 }
 
 WINBASEAPI HANDLE WINAPI OpenMutexW(DWORD, BOOL, LPCWSTR name) {
-    auto n = name_of(name);
-    return open_named(Waitable::Type::Mutex, n ? &*n : nullptr);
+    return open_named(Waitable::Type::Mutex, name);
 }
 
 WINBASEAPI BOOL WINAPI ReleaseMutex(HANDLE h) {
@@ -601,13 +604,11 @@ WINBASEAPI HANDLE WINAPI CreateSemaphoreW(LPSECURITY_ATTRIBUTES, LONG initial, L
 }
 
 WINBASEAPI HANDLE WINAPI OpenSemaphoreA(DWORD, BOOL, LPCSTR name) {
-    auto n = name_of(name);
-    return open_named(Waitable::Type::Semaphore, n ? &*n : nullptr);
+    return open_named(Waitable::Type::Semaphore, name);
 }
 
 WINBASEAPI HANDLE WINAPI OpenSemaphoreW(DWORD, BOOL, LPCWSTR name) {
-    auto n = name_of(name);
-    return open_named(Waitable::Type::Semaphore, n ? &*n : nullptr);
+    return open_named(Waitable::Type::Semaphore, name);
 }
 
 WINBASEAPI BOOL WINAPI ReleaseSemaphore(HANDLE h, LONG by, LONG* previous) {

@@ -198,6 +198,14 @@ template <class T>
 T* plain(T volatile* p) {
     return const_cast<T*>(p);
 }
+
+// Answers the value found, whether or not it was replaced.
+template <class T>
+T compare_exchange(T volatile* p, T exchange, T comperand) {
+    __atomic_compare_exchange_n(plain(p), &comperand, exchange, false, __ATOMIC_SEQ_CST,
+                                __ATOMIC_SEQ_CST);
+    return comperand;
+}
 } // namespace
 
 WINBASEAPI LONG WINAPI InterlockedIncrement(LONG volatile* p) {
@@ -213,9 +221,7 @@ WINBASEAPI LONG WINAPI InterlockedExchangeAdd(LONG volatile* p, LONG v) {
     return __atomic_fetch_add(plain(p), v, __ATOMIC_SEQ_CST);
 }
 WINBASEAPI LONG WINAPI InterlockedCompareExchange(LONG volatile* p, LONG exchange, LONG comperand) {
-    __atomic_compare_exchange_n(plain(p), &comperand, exchange, false, __ATOMIC_SEQ_CST,
-                                __ATOMIC_SEQ_CST);
-    return comperand; // the value found, whether or not it was replaced
+    return compare_exchange(p, exchange, comperand);
 }
 WINBASEAPI LONG WINAPI InterlockedAnd(LONG volatile* p, LONG v) {
     return __atomic_fetch_and(plain(p), v, __ATOMIC_SEQ_CST);
@@ -240,18 +246,14 @@ WINBASEAPI LONGLONG WINAPI InterlockedExchangeAdd64(LONGLONG volatile* p, LONGLO
 }
 WINBASEAPI LONGLONG WINAPI InterlockedCompareExchange64(LONGLONG volatile* p, LONGLONG exchange,
                                                         LONGLONG comperand) {
-    __atomic_compare_exchange_n(plain(p), &comperand, exchange, false, __ATOMIC_SEQ_CST,
-                                __ATOMIC_SEQ_CST);
-    return comperand;
+    return compare_exchange(p, exchange, comperand);
 }
 WINBASEAPI PVOID WINAPI InterlockedExchangePointer(PVOID volatile* p, PVOID v) {
     return __atomic_exchange_n(plain(p), v, __ATOMIC_SEQ_CST);
 }
 WINBASEAPI PVOID WINAPI InterlockedCompareExchangePointer(PVOID volatile* p, PVOID exchange,
                                                           PVOID comperand) {
-    __atomic_compare_exchange_n(plain(p), &comperand, exchange, false, __ATOMIC_SEQ_CST,
-                                __ATOMIC_SEQ_CST);
-    return comperand;
+    return compare_exchange(p, exchange, comperand);
 }
 
 // --- Thread-local storage ----------------------------------------------------------------

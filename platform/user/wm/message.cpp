@@ -821,12 +821,20 @@ namespace {
 // first caller, who becomes it) the message is queued at once; from another
 // it goes through the inbox. A handle that is no window's kind fails at once;
 // a stale one is found out when the GUI thread takes the message.
+enum class Poster { Gui, Other, Refused };
+
+Poster poster(const char* api) {
+    if (kernel::is_gui_thread() || !kernel::gui_thread_id())
+        return kernel::gui_thread_check(api) ? Poster::Gui : Poster::Refused;
+    return Poster::Other;
+}
+
 BOOL post_message(const char* api, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (kernel::is_gui_thread() || !kernel::gui_thread_id()) {
-        if (!kernel::gui_thread_check(api))
-            return FALSE;
+    const Poster from = poster(api);
+    if (from == Poster::Refused)
+        return FALSE;
+    if (from == Poster::Gui)
         return post(h, msg, wp, lp);
-    }
     if (h && h != HWND_BROADCAST &&
         kernel::handle_kind(kernel::to_value(h)) != kernel::HandleKind::Window) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -839,19 +847,16 @@ BOOL post_message(const char* api, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 // A thread message reaches the GUI thread's queue only: no other thread has
 // one. The GUI thread may also name itself as 0.
 BOOL post_thread(const char* api, DWORD thread, UINT msg, WPARAM wp, LPARAM lp) {
-    if (kernel::is_gui_thread() || !kernel::gui_thread_id()) {
-        if (!kernel::gui_thread_check(api))
-            return FALSE;
-        if (thread != 0 && thread != static_cast<DWORD>(kernel::gui_thread_id())) {
-            SetLastError(ERROR_INVALID_THREAD_ID);
-            return FALSE;
-        }
-        return post(nullptr, msg, wp, lp);
-    }
-    if (thread != static_cast<DWORD>(kernel::gui_thread_id())) {
+    const Poster from = poster(api);
+    if (from == Poster::Refused)
+        return FALSE;
+    const bool gui = thread == static_cast<DWORD>(kernel::gui_thread_id());
+    if (!gui && !(from == Poster::Gui && thread == 0)) {
         SetLastError(ERROR_INVALID_THREAD_ID);
         return FALSE;
     }
+    if (from == Poster::Gui)
+        return post(nullptr, msg, wp, lp);
     post_from_other_thread(nullptr, msg, wp, lp);
     return TRUE;
 }

@@ -323,9 +323,15 @@ TabStops tab_stops(const DC& dc, RealizedFont& font, int x, int n, const INT* po
         t.interval = std::max(1, dev(std::abs(positions[0])));
         return t;
     }
+    // A negative stop right-aligns the text that follows the tab on it.
+    std::vector<std::pair<int, bool>> stops;
     for (int i = 0; i < n; ++i)
-        t.stops.push_back(dev(std::abs(positions[i])));
-    std::sort(t.stops.begin(), t.stops.end());
+        stops.emplace_back(dev(std::abs(positions[i])), positions[i] < 0);
+    std::sort(stops.begin(), stops.end());
+    for (const auto& [at, right] : stops) {
+        t.stops.push_back(at);
+        t.right_aligned.push_back(right);
+    }
     t.interval = font.metrics().ave_char_width;
     return t;
 }

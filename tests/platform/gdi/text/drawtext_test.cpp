@@ -225,6 +225,18 @@ TEST_F(DrawTextTest, TabbedTextOutExpandsToItsStops) {
     EXPECT_EQ(LOWORD(e), 80 + b.cx);
     e = GetTabbedTextExtentW(c.dc(), u"a\tb", 3, 0, nullptr);
     EXPECT_EQ(LOWORD(e), 8 * tm.tmAveCharWidth + b.cx);
+    // A negative stop right-aligns the text after the tab on it; text too
+    // wide for the room starts where the tab is.
+    const INT right[] = {-60, 120};
+    SIZE bb = ext(u"bb");
+    e = GetTabbedTextExtentW(c.dc(), u"a\tbb\tb", 6, 2, right);
+    EXPECT_EQ(LOWORD(e), 120 + b.cx); // "bb" ends at 60, "b" starts at 120
+    e = GetTabbedTextExtentW(c.dc(), u"a\tbb", 4, 2, right);
+    EXPECT_EQ(LOWORD(e), 60);
+    const INT a_width = ext(u"a").cx;
+    const INT tight[] = {-(a_width + 1), 400};
+    e = GetTabbedTextExtentW(c.dc(), u"a\tbb", 4, 2, tight);
+    EXPECT_EQ(LOWORD(e), ext(u"a").cx + bb.cx);
 
     // Drawn, the tab itself leaves no ink; the origin shifts the stops.
     LONG drawn = TabbedTextOutW(c.dc(), 10, 10, u"\tI", 2, 1, &every, 0);

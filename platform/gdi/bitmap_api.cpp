@@ -286,6 +286,12 @@ HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* bmih, DWORD init,
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    // A display takes no JPEG or PNG pictures, with bits or without.
+    if (bmih->biSize >= sizeof(BITMAPINFOHEADER) &&
+        (bmih->biCompression == BI_JPEG || bmih->biCompression == BI_PNG)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
     int w, h;
     if (bmih->biSize == sizeof(BITMAPCOREHEADER)) {
         auto* core = reinterpret_cast<const BITMAPCOREHEADER*>(bmih);

@@ -4,6 +4,8 @@
 
 #include "platform/gdi/dib.h"
 
+#include <win32/winbase.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -307,6 +309,23 @@ TEST(DibSection, RefusedHeadersAndUsagesReadNoColourTable) {
                                    &bits, nullptr, 0),
                   nullptr)
             << usage;
+    }
+}
+
+TEST(Dib, CreateDIBitmapRefusesJpegAndPngForTheDisplay) {
+    Canvas c(1, 1);
+    for (DWORD compression : {DWORD{BI_JPEG}, DWORD{BI_PNG}}) {
+        Info info = make_info(4, 4, 0, compression);
+        info.h.biSizeImage = 16;
+        const std::uint8_t bytes[16] = {};
+        for (DWORD init : {DWORD{0}, DWORD{CBM_INIT}}) {
+            SetLastError(0);
+            EXPECT_EQ(CreateDIBitmap(c.dc, &info.h, init, bytes,
+                                     reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS),
+                      nullptr)
+                << compression << " " << init;
+            EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
+        }
     }
 }
 

@@ -484,6 +484,8 @@ TEST_F(DialogTest, AModalDialogMovedIntoAnotherWindowStillEnds) {
     int idles = 0;
     set_hook([&](HWND h, UINT msg, WPARAM wp, LPARAM, INT_PTR& r) {
         if (msg == WM_INITDIALOG) {
+            // Made a child of a window inside the owner it disables.
+            SetWindowLongW(h, GWL_STYLE, (GetWindowLongW(h, GWL_STYLE) & ~WS_POPUP) | WS_CHILD);
             SetParent(h, host);
             r = TRUE;
             return true;

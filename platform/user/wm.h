@@ -92,6 +92,7 @@ struct Window {
 struct QueuedMessage {
     MSG msg{};
     bool input = false;
+    std::uint64_t serial = 0; // when it came, for what is new to a waiter
 };
 
 struct Timer {
@@ -146,6 +147,10 @@ struct UserState {
     HWND host_last_active = nullptr;
 
     std::deque<QueuedMessage> queue;
+    // Messages after `seen_serial` came since the queue was last looked at
+    // (GetMessage, PeekMessage, GetQueueStatus, WaitMessage).
+    std::uint64_t next_serial = 1;
+    std::uint64_t seen_serial = 0;
     bool quit_pending = false;
     int quit_code = 0;
     std::vector<Timer> timers;
@@ -259,6 +264,8 @@ std::optional<ProcRef> proc_handle_target(LONG_PTR value);
 ProcRef proc_from_caller(LONG_PTR value, bool caller_unicode);
 LRESULT send(HWND h, UINT msg, WPARAM wp = 0, LPARAM lp = 0, bool unicode = true);
 bool post(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool input = false);
+// Puts a message in the queue (at its front for a message to be read next).
+void enqueue(QueuedMessage q, bool at_front = false);
 // The kernel's tick clock, which tests can drive.
 DWORD now();
 // Forgets what other threads posted that the GUI thread has not taken yet.

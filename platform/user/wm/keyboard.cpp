@@ -563,6 +563,6 @@ BOOL WINAPI TranslateMessage(const MSG* m) {
     q.msg.wParam = c;
     // Posted messages come before input, so the character is read next.
     q.input = false;
-    user_state().queue.push_front(q);
+    enqueue(q, true);
     return TRUE;
 }

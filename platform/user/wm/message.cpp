@@ -383,6 +383,11 @@ void idle_wait() {
     }
 }
 
+// The queue has been looked at: what is in it now is no longer new.
+void mark_queue_seen() {
+    user_state().seen_serial = user_state().next_serial - 1;
+}
+
 bool valid_filter(HWND filter) {
     if (!filter || filter == reinterpret_cast<HWND>(-1))
         return true;
@@ -393,6 +398,7 @@ BOOL peek(LPMSG out, HWND filter, UINT lo, UINT hi, UINT flags) {
     if (!valid_filter(filter))
         return FALSE;
     auto m = find_message(filter, lo, hi, (flags & PM_REMOVE) != 0);
+    mark_queue_seen();
     if (!m) {
         present_screen();
         return FALSE;
@@ -416,7 +422,9 @@ BOOL get(LPMSG out, HWND filter, UINT lo, UINT hi) {
     if (!valid_filter(filter))
         return -1;
     for (;;) {
-        if (auto m = find_message(filter, lo, hi, true)) {
+        auto m = find_message(filter, lo, hi, true);
+        mark_queue_seen();
+        if (m) {
             if (hooked(WH_GETMESSAGE))
                 call_hooks(WH_GETMESSAGE, HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&*m));
             user_state().msg_time = m->time;
@@ -694,8 +702,17 @@ bool post(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool input) {
     q.msg.lParam = lp;
     stamp(q.msg);
     q.input = input;
-    user_state().queue.push_back(q);
+    enqueue(q);
     return true;
+}
+
+void enqueue(QueuedMessage q, bool at_front) {
+    UserState& s = user_state();
+    q.serial = s.next_serial++;
+    if (at_front)
+        s.queue.push_front(q);
+    else
+        s.queue.push_back(q);
 }
 
 void drop_posts_from_other_threads() {
@@ -924,7 +941,9 @@ BOOL WINAPI WaitMessage() {
     if (!kernel::gui_thread_check("WaitMessage"))
         return FALSE;
     for (;;) {
-        if (find_message(nullptr, 0, 0, false))
+        bool found = find_message(nullptr, 0, 0, false).has_value();
+        mark_queue_seen();
+        if (found)
             return TRUE;
         idle_wait();
     }
@@ -932,16 +951,44 @@ BOOL WINAPI WaitMessage() {
 
 namespace {
 
-// What GetQueueStatus would answer for the wake mask, in its low word.
-bool queue_has(DWORD mask) {
-    return LOWORD(GetQueueStatus(mask)) != 0;
+// The QS_* bits of what waits in the queue among `flags`, counting queued
+// messages only when they came after `newer_than`; painting and due timers
+// count whenever they are due.
+DWORD queue_status(UINT flags, std::uint64_t newer_than) {
+    take_inbox();
+    process_raw_input();
+    DWORD status = 0;
+    for (auto& q : user_state().queue) {
+        if (q.serial <= newer_than)
+            continue;
+        if (!q.input)
+            status |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
+        else if (q.msg.message >= WM_KEYFIRST && q.msg.message <= WM_KEYLAST)
+            status |= QS_KEY;
+        else if (q.msg.message == WM_MOUSEMOVE || q.msg.message == WM_NCMOUSEMOVE)
+            status |= QS_MOUSEMOVE;
+        else
+            status |= QS_MOUSEBUTTON;
+    }
+    if (user_state().quit_pending)
+        status |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
+    if (next_paint_window(nullptr))
+        status |= QS_PAINT;
+    if (next_timer_wait() == 0)
+        status |= QS_TIMER;
+    return status & flags;
+}
+
+// Whether the wake mask has something in the queue: anything with
+// MWMO_INPUTAVAILABLE, else only what came since the queue was last looked
+// at, as MsgWaitForMultipleObjects waits for new input.
+bool queue_has(DWORD mask, bool only_new) {
+    return queue_status(mask, only_new ? user_state().seen_serial : 0) != 0;
 }
 
 // MsgWaitForMultipleObjects(Ex): the objects, or something for the GUI queue
 // among the wake mask (posts from any thread, input, a timer due, painting).
-// Whatever of the mask is in the queue counts, so a wait right after a
-// PeekMessage that left messages returns at once.
-DWORD msg_wait(DWORD count, const HANDLE* handles, bool all, DWORD ms, DWORD mask) {
+DWORD msg_wait(DWORD count, const HANDLE* handles, bool all, DWORD ms, DWORD mask, bool only_new) {
     if (count >= MAXIMUM_WAIT_OBJECTS || (count && !handles)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
@@ -949,7 +996,7 @@ DWORD msg_wait(DWORD count, const HANDLE* handles, bool all, DWORD ms, DWORD mas
     const DWORD start = now();
     for (;;) {
         std::uint64_t wakes = kernel::gui_wake_count();
-        bool input = queue_has(mask);
+        bool input = queue_has(mask, only_new);
         if (input && !all)
             return WAIT_OBJECT_0 + count;
         DWORD waited = now() - start;
@@ -984,7 +1031,7 @@ DWORD msg_wait(DWORD count, const HANDLE* handles, bool all, DWORD ms, DWORD mas
                 return r;
         }
         if (left == 0 || (left != INFINITE && now() - start >= ms))
-            return queue_has(mask) && !all ? WAIT_OBJECT_0 + count : WAIT_TIMEOUT;
+            return queue_has(mask, only_new) && !all ? WAIT_OBJECT_0 + count : WAIT_TIMEOUT;
     }
 }
 
@@ -994,39 +1041,21 @@ DWORD WINAPI MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL 
                                        DWORD mask) {
     if (!kernel::gui_thread_check("MsgWaitForMultipleObjects"))
         return WAIT_FAILED;
-    return msg_wait(count, handles, all, ms, mask);
+    return msg_wait(count, handles, all, ms, mask, true);
 }
 
 DWORD WINAPI MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD ms, DWORD mask,
                                          DWORD flags) {
     if (!kernel::gui_thread_check("MsgWaitForMultipleObjectsEx"))
         return WAIT_FAILED;
-    return msg_wait(count, handles, flags & MWMO_WAITALL, ms, mask);
+    return msg_wait(count, handles, flags & MWMO_WAITALL, ms, mask, !(flags & MWMO_INPUTAVAILABLE));
 }
 
 DWORD WINAPI GetQueueStatus(UINT flags) {
     if (!kernel::gui_thread_check("GetQueueStatus"))
         return 0;
-    take_inbox();
-    process_raw_input();
-    DWORD status = 0;
-    for (auto& q : user_state().queue) {
-        if (!q.input)
-            status |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
-        else if (q.msg.message >= WM_KEYFIRST && q.msg.message <= WM_KEYLAST)
-            status |= QS_KEY;
-        else if (q.msg.message == WM_MOUSEMOVE || q.msg.message == WM_NCMOUSEMOVE)
-            status |= QS_MOUSEMOVE;
-        else
-            status |= QS_MOUSEBUTTON;
-    }
-    if (user_state().quit_pending)
-        status |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
-    if (next_paint_window(nullptr))
-        status |= QS_PAINT;
-    if (next_timer_wait() == 0)
-        status |= QS_TIMER;
-    status &= flags;
+    DWORD status = queue_status(flags, 0);
+    mark_queue_seen();
     return MAKELONG(status, status);
 }
 

@@ -273,6 +273,17 @@ TEST_F(Messages, MsgWaitWakesForObjectsPostsAndTimers) {
     EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 200, QS_KEY), DWORD{WAIT_TIMEOUT});
     EXPECT_EQ(t::clock() - before, 200u);
 
+    // Only new input wakes the wait: what a look at the queue has seen is
+    // old, unless MWMO_INPUTAVAILABLE asks for any.
+    PostMessageW(h, WM_USER, 0, 0);
+    EXPECT_TRUE(PeekMessageW(&m, h, WM_USER, WM_USER, PM_NOREMOVE));
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_POSTMESSAGE), DWORD{WAIT_TIMEOUT});
+    EXPECT_EQ(MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_POSTMESSAGE, MWMO_INPUTAVAILABLE),
+              WAIT_OBJECT_0);
+    PostMessageW(h, WM_USER + 1, 0, 0);
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_POSTMESSAGE), WAIT_OBJECT_0);
+    t::pump();
+
     EXPECT_EQ(MsgWaitForMultipleObjects(MAXIMUM_WAIT_OBJECTS, &event, FALSE, 0, QS_ALLINPUT),
               WAIT_FAILED);
     EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});

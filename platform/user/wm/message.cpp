@@ -838,6 +838,37 @@ namespace {
 // first caller, who becomes it) the message is queued at once; from another
 // it goes through the inbox. A handle that is no window's kind fails at once;
 // a stale one is found out when the GUI thread takes the message.
+// System messages whose parameters point at the sender's memory: a posted
+// one would be read after the sender's data is gone, so they are only sent.
+bool carries_pointer(UINT msg) {
+    switch (msg) {
+    case WM_CREATE:
+    case WM_NCCREATE:
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_GETMINMAXINFO:
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_DELETEITEM:
+    case WM_COMPAREITEM:
+    case WM_WINDOWPOSCHANGING:
+    case WM_WINDOWPOSCHANGED:
+    case WM_COPYDATA:
+    case WM_NOTIFY:
+    case WM_HELP:
+    case WM_STYLECHANGING:
+    case WM_STYLECHANGED:
+    case WM_NCCALCSIZE:
+    case WM_NEXTMENU:
+    case WM_SIZING:
+    case WM_MOVING:
+    case WM_MDICREATE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 enum class Poster { Gui, Other, Refused };
 
 Poster poster(const char* api) {
@@ -850,6 +881,10 @@ BOOL post_message(const char* api, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     const Poster from = poster(api);
     if (from == Poster::Refused)
         return FALSE;
+    if (carries_pointer(msg)) {
+        SetLastError(ERROR_MESSAGE_SYNC_ONLY);
+        return FALSE;
+    }
     if (from == Poster::Gui)
         return post(h, msg, wp, lp);
     if (h && h != HWND_BROADCAST &&
@@ -867,6 +902,10 @@ BOOL post_thread(const char* api, DWORD thread, UINT msg, WPARAM wp, LPARAM lp) 
     const Poster from = poster(api);
     if (from == Poster::Refused)
         return FALSE;
+    if (carries_pointer(msg)) {
+        SetLastError(ERROR_MESSAGE_SYNC_ONLY);
+        return FALSE;
+    }
     const bool gui = thread == static_cast<DWORD>(kernel::gui_thread_id());
     if (!gui && !(from == Poster::Gui && thread == 0)) {
         SetLastError(ERROR_INVALID_THREAD_ID);

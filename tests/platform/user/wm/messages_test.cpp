@@ -231,6 +231,20 @@ TEST_F(Messages, OtherThreadsPostIntoTheGuiQueueAndNothingElse) {
     EXPECT_EQ(got[1].wParam, 21u);
 }
 
+TEST_F(Messages, MessagesThatPointAtTheSendersDataAreNeverPosted) {
+    HWND h = make_window(WS_POPUP, RECT{0, 0, 10, 10});
+    for (UINT msg : {UINT{WM_SETTEXT}, UINT{WM_GETTEXT}, UINT{WM_NCCREATE},
+                     UINT{WM_WINDOWPOSCHANGED}, UINT{WM_COPYDATA}, UINT{WM_NOTIFY}}) {
+        SetLastError(0);
+        EXPECT_FALSE(PostMessageA(h, msg, 0, reinterpret_cast<LPARAM>("text"))) << msg;
+        EXPECT_EQ(GetLastError(), DWORD{ERROR_MESSAGE_SYNC_ONLY}) << msg;
+        EXPECT_FALSE(PostThreadMessageW(0, msg, 0, 0)) << msg;
+    }
+    MSG m;
+    EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_TRUE(PostMessageW(h, WM_USER + WM_SETTEXT, 0, 1)); // a program's own are its business
+}
+
 TEST_F(Messages, MsgWaitWakesForObjectsPostsAndTimers) {
     HWND h = make_window(WS_POPUP, RECT{0, 0, 10, 10});
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);

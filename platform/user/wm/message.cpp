@@ -66,6 +66,30 @@ void chars_to_ansi(LPMSG m) {
         m->wParam = convert_char(m->wParam, false);
 }
 
+std::u16string other_set(LPCSTR s) {
+    return ansi_to_wide(s);
+}
+std::string other_set(LPCWSTR s) {
+    return wide_to_ansi(s);
+}
+
+// A CREATESTRUCT in the other character set; its strings are kept in
+// `name` and `cls`, which must outlive it.
+template <class To, class From, class Text>
+To other_create_struct(const From& in, Text& name, Text& cls) {
+    To out;
+    std::memcpy(&out, &in, sizeof out);
+    if (in.lpszName) {
+        name = other_set(in.lpszName);
+        out.lpszName = name.c_str();
+    }
+    if (!IS_INTRESOURCE(in.lpszClass)) {
+        cls = other_set(in.lpszClass);
+        out.lpszClass = cls.c_str();
+    }
+    return out;
+}
+
 // A message whose lParam is a string (or null) for the procedure to read.
 LRESULT call_with_string(LONG_PTR proc, bool proc_unicode, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (!lp)
@@ -111,32 +135,22 @@ LRESULT call_translated(LONG_PTR proc, bool proc_unicode, HWND h, UINT msg, WPAR
     case WM_CREATE: {
         if (!lp)
             return call_raw(proc, h, msg, wp, lp);
-        if (proc_unicode) {
-            auto* in = reinterpret_cast<CREATESTRUCTA*>(lp);
-            CREATESTRUCTW cs;
-            std::memcpy(&cs, in, sizeof cs);
-            std::u16string name = in->lpszName ? ansi_to_wide(in->lpszName) : std::u16string();
-            std::u16string cls =
-                IS_INTRESOURCE(in->lpszClass) ? std::u16string() : ansi_to_wide(in->lpszClass);
-            cs.lpszName = in->lpszName ? name.c_str() : nullptr;
-            cs.lpszClass = IS_INTRESOURCE(in->lpszClass) ? reinterpret_cast<LPCWSTR>(in->lpszClass)
-                                                         : cls.c_str();
+        // The procedure may move or size the window through the structure.
+        auto call_with = [&](auto* in, auto& cs) {
             LRESULT r = call_raw(proc, h, msg, wp, reinterpret_cast<LPARAM>(&cs));
             in->x = cs.x, in->y = cs.y, in->cx = cs.cx, in->cy = cs.cy;
             return r;
+        };
+        if (proc_unicode) {
+            auto* in = reinterpret_cast<CREATESTRUCTA*>(lp);
+            std::u16string name, cls;
+            CREATESTRUCTW cs = other_create_struct<CREATESTRUCTW>(*in, name, cls);
+            return call_with(in, cs);
         }
         auto* in = reinterpret_cast<CREATESTRUCTW*>(lp);
-        CREATESTRUCTA cs;
-        std::memcpy(&cs, in, sizeof cs);
-        std::string name = in->lpszName ? wide_to_ansi(in->lpszName) : std::string();
-        std::string cls =
-            IS_INTRESOURCE(in->lpszClass) ? std::string() : wide_to_ansi(in->lpszClass);
-        cs.lpszName = in->lpszName ? name.c_str() : nullptr;
-        cs.lpszClass =
-            IS_INTRESOURCE(in->lpszClass) ? reinterpret_cast<LPCSTR>(in->lpszClass) : cls.c_str();
-        LRESULT r = call_raw(proc, h, msg, wp, reinterpret_cast<LPARAM>(&cs));
-        in->x = cs.x, in->y = cs.y, in->cx = cs.cx, in->cy = cs.cy;
-        return r;
+        std::string name, cls;
+        CREATESTRUCTA cs = other_create_struct<CREATESTRUCTA>(*in, name, cls);
+        return call_with(in, cs);
     }
     case WM_SETTINGCHANGE:
     case WM_DEVMODECHANGE:
@@ -612,26 +626,13 @@ struct OtherForm {
         case WM_NCCREATE:
         case WM_CREATE:
             if (from_unicode) {
-                auto* in = reinterpret_cast<const CREATESTRUCTW*>(lp);
-                std::memcpy(&ca, in, sizeof ca);
-                ansi = in->lpszName ? wide_to_ansi(in->lpszName) : std::string();
-                ca.lpszName = in->lpszName ? ansi.c_str() : nullptr;
-                if (!IS_INTRESOURCE(in->lpszClass)) {
-                    cls_a = wide_to_ansi(in->lpszClass);
-                    ca.lpszClass = cls_a.c_str();
-                }
+                ca = other_create_struct<CREATESTRUCTA>(*reinterpret_cast<const CREATESTRUCTW*>(lp),
+                                                        ansi, cls_a);
                 return reinterpret_cast<LPARAM>(&ca);
-            } else {
-                auto* in = reinterpret_cast<const CREATESTRUCTA*>(lp);
-                std::memcpy(&cw, in, sizeof cw);
-                wide = in->lpszName ? ansi_to_wide(in->lpszName) : std::u16string();
-                cw.lpszName = in->lpszName ? wide.c_str() : nullptr;
-                if (!IS_INTRESOURCE(in->lpszClass)) {
-                    cls_w = ansi_to_wide(in->lpszClass);
-                    cw.lpszClass = cls_w.c_str();
-                }
-                return reinterpret_cast<LPARAM>(&cw);
             }
+            cw = other_create_struct<CREATESTRUCTW>(*reinterpret_cast<const CREATESTRUCTA*>(lp),
+                                                    wide, cls_w);
+            return reinterpret_cast<LPARAM>(&cw);
         default:
             return lp;
         }

@@ -272,6 +272,33 @@ TEST_F(Hooks, CbtHooksMayRefuseOrChangeWhatTheyAreAskedAbout) {
     EXPECT_TRUE(DestroyWindow(h));
 }
 
+TEST_F(Hooks, ACbtHookMayPutAMoveByTheUserBack) {
+    HWND h = make_window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{40, 40, 240, 190});
+    t::pump();
+    bool refuse = true;
+    RECT asked{};
+    hook<WH_CBT>([&](int code, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (code != HCBT_MOVESIZE)
+            return CallNextHookEx(nullptr, code, wp, lp);
+        asked = *reinterpret_cast<RECT*>(lp);
+        return refuse;
+    });
+    // A move from the keyboard: an arrow steps 8 pixels, Enter ends it.
+    for (bool no : {true, false}) {
+        refuse = no;
+        SendMessageW(h, WM_SYSCOMMAND, SC_MOVE, 0);
+        for (UINT vk : {UINT{VK_RIGHT}, UINT{VK_RETURN}}) {
+            t::key(vk, true);
+            t::key(vk, false);
+            t::pump();
+        }
+        RECT r;
+        GetWindowRect(h, &r);
+        EXPECT_EQ(asked.left, 48) << no; // where the move would leave it
+        EXPECT_EQ(r.left, no ? 40 : 48) << no;
+    }
+}
+
 TEST_F(Hooks, CallMsgFilterRunsTheSystemFiltersThenTheThreads) {
     std::vector<std::pair<int, int>> calls; // (kind, code)
     HINSTANCE module = reinterpret_cast<HINSTANCE>(GetModuleHandleW(nullptr));

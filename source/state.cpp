@@ -4,6 +4,7 @@
 #include "runtime/lib/keys.h"
 #include "runtime/object.h"
 #include "source/classes/brush.h"
+#include "source/classes/dialog.h"
 #include "source/classes/font.h"
 #include "source/classes/window.h"
 #include "source/winapi/bitmap_state.h"
@@ -18,6 +19,7 @@ void reset_framework() {
     registry_state().reset();
     event_state().reset();
     window_state().reset();
+    dialog_state().reset();
     create_state().reset();
     // The caches delete their GDI objects, which leave the resource list,
     // so the list is reset after them.

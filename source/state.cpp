@@ -4,6 +4,7 @@
 #include "runtime/lib/keys.h"
 #include "runtime/object.h"
 #include "source/classes/brush.h"
+#include "source/classes/control.h"
 #include "source/classes/dialog.h"
 #include "source/classes/font.h"
 #include "source/classes/window.h"
@@ -20,6 +21,7 @@ void reset_framework() {
     event_state().reset();
     window_state().reset();
     dialog_state().reset();
+    reset_controls();
     create_state().reset();
     // The caches delete their GDI objects, which leave the resource list,
     // so the list is reset after them.

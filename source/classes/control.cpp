@@ -166,6 +166,14 @@ ControlState& control_state() {
     return state;
 }
 
+void reset_controls() {
+    control_state().reset();
+    rt::Class& c = TControl::klass();
+    *c.class_data("nInitID") = Value(kFirstId);
+    *c.class_data("nPoint") = Value();
+    *c.class_data("aDots") = Value();
+}
+
 rt::Class& TControl::klass() {
     static rt::Class& c = []() -> rt::Class& {
         rt::Class& c = rt::Class::define("TControl", &TWindow::klass(), &rt::factory_of<TControl>);

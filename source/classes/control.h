@@ -158,6 +158,8 @@ struct ControlState {
     void reset() { *this = ControlState{}; }
 };
 ControlState& control_state();
+// The module state and the class data (the id counter, the handles).
+void reset_controls();
 
 // CTRLDRAWFOCUS( hWnd [, nDRow, nDCol, nRow, nCol, nMode] ): the design-mode
 // rubber band around the control, in XOR (drawing it twice erases it).

@@ -61,9 +61,9 @@ protected:
 
     static rt::Ref<TDialog> pixel_dialog(int top, int left, int bottom, int right,
                                          const char* caption = "Test") {
-        return TDialog::make({Value(top), Value(left), Value(bottom), Value(right),
-                              Value(caption), Value(), Value(), Value(), Value(), Value(),
-                              Value(), Value(), Value(), Value(true)});
+        return TDialog::make({Value(top), Value(left), Value(bottom), Value(right), Value(caption),
+                              Value(), Value(), Value(), Value(), Value(), Value(), Value(),
+                              Value(), Value(true)});
     }
 
     // A BUTTON control described in the dialog at its pixel rectangle

@@ -100,9 +100,9 @@ using DialogTemplate = DialogTest;
 // three items, each on a 4-byte boundary, each converted with the
 // header's factors.
 TEST_F(DialogTemplate, ADialogOfPixelsAndItsItemsInDialogUnits) {
-    auto dlg = TDialog::make({Value(), Value(), Value(), Value(), Value("Sample"), Value(),
+    auto dlg = TDialog::make({Value(), Value(), Value(), Value(), Value("Sample"), Value(), Value(),
                               Value(), Value(), Value(), Value(), Value(), Value(), Value(),
-                              Value(), Value(), Value(), Value(), Value(600), Value(400)});
+                              Value(), Value(), Value(), Value(600), Value(400)});
     EXPECT_EQ(dlg->member(TWindow::k_nTop).as_int(), 0);
     EXPECT_EQ(dlg->member(TWindow::k_nLeft).as_int(), 0);
     EXPECT_EQ(dlg->member(TWindow::k_nBottom).as_int(), 400);
@@ -138,22 +138,22 @@ TEST_F(DialogTemplate, ADialogOfPixelsAndItsItemsInDialogUnits) {
 // DS_SETFONT with it.
 TEST_F(DialogTemplate, CaptionsCodePagesLongTitlesAndTheFontPart) {
     const std::string accented = "\x82t\xe9";
-    const Value header = rt::call_function(
-        "CDLG2CHR", {Value(1), Value(0), Value(0), Value(10), Value(10), Value(accented),
-                     Value::integer(WS_POPUP)});
-    const Value item = rt::call_function(
-        "CCTRL2CHR", {Value(0), Value(0), Value(9), Value(9), Value(5),
-                      Value::integer(WS_CHILD), Value("BUTTON"), Value(accented)});
+    const Value header =
+        rt::call_function("CDLG2CHR", {Value(1), Value(0), Value(0), Value(10), Value(10),
+                                       Value(accented), Value::integer(WS_POPUP)});
+    const Value item = rt::call_function("CCTRL2CHR", {Value(0), Value(0), Value(9), Value(9),
+                                                       Value(5), Value::integer(WS_CHILD),
+                                                       Value("BUTTON"), Value(accented)});
     const Parsed p = parse(header.to_std_string() + item.to_std_string());
-    EXPECT_EQ(p.title, u"\u00e9t\u0398");      // 437: 0x82 e-acute, 0xE9 theta
+    EXPECT_EQ(p.title, u"\u00e9t\u0398");              // 437: 0x82 e-acute, 0xE9 theta
     EXPECT_EQ(p.list.at(0).caption, u"\u201at\u00e9"); // 1252: low quote, e-acute
 
     const std::string title(3000, 'T');
     const std::string face(400, 'F');
     const std::string with_font =
-        rt::call_function("CDLG2CHR", {Value(0), Value(0), Value(0), Value(10), Value(10),
-                                       Value(title), Value::integer(WS_POPUP), Value(8),
-                                       Value(face)})
+        rt::call_function("CDLG2CHR",
+                          {Value(0), Value(0), Value(0), Value(10), Value(10), Value(title),
+                           Value::integer(WS_POPUP), Value(8), Value(face)})
             .to_std_string();
     Reader r(with_font);
     const DWORD style = r.dword();
@@ -255,6 +255,17 @@ TEST_F(DialogTest, EscWhenAndValid) {
         run(*dlg);
         EXPECT_EQ(dlg->member(TWindow::k_nResult).as_int(), 2);
     }
+    // WM_CLOSE: the dialog manager's IDCANCEL reaches Command, which ends
+    // with 2.
+    {
+        auto dlg = pixel_dialog(0, 0, 100, 200);
+        dlg->member(TWindow::k_bInit) = rt::make_block([](Args a) {
+            PostMessageA(hwnd_of(a[0]), WM_CLOSE, 0, 0);
+            return Value();
+        });
+        run(*dlg);
+        EXPECT_EQ(dlg->member(TWindow::k_nResult).as_int(), 2);
+    }
     // bWhen .F.: 2, and no window was ever made.
     {
         auto dlg = pixel_dialog(0, 0, 100, 200);
@@ -294,7 +305,8 @@ TEST_F(DialogTest, EscWhenAndValid) {
 // The dialog manager's refusal is reported as error 3 naming the resource,
 // apart from any result.
 TEST_F(DialogTest, AFailedCallRaisesErrorThree) {
-    auto dlg = TDialog::make({Value(0), Value(0), Value(10), Value(10), Value("T"), Value("NOSUCH")});
+    auto dlg =
+        TDialog::make({Value(0), Value(0), Value(10), Value(10), Value("T"), Value("NOSUCH")});
     std::vector<std::string> seen;
     const Value previous = rt::set_error_block(rt::make_block([&seen](Args a) {
         auto* e = rt::object_cast<rt::Error>(a[0]);
@@ -366,7 +378,7 @@ TEST_F(DialogTest, NestedDialogsAndADialogActivatedTwice) {
             order.push_back("inner answered " + std::to_string(rt::send(c[0], "nResult").as_int()));
             const HWND item = hwnd_of(c[1]);
             order.push_back(IsWindow(item) && GetParent(item) == hwnd_of(a[0]) ? "control up"
-                                                                              : "no control");
+                                                                               : "no control");
             rt::send(a[0], "End", {Value(12)});
             return Value();
         },
@@ -399,8 +411,9 @@ TEST_F(DialogTest, AModelessDialogIsRegisteredForDialogMessages) {
     EXPECT_TRUE(IsWindowVisible(h));
     pump();
     SetFocus(hwnd_of(first));
-    press(VK_TAB);
-    pump();
+    // The loops' filter takes the dialog's Tab.
+    MSG tab{hwnd_of(first), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    EXPECT_TRUE(dialog_message(tab));
     EXPECT_EQ(GetFocus(), hwnd_of(second));
 
     // End validates in Close, which destroys the window.
@@ -420,9 +433,9 @@ TEST_F(DialogTest, ModalDialogsInALoopLeaveNothingAlive) {
         auto dlg = pixel_dialog(0, 0, 150, 250);
         for (int n = 0; n < 3; ++n) {
             const Value b = button(*dlg, {10, 10 + 30 * n, 90, 34 + 30 * n}, "B", BS_PUSHBUTTON);
-            rt::object_cast<TControl>(b)->member(TWindow::k_Cargo) = rt::make_block(
-                [](Args, Captures c) { return rt::send(c[0], "End", {Value(3)}); },
-                dlg->self_value());
+            rt::object_cast<TControl>(b)->member(TWindow::k_Cargo) =
+                rt::make_block([](Args, Captures c) { return rt::send(c[0], "End", {Value(3)}); },
+                               dlg->self_value());
         }
         dlg->member(TWindow::k_bInit) = rt::make_block([](Args a) {
             const Value list = rt::send(a[0], "aControls");
@@ -441,8 +454,8 @@ TEST_F(DialogTest, ModalDialogsInALoopLeaveNothingAlive) {
 // shows both alerts, and the dialog is described all the same.
 TEST_F(DialogTest, VbxSupportIsNotAvailable) {
     ::testing::internal::CaptureStderr();
-    auto dlg = TDialog::make({Value(0), Value(0), Value(10), Value(10), Value("V"), Value(),
-                              Value(), Value(true)});
+    auto dlg = TDialog::make(
+        {Value(0), Value(0), Value(10), Value(10), Value("V"), Value(), Value(), Value(true)});
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find(" loading BIVBX10.DLL"), std::string::npos);
     EXPECT_EQ(said.find("Error code: "), 0u);

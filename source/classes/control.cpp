@@ -277,16 +277,14 @@ Value TControl::Initiate(Args a) {
 // the dialog units of the header, so the dialog manager puts it back on
 // those pixels.
 Value TControl::cToChar(Args a) {
-    const LONG units = GetDialogBaseUnits();
-    const std::int64_t bx = std::max<std::int64_t>(units & 0xFFFF, 1);
-    const std::int64_t by = std::max<std::int64_t>((units >> 16) & 0xFFFF, 1);
+    const PixelsToUnits u = pixels_to_units();
     const std::string cls = a[0].is_string() ? a[0].to_std_string() : rt::upper(class_name());
     const Value caption = member(TWindow::k_cCaption);
     TemplateItem item;
-    item.top = 8 * member(TWindow::k_nTop).as_int() / by;
-    item.left = 4 * member(TWindow::k_nLeft).as_int() / bx;
-    item.bottom = 8 * member(TWindow::k_nBottom).as_int() / by;
-    item.right = 4 * member(TWindow::k_nRight).as_int() / bx;
+    item.top = u.y(member(TWindow::k_nTop).as_int());
+    item.left = u.x(member(TWindow::k_nLeft).as_int());
+    item.bottom = u.y(member(TWindow::k_nBottom).as_int());
+    item.right = u.x(member(TWindow::k_nRight).as_int());
     item.id = member(TWindow::k_nId).as_int();
     item.style = member(TWindow::k_nStyle).as_int();
     item.class_name = cls;
@@ -394,7 +392,7 @@ Value TControl::HandleEvent(Args a) {
         return rt::send(*this, kGetDlgCode, {w, int_value(asked ? asked->message : 0)});
     }
     case WM_UPDATEUISTATE: {
-        const Value first = TWindow::HandleEvent(a);
+        Value first = TWindow::HandleEvent(a);
         if (transparent_button())
             repaint_parent();
         return first;

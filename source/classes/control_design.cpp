@@ -538,14 +538,14 @@ Value TControl::Move(Args a) {
 }
 
 Value TControl::nWidth(Args a) {
-    const Value r = TWindow::nWidth(a);
+    Value r = TWindow::nWidth(a);
     if (a[0].is_number() && design_mode() && GetFocus() == hwnd())
         rt::send(self_value(), "ShowDots");
     return r;
 }
 
 Value TControl::nHeight(Args a) {
-    const Value r = TWindow::nHeight(a);
+    Value r = TWindow::nHeight(a);
     if (a[0].is_number() && design_mode() && GetFocus() == hwnd())
         rt::send(self_value(), "ShowDots");
     return r;

@@ -113,20 +113,20 @@ Value VBXTERM(Args) {
     return vbx_call("VbxTerm");
 }
 
-Value SETDIALOGESC(Args a) {
-    DialogModuleState& st = dialog_state();
-    const bool previous = st.esc_ends;
-    if (a[0].is_logical())
-        st.esc_ends = a[0].logical();
+// A setting's previous value; a logical argument sets it.
+Value swap_setting(bool& setting, const Value& wanted) {
+    const bool previous = setting;
+    if (wanted.is_logical())
+        setting = wanted.logical();
     return previous;
 }
 
+Value SETDIALOGESC(Args a) {
+    return swap_setting(dialog_state().esc_ends, a[0]);
+}
+
 Value SETCENTERONPARENT(Args a) {
-    DialogModuleState& st = dialog_state();
-    const bool previous = st.center_on_parent;
-    if (a[0].is_logical())
-        st.center_on_parent = a[0].logical();
-    return previous;
+    return swap_setting(dialog_state().center_on_parent, a[0]);
 }
 
 // CREATEDLGERROR( oDlg ): the framework's error 3, naming the resource or
@@ -418,9 +418,7 @@ Value TDialog::Activate(Args a) {
 // cToChar( hWndOwner ): the template, header and items, in dialog units.
 Value TDialog::cToChar(Args a) {
     static const Symbol kCToChar = rt::intern("cToChar");
-    const LONG units = GetDialogBaseUnits();
-    const std::int64_t bx = std::max<std::int64_t>(units & 0xFFFF, 1);
-    const std::int64_t by = std::max<std::int64_t>((units >> 16) & 0xFFFF, 1);
+    const PixelsToUnits u = pixels_to_units();
     RECT r{};
     if (const HWND owner = value_handle<HWND>(a[0]))
         GetWindowRect(owner, &r);
@@ -430,10 +428,10 @@ Value TDialog::cToChar(Args a) {
     const rt::Ref<rt::Array> list = controls(*this);
     TemplateHeader h;
     h.items = list ? static_cast<std::int64_t>(list->size()) : 0;
-    h.top = 8 * (member(k_nTop).as_int() - r.top) / by;
-    h.left = 4 * (member(k_nLeft).as_int() - r.left) / bx;
-    h.bottom = 8 * (member(k_nBottom).as_int() - r.top) / by;
-    h.right = 4 * (member(k_nRight).as_int() - r.left) / bx;
+    h.top = u.y(member(k_nTop).as_int() - r.top);
+    h.left = u.x(member(k_nLeft).as_int() - r.left);
+    h.bottom = u.y(member(k_nBottom).as_int() - r.top);
+    h.right = u.x(member(k_nRight).as_int() - r.left);
     h.caption = member(k_cCaption).str();
     h.style = member(k_nStyle).as_int();
     std::string out = dialog_template_header(h);

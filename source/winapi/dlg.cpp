@@ -9,6 +9,7 @@
 
 #include <win32/winnls.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace kestrel {
@@ -96,6 +97,14 @@ void pad4(std::string& out) {
 }
 
 } // namespace
+
+PixelsToUnits pixels_to_units() {
+    const LONG units = GetDialogBaseUnits();
+    PixelsToUnits u;
+    u.bx = std::max<std::int64_t>(units & 0xFFFF, 1);
+    u.by = std::max<std::int64_t>((units >> 16) & 0xFFFF, 1);
+    return u;
+}
 
 std::string dialog_template_header(const TemplateHeader& h) {
     std::int64_t style = h.style;

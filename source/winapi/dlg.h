@@ -78,6 +78,16 @@ HWND create_dialog_indirect(HINSTANCE instance, std::string_view dlg_template, H
 HWND create_dialog(HINSTANCE instance, const rt::Value& resource, HWND owner,
                    const rt::Value& dialog);
 
+// Pixels to the dialog units of the system's base units
+// (GetDialogBaseUnits): 4 units across and 8 down per base unit, truncated
+// towards zero, as the dialog manager maps them back.
+struct PixelsToUnits {
+    std::int64_t bx = 8, by = 16;
+    std::int64_t x(std::int64_t px) const { return 4 * px / bx; }
+    std::int64_t y(std::int64_t px) const { return 8 * px / by; }
+};
+PixelsToUnits pixels_to_units();
+
 // The font part of a template header.
 struct TemplateFont {
     int point_size = 0;

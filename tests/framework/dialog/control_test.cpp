@@ -36,6 +36,7 @@ int errors_raised(std::vector<std::string>& seen, const std::function<void()>& b
 TEST_F(ControlTest, IdsAreHandedOutInTurnAndNeverTwice) {
     auto dlg = pixel_dialog(0, 0, 100, 200);
     std::vector<std::int64_t> ids;
+    ids.reserve(4);
     for (int i = 0; i < 4; ++i)
         ids.push_back(rt::send(button(*dlg, {0, 0, 10, 10}, "B", 0), "nId").as_int());
     EXPECT_EQ(ids, (std::vector<std::int64_t>{101, 102, 103, 104}));
@@ -113,6 +114,7 @@ TEST_F(ControlTest, KeysFromKeyPressesAndSignedMousePositions) {
 TEST_F(ControlTest, TabAndShiftTabMoveThroughTheDialog) {
     auto dlg = pixel_dialog(0, 0, 200, 300);
     std::vector<Value> c;
+    c.reserve(3);
     for (int i = 0; i < 3; ++i) {
         c.push_back(button(*dlg, {10, 10 + 30 * i, 120, 34 + 30 * i}, "C", BS_AUTOCHECKBOX));
         rt::object_cast<TControl>(c.back())->member(TControl::k_nDlgCode) = Value(DLGC_WANTALLKEYS);

@@ -57,6 +57,9 @@ protected:
     void TearDown() override {
         KillTimer(nullptr, watchdog_);
         WindowTest::TearDown();
+        // Dialogs that never had a window still hold their controls, which
+        // name them: a cycle the collector takes.
+        rt::collect();
     }
 
     static rt::Ref<TDialog> pixel_dialog(int top, int left, int bottom, int right,
@@ -69,8 +72,8 @@ protected:
     // A BUTTON control described in the dialog at its pixel rectangle
     // (relative to the dialog's client area).
     static Value button(TDialog& dlg, RECT px, const char* caption, DWORD style,
-                        Value id = Value()) {
-        const Value b(test_button_class().instantiate());
+                        const Value& id = Value()) {
+        Value b(test_button_class().instantiate());
         auto& c = *rt::object_cast<TControl>(b);
         c.member(TWindow::k_nTop) = Value(static_cast<int>(px.top));
         c.member(TWindow::k_nLeft) = Value(static_cast<int>(px.left));
@@ -87,7 +90,7 @@ protected:
 
     // Activate with the dialog's own bValid, bInit and bWhen (Activate
     // stores what it is given), modal unless told.
-    static void run(TDialog& dlg, Value modal = Value()) {
+    static void run(TDialog& dlg, const Value& modal = Value()) {
         const Value none;
         rt::send(dlg.self_value(), "Activate",
                  {none, none, none, none, dlg.member(TWindow::k_bValid), modal,

@@ -14,6 +14,8 @@
 #include <win32/winuser.h>
 #include <win32/winuser_dlg.h>
 
+// The framework's process-wide state and its reset (tests).
+#include "source/state.h"
 // The event kernel: dispatch, loops, the window registry, modal dialogs.
 #include "source/winapi/dispatch.h"
 #include "source/winapi/dlg.h"
@@ -36,6 +38,8 @@
 // TWindow, the root of the window classes.
 #include "source/classes/window.h"
 #include "source/winapi/create.h"
+// Blocks from typed C++ callables, setget blocks.
+#include "source/function/blocks.h"
 // The framework's errors, cValToChar and colour strings.
 #include "source/function/colors.h"
 #include "source/function/errors.h"

@@ -136,6 +136,8 @@ public:
     KESTREL_TCONTROL_METHODS(KESTREL_TCONTROL_DECLARE_NEW)
 #undef KESTREL_TCONTROL_DECLARE
 #undef KESTREL_TCONTROL_DECLARE_NEW
+    // Move by name of parameter, as every window.
+    using TWindow::Move;
 
 private:
     bool design_mode() const;

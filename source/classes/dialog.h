@@ -50,6 +50,7 @@
 // Module functions: SETDIALOGESC, SETCENTERONPARENT, CREATEDLGERROR.
 #pragma once
 
+#include "source/classes/options.h"
 #include "source/classes/window.h"
 
 #include <string_view>
@@ -107,13 +108,66 @@ namespace kestrel {
     X(SetControl)                                                                                  \
     X(GetHotPos)
 
+// The parameters of New, Define and Activate, in order: X(type, name) with
+// the types of source/classes/options.h (TDialog::NewOptions, ...).
+#define KESTREL_TDIALOG_NEW_PARAMS(X)                                                              \
+    X(Number, nTop)                                                                                \
+    X(Number, nLeft)                                                                               \
+    X(Number, nBottom)                                                                             \
+    X(Number, nRight)                                                                              \
+    X(String, cCaption)                                                                            \
+    X(Value, cResName)                                                                             \
+    X(Handle, hResources)                                                                          \
+    X(Logical, lVbx)                                                                               \
+    X(Number, nStyle)                                                                              \
+    X(Number, nClrText)                                                                            \
+    X(Number, nClrBack)                                                                            \
+    X(Object<TBrush>, oBrush)                                                                      \
+    X(Object<TWindow>, oWnd)                                                                       \
+    X(Logical, lPixel)                                                                             \
+    X(Value, xIcon)                                                                                \
+    X(Object<TFont>, oFont)                                                                        \
+    X(Value, nHelpId)                                                                              \
+    X(Number, nWidth)                                                                              \
+    X(Number, nHeight)                                                                             \
+    X(Logical, lTransparent)
+
+#define KESTREL_TDIALOG_DEFINE_PARAMS(X)                                                           \
+    X(Number, nTop)                                                                                \
+    X(Number, nLeft)                                                                               \
+    X(Number, nBottom)                                                                             \
+    X(Number, nRight)                                                                              \
+    X(String, cCaption)                                                                            \
+    X(Number, nStyle)                                                                              \
+    X(Logical, lVbx)                                                                               \
+    X(Number, nClrText)                                                                            \
+    X(Number, nClrBack)                                                                            \
+    X(Object<TBrush>, oBrush)
+
+#define KESTREL_TDIALOG_ACTIVATE_PARAMS(X)                                                         \
+    X(Value, bLClicked)                                                                            \
+    X(Value, bMoved)                                                                               \
+    X(Value, bPainted)                                                                             \
+    X(Logical, lCentered)                                                                          \
+    X(Value, bValid)                                                                               \
+    X(Logical, lModal)                                                                             \
+    X(Value, bInit)                                                                                \
+    X(Value, bRClicked)                                                                            \
+    X(Value, bWhen)                                                                                \
+    X(Logical, lResize16)
+
 class TDialog : public TWindow {
 public:
     explicit TDialog(rt::Class& cls) : TWindow(cls) {}
     static rt::Class& klass();
 
-    // TDialog():New( args ).
+    KESTREL_OPTIONS(NewOptions, KESTREL_TDIALOG_NEW_PARAMS);
+    KESTREL_OPTIONS(DefineOptions, KESTREL_TDIALOG_DEFINE_PARAMS);
+    KESTREL_OPTIONS(ActivateOptions, KESTREL_TDIALOG_ACTIVATE_PARAMS);
+
+    // TDialog():New( args ), positional or by name.
     static rt::Ref<TDialog> make(rt::Args args = {});
+    static rt::Ref<TDialog> make(const NewOptions& o) { return make(o.args()); }
 
     enum Slot : std::size_t { KESTREL_DATA_SLOTS(KESTREL_TDIALOG_DATA) };
     rt::Value& member(Slot s) { return slot(base_ + s); }
@@ -126,6 +180,18 @@ public:
     KESTREL_TDIALOG_METHODS(KESTREL_TDIALOG_DECLARE_NEW)
 #undef KESTREL_TDIALOG_DECLARE
 #undef KESTREL_TDIALOG_DECLARE_NEW
+
+    // Define and Activate by name of parameter; Activate() with every
+    // default (a modal dialog).
+    rt::Value Define(const DefineOptions& o) {
+        return Define(o.args());
+    }
+    rt::Value Activate() {
+        return Activate(ActivateOptions{});
+    }
+    rt::Value Activate(const ActivateOptions& o) {
+        return Activate(o.args());
+    }
 
 private:
     bool modal() const;

@@ -80,6 +80,8 @@ bool same_top_level(HWND a, HWND b) {
 class ValidatingMark {
 public:
     explicit ValidatingMark(Value target) : target_(std::move(target)) {
+        if (!rt::obj_has_msg(target_, "_lValidating"))
+            target_ = Value();
         if (target_.is_object())
             target_.object_ptr()->set("lValidating", true);
     }
@@ -528,7 +530,7 @@ Value TControl::KSLostFocus(Args a) {
     Value other;
     if (next_parent && next_parent != GetParent(hwnd())) {
         other = object_from_hwnd(next_parent);
-        if (other.is_object() && logical_arg(rt::send(other, "lValidating"), false))
+        if (logical_arg(send_if_answered(other, "lValidating"), false))
             return {};
     }
     ValidatingMark other_mark(other);

@@ -451,7 +451,6 @@ Value TControl::MResize(Args a) {
 
 // CheckDots(): on the grid, and the shared handles made once.
 Value TControl::CheckDots(Args) {
-    static const Symbol kMove = rt::intern("Move");
     const ControlState& g = control_state();
     const HWND h = hwnd();
     if (h) {
@@ -459,15 +458,17 @@ Value TControl::CheckDots(Args) {
         const int left = snap(int_arg(rt::send(self_value(), "nLeft")), g.grid_x);
         const int width = snap(int_arg(nWidth({})), g.grid_x);
         const int height = snap(int_arg(nHeight({})), g.grid_y);
-        rt::send(*this, kMove,
-                 {int_value(top), int_value(left), int_value(width), int_value(height)});
+        // Straight to the window's Move: the handles are placed after.
+        TWindow::Move({int_value(top), int_value(left), int_value(width), int_value(height)});
     }
-    if (dots_alive(*this))
+    // The handles live in a window: a control described before its dialog
+    // exists gets them once it is up.
+    const Value parent = member(TWindow::k_oWnd);
+    if (dots_alive(*this) || !hwnd_of(parent))
         return {};
     Value* holder = class_value(*this, "aDots");
     if (!holder)
         return {};
-    const Value parent = member(TWindow::k_oWnd);
     Value list = Value::array();
     for (int n = 1; n <= kHandles; ++n) {
         const Value none;
@@ -498,6 +499,8 @@ Value TControl::CheckDots(Args) {
 
 // ShowDots(): the handles around this control, moved into its parent.
 Value TControl::ShowDots(Args) {
+    if (!dots_alive(*this))
+        rt::send(self_value(), "CheckDots");
     rt::Array* a = dots(*this);
     const HWND h = hwnd();
     const HWND parent = GetParent(h);

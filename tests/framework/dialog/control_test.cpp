@@ -276,6 +276,16 @@ TEST_F(ControlTest, DesignModeMovesOnTheGrid) {
     EXPECT_EQ(client.left, 40);
     EXPECT_EQ(client.top, 24);
     EXPECT_FALSE(c.member(TControl::k_lCaptured).logical());
+    // The handles are back around the control where it now is.
+    const Value dots = *TControl::klass().class_data("aDots");
+    ASSERT_EQ(dots.len(), 8u);
+    const HWND first = hwnd_of(dots.array_ptr()->at1(1));
+    EXPECT_TRUE(IsWindowVisible(first));
+    RECT corner = screen_rect(first);
+    const RECT now = screen_rect(h);
+    EXPECT_EQ(corner.left, now.left - 3);
+    EXPECT_EQ(corner.top, now.top - 2);
+    EXPECT_EQ(corner.right - corner.left, 5);
 }
 
 // A control with a drag cursor dragged over a window without bDropOver

@@ -4,6 +4,8 @@
 #include "runtime/lib/keys.h"
 #include "runtime/object.h"
 #include "source/classes/brush.h"
+#include "source/classes/control.h"
+#include "source/classes/dialog.h"
 #include "source/classes/font.h"
 #include "source/classes/window.h"
 #include "source/winapi/bitmap_state.h"
@@ -18,6 +20,8 @@ void reset_framework() {
     registry_state().reset();
     event_state().reset();
     window_state().reset();
+    dialog_state().reset();
+    reset_controls();
     create_state().reset();
     // The caches delete their GDI objects, which leave the resource list,
     // so the list is reset after them.

@@ -81,22 +81,8 @@ bool class_is_one_of(const std::string& name, std::initializer_list<std::string_
     return std::find(list.begin(), list.end(), name) != list.end();
 }
 
-// The Win32 class of a window, upper case.
-std::string window_class(HWND h) {
-    char buf[128] = {};
-    if (!h || !GetClassNameA(h, buf, sizeof buf))
-        return {};
-    return rt::upper(buf);
-}
-
 DWORD window_style(HWND h) {
     return static_cast<DWORD>(GetWindowLongPtrA(h, GWL_STYLE));
-}
-
-HWND hwnd_of(const Value& obj) {
-    if (!obj.is_object())
-        return nullptr;
-    return value_handle<HWND>(rt::send(obj, names().hwnd));
 }
 
 bool empty_value(const Value& v) {

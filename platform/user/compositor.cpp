@@ -289,8 +289,7 @@ void Compositor::present_windows(DisplayDriver& driver) {
         auto it = window_damage_.find(layers_[i].key);
         if (it == window_damage_.end() || !layers_[i].surface)
             continue;
-        it->second.intersect(
-            RECT{0, 0, layers_[i].surface->width(), layers_[i].surface->height()});
+        it->second.intersect(RECT{0, 0, layers_[i].surface->width(), layers_[i].surface->height()});
         dirty[i] = it->second.rects();
     }
     window_damage_.clear();

@@ -350,7 +350,8 @@ void HostDriver::present_windows(std::span<const Layer> layers,
             hw = made.get();
             windows_.push_back(std::move(made));
         }
-        follow(*hw, l, i < dirty.size() ? std::span<const RECT>(dirty[i]) : std::span<const RECT>());
+        follow(*hw, l,
+               i < dirty.size() ? std::span<const RECT>(dirty[i]) : std::span<const RECT>());
     }
     restack(layers);
     follow_activation(layers);

@@ -37,8 +37,8 @@ Window window_property(Display* d, Window on, Atom property) {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     Window out = 0;
-    if (XGetWindowProperty(d, on, property, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                           &after, &data) == Success &&
+    if (XGetWindowProperty(d, on, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                           &data) == Success &&
         type == XA_WINDOW && format == 32 && count == 1 && data)
         out = *reinterpret_cast<Window*>(data);
     if (data)

@@ -281,8 +281,7 @@ void host_window_input(const RawInput& in) {
         return;
     }
     case RawInputKind::WindowMoved:
-        if ((w->window.left == in.pt.x && w->window.top == in.pt.y) ||
-            (w->style & WS_MINIMIZE))
+        if ((w->window.left == in.pt.x && w->window.top == in.pt.y) || (w->style & WS_MINIMIZE))
             return;
         SetWindowPos(h, nullptr, in.pt.x, in.pt.y, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

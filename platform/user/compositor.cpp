@@ -65,18 +65,9 @@ gdi::Region Compositor::coverage(const Layer& layer) const {
 }
 
 void Compositor::damage_region(const gdi::Region& r) {
+    // Only the frame: a host window of its own needs nothing from what
+    // happens around it, only from what is painted into it.
     damage_.unite(r);
-    if (!per_window_)
-        return;
-    // The same pixels of every host window they fall in.
-    for (const Layer& l : layers_) {
-        gdi::Region part = coverage(l);
-        part.intersect(r);
-        if (part.empty())
-            continue;
-        part.offset(-l.rect.left, -l.rect.top);
-        window_damage_[l.key].unite(part);
-    }
 }
 
 void Compositor::damage_covered(const Layer& layer) {

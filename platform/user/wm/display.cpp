@@ -268,13 +268,17 @@ void host_window_input(const RawInput& in) {
     switch (in.kind) {
     case RawInputKind::FocusIn: {
         // A window disabled under a modal dialog hands the activation to
-        // the dialog, as a click on it would.
+        // the topmost enabled window it owns, as a click on it would.
         HWND target = h;
         if (w->style & WS_DISABLED) {
-            Window* popup = lookup_window(w->last_active_popup);
-            if (!popup || (popup->style & (WS_DISABLED | WS_VISIBLE)) != WS_VISIBLE)
-                return;
-            target = popup->handle;
+            target = nullptr;
+            for (HWND c : lookup_window(user_state().desktop)->children) {
+                Window* o = lookup_window(c);
+                if (o && o->owner == h && (o->style & (WS_DISABLED | WS_VISIBLE)) == WS_VISIBLE) {
+                    target = c;
+                    break;
+                }
+            }
         }
         if (Window* t = lookup_window(target); t && (t->style & WS_VISIBLE))
             activate_window(target, WA_ACTIVE);

@@ -1,5 +1,5 @@
-// The system controls on a real X server under the sdl driver: a dialog
-// with a default button, a check box, radio buttons and a scroll bar is
+// The system controls on a real X server under the sdl and host drivers: a
+// dialog with a default button, a check box, radio buttons and a scroll bar is
 // clicked, dragged and typed at with xdotool, and the X screen shows what
 // the headless driver draws for the same dialog.
 #include "platform/user/dialog/template_bytes.h"
@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,10 +129,10 @@ HWND build_dialog() {
     return dlg;
 }
 
-// The program under test, in a child process on the sdl driver.
-[[noreturn]] void run_program(int fd) {
+// The program under test, in a child process on the display driver `mode`.
+[[noreturn]] void run_program(int fd, const std::string& mode) {
     g_report = fd;
-    ::setenv("KESTREL_DISPLAY", "sdl", 1);
+    ::setenv("KESTREL_DISPLAY", mode.c_str(), 1);
     ::setenv("KESTREL_SCREEN", "400x300", 1);
     HWND dlg = build_dialog();
     SetTimer(dlg, kReadyTimer, 300, nullptr); // once painted and shown
@@ -151,6 +152,7 @@ HWND build_dialog() {
 // by the headless driver.
 struct Reference {
     std::vector<std::uint32_t> frame;
+    RECT dialog{};
     POINT check{}, radio_b{}, thumb{}, right_arrow{};
 };
 
@@ -169,6 +171,7 @@ Reference reference() {
     for (int y = 0; y < kScreen.cy; ++y)
         for (int x = 0; x < kScreen.cx; ++x)
             r.frame.push_back(s.pixel(x, y) & 0xffffff);
+    GetWindowRect(dlg, &r.dialog);
     r.check = on_screen(dlg, kCheck, 6, 7);
     r.radio_b = on_screen(dlg, kRadioB, 6, 7);
     RECT bar;
@@ -188,7 +191,12 @@ std::string wait_for(int fd, std::string& pending, const std::string& prefix) {
     return "";
 }
 
-TEST(ControlsEndToEnd, RealInputReachesEveryControlAndTheScreenMatchesHeadless) {
+// Under the sdl driver (the whole desktop in one window) and the host
+// driver (the dialog a window of its own).
+class ControlsEndToEnd : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ControlsEndToEnd, RealInputReachesEveryControlAndTheScreenMatchesHeadless) {
+    const std::string mode = GetParam();
     if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
         GTEST_SKIP() << "no $DISPLAY";
     if (!tool_installed("xdotool") || !tool_installed("import"))
@@ -201,16 +209,20 @@ TEST(ControlsEndToEnd, RealInputReachesEveryControlAndTheScreenMatchesHeadless) 
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         ::close(fds[0]);
-        run_program(fds[1]);
+        run_program(fds[1], mode);
     }
     ::close(fds[1]);
     std::string pending;
     ASSERT_EQ(wait_for(fds[0], pending, "ready"), "ready") << "the program did not start";
     POINT origin{};
-    ASSERT_TRUE(kestrel::test::host_origin(origin)) << "no host window";
+    ASSERT_TRUE(kestrel::test::screen_origin(mode, "^Controls$", origin)) << "no host window";
     kestrel::test::XScreen x(kScreen, origin);
     ASSERT_TRUE(x.grab());
-    EXPECT_EQ(x.differences(ref.frame), 0) << "pixels that differ from the headless rendering";
+    // The host shows no desktop of ours around a window of its own.
+    const std::optional<RECT> shown =
+        mode == "host" ? std::optional<RECT>(ref.dialog) : std::nullopt;
+    EXPECT_EQ(x.differences(ref.frame, 2, shown), 0)
+        << "pixels that differ from the headless rendering";
 
     // Clicks check the box and a radio button.
     x.click(ref.check);
@@ -239,5 +251,7 @@ TEST(ControlsEndToEnd, RealInputReachesEveryControlAndTheScreenMatchesHeadless) 
     ::waitpid(pid, &status, 0);
     ::close(fds[0]);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, ControlsEndToEnd, ::testing::Values("sdl", "host"));
 
 } // namespace

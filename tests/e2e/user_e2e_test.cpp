@@ -1,4 +1,4 @@
-// End to end on a real X server: a program under the sdl display driver
+// End to end on a real X server: a program under the sdl and host drivers
 // gets a click and a key from xdotool on a child window, and what the X
 // screen shows (ImageMagick's import) is what the headless driver renders
 // for the same program.
@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,7 +27,6 @@
 namespace {
 
 namespace t = kestrel::user::testing;
-using kestrel::test::host_origin;
 using kestrel::test::read_line;
 using kestrel::test::shell_output;
 using kestrel::test::tool_installed;
@@ -97,10 +97,10 @@ Scene build_scene() {
     return s;
 }
 
-// The program under test, in a child process on the sdl driver.
-[[noreturn]] void run_program(int fd) {
+// The program under test, in a child process on the display driver `mode`.
+[[noreturn]] void run_program(int fd, const std::string& mode) {
     g_report = fd;
-    ::setenv("KESTREL_DISPLAY", "sdl", 1);
+    ::setenv("KESTREL_DISPLAY", mode.c_str(), 1);
     ::setenv("KESTREL_SCREEN", "400x300", 1);
     Scene s = build_scene();
     SetTimer(s.top, 1, 300, nullptr); // "ready" once painted and shown
@@ -115,7 +115,12 @@ Scene build_scene() {
     ::_exit(0);
 }
 
-TEST(EndToEnd, ClickAndKeyArriveAndTheScreenMatchesHeadless) {
+// Under the sdl driver (the whole desktop in one window) and the host
+// driver (each top-level window one of its own).
+class EndToEnd : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EndToEnd, ClickAndKeyArriveAndTheScreenMatchesHeadless) {
+    const std::string mode = GetParam();
     if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
         GTEST_SKIP() << "no $DISPLAY";
     if (!tool_installed("xdotool") || !tool_installed("import"))
@@ -128,6 +133,8 @@ TEST(EndToEnd, ClickAndKeyArriveAndTheScreenMatchesHeadless) {
     t::pump();
     POINT target{7, 9};
     ClientToScreen(ref.child, &target);
+    RECT top{};
+    GetWindowRect(ref.top, &top);
     const kestrel::gdi::Surface& frame = t::screen();
     std::vector<std::uint32_t> expected(static_cast<std::size_t>(kScreen.cx) * kScreen.cy);
     for (int y = 0; y < kScreen.cy; ++y)
@@ -141,7 +148,7 @@ TEST(EndToEnd, ClickAndKeyArriveAndTheScreenMatchesHeadless) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         ::close(fds[0]);
-        run_program(fds[1]);
+        run_program(fds[1], mode);
     }
     ::close(fds[1]);
     std::string pending, line;
@@ -149,7 +156,7 @@ TEST(EndToEnd, ClickAndKeyArriveAndTheScreenMatchesHeadless) {
     ASSERT_EQ(line, "ready");
 
     POINT origin{};
-    ASSERT_TRUE(host_origin(origin)) << "no host window";
+    ASSERT_TRUE(kestrel::test::screen_origin(mode, "^End to end$", origin)) << "no host window";
     kestrel::test::XScreen screen(kScreen, origin);
     ASSERT_TRUE(screen.grab());
     screen.click(target);
@@ -164,8 +171,12 @@ TEST(EndToEnd, ClickAndKeyArriveAndTheScreenMatchesHeadless) {
     ::waitpid(pid, &status, 0);
     ::close(fds[0]);
 
-    const int differ = screen.differences(expected);
+    // The host shows no desktop of ours around a window of its own.
+    const std::optional<RECT> shown = mode == "host" ? std::optional<RECT>(top) : std::nullopt;
+    const int differ = screen.differences(expected, 2, shown);
     EXPECT_EQ(differ, 0) << "pixels that differ from the headless rendering";
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, EndToEnd, ::testing::Values("sdl", "host"));
 
 } // namespace

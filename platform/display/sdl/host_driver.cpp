@@ -100,13 +100,15 @@ private:
     void window_event(const SDL_WindowEvent& e, std::vector<RawInput>& out);
     // A mouse event's point on the screen.
     POINT screen_point(const SDL_Event& e);
+    // Where the pointer is on the host's screen now.
+    POINT pointer() const;
 
     SIZE screen_{};
     RECT work_{};
     bool managed_ = false; // a window manager runs on the host
     std::vector<std::unique_ptr<HostWindow>> windows_;
     std::vector<LayerKey> stacked_; // shown windows, topmost first, as last stacked
-    LayerKey active_ = 0;           // the layer we last asked the host to focus
+    LayerKey active_ = 0;           // the window we last gave the host's focus to
     LayerKey host_focus_ = 0;       // the window the host says has the keyboard
     bool focus_lost_ = false;       // the keyboard left us within this poll
     std::vector<std::string> drop_;
@@ -307,17 +309,28 @@ void HostDriver::restack(std::span<const Layer> layers) {
 }
 
 void HostDriver::follow_activation(std::span<const Layer> layers) {
-    LayerKey active = 0;
+    // The host's keyboard focus goes to the active window; where that is
+    // no window the host focuses (a popup, a minimised window), to the
+    // topmost one that is, so that keys keep coming: USER hands them to
+    // its own focus whichever host window they arrive in.
+    auto focusable = [&](const Layer& l) {
+        HostWindow* hw = by_key(l.key);
+        return hw && hw->shown && !hw->minimized && hw->kind == HostWindowKind::Normal;
+    };
+    const Layer* target = nullptr;
     for (const Layer& l : layers)
-        if (l.active)
-            active = l.key;
-    if (active == active_)
+        if (l.active && focusable(l))
+            target = &l;
+    for (const Layer& l : layers)
+        if (!target && focusable(l))
+            target = &l;
+    const LayerKey key = target ? target->key : 0;
+    if (key == active_)
         return;
-    active_ = active;
-    HostWindow* hw = by_key(active);
-    if (!hw || !hw->shown || hw->minimized || hw->kind != HostWindowKind::Normal ||
-        host_focus_ == active)
+    active_ = key;
+    if (!key || host_focus_ == key)
         return;
+    HostWindow* hw = by_key(key);
     // A window manager hands the focus over itself when asked; a bare
     // server needs it set.
     if (managed_)
@@ -357,6 +370,16 @@ void HostDriver::present_windows(std::span<const Layer> layers,
     follow_activation(layers);
 }
 
+POINT HostDriver::pointer() const {
+    // The X server's answer: SDL's global mouse state is a cache that
+    // pointer moves made by other programs (a warp, XTest) leave stale.
+    POINT pt{};
+    if (!windows_.empty() && x11::pointer(windows_.front()->window, pt))
+        return pt;
+    SDL_GetGlobalMouseState(&pt.x, &pt.y);
+    return pt;
+}
+
 POINT HostDriver::screen_point(const SDL_Event& e) {
     POINT pt{};
     Uint32 id = 0;
@@ -366,7 +389,7 @@ POINT HostDriver::screen_point(const SDL_Event& e) {
         // the mouse (a caption drag): its position now is no guide to where
         // the event was, the pointer's is.
         if (e.motion.state) {
-            SDL_GetGlobalMouseState(&pt.x, &pt.y);
+            pt = pointer();
             return pt;
         }
         pt = POINT{e.motion.x, e.motion.y};
@@ -378,12 +401,12 @@ POINT HostDriver::screen_point(const SDL_Event& e) {
         id = e.button.windowID;
         break;
     default:
-        SDL_GetGlobalMouseState(&pt.x, &pt.y);
+        pt = pointer();
         return pt;
     }
     HostWindow* hw = by_id(id);
     if (!hw) {
-        SDL_GetGlobalMouseState(&pt.x, &pt.y);
+        pt = pointer();
         return pt;
     }
     return POINT{hw->rect.left + pt.x, hw->rect.top + pt.y};
@@ -410,6 +433,17 @@ void HostDriver::window_event(const SDL_WindowEvent& e, std::vector<RawInput>& o
         in.kind = RawInputKind::WindowClosed;
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
+        // With no window manager SDL focuses every window it maps, a
+        // tooltip as much as a dialog shown without activation; popups
+        // never take the focus. It goes back where the program has it.
+        if (hw->kind != HostWindowKind::Normal || (!managed_ && hw->key != active_)) {
+            if (HostWindow* a = by_key(active_); a && a->shown && !a->minimized) {
+                x11::focus(a->window);
+                host_focus_ = active_;
+                focus_lost_ = false;
+            }
+            return;
+        }
         host_focus_ = hw->key;
         focus_lost_ = false;
         in.kind = RawInputKind::FocusIn;
@@ -468,10 +502,7 @@ void HostDriver::translate(const SDL_Event& e, std::vector<RawInput>& out) {
         if (drop_.empty())
             return;
         in.kind = RawInputKind::DropFiles;
-        if (auto at = drop_point_.take())
-            in.pt = *at;
-        else
-            SDL_GetGlobalMouseState(&in.pt.x, &in.pt.y);
+        in.pt = drop_point_.take().value_or(pointer());
         if (HostWindow* hw = by_id(e.drop.windowID))
             in.window = hw->key;
         in.paths = std::move(drop_);

@@ -68,6 +68,20 @@ void raise(SDL_Window* window) {
     XFlush(x.display);
 }
 
+bool pointer(SDL_Window* window, POINT& at) {
+    XWin x;
+    if (!x_window(window, x))
+        return false;
+    Window root = 0, child = 0;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(x.display, DefaultRootWindow(x.display), &root, &child, &rx, &ry, &wx, &wy,
+                       &mask))
+        return false;
+    at = POINT{rx, ry};
+    return true;
+}
+
 void focus(SDL_Window* window) {
     XWin x;
     if (!x_window(window, x))
@@ -105,6 +119,9 @@ bool set_shape(SDL_Window* window, std::span<const RECT> rects) {
 #else
 
 bool has_window_manager(SDL_Window*) {
+    return false;
+}
+bool pointer(SDL_Window*, POINT&) {
     return false;
 }
 void raise(SDL_Window* window) {

@@ -25,7 +25,8 @@ bool same_layer(const Layer& a, const Layer& b) {
 // What a host window shows beyond the pixels.
 bool same_host_window(const Layer& a, const Layer& b) {
     return a.kind == b.kind && a.title == b.title && a.icon == b.icon &&
-           a.minimized == b.minimized && a.active == b.active && a.in_taskbar == b.in_taskbar;
+           a.minimized == b.minimized && a.active == b.active && a.in_taskbar == b.in_taskbar &&
+           a.owner == b.owner;
 }
 
 } // namespace

@@ -42,6 +42,7 @@ struct HostWindow {
     std::string title;
     std::shared_ptr<const user::HostPicture> icon;
     std::optional<gdi::Region> shape;
+    LayerKey owner = 0;
     SIZE surface_size{}; // of the window surface last drawn into
 
     ~HostWindow() {
@@ -230,6 +231,13 @@ void HostDriver::follow(HostWindow& hw, const Layer& layer, std::span<const RECT
     const bool want_shown = layer.visible && layer.surface && !layer.minimized &&
                             layer.rect.right > layer.rect.left &&
                             layer.rect.bottom > layer.rect.top;
+    // An owned window is the host's transient of its owner: the window
+    // manager keeps it above the owner and out of the task bar.
+    if (layer.owner != hw.owner) {
+        hw.owner = layer.owner;
+        if (HostWindow* o = by_key(hw.owner); o && hw.kind == HostWindowKind::Normal)
+            SDL_SetWindowModalFor(hw.window, o->window);
+    }
     if (layer.title != hw.title) {
         hw.title = layer.title;
         SDL_SetWindowTitle(hw.window, hw.title.c_str());
@@ -350,7 +358,9 @@ void HostDriver::present_windows(std::span<const Layer> layers,
     std::erase_if(stacked_, [&](LayerKey k) { return !by_key(k); });
     if (active_ && !by_key(active_))
         active_ = 0;
-    for (std::size_t i = 0; i < layers.size(); ++i) {
+    // Bottom first: owners have their host windows before the windows they
+    // own, and new windows stack in order.
+    for (std::size_t i = layers.size(); i-- > 0;) {
         const Layer& l = layers[i];
         HostWindow* hw = by_key(l.key);
         if (!hw) {

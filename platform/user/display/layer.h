@@ -52,6 +52,7 @@ struct Layer {
     bool minimized = false;
     bool active = false;
     bool in_taskbar = true;
+    LayerKey owner = 0; // the layer of the window's owner, kept below it
 };
 
 } // namespace kestrel::user

@@ -201,6 +201,7 @@ void sync_layers() {
             l.minimized = (w->style & WS_MINIMIZE) != 0;
             l.active = w->handle == s.active;
             l.in_taskbar = in_taskbar(*w);
+            l.owner = w->owner ? kernel::to_value(w->owner) : 0;
         }
         layers.push_back(std::move(l));
     }

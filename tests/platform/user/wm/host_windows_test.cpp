@@ -92,6 +92,8 @@ TEST_F(HostWindows, EachLayerSaysWhatTheHostWindowIs) {
         EXPECT_EQ(l->active, c.active);
     }
     EXPECT_EQ(layer(main)->title, "Caf\xc3\xa9");
+    EXPECT_EQ(layer(owned)->owner, kernel::to_value(main));
+    EXPECT_EQ(layer(main)->owner, 0u);
     EXPECT_FALSE(layer(tip)->visible);
     EXPECT_EQ(driver_->frames, 0);
 

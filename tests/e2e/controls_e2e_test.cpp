@@ -4,6 +4,7 @@
 // the headless driver draws for the same dialog.
 #include "platform/user/dialog/template_bytes.h"
 #include "platform/user/testing.h"
+#include "support/child_program.h"
 #include "support/shell.h"
 #include "support/xscreen.h"
 
@@ -23,7 +24,7 @@
 namespace {
 
 namespace t = kestrel::user::testing;
-using kestrel::test::read_line;
+using kestrel::test::report;
 using kestrel::test::tool_installed;
 using kestrel::user::test::Bytes;
 using kestrel::user::test::dialog_bytes;
@@ -31,15 +32,6 @@ using kestrel::user::test::dialog_bytes;
 constexpr SIZE kScreen{400, 300};
 constexpr WORD kCheck = 10, kRadioA = 20, kRadioB = 21, kBar = 30;
 constexpr UINT_PTR kReadyTimer = 1;
-int g_report = -1;
-
-void report(const std::string& line) {
-    if (g_report < 0)
-        return;
-    std::string l = line + "\n";
-    (void)!::write(g_report, l.data(), l.size());
-}
-
 INT_PTR CALLBACK dialog_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_INITDIALOG:
@@ -130,8 +122,7 @@ HWND build_dialog() {
 }
 
 // The program under test, in a child process on the display driver `mode`.
-[[noreturn]] void run_program(int fd, const std::string& mode) {
-    g_report = fd;
+void run_program(const std::string& mode) {
     ::setenv("KESTREL_DISPLAY", mode.c_str(), 1);
     ::setenv("KESTREL_SCREEN", "400x300", 1);
     HWND dlg = build_dialog();
@@ -144,8 +135,6 @@ HWND build_dialog() {
             DispatchMessageW(&m);
         }
     report("quit " + std::to_string(m.wParam));
-    ::close(fd);
-    ::_exit(0);
 }
 
 // Where things are on the screen, and what it shows, for the dialog drawn
@@ -182,15 +171,6 @@ Reference reference() {
     return r;
 }
 
-// Reads lines until one starts with `prefix`; the line, or "" on a timeout.
-std::string wait_for(int fd, std::string& pending, const std::string& prefix) {
-    std::string line;
-    while (read_line(fd, pending, line, 10000))
-        if (line.rfind(prefix, 0) == 0)
-            return line;
-    return "";
-}
-
 // Under the sdl driver (the whole desktop in one window) and the host
 // driver (the dialog a window of its own).
 class ControlsEndToEnd : public ::testing::TestWithParam<std::string> {};
@@ -203,17 +183,9 @@ TEST_P(ControlsEndToEnd, RealInputReachesEveryControlAndTheScreenMatchesHeadless
         GTEST_SKIP() << "xdotool or ImageMagick missing";
     const Reference ref = reference();
 
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(fds[0]);
-        run_program(fds[1], mode);
-    }
-    ::close(fds[1]);
-    std::string pending;
-    ASSERT_EQ(wait_for(fds[0], pending, "ready"), "ready") << "the program did not start";
+    kestrel::test::ChildProgram program;
+    ASSERT_TRUE(program.start([&] { run_program(mode); }));
+    ASSERT_EQ(program.until("ready"), "ready") << "the program did not start";
     POINT origin{};
     ASSERT_TRUE(kestrel::test::screen_origin(mode, "^Controls$", origin)) << "no host window";
     kestrel::test::XScreen x(kScreen, origin);
@@ -226,30 +198,28 @@ TEST_P(ControlsEndToEnd, RealInputReachesEveryControlAndTheScreenMatchesHeadless
 
     // Clicks check the box and a radio button.
     x.click(ref.check);
-    EXPECT_EQ(wait_for(fds[0], pending, "command"), "command 10 0 1");
+    EXPECT_EQ(program.until("command"), "command 10 0 1");
     x.click(ref.radio_b);
-    EXPECT_EQ(wait_for(fds[0], pending, "command"), "command 21 0 1");
+    EXPECT_EQ(program.until("command"), "command 21 0 1");
     // The thumb follows a drag and lands where it was let go.
     x.drag(ref.thumb, POINT{ref.thumb.x + 60, ref.thumb.y});
-    EXPECT_EQ(wait_for(fds[0], pending, "scroll 5").substr(0, 8), "scroll 5");
-    std::string landed = wait_for(fds[0], pending, "scroll 4");
+    EXPECT_EQ(program.until("scroll 5").substr(0, 8), "scroll 5");
+    std::string landed = program.until("scroll 4");
     ASSERT_FALSE(landed.empty());
     EXPECT_GT(std::stoi(landed.substr(9)), 10);
-    EXPECT_EQ(wait_for(fds[0], pending, "scroll 8").substr(0, 8), "scroll 8");
+    EXPECT_EQ(program.until("scroll 8").substr(0, 8), "scroll 8");
     x.click(ref.right_arrow);
-    EXPECT_EQ(wait_for(fds[0], pending, "scroll 1").substr(0, 8), "scroll 1");
+    EXPECT_EQ(program.until("scroll 1").substr(0, 8), "scroll 1");
     // Keys: an arrow moves through the radio group, Alt+C clicks the box,
     // Enter presses the default button and the program ends.
     x.key("Up");
-    EXPECT_EQ(wait_for(fds[0], pending, "command"), "command 20 0 1");
+    EXPECT_EQ(program.until("command"), "command 20 0 1");
     x.key("alt+c");
-    EXPECT_EQ(wait_for(fds[0], pending, "command"), "command 10 0 0");
+    EXPECT_EQ(program.until("command"), "command 10 0 0");
     x.key("Return");
-    EXPECT_EQ(wait_for(fds[0], pending, "command"), "command 1 0 0");
-    EXPECT_EQ(wait_for(fds[0], pending, "quit"), "quit 0");
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(fds[0]);
+    EXPECT_EQ(program.until("command"), "command 1 0 0");
+    EXPECT_EQ(program.until("quit"), "quit 0");
+    program.finish();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ControlsEndToEnd, ::testing::Values("sdl", "host"));

@@ -6,6 +6,7 @@
 // Under a window manager (openbox on an X server of the test's own), a move
 // the manager makes is reported back to the program.
 #include "platform/user/testing.h"
+#include "support/child_program.h"
 #include "support/shell.h"
 #include "support/xscreen.h"
 
@@ -16,20 +17,18 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
 namespace t = kestrel::user::testing;
+using kestrel::test::eventually;
 using kestrel::test::read_line;
+using kestrel::test::report;
 using kestrel::test::shell_output;
 using kestrel::test::tool_installed;
 using kestrel::test::x_hex_id;
@@ -41,36 +40,13 @@ constexpr SIZE kScreen{640, 480}; // the headless screen the pictures come from
 constexpr RECT kOne{30, 20, 350, 260};
 constexpr RECT kTwo{250, 150, 510, 330};
 constexpr RECT kPopup{80, 300, 180, 360};
-int g_report = -1;
-
-void report(const std::string& line) {
-    if (g_report >= 0) {
-        std::string l = line + "\n";
-        (void)!::write(g_report, l.data(), l.size());
-    }
-}
-
 HWND g_two = nullptr;
 
 LRESULT CALLBACK scene_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (kestrel::test::scene_message(h, msg, wp, lp))
+        return 0;
     const bool child = GetWindowLongW(h, GWL_STYLE) & WS_CHILD;
     switch (msg) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        RECT r;
-        GetClientRect(h, &r);
-        HBRUSH b = CreateSolidBrush(child ? RGB(20, 40, 200) : RGB(230, 220, 40));
-        FillRect(dc, &r, b);
-        DeleteObject(b);
-        EndPaint(h, &ps);
-        return 0;
-    }
-    case WM_LBUTTONDOWN:
-        if (child)
-            report("down " + std::to_string(GET_X_LPARAM(lp)) + " " +
-                   std::to_string(GET_Y_LPARAM(lp)));
-        return 0;
     case WM_MOVE:
         if (!child && (GetWindowLongW(h, GWL_STYLE) & WS_CAPTION) == WS_CAPTION) {
             RECT r;
@@ -94,10 +70,6 @@ LRESULT CALLBACK scene_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             ShowWindow(g_two, SW_RESTORE);
         if (wp == 'q')
             PostQuitMessage(0);
-        return 0;
-    case WM_TIMER:
-        KillTimer(h, wp);
-        report("ready");
         return 0;
     default:
         return DefWindowProcW(h, msg, wp, lp);
@@ -131,31 +103,11 @@ Scene build_scene() {
 }
 
 // The program under test, in a child process on the host driver.
-[[noreturn]] void run_program(int fd) {
-    g_report = fd;
+void run_program() {
     ::setenv("KESTREL_DISPLAY", "host", 1);
     Scene s = build_scene();
     SetTimer(s.one, 1, 300, nullptr); // "ready" once painted and shown
-    SetTimer(nullptr, 0, 30000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(1); });
-    MSG m;
-    while (GetMessageW(&m, nullptr, 0, 0) > 0) {
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-    }
-    report("quit " + std::to_string(m.wParam));
-    ::close(fd);
-    ::_exit(0);
-}
-
-bool eventually(int ms, const std::function<bool()>& done) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    kestrel::test::message_loop(30000);
 }
 
 bool same_rect(const RECT& a, const RECT& b) {
@@ -172,52 +124,14 @@ int stack_place(const std::string& xdotool_id) {
     return -1;
 }
 
-// The program in a child process, with the pipe it reports on.
-class Program {
+// The program in a child process, once it has shown its windows.
+class Program : public kestrel::test::ChildProgram {
 public:
     void start() {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        pid_ = ::fork();
-        ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            run_program(fds[1]);
-        }
-        ::close(fds[1]);
-        fd_ = fds[0];
+        ASSERT_TRUE(ChildProgram::start(run_program));
         std::string line;
         ASSERT_TRUE(until("ready", line, 20000)) << "the program did not start";
     }
-    bool next(std::string& line, int ms = 10000) { return read_line(fd_, pending_, line, ms); }
-    // Reads lines until one starts with `prefix`.
-    bool until(const std::string& prefix, std::string& line, int ms = 10000) {
-        while (next(line, ms))
-            if (line.rfind(prefix, 0) == 0)
-                return true;
-        return false;
-    }
-    int finish() {
-        int status = -1;
-        if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status))
-            status = WEXITSTATUS(status);
-        if (fd_ >= 0)
-            ::close(fd_);
-        pid_ = -1;
-        fd_ = -1;
-        return status;
-    }
-    ~Program() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            finish();
-        }
-    }
-
-private:
-    pid_t pid_ = -1;
-    int fd_ = -1;
-    std::string pending_;
 };
 
 void skip_without_x() {

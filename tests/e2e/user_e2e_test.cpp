@@ -3,6 +3,7 @@
 // screen shows (ImageMagick's import) is what the headless driver renders
 // for the same program.
 #include "platform/user/testing.h"
+#include "support/child_program.h"
 #include "support/shell.h"
 #include "support/xscreen.h"
 
@@ -27,47 +28,20 @@
 namespace {
 
 namespace t = kestrel::user::testing;
-using kestrel::test::read_line;
+using kestrel::test::report;
 using kestrel::test::shell_output;
 using kestrel::test::tool_installed;
 
 constexpr SIZE kScreen{400, 300};
-int g_report = -1; // where the program under test writes what it got
-
-void report(const std::string& line) {
-    if (g_report >= 0) {
-        std::string l = line + "\n";
-        (void)!::write(g_report, l.data(), l.size());
-    }
-}
 
 LRESULT CALLBACK scene_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (kestrel::test::scene_message(h, msg, wp, lp))
+        return 0;
     switch (msg) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        RECT r;
-        GetClientRect(h, &r);
-        bool child = GetWindowLongW(h, GWL_STYLE) & WS_CHILD;
-        HBRUSH b = CreateSolidBrush(child ? RGB(20, 40, 200) : RGB(230, 220, 40));
-        FillRect(dc, &r, b);
-        DeleteObject(b);
-        EndPaint(h, &ps);
-        return 0;
-    }
-    case WM_LBUTTONDOWN:
-        if (GetWindowLongW(h, GWL_STYLE) & WS_CHILD)
-            report("down " + std::to_string(GET_X_LPARAM(lp)) + " " +
-                   std::to_string(GET_Y_LPARAM(lp)));
-        return 0;
     case WM_CHAR:
         report("char " + std::to_string(wp));
         if (wp == 'q')
             DestroyWindow(GetAncestor(h, GA_ROOT));
-        return 0;
-    case WM_TIMER:
-        KillTimer(h, wp);
-        report("ready");
         return 0;
     case WM_DESTROY:
         if (!(GetWindowLongW(h, GWL_STYLE) & WS_CHILD))
@@ -98,21 +72,12 @@ Scene build_scene() {
 }
 
 // The program under test, in a child process on the display driver `mode`.
-[[noreturn]] void run_program(int fd, const std::string& mode) {
-    g_report = fd;
+void run_program(const std::string& mode) {
     ::setenv("KESTREL_DISPLAY", mode.c_str(), 1);
     ::setenv("KESTREL_SCREEN", "400x300", 1);
     Scene s = build_scene();
     SetTimer(s.top, 1, 300, nullptr); // "ready" once painted and shown
-    SetTimer(nullptr, 0, 20000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(1); });
-    MSG m;
-    while (GetMessageW(&m, nullptr, 0, 0) > 0) {
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-    }
-    report("quit " + std::to_string(m.wParam));
-    ::close(fd);
-    ::_exit(0);
+    kestrel::test::message_loop(20000);
 }
 
 // Under the sdl driver (the whole desktop in one window) and the host
@@ -142,17 +107,10 @@ TEST_P(EndToEnd, ClickAndKeyArriveAndTheScreenMatchesHeadless) {
             expected[static_cast<std::size_t>(y) * kScreen.cx + x] = frame.pixel(x, y) & 0xffffff;
     t::shutdown();
 
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(fds[0]);
-        run_program(fds[1], mode);
-    }
-    ::close(fds[1]);
-    std::string pending, line;
-    ASSERT_TRUE(read_line(fds[0], pending, line, 20000)) << "the program did not start";
+    kestrel::test::ChildProgram program;
+    ASSERT_TRUE(program.start([&] { run_program(mode); }));
+    std::string line;
+    ASSERT_TRUE(program.next(line, 20000)) << "the program did not start";
     ASSERT_EQ(line, "ready");
 
     POINT origin{};
@@ -160,16 +118,14 @@ TEST_P(EndToEnd, ClickAndKeyArriveAndTheScreenMatchesHeadless) {
     kestrel::test::XScreen screen(kScreen, origin);
     ASSERT_TRUE(screen.grab());
     screen.click(target);
-    ASSERT_TRUE(read_line(fds[0], pending, line, 10000)) << "no click arrived";
+    ASSERT_TRUE(program.next(line)) << "no click arrived";
     EXPECT_EQ(line, "down 7 9");
     screen.key("q");
-    ASSERT_TRUE(read_line(fds[0], pending, line, 10000)) << "no key arrived";
+    ASSERT_TRUE(program.next(line)) << "no key arrived";
     EXPECT_EQ(line, "char " + std::to_string('q'));
-    ASSERT_TRUE(read_line(fds[0], pending, line, 10000));
+    ASSERT_TRUE(program.next(line));
     EXPECT_EQ(line, "quit 0");
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(fds[0]);
+    program.finish();
 
     // The host shows no desktop of ours around a window of its own.
     const std::optional<RECT> shown = mode == "host" ? std::optional<RECT>(top) : std::nullopt;

@@ -6,6 +6,7 @@
 // window of its own place and size, and the tooltip another.
 #include "platform/gdi/dib.h"
 #include "platform/user/testing.h"
+#include "support/child_program.h"
 #include "support/shell.h"
 #include "support/spawn_program.h"
 #include "support/xscreen.h"
@@ -35,6 +36,7 @@
 
 namespace {
 
+using kestrel::test::eventually;
 using kestrel::test::shell_output;
 using kestrel::test::tool_installed;
 using kestrel::test::XScreen;
@@ -53,18 +55,6 @@ constexpr std::uint32_t kMark = 0xff0000;
 constexpr std::uint32_t kText = 0x000080; // the sample's text colour
 // Where the sample lists dropped files, in its client area.
 constexpr RECT kDropList{12, 92, 400, 132};
-
-// Waits up to `ms` for `done`, trying every 100 ms.
-bool eventually(int ms, const std::function<bool()>& done) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-}
 
 // Where the client area starts and where the close box is, on the screen:
 // the same window laid out by the headless driver, the close box found by

@@ -112,8 +112,6 @@ private:
     LayerKey active_ = 0;           // the window we last gave the host's focus to
     LayerKey host_focus_ = 0;       // the window the host says has the keyboard
     bool focus_lost_ = false;       // the keyboard left us within this poll
-    std::vector<std::string> drop_;
-    DropPoint drop_point_;
     bool drop_watched_ = false;
 };
 
@@ -490,46 +488,14 @@ void HostDriver::window_event(const SDL_WindowEvent& e, std::vector<RawInput>& o
 void HostDriver::translate(const SDL_Event& e, std::vector<RawInput>& out) {
     if (translate_input(e, screen_point(e), out))
         return;
-    RawInput in;
-    in.time = now();
-    switch (e.type) {
-    case SDL_WINDOWEVENT:
-        window_event(e.window, out);
-        return;
-    case SDL_QUIT:
-        in.kind = RawInputKind::Quit;
-        break;
-    case SDL_DROPBEGIN:
-        drop_.clear();
-        return;
-    case SDL_DROPFILE:
-        if (e.drop.file) {
-            drop_.emplace_back(e.drop.file);
-            SDL_free(e.drop.file);
-        }
-        return;
-    case SDL_DROPCOMPLETE:
-        if (drop_.empty())
-            return;
-        in.kind = RawInputKind::DropFiles;
-        in.pt = drop_point_.take().value_or(pointer());
-        if (HostWindow* hw = by_id(e.drop.windowID))
-            in.window = hw->key;
-        in.paths = std::move(drop_);
-        drop_.clear();
-        break;
-    case SDL_SYSWMEVENT:
-        if (e.syswm.msg)
-            drop_point_.note(*e.syswm.msg);
-        return;
-    case SDL_DROPTEXT:
-        if (e.drop.file)
-            SDL_free(e.drop.file);
-        return;
-    default:
+    const std::size_t before = out.size();
+    if (translate_drop(e, out, [this] { return drop_point_.take().value_or(pointer()); })) {
+        if (HostWindow* hw = by_id(e.drop.windowID); hw && out.size() > before)
+            out.back().window = hw->key;
         return;
     }
-    out.push_back(std::move(in));
+    if (e.type == SDL_WINDOWEVENT)
+        window_event(e.window, out);
 }
 
 void HostDriver::poll(std::vector<RawInput>& out) {

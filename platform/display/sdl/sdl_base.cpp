@@ -249,11 +249,51 @@ bool SdlBase::translate_input(const SDL_Event& e, POINT pt, std::vector<RawInput
         }
         return true;
     }
+    case SDL_QUIT:
+        in.kind = RawInputKind::Quit;
+        break;
     default:
         return false;
     }
     out.push_back(std::move(in));
     return true;
+}
+
+bool SdlBase::translate_drop(const SDL_Event& e, std::vector<RawInput>& out,
+                             const std::function<POINT()>& where) {
+    switch (e.type) {
+    case SDL_DROPBEGIN:
+        drop_.clear();
+        return true;
+    case SDL_DROPFILE:
+        if (e.drop.file) {
+            drop_.emplace_back(e.drop.file);
+            SDL_free(e.drop.file);
+        }
+        return true;
+    case SDL_DROPCOMPLETE: {
+        if (drop_.empty())
+            return true;
+        RawInput in;
+        in.time = now();
+        in.kind = RawInputKind::DropFiles;
+        in.pt = where();
+        in.paths = std::move(drop_);
+        drop_.clear();
+        out.push_back(std::move(in));
+        return true;
+    }
+    case SDL_DROPTEXT:
+        if (e.drop.file)
+            SDL_free(e.drop.file);
+        return true;
+    case SDL_SYSWMEVENT:
+        if (e.syswm.msg)
+            drop_point_.note(*e.syswm.msg);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void SdlBase::wait(int timeout_ms) {

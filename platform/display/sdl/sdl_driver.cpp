@@ -45,8 +45,6 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
-    std::vector<std::string> drop_;
-    DropPoint drop_point_;
 };
 
 SdlDriver::~SdlDriver() {
@@ -152,54 +150,24 @@ void SdlDriver::translate(const SDL_Event& e, std::vector<RawInput>& out) {
         SDL_GetMouseState(&pt.x, &pt.y);
     if (translate_input(e, pt, out))
         return;
+    if (translate_drop(e, out, [this] { return drop_in_window(); }))
+        return;
+    if (e.type != SDL_WINDOWEVENT)
+        return;
     RawInput in;
     in.time = now();
-    switch (e.type) {
-    case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            in.kind = RawInputKind::FocusIn;
-            break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            in.kind = RawInputKind::FocusOut;
-            break;
-        case SDL_WINDOWEVENT_CLOSE:
-            in.kind = RawInputKind::Quit;
-            break;
-        case SDL_WINDOWEVENT_EXPOSED:
-            show_texture();
-            return;
-        default:
-            return;
-        }
+    switch (e.window.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        in.kind = RawInputKind::FocusIn;
         break;
-    case SDL_QUIT:
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        in.kind = RawInputKind::FocusOut;
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
         in.kind = RawInputKind::Quit;
         break;
-    case SDL_DROPBEGIN:
-        drop_.clear();
-        return;
-    case SDL_DROPFILE:
-        if (e.drop.file) {
-            drop_.emplace_back(e.drop.file);
-            SDL_free(e.drop.file);
-        }
-        return;
-    case SDL_DROPCOMPLETE:
-        if (drop_.empty())
-            return;
-        in.kind = RawInputKind::DropFiles;
-        in.pt = drop_in_window();
-        in.paths = std::move(drop_);
-        drop_.clear();
-        break;
-    case SDL_SYSWMEVENT:
-        if (e.syswm.msg)
-            drop_point_.note(*e.syswm.msg);
-        return;
-    case SDL_DROPTEXT:
-        if (e.drop.file)
-            SDL_free(e.drop.file);
+    case SDL_WINDOWEVENT_EXPOSED:
+        show_texture();
         return;
     default:
         return;

@@ -9,6 +9,7 @@
 #include "support/child_program.h"
 #include "support/shell.h"
 #include "support/xscreen.h"
+#include "wm_request.h"
 
 #include <win32/wingdi.h>
 #include <win32/winuser.h>
@@ -54,6 +55,14 @@ LRESULT CALLBACK scene_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             report("move " + std::to_string(h == g_two) + " " + std::to_string(r.left) + " " +
                    std::to_string(r.top));
         }
+        return 0;
+    case WM_SIZE:
+        if (wp == SIZE_MINIMIZED)
+            report("minimized " + std::to_string(h == g_two));
+        return 0;
+    case WM_DESTROY:
+        if (!child && (GetWindowLongW(h, GWL_STYLE) & WS_CAPTION) == WS_CAPTION)
+            report("destroyed " + std::to_string(h == g_two));
         return 0;
     case WM_CHAR:
         report("char " + std::to_string(wp));
@@ -232,6 +241,12 @@ TEST(HostWindows, EachWindowIsAnXWindowThatTakesRealInputAndShowsTheHeadlessPict
         return info && info->viewable && same_rect(info->rect, moved);
     })) << "the restored window did not come back";
 
+    // The host asking a window to close is its close box.
+    ASSERT_TRUE(kestrel::test::ask_window_to_close(two));
+    ASSERT_TRUE(program.until("destroyed", line));
+    EXPECT_EQ(line, "destroyed 1");
+    EXPECT_TRUE(eventually(5000, [&] { return x_window_titled("^Host two$").empty(); }));
+
     screen.key("q");
     ASSERT_TRUE(program.until("quit", line));
     EXPECT_EQ(line, "quit 0");
@@ -335,6 +350,18 @@ TEST(HostWindows, AMoveTheWindowManagerMakesIsReportedBack) {
                  " click 1");
     ASSERT_TRUE(program.until("down", line)) << "no click arrived";
     EXPECT_EQ(line, "down 7 9");
+
+    // Iconified by the window manager, the program's window is minimised;
+    // the manager brings it back.
+    shell_output("xdotool windowminimize " + one);
+    ASSERT_TRUE(program.until("minimized", line)) << "the program was not told of the iconify";
+    EXPECT_EQ(line, "minimized 0");
+    shell_output("xdotool windowactivate " + one);
+    EXPECT_TRUE(eventually(5000, [&] {
+        auto back = x_window_info(one);
+        return back && back->viewable;
+    }));
+    ASSERT_TRUE(program.until("move 0 20 300", line)) << "the restored window is elsewhere";
     shell_output("xdotool key q");
     ASSERT_TRUE(program.until("quit", line));
     EXPECT_EQ(program.finish(), 0);

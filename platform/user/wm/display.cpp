@@ -281,7 +281,10 @@ void host_window_input(const RawInput& in) {
                 }
             }
         }
-        if (Window* t = lookup_window(target); t && (t->style & WS_VISIBLE))
+        // A minimised window the host brings back is activated by its
+        // restore (WindowRestored follows), which also gives it the focus.
+        if (Window* t = lookup_window(target);
+            t && (t->style & (WS_VISIBLE | WS_MINIMIZE)) == WS_VISIBLE)
             activate_window(target, WA_ACTIVE);
         return;
     }

@@ -135,8 +135,14 @@ TEST_F(HostWindows, WhatTheHostDoesReachesTheWindow) {
     clear_log();
     host(RawInputKind::WindowMinimized, a);
     EXPECT_TRUE(IsIconic(a));
+    // The host focuses the window it brings back before saying it did: the
+    // restore activates it, with the keyboard.
+    host(RawInputKind::FocusIn, a);
+    EXPECT_TRUE(IsIconic(a));
     host(RawInputKind::WindowRestored, a);
     EXPECT_FALSE(IsIconic(a));
+    EXPECT_EQ(GetActiveWindow(), a);
+    EXPECT_EQ(GetFocus(), a);
     GetWindowRect(a, &r);
     EXPECT_EQ(r.left, 300);
     const std::vector<UINT> commands = messages({WM_SYSCOMMAND}, a);

@@ -8,6 +8,7 @@
 #include "platform/user/sysparams.h"
 #include "platform/user/wm.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
@@ -59,18 +60,23 @@ bool in_taskbar(const Window& w) {
     return !(w.exstyle & WS_EX_TOOLWINDOW) && !w.owner;
 }
 
-// The window's icon as a picture for its host window; made again only when
-// the icon handle changes.
+// Host window icons as pictures, per layer; made again only when the icon
+// handle changes, and dropped with the window.
+struct CachedIcon {
+    HICON icon = nullptr;
+    std::shared_ptr<const HostPicture> picture;
+};
+std::unordered_map<LayerKey, CachedIcon>& icon_cache() {
+    static std::unordered_map<LayerKey, CachedIcon> cache;
+    return cache;
+}
+
 std::shared_ptr<const HostPicture> host_icon(const Window& w) {
-    struct Cached {
-        HICON icon = nullptr;
-        std::shared_ptr<const HostPicture> picture;
-    };
-    static std::unordered_map<LayerKey, Cached> cache;
+    auto& cache = icon_cache();
     HICON icon = w.icon_small ? w.icon_small : w.icon_big;
     if (!icon && w.cls)
         icon = w.cls->icon_small ? w.cls->icon_small : w.cls->icon;
-    Cached& c = cache[key_of(w)];
+    CachedIcon& c = cache[key_of(w)];
     if (c.icon != icon || (icon && !c.picture)) {
         c.icon = icon;
         c.picture.reset();
@@ -150,6 +156,7 @@ void install_driver(std::unique_ptr<DisplayDriver> d) {
     set_screen_metrics(s.driver->screen_size(), s.driver->work_area());
     s.compositor.reset();
     seen_generations().clear();
+    icon_cache().clear();
     sync_layers();
 }
 
@@ -205,6 +212,11 @@ void sync_layers() {
         }
         layers.push_back(std::move(l));
     }
+    if (host)
+        std::erase_if(icon_cache(), [&](const auto& entry) {
+            return std::none_of(layers.begin(), layers.end(),
+                                [&](const Layer& l) { return l.key == entry.first; });
+        });
     compositor().set_layers(layers);
 }
 

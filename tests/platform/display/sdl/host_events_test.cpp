@@ -4,6 +4,8 @@
 // coordinates.
 #include "platform/user/display/driver.h"
 
+#include "x_shape.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -153,6 +155,33 @@ TEST(HostDriver, LayersBecomeHostWindowsAndTheirEventsComeBack) {
     present(*d, {layer(8, RECT{120, 40, 180, 100}, HostWindowKind::Popup)});
     EXPECT_EQ(SDL_GetWindowFromID(id), nullptr);
     EXPECT_EQ(window_at(200, 40), nullptr);
+}
+
+// A window region is the host window's shape; none is its whole rectangle.
+TEST(HostDriver, AWindowRegionShapesTheHostWindow) {
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no $DISPLAY";
+    auto d = create_display_driver("host", SIZE{320, 240});
+    ASSERT_EQ(d->name(), "host");
+    Layer l = layer(5, RECT{300, 200, 340, 240});
+    gdi::Region shape(RECT{0, 0, 20, 20});
+    shape.unite(gdi::Region(RECT{20, 20, 40, 40}));
+    l.shape = shape;
+    present(*d, {l});
+    SDL_Window* w = window_at(300, 200);
+    ASSERT_NE(w, nullptr);
+    std::vector<RECT> got = x_shape(w);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].right, 20);
+    EXPECT_EQ(got[1].left, 20);
+    EXPECT_EQ(got[1].bottom, 40);
+
+    l.shape.reset();
+    present(*d, {l});
+    got = x_shape(w);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].right, 40);
+    EXPECT_EQ(got[0].bottom, 40);
 }
 
 } // namespace

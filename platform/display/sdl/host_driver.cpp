@@ -122,6 +122,11 @@ HostDriver::~HostDriver() {
 bool HostDriver::open() {
     // Closing the last window is the program's business, not a quit.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Windows are placed where the program puts them, which X allows and
+    // Wayland does not: with an X server there (XWayland too), it is X,
+    // unless the user chose otherwise.
+    if (SDL_getenv("DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (!start_sdl())
         return false;
     // The desktop is the bounding box of the host's monitors, in the host's
@@ -284,9 +289,8 @@ void HostDriver::follow(HostWindow& hw, const Layer& layer, std::span<const RECT
     }
     if (!same_shape(hw.shape, layer.shape)) {
         hw.shape = layer.shape;
-        // Where the host cannot shape a window, its surface shows what the
-        // window manager left outside the region: the frame is clipped by
-        // what USER paints, not by the host.
+        // A server without the shape extension shows the whole rectangle,
+        // outside the region as the window's surface holds it.
         x11::set_shape(hw.window, hw.shape ? hw.shape->rects() : std::vector<RECT>{});
     }
     if (want_shown != hw.shown) {

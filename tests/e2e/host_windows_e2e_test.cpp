@@ -9,7 +9,7 @@
 #include "support/child_program.h"
 #include "support/shell.h"
 #include "support/xscreen.h"
-#include "wm_request.h"
+#include "x_client.h"
 
 #include <win32/wingdi.h>
 #include <win32/winuser.h>
@@ -55,6 +55,9 @@ LRESULT CALLBACK scene_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             report("move " + std::to_string(h == g_two) + " " + std::to_string(r.left) + " " +
                    std::to_string(r.top));
         }
+        return 0;
+    case WM_ACTIVATEAPP:
+        report("app " + std::to_string(wp != 0));
         return 0;
     case WM_SIZE:
         if (wp == SIZE_MINIMIZED)
@@ -362,6 +365,27 @@ TEST(HostWindows, AMoveTheWindowManagerMakesIsReportedBack) {
         return back && back->viewable;
     }));
     ASSERT_TRUE(program.until("move 0 20 300", line)) << "the restored window is elsewhere";
+
+    // The user turning to another program's window leaves the focus there:
+    // the program, no longer active, does not take it back.
+    {
+        kestrel::test::OtherClientWindow other("Another program", 500, 20, 200, 100);
+        ASSERT_FALSE(other.id().empty());
+        shell_output("xdotool windowactivate " + other.id() + " 2>/dev/null");
+        ASSERT_TRUE(program.until("app 0", line)) << "the program was not deactivated";
+        // Its top window closing meanwhile puts another on top, which is
+        // no reason to take the focus either. A move the program answers
+        // comes after the screen it showed since.
+        ASSERT_TRUE(kestrel::test::ask_window_to_close(one));
+        ASSERT_TRUE(program.until("destroyed 0", line));
+        const std::string two = x_window_titled("^Host two$");
+        shell_output("xdotool windowmove " + two + " 300 200");
+        ASSERT_TRUE(program.until("move 1 300 200", line));
+        EXPECT_EQ(shell_output("xdotool getwindowfocus").find(other.id()), 0u)
+            << "the program took the focus back";
+        shell_output("xdotool windowactivate " + two);
+        ASSERT_TRUE(program.until("app 1", line));
+    }
     shell_output("xdotool key q");
     ASSERT_TRUE(program.until("quit", line));
     EXPECT_EQ(program.finish(), 0);

@@ -327,12 +327,15 @@ void HostDriver::follow_activation(std::span<const Layer> layers) {
         HostWindow* hw = by_key(l.key);
         return hw && hw->shown && !hw->minimized && hw->kind == HostWindowKind::Normal;
     };
+    // With no window of ours active the program has lost the focus to
+    // another one, and must not take it back.
+    const auto active =
+        std::find_if(layers.begin(), layers.end(), [](const Layer& l) { return l.active; });
     const Layer* target = nullptr;
+    if (active != layers.end() && focusable(*active))
+        target = &*active;
     for (const Layer& l : layers)
-        if (l.active && focusable(l))
-            target = &l;
-    for (const Layer& l : layers)
-        if (!target && focusable(l))
+        if (!target && active != layers.end() && focusable(l))
             target = &l;
     const LayerKey key = target ? target->key : 0;
     if (key == active_)

@@ -1,4 +1,4 @@
-#include "wm_request.h"
+#include "x_client.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -36,6 +36,35 @@ bool ask_window_to_close(const std::string& id) {
     }
     XCloseDisplay(d);
     return takes;
+}
+
+struct OtherClientWindow::Impl {
+    Display* display = nullptr;
+    Window window = 0;
+};
+
+OtherClientWindow::OtherClientWindow(const std::string& title, int x, int y, int width, int height)
+    : impl_(std::make_unique<Impl>()) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return;
+    impl_->display = d;
+    impl_->window = XCreateSimpleWindow(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(width),
+                                        static_cast<unsigned>(height), 0, 0, 0xFFFFFF);
+    XStoreName(d, impl_->window, title.c_str());
+    XMapWindow(d, impl_->window);
+    XSync(d, False);
+}
+
+OtherClientWindow::~OtherClientWindow() {
+    if (!impl_->display)
+        return;
+    XDestroyWindow(impl_->display, impl_->window);
+    XCloseDisplay(impl_->display);
+}
+
+std::string OtherClientWindow::id() const {
+    return impl_->window ? std::to_string(impl_->window) : std::string();
 }
 
 } // namespace kestrel::test

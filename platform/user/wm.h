@@ -365,6 +365,10 @@ std::shared_ptr<const gdi::Surface> screen_surface();
 bool write_screen_png(const std::string& path);
 
 // --- Input -----------------------------------------------------------------------------
+// What the host did to one of a per-window driver's windows (focus, a move,
+// a close, iconified or back), as the window manager's own moves and
+// system commands.
+void host_window_input(const RawInput& in);
 // Turns waiting raw input into queued messages.
 void process_raw_input();
 bool input_waiting();

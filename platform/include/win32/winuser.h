@@ -28,6 +28,7 @@ typedef BOOL(CALLBACK* PROPENUMPROCW)(HWND, LPCWSTR, HANDLE);
 #define GET_WHEEL_DELTA_WPARAM(wp) ((short)HIWORD(wp))
 #define GET_KEYSTATE_WPARAM(wp) (LOWORD(wp))
 #define WHEEL_DELTA 120
+#define WHEEL_PAGESCROLL 0xFFFFFFFFu
 
 // ---------------------------------------------------------------------------
 // Messages
@@ -1266,3 +1267,5 @@ WINUSERAPI BOOL WINAPI SubtractRect(LPRECT lprcDst, const RECT* lprcSrc1, const 
 #include <win32/winuser_dlg.h>
 // The system controls and the scroll bars.
 #include <win32/winuser_ctl.h>
+// The list box and the combo box.
+#include <win32/winuser_lists.h>

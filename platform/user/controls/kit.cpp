@@ -6,6 +6,8 @@ void register_controls() {
     register_button();
     register_static();
     register_scrollbar();
+    register_listbox();
+    register_combobox();
 }
 
 void register_class(const char16_t* name, WNDPROC proc, UINT style) {

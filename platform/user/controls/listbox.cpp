@@ -668,8 +668,12 @@ LRESULT insert(HWND h, List& l, int at, LPARAM lp, bool sort) {
     }
     if (l.selected >= at)
         ++l.selected;
-    if (l.caret >= at && count(l) > 1)
+    // The focus item moves with its item; in single selection it is the
+    // selection's.
+    if (multi(style) && l.caret >= at && count(l) > 1)
         ++l.caret;
+    else if (!multi(style) && l.selected >= 0)
+        l.caret = l.selected;
     if (l.anchor >= at && count(l) > 1)
         ++l.anchor;
     update_scroll(h, l);
@@ -1201,6 +1205,12 @@ LRESULT key_down(HWND h, List& l, WPARAM wp) {
     }
     if (count(l) == 0)
         return 0;
+    // With nothing selected, an arrow selects the caret's own item first.
+    const bool arrow = vk == VK_UP || vk == VK_DOWN || vk == VK_LEFT || vk == VK_RIGHT;
+    if (arrow && mode_of(style) == Mode::Single && l.selected < 0) {
+        go_to(h, l, caret, shift, ctrl);
+        return 0;
+    }
     const int target = key_target(h, l, vk, caret);
     if (target == -1 && vk != VK_UP && vk != VK_LEFT && vk != VK_PRIOR)
         return 0;
@@ -1627,6 +1637,11 @@ LRESULT CALLBACK listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return DefWindowProcW(h, msg, wp, lp);
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_MOUSEACTIVATE:
+        // A combo box's list is clicked without taking the focus from it.
+        if (in_combo(style_of(h)))
+            return MA_NOACTIVATE;
+        return DefWindowProcW(h, msg, wp, lp);
     case WM_ERASEBKGND:
         return 1; // the paint covers the client area
     case WM_PAINT:

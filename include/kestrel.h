@@ -2,8 +2,10 @@
 // our Win32, and every public header of the framework.
 #pragma once
 
+#include "runtime/collector.h"
 #include "runtime/error.h"
 #include "runtime/frame.h"
+#include "runtime/function.h"
 #include "runtime/object.h"
 #include "runtime/value.h"
 
@@ -12,8 +14,11 @@
 #include <win32/winuser.h>
 #include <win32/winuser_dlg.h>
 
-// The event kernel: dispatch, loops, the window registry.
+// The framework's process-wide state and its reset (tests).
+#include "source/state.h"
+// The event kernel: dispatch, loops, the window registry, modal dialogs.
 #include "source/winapi/dispatch.h"
+#include "source/winapi/dlg.h"
 #include "source/winapi/handles.h"
 #include "source/winapi/registry.h"
 // GDI objects the natives made, and the diagnostic logs.
@@ -33,6 +38,8 @@
 // TWindow, the root of the window classes.
 #include "source/classes/window.h"
 #include "source/winapi/create.h"
+// Blocks from typed C++ callables, setget blocks.
+#include "source/function/blocks.h"
 // The framework's errors, cValToChar and colour strings.
 #include "source/function/colors.h"
 #include "source/function/errors.h"

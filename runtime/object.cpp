@@ -322,6 +322,14 @@ Object::Object(Class& cls) : cls_(&cls) {
 
 Object::~Object() = default;
 
+void Object::gc_traverse(GcVisitor& visit) noexcept {
+    visit(std::span<const Value>(slots_));
+}
+
+void Object::gc_clear() noexcept {
+    clear_members();
+}
+
 bool Object::is_kind_of(std::string_view class_name) const noexcept {
     std::string want = upper(class_name);
     for (const Class* c = cls_; c; c = c->parent())

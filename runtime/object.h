@@ -17,13 +17,15 @@
 // to a class marks it and its subclasses out of date; their tables are
 // rebuilt at the next send.
 //
-// Lifetime: objects are reference counted. Cycles (a window holding its
-// controls, each control holding its window) are broken by the owner:
-// clear_members() drops every instance slot, and the framework calls it at
-// End/Destroy.
+// Lifetime: objects are reference counted containers. Their instance slots
+// are what they show the collector, so cycles among objects (a dialog
+// holding its controls, each control's block naming the dialog) are
+// reclaimed by runtime/collector.h. A C++ subclass that keeps Values outside
+// its slots overrides gc_traverse and gc_clear, calling Object's.
 #pragma once
 
 #include "runtime/frame.h"
+#include "runtime/function.h"
 #include "runtime/value.h"
 
 #include <cstdint>
@@ -204,7 +206,7 @@ private:
     mutable bool stale_ = true;
 };
 
-class Object : public RefCounted {
+class Object : public Container {
 public:
     explicit Object(Class& cls);
     ~Object() override;
@@ -235,6 +237,10 @@ public:
     // Self as a Value. Not from a constructor: the object is not yet owned,
     // and the temporary's release would destroy it.
     Value self_value() noexcept { return Value(Ref<Object>(this)); }
+
+protected:
+    void gc_traverse(GcVisitor& visit) noexcept override;
+    void gc_clear() noexcept override;
 
 private:
     Class* cls_;

@@ -1,3 +1,5 @@
+// Symbols, strings, arrays, hashes, blocks, the operators and comparisons,
+// and dates.
 #include "runtime/value.h"
 
 #include "runtime/error.h"
@@ -108,6 +110,15 @@ Array::Array(std::size_t n) : items_(n) {}
 Array::Array(std::initializer_list<Value> items) : items_(items) {}
 Array::Array(std::vector<Value> items) : items_(std::move(items)) {}
 Array::~Array() = default;
+
+void Array::gc_traverse(GcVisitor& visit) noexcept {
+    visit(std::span<const Value>(items_));
+}
+
+void Array::gc_clear() noexcept {
+    std::vector<Value> old;
+    old.swap(items_);
+}
 
 namespace {
 
@@ -266,6 +277,18 @@ struct Hash::Impl {
 
 Hash::Hash() : impl_(std::make_unique<Impl>()) {}
 Hash::~Hash() = default;
+
+void Hash::gc_traverse(GcVisitor& visit) noexcept {
+    // Keys are never containers.
+    for (const auto& entry : impl_->entries)
+        visit(entry.second);
+}
+
+void Hash::gc_clear() noexcept {
+    std::vector<std::pair<Value, Value>> old;
+    old.swap(impl_->entries);
+    impl_->index.clear();
+}
 
 bool Hash::valid_key(const Value& key) noexcept {
     switch (key.type()) {
@@ -522,6 +545,15 @@ Block::Block() noexcept {
         origin_ = maker->who();
         origin_method_ = maker->method_id();
     }
+}
+
+void Block::gc_traverse(GcVisitor& visit) noexcept {
+    visit(std::span<const Value>(captures()));
+}
+
+void Block::gc_clear() noexcept {
+    for (Value& v : captures())
+        v = Value();
 }
 
 Value eval(const Value& block, Args args) {
@@ -907,71 +939,6 @@ int day_of_week(std::int32_t julian) noexcept {
     if (julian <= 0)
         return 0;
     return int((julian + 1) % 7) + 1;
-}
-
-// ---------------------------------------------------------------------------
-// Function registry, indexed by symbol id
-
-namespace {
-
-std::vector<NativeFunction>& functions() {
-    static auto* table = new std::vector<NativeFunction>;
-    return *table;
-}
-
-} // namespace
-
-void register_function(std::string_view name, NativeFunction fn) {
-    Symbol s = intern(name);
-    auto& t = functions();
-    if (t.size() <= s.id())
-        t.resize(s.id() + 1);
-    t[s.id()] = fn;
-}
-
-NativeFunction find_function(Symbol sym) noexcept {
-    const auto& t = functions();
-    return sym.id() < t.size() ? t[sym.id()] : nullptr;
-}
-
-NativeFunction find_function(std::string_view name) noexcept {
-    return find_function(find_symbol(name));
-}
-
-Value call_function(Symbol sym, Args args) {
-    NativeFunction fn = find_function(sym);
-    if (!fn) {
-        // A class's name is also its class function: it answers a new,
-        // uninitialised instance.
-        if (Class* cls = Class::find(sym.name()))
-            return Value(cls->instantiate());
-        return raise_substitute({.gencode = EG_NOFUNC,
-                                 .subcode = 1001,
-                                 .description = "Undefined function",
-                                 .operation = sym.name(),
-                                 .args = args});
-    }
-    Frame frame(sym.name().data(), "", 0, args);
-    try {
-        return fn(args);
-    } catch (const Break&) {
-        throw;
-    } catch (const std::exception& e) {
-        return raise_library_exception(e, sym.name(), args);
-    }
-}
-
-Value call_function(std::string_view name, Args args) {
-    Symbol s = find_symbol(name);
-    if (!s) {
-        std::string op = upper(name);
-        return raise_substitute({.gencode = EG_NOFUNC,
-                                 .subcode = 1001,
-                                 .description = "Undefined function",
-                                 .operation = op,
-                                 .args = args});
-    }
-    return call_function(s, args);
 }
 
 } // namespace kestrel::rt

@@ -9,11 +9,18 @@
 // Reference counts are not atomic: the runtime lives on the GUI thread, like
 // everything above it.
 //
+// Arrays, hashes, blocks and objects are containers: they hold other
+// values, so they can form cycles that counting never frees. Every container
+// is on the collector's list from construction to destruction, and reports
+// what it holds; runtime/collector.h reclaims groups that only hold each
+// other.
+//
 // Arrays are 1-based at the xBase surface. In C++ the `at1`/`set1` accessors
 // take xBase positions (1 = first) and check them; `operator[]` is the plain
 // 0-based C++ view.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -28,6 +35,7 @@
 namespace kestrel::rt {
 
 class Value;
+class Container;
 class Object;
 class Class;
 
@@ -131,6 +139,76 @@ std::uint32_t symbol_count() noexcept;
 std::string upper(std::string_view s);
 
 // ---------------------------------------------------------------------------
+// Containers
+
+class GcVisitor;
+
+namespace detail {
+// The collector's list of containers (newest first), how many there are, and
+// the count at which an automatic collection is due. GUI thread only.
+//
+// The list's links are stored inverted, so that LeakSanitizer does not take
+// the list for a reference: a container nothing holds still shows as a leak.
+extern std::uintptr_t gc_first;
+extern std::size_t gc_tracked;
+extern std::size_t gc_due;
+inline std::uintptr_t gc_hide(const Container* c) noexcept {
+    return ~reinterpret_cast<std::uintptr_t>(c);
+}
+inline Container* gc_unhide(std::uintptr_t link) noexcept {
+    return reinterpret_cast<Container*>(~link);
+}
+// Runs or schedules the collection that became due (runtime/collector.cpp).
+void gc_threshold_passed() noexcept;
+} // namespace detail
+
+// A heap value that holds other Values. It joins the collector's list when
+// made and leaves it when destroyed; in between it must report every Value
+// it holds (gc_traverse) and be able to drop them all (gc_clear). A Value
+// it holds but does not report only keeps its target alive for ever, like
+// any reference from outside; nothing is freed wrongly.
+class Container : public RefCounted {
+public:
+    Container() noexcept : gc_next_(detail::gc_first) {
+        if (Container* next = detail::gc_unhide(gc_next_))
+            next->gc_prev_ = detail::gc_hide(this);
+        detail::gc_first = detail::gc_hide(this);
+        if (++detail::gc_tracked >= detail::gc_due) [[unlikely]]
+            detail::gc_threshold_passed();
+    }
+
+protected:
+    ~Container() override {
+        Container* prev = detail::gc_unhide(gc_prev_);
+        Container* next = detail::gc_unhide(gc_next_);
+        if (prev)
+            prev->gc_next_ = gc_next_;
+        else
+            detail::gc_first = gc_next_;
+        if (next)
+            next->gc_prev_ = gc_prev_;
+        --detail::gc_tracked;
+    }
+
+    // Shows the visitor every Value the container holds.
+    virtual void gc_traverse(GcVisitor& visit) noexcept = 0;
+    // Drops every Value it holds (to NIL, or an empty container).
+    virtual void gc_clear() noexcept = 0;
+
+private:
+    friend class GcVisitor;
+    friend struct Collector;
+
+    Container* gc_next() const noexcept { return detail::gc_unhide(gc_next_); }
+
+    // The collector's scratch count; declared first so that it fills the
+    // padding after the reference count.
+    std::uint32_t gc_refs_ = 0;
+    std::uintptr_t gc_prev_ = detail::gc_hide(nullptr);
+    std::uintptr_t gc_next_;
+};
+
+// ---------------------------------------------------------------------------
 // Heap payloads
 
 // Immutable, binary-safe bytes (embedded NULs are fine). Header and bytes are
@@ -152,7 +230,7 @@ private:
     std::size_t size_;
 };
 
-class Array final : public RefCounted {
+class Array final : public Container {
 public:
     Array() = default;
     explicit Array(std::size_t n);
@@ -197,6 +275,9 @@ public:
     Ref<Array> clone() const;
 
 private:
+    void gc_traverse(GcVisitor& visit) noexcept override;
+    void gc_clear() noexcept override;
+
     std::vector<Value> items_;
 };
 
@@ -227,16 +308,27 @@ private:
 // A code block: a ref-counted callable over a span of Values. A block
 // remembers the function or method it was made in; evaluating it pushes a
 // frame named after that one, "(b)NAME", as xBase shows blocks on the stack.
-class Block : public RefCounted {
+//
+// What a block holds lives in its capture list, where the collector sees it:
+// the code reads (and may assign) captures() at each evaluation, so a
+// capture reassigned between two evaluations is seen by the second.
+class Block : public Container {
 public:
     Block() noexcept;
     virtual Value call(Args args) = 0;
+
+    // The captured values, in the order they were given when the block was
+    // made. Empty for a block that captures nothing.
+    virtual std::span<Value> captures() noexcept { return {}; }
 
     // The frame identity of the maker (see FrameRecord).
     const void* origin() const noexcept { return origin_; }
     std::uint32_t origin_method() const noexcept { return origin_method_; }
 
 private:
+    void gc_traverse(GcVisitor& visit) noexcept final;
+    void gc_clear() noexcept final;
+
     const void* origin_ = nullptr;
     std::uint32_t origin_method_ = 0;
 };
@@ -244,7 +336,7 @@ private:
 // Ordered key -> value map. Keys are strings (case-sensitive), numbers
 // (1 and 1.0 are the same key), dates, logicals or pointers; insertion order
 // is kept and is the iteration order.
-class Hash final : public RefCounted {
+class Hash final : public Container {
 public:
     Hash();
     ~Hash() override;
@@ -268,6 +360,9 @@ public:
     static bool valid_key(const Value& key) noexcept;
 
 private:
+    void gc_traverse(GcVisitor& visit) noexcept override;
+    void gc_clear() noexcept override;
+
     struct Impl;
     std::unique_ptr<Impl> impl_; // opaque so this header stays light
 };
@@ -281,7 +376,8 @@ enum class Type : std::uint8_t {
     Number,
     Date,
     Pointer,
-    // Everything from here on is a RefCounted payload.
+    // Everything from here on is a RefCounted payload, and everything after
+    // String a Container.
     String,
     Array,
     Block,
@@ -415,6 +511,11 @@ public:
         return type_ == Type::String ? static_cast<String*>(u_.r) : nullptr;
     }
     Object* object_ptr() const noexcept;
+    // The container behind an array, block, object or hash; nullptr for
+    // anything else.
+    Container* container_ptr() const noexcept {
+        return type_ > Type::String ? static_cast<Container*>(u_.r) : nullptr;
+    }
     Ref<Array> array_ref() const noexcept { return Ref<Array>(array_ptr()); }
     Ref<Object> object_ref() const noexcept;
 
@@ -516,37 +617,105 @@ inline const Value& Array::operator[](std::size_t i) const noexcept {
 }
 
 // ---------------------------------------------------------------------------
-// Blocks from C++
+// The collector's view of a container
 
-template <class F>
-class FunctionBlock final : public Block {
+// What gc_traverse is given: a container passes it every Value it holds.
+// Only the collector makes one.
+class GcVisitor {
 public:
-    explicit FunctionBlock(F f) : f_(std::move(f)) {}
-    Value call(Args args) override {
-        if constexpr (std::is_invocable_v<F&, Args>) {
-            if constexpr (std::is_void_v<std::invoke_result_t<F&, Args>>) {
-                f_(args);
-                return Value();
-            } else {
-                return Value(f_(args));
-            }
-        } else if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {
-            f_();
-            return Value();
-        } else {
-            return Value(f_());
-        }
+    void operator()(const Value& v) noexcept {
+        if (Container* c = v.container_ptr())
+            reach(*c);
+    }
+    void operator()(std::span<const Value> values) noexcept {
+        for (const Value& v : values)
+            (*this)(v);
     }
 
 private:
-    F f_;
+    friend struct Collector;
+    // The count of a container known to be alive (reachable from outside,
+    // or not to be looked at in this collection).
+    static constexpr std::uint32_t kAlive = 0xFFFFFFFFu;
+    enum class Pass : std::uint8_t { Subtract, Mark };
+    GcVisitor(Pass pass, std::vector<Container*>* stack) noexcept : pass_(pass), stack_(stack) {}
+
+    void reach(Container& c) noexcept {
+        if (c.gc_refs_ == kAlive)
+            return;
+        if (pass_ == Pass::Subtract) {
+            --c.gc_refs_;
+            return;
+        }
+        c.gc_refs_ = kAlive;
+        stack_->push_back(&c);
+    }
+
+    Pass pass_;
+    std::vector<Container*>* stack_;
 };
 
-// A block from any callable taking Args (or nothing) and returning something
-// a Value can be built from.
-template <class F>
-Value make_block(F f) {
-    return Value(Ref<Block>(new FunctionBlock<std::decay_t<F>>(std::move(f))));
+// ---------------------------------------------------------------------------
+// Blocks from C++
+//
+// A block's code is a C++ callable that holds no Value of its own: whatever
+// the block needs to keep (the window it names, an array it fills) is a
+// capture, given to make_block after the code and read back through the
+// Captures the code receives. The code may capture references, pointers and
+// plain numbers; make_block refuses code that owns anything (a Value, a Ref,
+// a string), so that no reference hides from the collector:
+//
+//     make_block([](Args a, Captures c) { return send(c[0], "End"); }, dialog);
+
+// A block's captured values, as its code sees them: c[0] is the first value
+// given to make_block after the code. Assigning one changes the capture.
+using Captures = std::span<Value>;
+
+template <class F, std::size_t N>
+class FunctionBlock final : public Block {
+    static_assert(std::is_trivially_copyable_v<F> && std::is_trivially_destructible_v<F>,
+                  "a block's code may not own a Value, Ref or string: pass it to make_block as a "
+                  "capture and read it from the Captures argument");
+    static_assert(N == 0 || std::is_invocable_v<F&, Args, Captures>,
+                  "a block with captures takes (Args, Captures)");
+
+public:
+    template <class... C>
+    explicit FunctionBlock(F f, C&&... captures)
+        : f_(std::move(f)), captures_{Value(std::forward<C>(captures))...} {}
+
+    Value call(Args args) override {
+        if constexpr (std::is_invocable_v<F&, Args, Captures>)
+            return result(f_, args, Captures(captures_));
+        else if constexpr (std::is_invocable_v<F&, Args>)
+            return result(f_, args);
+        else
+            return result(f_);
+    }
+    std::span<Value> captures() noexcept override { return captures_; }
+
+private:
+    template <class... A>
+    static Value result(F& f, A&&... a) {
+        if constexpr (std::is_void_v<std::invoke_result_t<F&, A...>>) {
+            f(std::forward<A>(a)...);
+            return Value();
+        } else {
+            return Value(f(std::forward<A>(a)...));
+        }
+    }
+
+    F f_;
+    std::array<Value, N> captures_;
+};
+
+// A block from a callable taking (Args, Captures), (Args) or nothing and
+// answering something a Value can be built from (or nothing), with the
+// given values as its captures.
+template <class F, class... C>
+Value make_block(F f, C&&... captures) {
+    return Value(Ref<Block>(new FunctionBlock<std::decay_t<F>, sizeof...(C)>(
+        std::move(f), std::forward<C>(captures)...)));
 }
 
 // A setget block over a C++ variable: evaluated with no argument it answers
@@ -609,27 +778,5 @@ struct Ymd {
 Ymd ymd_from_julian(std::int32_t julian) noexcept;
 // 1 = Sunday ... 7 = Saturday, 0 for the empty date (DoW).
 int day_of_week(std::int32_t julian) noexcept;
-
-// ---------------------------------------------------------------------------
-// Function registry: runtime-visible functions by upper-case name.
-
-using NativeFunction = Value (*)(Args);
-
-// Registers or replaces a function; the name is folded to upper case.
-void register_function(std::string_view name, NativeFunction fn);
-// nullptr when unknown. Lookup ignores case.
-NativeFunction find_function(std::string_view name) noexcept;
-NativeFunction find_function(Symbol sym) noexcept;
-// Calls a function in its own frame. A class name with no function of that
-// name calls the class function (a new instance). An unknown name raises
-// "undefined function" (EG_NOFUNC) and answers the error block's substitute.
-Value call_function(std::string_view name, Args args = {});
-Value call_function(Symbol sym, Args args = {});
-
-// Registers at static-initialisation time:
-//     static const FunctionRegistrar reg_str("STR", &fn_str);
-struct FunctionRegistrar {
-    FunctionRegistrar(std::string_view name, NativeFunction fn) { register_function(name, fn); }
-};
 
 } // namespace kestrel::rt

@@ -276,6 +276,11 @@ HFONT small_caption_font() {
     return system_font(f, small_caption_logfont());
 }
 
+HFONT menu_font() {
+    static HFONT f = nullptr;
+    return system_font(f, menu_logfont());
+}
+
 namespace {
 
 template <class NCM, class Conv>

@@ -47,9 +47,10 @@ LOGFONTW status_logfont();
 LOGFONTW message_logfont();
 LOGFONTW icon_title_logfont();
 
-// The caption font as a handle owned by the system (created on first use,
-// never deleted).
+// The caption and menu fonts as handles owned by the system (created on
+// first use, never deleted).
 HFONT caption_font();
 HFONT small_caption_font();
+HFONT menu_font();
 
 } // namespace kestrel::user

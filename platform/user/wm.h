@@ -294,7 +294,12 @@ bool set_window_pos(Window& w, HWND after, int x, int y, int cx, int cy, UINT fl
 void calc_client(Window& w, const RECT& window_rect, WINDOWPOS* pos);
 // WM_GETMINMAXINFO, pre-filled as DefWindowProc leaves it.
 MINMAXINFO minmax_info(Window& w);
-int ncl_menu_height(const Window& w);
+// The height of a window's menu bar, for its window rectangle now or the
+// one given (in the parent's coordinates), where the bar may wrap.
+int ncl_menu_height(const Window& w, const RECT* window_rect = nullptr);
+// Whether the window cannot be closed from its frame: CS_NOCLOSE, or Close
+// grayed in its system menu.
+bool close_disabled(const Window& w);
 // Unlinks from the parent's child list and links again at `after`.
 void link_window(Window& w, HWND after);
 void unlink_window(Window& w);

@@ -1,4 +1,5 @@
 // The table and work area functions.
+#include "runtime/function.h"
 #include "runtime/lib/dbf.h"
 #include "runtime/lib/text.h"
 #include "runtime/lib/workarea.h"

@@ -1,5 +1,6 @@
 // The key bindings of SetKey.
 #include "runtime/lib/keys.h"
+#include "runtime/function.h"
 
 #include <unordered_map>
 

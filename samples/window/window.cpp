@@ -14,7 +14,6 @@ namespace {
 
 using kestrel::TBrush;
 using kestrel::TWindow;
-using kestrel::rt::Args;
 using kestrel::rt::Value;
 
 constexpr const char* kBackground = "..\\bitmaps\\backgrnd\\beach.bmp";
@@ -49,16 +48,20 @@ void draw_mark(HDC dc, POINT at) {
     DeleteObject(fill);
 }
 
-void say(const Value& wnd, int row, int col, const std::string& text) {
-    // Say( nRow, nCol, cText, nClrFore, nClrBack, oFont, lPixel, lTransparent )
-    kestrel::rt::send(wnd, "Say",
-                      {row, col, text, Value(int(kTextColour)), Value(), Value(), true, true});
+// A line of text in the text colour, over the picture.
+void say(TWindow& wnd, int row, int col, const std::string& text) {
+    wnd.Say({.nRow = row,
+             .nCol = col,
+             .xText = text,
+             .xClrFore = kTextColour,
+             .lPixel = true,
+             .lTransparent = true});
 }
 
-// bPainted: (hDC, cPS, oWnd). Runs inside the window's double buffer, so
-// the text and the marks reach the screen in one piece.
-Value paint(const Scene& scene, Args a) {
-    const Value& wnd = a[2];
+// What the window's paint hook draws. It runs inside the window's double
+// buffer, so the text and the marks reach the screen in one piece.
+void paint(const Scene& scene, HDC dc) {
+    TWindow& wnd = *scene.window;
     say(wnd, 12, 12, "Kestrel: a window with a bitmap brush");
     say(wnd, 12 + kLineHeight, 12, "Click the left button to leave a mark.");
     say(wnd, 12 + 2 * kLineHeight, 12, "Drop files here to list their names.");
@@ -68,59 +71,45 @@ Value paint(const Scene& scene, Args a) {
     size_t first = scene.dropped.size() > kShownDrops ? scene.dropped.size() - kShownDrops : 0;
     for (size_t i = first; i < scene.dropped.size(); ++i)
         say(wnd, row += kLineHeight, 24, scene.dropped[i]);
-    HDC dc = kestrel::value_handle<HDC>(a[0]);
     for (POINT p : scene.marks)
         draw_mark(dc, p);
-    return Value();
 }
 
 int run() {
     Scene scene;
-    // TBrush():New( cStyle, nRGBColor, cBmpFile )
-    Value brush = Value(TBrush::make({Value(), Value(), kBackground}));
-    // TWindow():New( nTop, nLeft, nBottom, nRight, cTitle, nStyle, oMenu,
-    //                oBrush, ..., lPixel )
-    std::vector<Value> args(21);
-    args[0] = kTop;
-    args[1] = kLeft;
-    args[2] = kBottom;
-    args[3] = kRight;
-    args[4] = "Kestrel - TWindow";
-    args[7] = brush;
-    args[20] = true;
-    kestrel::rt::Ref<TWindow> window = TWindow::make(args);
+    kestrel::rt::Ref<TBrush> beach = TBrush::make({.cBmpFile = kBackground});
+    kestrel::rt::Ref<TWindow> window = TWindow::make({.nTop = kTop,
+                                                      .nLeft = kLeft,
+                                                      .nBottom = kBottom,
+                                                      .nRight = kRight,
+                                                      .cTitle = "Kestrel - TWindow",
+                                                      .oBrush = beach,
+                                                      .lPixel = true});
+    // The window holds the brush now.
+    beach->End({});
     if (!window || !window->hwnd())
         return 1;
     scene.window = window.get();
-    Value wnd = Value(window);
-    kestrel::rt::send(brush, "End");
-    kestrel::rt::send(wnd, "_cToolTip", {"Click to leave a mark; drop files to list them"});
+    window->set("cToolTip", "Click to leave a mark; drop files to list them");
 
-    // bLClicked: (nRow, nCol, nKeyFlags, oWnd)
-    Value clicked = kestrel::rt::make_block([&scene](Args a) {
-        scene.marks.push_back(POINT{LONG(a[1].as_int()), LONG(a[0].as_int())});
-        kestrel::rt::send(a[3], "Refresh");
-        return Value();
+    const Value leave_mark = kestrel::block([&scene](int nRow, int nCol) {
+        scene.marks.push_back(POINT{nCol, nRow});
+        scene.window->Refresh({});
     });
-    Value painted = kestrel::rt::make_block([&scene](Args a) { return paint(scene, a); });
-    // bDropFiles: (nRow, nCol, aFiles)
-    Value dropped = kestrel::rt::make_block([&scene](Args a) {
-        if (const kestrel::rt::Array* files = a[2].array_ptr())
+    const Value paint_scene = kestrel::block([&scene](HDC hDC) { paint(scene, hDC); });
+    const Value list_dropped = kestrel::block([&scene](int, int, const Value& aFiles) {
+        if (const kestrel::rt::Array* files = aFiles.array_ptr())
             for (const Value& f : *files)
                 scene.dropped.push_back(f.to_std_string());
         scene.window->Refresh({});
-        return Value();
     });
 
-    // Activate( cShow, bLClicked, bRClicked, , , bPainted, ..., bValid,
-    //           bDropFiles ): runs the program's message loop until the
-    // window is closed.
-    std::vector<Value> show(19);
-    show[0] = "NORMAL";
-    show[1] = clicked;
-    show[5] = painted;
-    show[17] = dropped;
-    kestrel::rt::send(wnd, "Activate", show);
+    // Shows the window and runs the program's message loop until it is
+    // closed.
+    window->Activate({.cShow = "NORMAL",
+                      .bLClicked = leave_mark,
+                      .bPainted = paint_scene,
+                      .bDropFiles = list_dropped});
     return 0;
 }
 

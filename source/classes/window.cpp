@@ -314,16 +314,17 @@ void set_if_given(rt::Object& target, std::string_view member, const Value& v) {
 constexpr int kMdiScrollStep = 20;
 
 Value scroll_client_block(const Value& client, int dx, int dy, bool release_capture) {
-    return rt::make_block([client, dx, dy, release_capture]() {
-        static const Symbol kHWnd = rt::intern("hWnd");
-        const HWND h = value_handle<HWND>(rt::send(client, kHWnd));
-        RECT r{};
-        GetClientRect(h, &r);
-        ScrollWindow(h, dx, dy, &r, &r);
-        if (release_capture)
-            ReleaseCapture();
-        return Value();
-    });
+    return rt::make_block(
+        [dx, dy, release_capture](Args, rt::Captures c) {
+            static const Symbol kHWnd = rt::intern("hWnd");
+            const HWND h = value_handle<HWND>(rt::send(c[0], kHWnd));
+            RECT r{};
+            GetClientRect(h, &r);
+            ScrollWindow(h, dx, dy, &r, &r);
+            if (release_capture)
+                ReleaseCapture();
+        },
+        client);
 }
 
 struct ScrollActions {

@@ -832,8 +832,8 @@ Value TWindow::Destroy(Args) {
     if (const Value on_exit = member(k_bOnExit); on_exit.is_block())
         on_exit.eval();
     // The link up to the window this one belonged to goes last: the window
-    // holds its controls, and a control that kept its window would keep the
-    // whole destroyed graph alive.
+    // holds its controls, and without it the pair goes as soon as the
+    // program lets go of the window, not at the next collection.
     member(k_oWnd) = Value();
     return {};
 }

@@ -1,6 +1,7 @@
 // BMP files as device bitmaps, bitmap sizes and the resource module.
 #include "source/winapi/bitmaps.h"
 
+#include "runtime/function.h"
 #include "runtime/value.h"
 #include "source/winapi/bitmap_state.h"
 #include "source/winapi/dib.h"

@@ -2,6 +2,7 @@
 #include "source/winapi/brushes.h"
 
 #include "runtime/frame.h"
+#include "runtime/function.h"
 #include "runtime/lib/functions.h"
 #include "source/winapi/bitmaps.h"
 #include "source/winapi/draw.h"

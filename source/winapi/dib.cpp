@@ -7,6 +7,7 @@
 #include "source/winapi/dib.h"
 
 #include "platform/gdi/dib.h"
+#include "runtime/function.h"
 #include "runtime/value.h"
 #include "source/winapi/bitmap_state.h"
 #include "source/winapi/gdi_scope.h"

@@ -2,6 +2,7 @@
 // the theme helpers.
 #include "source/winapi/draw.h"
 
+#include "runtime/function.h"
 #include "source/winapi/gdi_scope.h"
 #include "source/winapi/handles.h"
 #include "source/winapi/kit.h"

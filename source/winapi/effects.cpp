@@ -3,6 +3,7 @@
 // of what lies on screen behind a control.
 #include "source/winapi/draw.h"
 
+#include "runtime/function.h"
 #include "source/winapi/gdi_scope.h"
 #include "source/winapi/handles.h"
 #include "source/winapi/kit.h"

@@ -2,6 +2,7 @@
 #include "source/winapi/fonts.h"
 
 #include "runtime/frame.h"
+#include "runtime/function.h"
 #include "source/winapi/gdi_scope.h"
 #include "source/winapi/handles.h"
 #include "source/winapi/kit.h"

@@ -1,6 +1,7 @@
 // The window geometry natives.
 #include "source/winapi/geometry.h"
 
+#include "runtime/function.h"
 #include "runtime/lib/text.h"
 #include "source/winapi/handles.h"
 #include "source/winapi/kit.h"

@@ -2,6 +2,7 @@
 // fill of the folder tabs, bitmap buttons and button bar.
 #include "source/winapi/draw.h"
 
+#include "runtime/function.h"
 #include "source/winapi/handles.h"
 
 #include <algorithm>

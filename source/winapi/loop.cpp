@@ -6,6 +6,8 @@
 #include "source/winapi/handles.h"
 #include "source/winapi/registry.h"
 
+#include "runtime/collector.h"
+
 #include <vector>
 
 namespace kestrel {
@@ -75,6 +77,9 @@ void win_run(HWND app) {
             break;
         deliver(msg, s.accel);
         note_char(msg);
+        // Between messages nothing of the program is half done: the
+        // collection that allocation made due runs here.
+        rt::collect_if_due();
     }
     s.loop_running = false;
     s.app_window = saved;

@@ -1,6 +1,7 @@
 // Palettes, palette bitmaps and the palette-bitmap registry.
 #include "source/winapi/palette.h"
 
+#include "runtime/function.h"
 #include "runtime/value.h"
 #include "source/winapi/bitmap_state.h"
 #include "source/winapi/bitmaps.h"

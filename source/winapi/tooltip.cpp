@@ -3,6 +3,7 @@
 
 #include "source/winapi/handles.h"
 
+#include "runtime/function.h"
 #include "runtime/value.h"
 
 #include <win32/commctrl.h>

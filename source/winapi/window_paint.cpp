@@ -2,6 +2,7 @@
 #include "source/winapi/window_paint.h"
 
 #include "runtime/frame.h"
+#include "runtime/function.h"
 #include "source/winapi/gdi_scope.h"
 #include "source/winapi/geometry.h"
 #include "source/winapi/handles.h"

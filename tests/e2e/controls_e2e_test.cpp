@@ -4,6 +4,7 @@
 // the headless driver draws for the same dialog.
 #include "platform/user/dialog/template_bytes.h"
 #include "platform/user/testing.h"
+#include "support/report_pipe.h"
 #include "support/shell.h"
 #include "support/xscreen.h"
 

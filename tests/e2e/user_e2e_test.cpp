@@ -3,6 +3,7 @@
 // screen shows (ImageMagick's import) is what the headless driver renders
 // for the same program.
 #include "platform/user/testing.h"
+#include "support/report_pipe.h"
 #include "support/shell.h"
 #include "support/xscreen.h"
 
@@ -28,18 +29,9 @@ namespace {
 namespace t = kestrel::user::testing;
 using kestrel::test::host_origin;
 using kestrel::test::read_line;
-using kestrel::test::shell_output;
-using kestrel::test::tool_installed;
+using kestrel::test::report;
 
 constexpr SIZE kScreen{400, 300};
-int g_report = -1; // where the program under test writes what it got
-
-void report(const std::string& line) {
-    if (g_report >= 0) {
-        std::string l = line + "\n";
-        (void)!::write(g_report, l.data(), l.size());
-    }
-}
 
 LRESULT CALLBACK scene_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
@@ -97,29 +89,9 @@ Scene build_scene() {
     return s;
 }
 
-// The program under test, in a child process on the sdl driver.
-[[noreturn]] void run_program(int fd) {
-    g_report = fd;
-    ::setenv("KESTREL_DISPLAY", "sdl", 1);
-    ::setenv("KESTREL_SCREEN", "400x300", 1);
-    Scene s = build_scene();
-    SetTimer(s.top, 1, 300, nullptr); // "ready" once painted and shown
-    SetTimer(nullptr, 0, 20000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(1); });
-    MSG m;
-    while (GetMessageW(&m, nullptr, 0, 0) > 0) {
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-    }
-    report("quit " + std::to_string(m.wParam));
-    ::close(fd);
-    ::_exit(0);
-}
-
 TEST(EndToEnd, ClickAndKeyArriveAndTheScreenMatchesHeadless) {
-    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no $DISPLAY";
-    if (!tool_installed("xdotool") || !tool_installed("import"))
-        GTEST_SKIP() << "xdotool or ImageMagick missing";
+    if (const char* why = kestrel::test::why_no_x())
+        GTEST_SKIP() << why;
 
     // What the headless driver shows for the same program, and where the
     // child window is on that screen.
@@ -135,17 +107,14 @@ TEST(EndToEnd, ClickAndKeyArriveAndTheScreenMatchesHeadless) {
             expected[static_cast<std::size_t>(y) * kScreen.cx + x] = frame.pixel(x, y) & 0xffffff;
     t::shutdown();
 
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    pid_t pid = ::fork();
+    int from = -1;
+    pid_t pid = kestrel::test::start_reporting_child(from, [](int fd) {
+        kestrel::test::run_program_on_sdl(
+            fd, "400x300", [] { return build_scene().top; }, 20000);
+    });
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(fds[0]);
-        run_program(fds[1]);
-    }
-    ::close(fds[1]);
     std::string pending, line;
-    ASSERT_TRUE(read_line(fds[0], pending, line, 20000)) << "the program did not start";
+    ASSERT_TRUE(read_line(from, pending, line, 20000)) << "the program did not start";
     ASSERT_EQ(line, "ready");
 
     POINT origin{};
@@ -153,16 +122,16 @@ TEST(EndToEnd, ClickAndKeyArriveAndTheScreenMatchesHeadless) {
     kestrel::test::XScreen screen(kScreen, origin);
     ASSERT_TRUE(screen.grab());
     screen.click(target);
-    ASSERT_TRUE(read_line(fds[0], pending, line, 10000)) << "no click arrived";
+    ASSERT_TRUE(read_line(from, pending, line, 10000)) << "no click arrived";
     EXPECT_EQ(line, "down 7 9");
     screen.key("q");
-    ASSERT_TRUE(read_line(fds[0], pending, line, 10000)) << "no key arrived";
+    ASSERT_TRUE(read_line(from, pending, line, 10000)) << "no key arrived";
     EXPECT_EQ(line, "char " + std::to_string('q'));
-    ASSERT_TRUE(read_line(fds[0], pending, line, 10000));
+    ASSERT_TRUE(read_line(from, pending, line, 10000));
     EXPECT_EQ(line, "quit 0");
     int status = 0;
     ::waitpid(pid, &status, 0);
-    ::close(fds[0]);
+    ::close(from);
 
     const int differ = screen.differences(expected);
     EXPECT_EQ(differ, 0) << "pixels that differ from the headless rendering";

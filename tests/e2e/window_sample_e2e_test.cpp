@@ -34,9 +34,9 @@
 
 namespace {
 
+using kestrel::test::eventually;
 using kestrel::test::host_origin;
 using kestrel::test::shell_output;
-using kestrel::test::tool_installed;
 using kestrel::test::XScreen;
 
 namespace t = kestrel::user::testing;
@@ -52,18 +52,6 @@ constexpr std::uint32_t kMark = 0xff0000;
 constexpr std::uint32_t kText = 0x000080; // the sample's text colour
 // Where the sample lists dropped files, in its client area.
 constexpr RECT kDropList{12, 92, 400, 132};
-
-// Waits up to `ms` for `done`, trying every 100 ms.
-bool eventually(int ms, const std::function<bool()>& done) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-}
 
 // Where the client area starts and where the close box is, on the screen:
 // the same window laid out by the headless driver, the close box found by
@@ -101,10 +89,8 @@ Geometry sample_geometry() {
 class WindowSampleEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no $DISPLAY";
-        if (!tool_installed("xdotool") || !tool_installed("import"))
-            GTEST_SKIP() << "xdotool or ImageMagick missing";
+        if (const char* why = kestrel::test::why_no_x())
+            GTEST_SKIP() << why;
         g_ = sample_geometry();
         ASSERT_GE(g_.close.x, 0) << "no close box on the caption";
         std::ifstream in(fs::path(KESTREL_SAMPLES_DIR) / ".." / "bitmaps" / "backgrnd" /

@@ -1,23 +1,49 @@
-// The X side of the end-to-end tests: where the sdl driver's host window
-// is, its pixels as the X server shows them (ImageMagick's import), input
-// through xdotool, and lines a program under test reports on a pipe.
+// The X side of the end-to-end tests: whether they can run, where the sdl
+// driver's host window is, its pixels as the X server shows them
+// (ImageMagick's import), and input through xdotool.
 #pragma once
 
 #include "support/shell.h"
 
 #include <win32/windef.h>
 
-#include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kestrel::test {
+
+// Why the end-to-end tests cannot run here (no X server, or xdotool or
+// ImageMagick missing), or nullptr when they can.
+inline const char* why_no_x() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return "no $DISPLAY";
+    if (!tool_installed("xdotool") || !tool_installed("import"))
+        return "xdotool or ImageMagick missing";
+    return nullptr;
+}
+
+// Waits up to `ms` for `done`, trying every 100 ms.
+inline bool eventually(int ms, const std::function<bool()>& done) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
 
 // The host window's position on the X screen.
 inline bool host_origin(POINT& origin) {
@@ -72,6 +98,16 @@ public:
             }
         return differ;
     }
+    // Pixels of `r` unlike `expected`, the row-major 0xRRGGBB picture of
+    // that rectangle.
+    int differences(RECT r, const std::vector<std::uint32_t>& expected) const {
+        int differ = 0;
+        std::size_t i = 0;
+        for (LONG y = r.top; y < r.bottom; ++y)
+            for (LONG x = r.left; x < r.right; ++x)
+                differ += pixel(POINT{x, y}) != expected[i++];
+        return differ;
+    }
     // `p` on the X screen.
     POINT on_x(POINT p) const { return POINT{origin_.x + p.x, origin_.y + p.y}; }
     // Pixels of `colour` in `r`.
@@ -90,6 +126,12 @@ public:
                      " mouseup 1");
     }
     void key(const std::string& names) const { shell_output("xdotool key " + names); }
+    // The screen as a PNG, for looking at.
+    void save_png(const std::string& path) const {
+        shell_output("import -window root -crop " + std::to_string(size_.cx) + "x" +
+                     std::to_string(size_.cy) + "+" + std::to_string(origin_.x) + "+" +
+                     std::to_string(origin_.y) + " +repage " + path + " 2>/dev/null");
+    }
 
 private:
     std::string at(POINT p) const {
@@ -112,26 +154,5 @@ private:
     POINT origin_;
     std::vector<unsigned char> rgb_;
 };
-
-// A line the program wrote on `fd`, waiting at most `ms` for it; `pending`
-// keeps what came after it.
-inline bool read_line(int fd, std::string& pending, std::string& line, int ms) {
-    for (;;) {
-        auto nl = pending.find('\n');
-        if (nl != std::string::npos) {
-            line = pending.substr(0, nl);
-            pending.erase(0, nl + 1);
-            return true;
-        }
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, ms) <= 0)
-            return false;
-        char buf[256];
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n <= 0)
-            return false;
-        pending.append(buf, static_cast<std::size_t>(n));
-    }
-}
 
 } // namespace kestrel::test

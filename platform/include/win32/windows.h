@@ -1,5 +1,4 @@
-// The one header Win32 code includes. Each platform module adds its own
-// header here as it arrives.
+// The one header Win32 code includes: every platform module's public header.
 #pragma once
 
 #include <win32/shellapi.h>

@@ -145,6 +145,7 @@ typedef BOOL(CALLBACK* PROPENUMPROCW)(HWND, LPCWSTR, HANDLE);
 #define WM_MENUCHAR 0x0120
 #define WM_ENTERIDLE 0x0121
 #define WM_MENURBUTTONUP 0x0122
+#define WM_MENUCOMMAND 0x0126
 #define WM_UNINITMENUPOPUP 0x0125
 #define WM_CHANGEUISTATE 0x0127
 #define WM_UPDATEUISTATE 0x0128
@@ -1267,5 +1268,7 @@ WINUSERAPI BOOL WINAPI SubtractRect(LPRECT lprcDst, const RECT* lprcSrc1, const 
 #include <win32/winuser_dlg.h>
 // The system controls and the scroll bars.
 #include <win32/winuser_ctl.h>
+// Menus.
+#include <win32/winuser_menu.h>
 // The list box and the combo box.
 #include <win32/winuser_lists.h>

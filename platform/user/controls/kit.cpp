@@ -6,6 +6,7 @@ void register_controls() {
     register_button();
     register_static();
     register_scrollbar();
+    register_edit();
     register_listbox();
     register_combobox();
 }

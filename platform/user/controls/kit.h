@@ -12,12 +12,13 @@
 
 namespace kestrel::user::controls {
 
-// Makes the BUTTON, STATIC, SCROLLBAR, LISTBOX and COMBOBOX classes (they
-// go with every reset of the window system).
+// Makes the BUTTON, STATIC, SCROLLBAR, EDIT, LISTBOX and COMBOBOX classes
+// (they go with every reset of the window system).
 void register_controls();
 void register_button();
 void register_static();
 void register_scrollbar();
+void register_edit();
 void register_listbox();
 void register_combobox();
 // Registers one system class (global, with the arrow cursor) unless it is

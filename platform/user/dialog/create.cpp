@@ -10,12 +10,10 @@
 #include <string>
 
 namespace kestrel::user::dialog {
-namespace {
 
-// A template handed over by address alone. Memory from GlobalAlloc has a
-// known end and is read no further; other memory is the caller's own
-// structure, read as Win32 reads it, up to the largest template a resource
-// can hold.
+// Memory from GlobalAlloc has a known end and is read no further; other
+// memory is the caller's own structure, read as Win32 reads it, up to the
+// largest template a resource can hold.
 constexpr std::size_t kUnboundedTemplate = 0x10000;
 
 std::span<const BYTE> template_bytes(const void* p) {
@@ -26,6 +24,8 @@ std::span<const BYTE> template_bytes(const void* p) {
     }
     return {bytes, kUnboundedTemplate};
 }
+
+namespace {
 
 HFONT template_font(const DialogTemplate& t) {
     LOGFONTW lf{};
@@ -60,7 +60,7 @@ std::u16string title_text(const NameOrOrdinal& n) {
 RECT window_rect(const DialogTemplate& t, DWORD style, DWORD exstyle, HWND owner, SIZE base) {
     RECT client = map_units(RECT{0, 0, t.cx, t.cy}, base);
     RECT frame = client;
-    AdjustWindowRectEx(&frame, style, FALSE, exstyle);
+    AdjustWindowRectEx(&frame, style, !t.menu.empty() && !(style & WS_CHILD), exstyle);
     int w = frame.right - frame.left;
     int h = frame.bottom - frame.top;
     RECT pos = map_units(RECT{t.x, t.y, 0, 0}, base);
@@ -144,11 +144,18 @@ HWND create_dialog(std::span<const BYTE> bytes, HINSTANCE inst, HWND owner, DLGP
     RECT r = window_rect(*t, style, exstyle, owner, pending.state.base);
     std::u16string cls = t->cls.empty() ? std::u16string(u"#32770") : class_name(t->cls);
 
+    // The menu the template names comes from the dialog's module.
+    HMENU menu = nullptr;
+    if (!t->menu.empty() && !(style & WS_CHILD))
+        menu = LoadMenuW(inst, t->menu.has_ordinal ? MAKEINTRESOURCEW(t->menu.ordinal)
+                                                   : t->menu.name.c_str());
     set_pending(&pending);
     HWND dlg = CreateWindowExW(exstyle, cls.c_str(), t->title.c_str(), style, r.left, r.top,
-                               r.right - r.left, r.bottom - r.top, owner, nullptr, inst, nullptr);
+                               r.right - r.left, r.bottom - r.top, owner, menu, inst, nullptr);
     take_pending(); // unused when the class never reached DefDlgProc
     if (!dlg) {
+        if (menu)
+            DestroyMenu(menu);
         if (pending.state.owns_font)
             DeleteObject(pending.state.font);
         return nullptr;

@@ -34,6 +34,10 @@ DialogState* state_of(HWND dlg);
 // Makes the record for a window that just became a dialog.
 DialogState& attach_state(HWND dlg);
 void drop_state(HWND dlg);
+// The bytes of a template handed over by address alone (dialog and menu
+// templates): a GlobalAlloc block's own size, else at most 64 KiB.
+std::span<const BYTE> template_bytes(const void* p);
+
 // Forgets every dialog (the window system was started afresh, and window
 // handles begin again from the start).
 void reset_dialogs();

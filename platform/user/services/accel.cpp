@@ -5,6 +5,7 @@
 #include "platform/kernel/thread.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kestrel::user::services {
@@ -41,6 +42,48 @@ bool matches(const ACCEL& a, const MSG& m) {
     if (m.message != WM_CHAR && m.message != WM_SYSCHAR)
         return false;
     return a.key == static_cast<WORD>(m.wParam) && ((a.fVirt & FALT) != 0) == alt;
+}
+
+// Where a command sits in a menu: the popups from the bar down to the one
+// that holds it, each with its position in its parent.
+using PopupChain = std::vector<std::pair<HMENU, int>>;
+
+bool find_command(HMENU m, UINT cmd, PopupChain& chain, int depth) {
+    const int n = GetMenuItemCount(m);
+    for (int i = 0; i < n; ++i) {
+        HMENU sub = GetSubMenu(m, i);
+        if (!sub) {
+            if (GetMenuItemID(m, i) == cmd)
+                return true;
+            continue;
+        }
+        chain.emplace_back(sub, i);
+        if (depth < 32 && find_command(sub, cmd, chain, depth + 1))
+            return true;
+        chain.pop_back();
+    }
+    return false;
+}
+
+// A command of the window's menu is announced as if the menu opened
+// (unless the window is disabled or the mouse is captured), and does not
+// fire while its item is disabled or the window is minimised.
+bool menu_lets_command(HWND hwnd, UINT cmd) {
+    HMENU bar = GetMenu(hwnd);
+    PopupChain chain;
+    if (!bar || !find_command(bar, cmd, chain, 0))
+        return true;
+    if (IsWindowEnabled(hwnd) && !GetCapture()) {
+        SendMessageW(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
+        for (const auto& [sub, pos] : chain)
+            if (IsWindow(hwnd))
+                SendMessageW(hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub),
+                             MAKELPARAM(pos, FALSE));
+    }
+    if (!IsWindow(hwnd) || IsIconic(hwnd))
+        return false;
+    UINT state = GetMenuState(bar, cmd, MF_BYCOMMAND);
+    return state == static_cast<UINT>(-1) || !(state & (MF_GRAYED | MF_DISABLED));
 }
 
 } // namespace
@@ -129,7 +172,7 @@ int WINAPI TranslateAcceleratorW(HWND hwnd, HACCEL table, LPMSG msg) {
             continue;
         if (a.cmd >= kFirstSystemCommand)
             SendMessageW(hwnd, WM_SYSCOMMAND, a.cmd, 0);
-        else
+        else if (menu_lets_command(hwnd, a.cmd))
             SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(a.cmd, 1), 0);
         return 1;
     }

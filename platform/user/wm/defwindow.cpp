@@ -22,7 +22,7 @@ look::NcLayout layout_of(const Window& w) {
 RECT client_from_window(const Window& w, const RECT& window_rect) {
     if (w.style & WS_MINIMIZE)
         return RECT{window_rect.left, window_rect.top, window_rect.left, window_rect.top};
-    int menu = ncl_menu_height(w);
+    int menu = ncl_menu_height(w, &window_rect);
     RECT in = look::nc_insets(w.style, w.exstyle, menu > 0, menu ? menu : look::kMenuBar, true);
     RECT r{window_rect.left + in.left, window_rect.top + in.top, window_rect.right - in.right,
            window_rect.bottom - in.bottom};
@@ -251,12 +251,16 @@ LRESULT nc_button_down(Window& w, WPARAM hit, LPARAM lp) {
     case HTCLOSE:
     case HTMINBUTTON:
     case HTMAXBUTTON:
+        if (hit == HTCLOSE && close_disabled(w))
+            return 0;
         begin_nc_track(w, static_cast<int>(hit), pt);
         return 0;
     case HTMENU:
         send(h, WM_SYSCOMMAND, SC_MOUSEMENU + HTMENU, lp);
         return 0;
     case HTSYSMENU:
+        if (w.style & WS_SYSMENU)
+            send(h, WM_SYSCOMMAND, SC_MOUSEMENU + HTSYSMENU, lp);
         return 0;
     default:
         return 0;
@@ -418,7 +422,7 @@ LRESULT def_window_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool unicode) {
     case WM_SYSKEYDOWN:
         if (wp == VK_F4 && (HIWORD(lp) & KF_ALTDOWN)) {
             Window* top = top_level_of(*w);
-            if (top && !(HIWORD(lp) & KF_REPEAT))
+            if (top && !(HIWORD(lp) & KF_REPEAT) && !close_disabled(*top))
                 post(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
             alt_tap_key = 0;
             return 0;

@@ -80,13 +80,22 @@ bool really_visible(const Window& w) {
     return cur != nullptr;
 }
 
-int ncl_menu_height(const Window& w) {
+int ncl_menu_height(const Window& w, const RECT* window_rect) {
     if (is_child(w) || w.id == 0)
         return 0;
     const MenuBarCallbacks& callbacks = menu_bar_callbacks();
-    if (callbacks.height)
-        return callbacks.height(w.handle, reinterpret_cast<HMENU>(w.id));
-    return look::kMenuBar;
+    if (!callbacks.height)
+        return look::kMenuBar;
+    RECT wr = window_rect ? *window_rect : window_rect_screen(w);
+    RECT bar = look::nc_layout(wr, w.style, w.exstyle, true).menu;
+    return callbacks.height(w.handle, reinterpret_cast<HMENU>(w.id), bar.right - bar.left);
+}
+
+bool close_disabled(const Window& w) {
+    if (w.cls->style & CS_NOCLOSE)
+        return true;
+    const MenuBarCallbacks& callbacks = menu_bar_callbacks();
+    return callbacks.close_disabled && callbacks.close_disabled(w.handle);
 }
 
 namespace {

@@ -64,6 +64,7 @@ void chars_to_ansi(LPMSG m) {
 
 LRESULT call_translated(LONG_PTR proc, bool proc_unicode, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
+    case EM_REPLACESEL:
     case WM_SETTEXT:
         if (!lp)
             return call_raw(proc, h, msg, wp, lp);
@@ -98,6 +99,41 @@ LRESULT call_translated(LONG_PTR proc, bool proc_unicode, HWND h, UINT msg, WPAR
         std::memcpy(reinterpret_cast<char16_t*>(lp), w.data(), n * sizeof(char16_t));
         reinterpret_cast<char16_t*>(lp)[n] = 0;
         return static_cast<LRESULT>(n);
+    }
+    case EM_GETLINE: {
+        // The first WORD of the buffer holds its size in the caller's
+        // characters; the line comes back without a terminator.
+        if (!lp)
+            return call_raw(proc, h, msg, wp, lp);
+        WORD cap;
+        std::memcpy(&cap, reinterpret_cast<void*>(lp), sizeof cap);
+        const std::size_t room = std::max<std::size_t>(cap, 1) * 2 + 2;
+        if (proc_unicode) {
+            std::u16string buf(room, u'\0');
+            const auto ask = static_cast<WORD>(std::min<std::size_t>(room - 1, 0xFFFF));
+            std::memcpy(buf.data(), &ask, sizeof ask);
+            const auto got = static_cast<std::size_t>(std::max<LRESULT>(
+                0, call_raw(proc, h, msg, wp, reinterpret_cast<LPARAM>(buf.data()))));
+            const std::string a = wide_to_ansi(std::u16string_view(buf.data(), got));
+            const std::size_t n = std::min<std::size_t>(a.size(), cap);
+            std::memcpy(reinterpret_cast<char*>(lp), a.data(), n);
+            return static_cast<LRESULT>(n);
+        }
+        std::string buf(room, '\0');
+        const auto ask = static_cast<WORD>(std::min<std::size_t>(room - 1, 0xFFFF));
+        std::memcpy(buf.data(), &ask, sizeof ask);
+        const auto got = static_cast<std::size_t>(
+            std::max<LRESULT>(0, call_raw(proc, h, msg, wp, reinterpret_cast<LPARAM>(buf.data()))));
+        const std::u16string w = ansi_to_wide(std::string_view(buf.data(), got));
+        const std::size_t n = std::min<std::size_t>(w.size(), cap);
+        std::memcpy(reinterpret_cast<char16_t*>(lp), w.data(), n * sizeof(char16_t));
+        return static_cast<LRESULT>(n);
+    }
+    case EM_SETPASSWORDCHAR:
+        return call_raw(proc, h, msg, wp ? convert_char(wp, proc_unicode) : 0, lp);
+    case EM_GETPASSWORDCHAR: {
+        const LRESULT c = call_raw(proc, h, msg, wp, lp);
+        return c ? static_cast<LRESULT>(convert_char(static_cast<WPARAM>(c), !proc_unicode)) : 0;
     }
     case WM_NCCREATE:
     case WM_CREATE: {

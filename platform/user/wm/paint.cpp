@@ -146,7 +146,7 @@ void nc_paint(Window& w, HRGN) {
     if (user_state().tracking && user_state().tracking->hwnd == h &&
         user_state().tracking->over_button)
         st.pressed = user_state().tracking->pressed_button;
-    st.close_disabled = (w.cls->style & CS_NOCLOSE) != 0;
+    st.close_disabled = close_disabled(w);
     st.vscroll = own_scroll_shown(w, true);
     st.hscroll = own_scroll_shown(w, false);
     look::paint_nonclient(dc, layout, st);

@@ -1,5 +1,6 @@
 // Creating and destroying windows, and what a window holds: longs, text and
 // properties.
+#include "platform/user/menu_bar.h"
 #include "platform/user/wm.h"
 
 #include <win32/winerror.h>
@@ -259,6 +260,9 @@ void destroy_tree(HWND h) {
     }
     if (lookup_window(h))
         send(h, WM_NCDESTROY, 0, 0);
+    // A window's menu bar and system menu are destroyed with it.
+    if (const MenuBarCallbacks& callbacks = menu_bar_callbacks(); callbacks.destroyed)
+        callbacks.destroyed(h);
     if (lookup_window(h))
         free_window(h);
 }

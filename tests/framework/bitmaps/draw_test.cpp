@@ -2,6 +2,7 @@
 // transparent key, the grey formula, alpha blending, stretched raster
 // operations, halftone resizing and the effects.
 #include "framework/bitmaps/canvas.h"
+#include "runtime/function.h"
 #include "runtime/value.h"
 #include "source/state.h"
 #include "source/winapi/bitmaps.h"

@@ -7,6 +7,10 @@
 #include "source/winapi/handles.h"
 #include "source/winapi/registry.h"
 
+#include "runtime/function.h"
+
+#include <string>
+
 namespace kestrel::test {
 namespace {
 
@@ -48,6 +52,55 @@ TEST_F(EventTest, InitDialogGetsTheDialogHandleAndTheLoopFlagIsSet) {
     EXPECT_TRUE(seen[1].logical());
     EXPECT_FALSE(loop_running());
     EXPECT_TRUE(registry_state().modal.empty());
+}
+
+// DIALOGBOXINDIRECT copies the whole template, however long (a template cut
+// to 16 bits of length would be read past its end), and answers the result
+// ENDDIALOG gave in 16 bits.
+TEST_F(EventTest, DialogBoxIndirectRunsTheWholeTemplateAndAnswersSixteenBits) {
+    struct Case {
+        const char* what;
+        std::size_t title; // characters of caption
+        std::int64_t ends_with;
+        std::int64_t result;
+    };
+    const Case cases[] = {
+        {"a short template", 0, 77, 77},
+        {"a template past 64 KiB", 40000, 5, 5},
+        {"the failure value", 3, -1, 65535},
+        {"a result past 16 bits", 3, 0x12345, 0x2345},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The template up to its class, then the caption.
+        std::vector<WORD> t = EventTest::dialog_template(kPopup);
+        t.resize(11);
+        t.insert(t.end(), c.title, WORD('A'));
+        t.push_back(0);
+        rt::Ref<Recorder> dlg = Recorder::make();
+        int caption = -1;
+        hook("HandleEvent", [&](Recorder&, rt::Args a) -> V {
+            if (a[0].as_int() != WM_INITDIALOG)
+                return {};
+            caption = GetWindowTextLengthA(value_handle<HWND>(a[2]));
+            rt::call_function("ENDDIALOG", {a[2], V(c.ends_with)});
+            return true;
+        });
+        const std::string bytes(reinterpret_cast<const char*>(t.data()), t.size() * sizeof(WORD));
+        const V r =
+            rt::call_function("DIALOGBOXINDIRECT", {V(0), V(bytes), V(0), dlg->self_value()});
+        EXPECT_EQ(r.as_int(), c.result);
+        EXPECT_EQ(caption, static_cast<int>(c.title));
+        EXPECT_FALSE(loop_running());
+        EXPECT_TRUE(registry_state().modal.empty());
+    }
+    // An empty template runs nothing.
+    calls().clear();
+    rt::Ref<Recorder> dlg = Recorder::make();
+    EXPECT_EQ(
+        rt::call_function("DIALOGBOXINDIRECT", {V(0), V(""), V(0), dlg->self_value()}).as_int(), 0);
+    EXPECT_TRUE(calls().empty());
+    EXPECT_FALSE(loop_running());
 }
 
 TEST_F(EventTest, ModalProcedureAnswers) {

@@ -6,6 +6,7 @@
 #include "source/winapi/handles.h"
 #include "source/winapi/registry.h"
 
+#include "runtime/collector.h"
 #include "runtime/error.h"
 #include "runtime/object.h"
 
@@ -311,6 +312,39 @@ TEST_F(EventTest, PostedMessagesReachTheObjectThroughTheLoop) {
     ASSERT_EQ(calls_to("KeyChar").size(), 1u);
     EXPECT_EQ(last_char(), 0x41);
     EXPECT_FALSE(loop_running());
+}
+
+// Handlers run inside a send, where nothing is collected; the loop collects
+// between messages once the garbage has grown past the threshold.
+TEST_F(EventTest, TheLoopCollectsBetweenMessagesOnceACollectionIsDue) {
+    rt::Ref<Recorder> w = window();
+    rt::collect();
+    const std::size_t threshold = rt::collect_threshold();
+    rt::set_collect_threshold(500);
+    const std::size_t settled = rt::tracked_count();
+    std::vector<std::size_t> at_start;
+    int left = 20;
+    hook("Command", [&](Recorder&, rt::Args) {
+        at_start.push_back(rt::tracked_count());
+        for (int i = 0; i < 300; ++i) {
+            V a = V::array(1);
+            a.array_ptr()->set1(1, a);
+        }
+        if (--left)
+            PostMessageA(w->hwnd(), WM_COMMAND, 1, 0);
+        else
+            PostQuitMessage(0);
+        return V(0);
+    });
+    PostMessageA(w->hwnd(), WM_COMMAND, 1, 0);
+    win_run();
+    rt::set_collect_threshold(threshold);
+    // 6 000 cycles were made; no message began with more than the threshold
+    // and one message's worth of them.
+    ASSERT_EQ(at_start.size(), 20u);
+    for (std::size_t n : at_start)
+        EXPECT_LT(n, settled + 500 + 300 + 50);
+    rt::collect();
 }
 
 TEST_F(EventTest, SysRefreshMeetsQuitWhileWinRunRuns) {

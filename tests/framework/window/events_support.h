@@ -51,10 +51,12 @@ inline std::string call_text(std::string_view name, rt::Args a, std::size_t from
 
 // A block that writes its call into the journal and answers `answer`.
 inline rt::Value recording_block(const std::string& name, const rt::Value& answer = {}) {
-    return rt::make_block([name, answer](rt::Args a) {
-        journal().push_back(call_text(name, a));
-        return answer;
-    });
+    return rt::make_block(
+        [](rt::Args a, rt::Captures c) {
+            journal().push_back(call_text(c[0].str(), a));
+            return c[1];
+        },
+        name, answer);
 }
 
 // A class of the root whose methods write themselves down (the receiver
@@ -66,10 +68,11 @@ inline rt::Class& recording_class(std::string_view name, const std::vector<std::
         if (c.data_index(d) < 0)
             c.add_data(d);
     for (const std::string& m : methods)
-        c.add_block_method(m, rt::make_block([m](rt::Args a) {
-                               journal().push_back(call_text(m, a, 1));
-                               return rt::Value();
-                           }));
+        c.add_block_method(m, rt::make_block(
+                                  [](rt::Args a, rt::Captures name) {
+                                      journal().push_back(call_text(name[0].str(), a, 1));
+                                  },
+                                  m));
     return c;
 }
 

@@ -291,13 +291,14 @@ TEST_F(WindowProgram, EachKindOfInputReachesItsBlock) {
     const HWND h = w->hwnd();
     std::vector<std::string> calls;
     auto recorder = [&calls](const std::string& name, std::size_t shown) {
-        return rt::make_block([&calls, name, shown](Args a) {
-            std::string s = name + "(";
-            for (std::size_t i = 0; i < shown; ++i)
-                s += (i ? "," : "") + std::to_string(a[i].as_int());
-            calls.push_back(s + ")");
-            return Value();
-        });
+        return rt::make_block(
+            [&calls, shown](Args a, rt::Captures name) {
+                std::string s = name[0].to_std_string() + "(";
+                for (std::size_t i = 0; i < shown; ++i)
+                    s += (i ? "," : "") + std::to_string(a[i].as_int());
+                calls.push_back(s + ")");
+            },
+            name);
     };
     const struct {
         TWindow::Slot slot;
@@ -384,16 +385,19 @@ TEST_F(WindowProgram, TabWalksTheControlsAndTheWindowKeepsTheOneTheUserLeft) {
                         parent->self_value());
         ASSERT_TRUE(c && c->hwnd());
         const std::string name = "c" + std::to_string(i);
-        c->member(TWindow::k_bGotFocus) = rt::make_block([&events, name, c = c.get()](Args a) {
-            EXPECT_EQ(a[0].object_ptr(), c);
-            events.push_back("got " + name);
-            return Value();
-        });
-        c->member(TWindow::k_bLostFocus) = rt::make_block([&events, name](Args a) {
-            const HWND to = value_handle<HWND>(a[1]);
-            events.push_back("lost " + name + " to " + (to ? "a window" : "none"));
-            return Value();
-        });
+        c->member(TWindow::k_bGotFocus) = rt::make_block(
+            [&events](Args a, rt::Captures held) {
+                EXPECT_EQ(a[0].object_ptr(), held[1].object_ptr());
+                events.push_back("got " + held[0].to_std_string());
+            },
+            name, c);
+        c->member(TWindow::k_bLostFocus) = rt::make_block(
+            [&events](Args a, rt::Captures held) {
+                const HWND to = value_handle<HWND>(a[1]);
+                events.push_back("lost " + held[0].to_std_string() + " to " +
+                                 (to ? "a window" : "none"));
+            },
+            name);
         rt::send(parent->self_value(), "AddControl", {c->self_value()});
         controls.push_back(c->hwnd());
     }

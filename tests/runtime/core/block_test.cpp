@@ -76,7 +76,7 @@ TEST_F(BlockTest, EvalOfANonBlockRaises) {
 TEST_F(BlockTest, BlocksKeepWhatTheyCaptureAlive) {
     Value captured = Value::array({1, 2, 3});
     Array* raw = captured.array_ptr();
-    Value blk = make_block([captured] { return captured.len(); });
+    Value blk = make_block([](Args, Captures c) { return c[0].len(); }, captured);
     captured = Value();
     EXPECT_EQ(raw->ref_count(), 1u);
     EXPECT_EQ(blk().as_int(), 3);

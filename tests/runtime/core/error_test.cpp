@@ -57,7 +57,7 @@ TEST_F(ErrorTest, BlockAnswersFollowTheProtocol) {
         {".T. without CanRetry fails", true, true, false, Value()},
     };
     for (const Case& c : cases) {
-        set_error_block(make_block([answer = c.answer](Args) { return answer; }));
+        set_error_block(make_block([](Args, Captures answer) { return answer[0]; }, c.answer));
         Flaky op{1, 0, c.what.starts_with(".T. without") ? false : true};
         ErrorInfo info{
             .gencode = EG_OPEN, .can_default = c.can_default, .can_substitute = c.can_substitute};
@@ -73,11 +73,13 @@ TEST_F(ErrorTest, BlockAnswersFollowTheProtocol) {
 TEST_F(ErrorTest, RetryCountsTries) {
     // {|e| e:Tries < 3}: the third failure takes the default.
     Value tries = Value::array();
-    set_error_block(make_block([tries](Args a) {
-        const int n = object_cast<Error>(a[0])->tries();
-        tries.array_ptr()->push_back(n);
-        return n < 3;
-    }));
+    set_error_block(make_block(
+        [](Args a, Captures seen) {
+            const int n = object_cast<Error>(a[0])->tries();
+            seen[0].array_ptr()->push_back(n);
+            return n < 3;
+        },
+        tries));
     Flaky never{1000};
     EXPECT_EQ(never.run({.gencode = EG_LOCK, .can_default = true}).str(), "default");
     EXPECT_EQ(never.attempts, 3);

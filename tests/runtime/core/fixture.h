@@ -54,11 +54,12 @@ protected:
     void answer_errors_with(kestrel::rt::Value answer) {
         using namespace kestrel::rt;
         errors_ = Value::array();
-        Value log = errors_;
-        set_error_block(make_block([log, answer](Args a) {
-            log.array_ptr()->push_back(a[0]);
-            return answer;
-        }));
+        set_error_block(make_block(
+            [](Args a, Captures c) {
+                c[0].array_ptr()->push_back(a[0]);
+                return c[1];
+            },
+            errors_, answer));
     }
     kestrel::rt::Error* last_error() const {
         const auto* a = errors_.array_ptr();

@@ -129,17 +129,21 @@ namespace {
 
 TEST_F(DefWindow, MenuBarRoomAndHooks) {
     HWND plain = make_window(WS_OVERLAPPEDWINDOW, RECT{0, 0, 200, 200});
-    auto fake_menu = reinterpret_cast<HMENU>(0x34000001);
+    HMENU bar = CreateMenu();
+    AppendMenuW(bar, MF_STRING, 1, u"&File");
     HWND with = CreateWindowExW(0, recorder_class(), u"", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200,
-                                nullptr, fake_menu, nullptr, nullptr);
+                                nullptr, bar, nullptr, nullptr);
     RECT a, b;
     GetClientRect(plain, &a);
     GetClientRect(with, &b);
     EXPECT_EQ(a.bottom - b.bottom, 19); // the bar and its line
 
+    const MenuBarCallbacks menu_code = menu_bar_callbacks();
+    auto fake_menu = reinterpret_cast<HMENU>(0x34000001);
+    SetWindowLongPtrW(with, GWLP_ID, reinterpret_cast<LONG_PTR>(fake_menu));
     int painted = 0, tracked = 0;
     MenuBarCallbacks callbacks;
-    callbacks.height = [&](HWND, HMENU m) { return m == fake_menu ? 25 : 0; };
+    callbacks.height = [&](HWND, HMENU m, int) { return m == fake_menu ? 25 : 0; };
     callbacks.paint = [&](HWND, HMENU, HDC, const RECT& bar) {
         ++painted;
         EXPECT_EQ(bar.bottom - bar.top, 24);
@@ -155,7 +159,7 @@ TEST_F(DefWindow, MenuBarRoomAndHooks) {
     EXPECT_GE(painted, 1);
     SendMessageW(with, WM_SYSCHAR, 'f', 0);
     EXPECT_EQ(tracked, 1);
-    set_menu_bar_callbacks(MenuBarCallbacks{});
+    set_menu_bar_callbacks(menu_code);
 }
 
 } // namespace

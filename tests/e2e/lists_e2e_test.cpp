@@ -3,6 +3,7 @@
 // drags a selection over several items of an extended-selection list.
 #include "platform/user/dialog/template_bytes.h"
 #include "platform/user/testing.h"
+#include "support/report_pipe.h"
 #include "support/shell.h"
 #include "support/xscreen.h"
 
@@ -22,6 +23,7 @@ namespace {
 
 namespace t = kestrel::user::testing;
 using kestrel::test::read_line;
+using kestrel::test::report;
 using kestrel::test::tool_installed;
 using kestrel::user::test::Bytes;
 using kestrel::user::test::dialog_bytes;
@@ -29,14 +31,6 @@ using kestrel::user::test::dialog_bytes;
 constexpr SIZE kScreen{400, 300};
 constexpr WORD kCombo = 40, kSorted = 50, kExtended = 60;
 constexpr UINT_PTR kReadyTimer = 1;
-int g_report = -1;
-
-void report(const std::string& line) {
-    if (g_report < 0)
-        return;
-    std::string l = line + "\n";
-    (void)!::write(g_report, l.data(), l.size());
-}
 
 INT_PTR CALLBACK dialog_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
@@ -106,7 +100,7 @@ HWND build_dialog() {
 }
 
 [[noreturn]] void run_program(int fd) {
-    g_report = fd;
+    kestrel::test::report_fd() = fd;
     ::setenv("KESTREL_DISPLAY", "sdl", 1);
     ::setenv("KESTREL_SCREEN", "400x300", 1);
     HWND dlg = build_dialog();
@@ -174,17 +168,11 @@ TEST(ListsEndToEnd, AComboPicksAListTypesAheadAndADragSelectsSeveral) {
         GTEST_SKIP() << "xdotool or ImageMagick missing";
     const Places at = places();
 
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    pid_t pid = ::fork();
+    int from = -1;
+    const pid_t pid = kestrel::test::start_reporting_child(from, run_program);
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(fds[0]);
-        run_program(fds[1]);
-    }
-    ::close(fds[1]);
     std::string pending;
-    ASSERT_EQ(wait_for(fds[0], pending, "ready"), "ready") << "the program did not start";
+    ASSERT_EQ(wait_for(from, pending, "ready"), "ready") << "the program did not start";
     POINT origin{};
     ASSERT_TRUE(kestrel::test::host_origin(origin)) << "no host window";
     kestrel::test::XScreen x(kScreen, origin);
@@ -192,27 +180,27 @@ TEST(ListsEndToEnd, AComboPicksAListTypesAheadAndADragSelectsSeveral) {
     // The combo box opens under a click; a click on "Blue" chooses it.
     auto combo = [](int code) { return "combo " + std::to_string(code) + " "; };
     x.click(at.combo);
-    EXPECT_EQ(wait_for(fds[0], pending, combo(CBN_DROPDOWN)), combo(CBN_DROPDOWN) + "0");
+    EXPECT_EQ(wait_for(from, pending, combo(CBN_DROPDOWN)), combo(CBN_DROPDOWN) + "0");
     bool shown = false;
     for (int tries = 0; tries < 50 && !shown; ++tries)
         shown = x.grab() && x.pixel(at.combo_item2) == 0xffffffu;
     EXPECT_TRUE(shown) << "the open list is not on the screen";
     x.click(at.combo_item2);
-    EXPECT_EQ(wait_for(fds[0], pending, combo(CBN_SELENDOK)), combo(CBN_SELENDOK) + "2");
-    EXPECT_EQ(wait_for(fds[0], pending, combo(CBN_CLOSEUP)), combo(CBN_CLOSEUP) + "2");
-    EXPECT_EQ(wait_for(fds[0], pending, combo(CBN_SELCHANGE)), combo(CBN_SELCHANGE) + "2");
+    EXPECT_EQ(wait_for(from, pending, combo(CBN_SELENDOK)), combo(CBN_SELENDOK) + "2");
+    EXPECT_EQ(wait_for(from, pending, combo(CBN_CLOSEUP)), combo(CBN_CLOSEUP) + "2");
+    EXPECT_EQ(wait_for(from, pending, combo(CBN_SELCHANGE)), combo(CBN_SELCHANGE) + "2");
 
     // Typed quickly, "cr" goes past Cherry to Cranberry.
     x.click(at.sorted_first);
-    EXPECT_EQ(wait_for(fds[0], pending, "sorted"), "sorted 0");
+    EXPECT_EQ(wait_for(from, pending, "sorted"), "sorted 0");
     x.key("c r");
-    EXPECT_EQ(wait_for(fds[0], pending, "sorted"), "sorted 2");
-    EXPECT_EQ(wait_for(fds[0], pending, "sorted"), "sorted 3");
+    EXPECT_EQ(wait_for(from, pending, "sorted"), "sorted 2");
+    EXPECT_EQ(wait_for(from, pending, "sorted"), "sorted 3");
 
     // A drag from the first item to the fourth selects the four.
     x.drag(at.extended[0], at.extended[3]);
     std::string last;
-    for (std::string line; !(line = wait_for(fds[0], pending, "extended")).empty();) {
+    for (std::string line; !(line = wait_for(from, pending, "extended")).empty();) {
         last = line;
         if (line == "extended 4")
             break;
@@ -220,10 +208,10 @@ TEST(ListsEndToEnd, AComboPicksAListTypesAheadAndADragSelectsSeveral) {
     EXPECT_EQ(last, "extended 4");
 
     x.key("Return");
-    EXPECT_EQ(wait_for(fds[0], pending, "quit"), "quit 0");
+    EXPECT_EQ(wait_for(from, pending, "quit"), "quit 0");
     int status = 0;
     ::waitpid(pid, &status, 0);
-    ::close(fds[0]);
+    ::close(from);
 }
 
 } // namespace

@@ -1,10 +1,9 @@
-// The COMBOBOX class: a selection field with a button over a popup list
-// ("ComboLBox") that drops below it, holds the mouse while it is down and
-// closes on a choice, Esc, Enter, Alt+Up/Down, F4 or a click outside. The
-// items live in the list; CB_ messages are its LB_ ones.
-//
-// The drop-down and simple styles need an edit field, which the system
-// does not have yet: they are drop-down lists until it does.
+// The COMBOBOX class: a selection field (or, for the drop-down and simple
+// styles, an edit field) with a list: a popup ("ComboLBox") that drops below
+// it, holds the mouse while it is down and closes on a choice, Esc, Enter,
+// Alt+Up/Down, F4 or a click outside; or, for the simple style, a list shown
+// under the field at all times. The items live in the list; CB_ messages are
+// its LB_ ones.
 #include "platform/user/controls/kit.h"
 #include "platform/user/controls/lists.h"
 
@@ -19,9 +18,15 @@ constexpr char16_t kClass[] = u"ComboBox";
 constexpr int kFieldMargin = 1; // between the sunken edge and the text
 constexpr int kEdge = 2;        // the sunken edge
 constexpr int kDefaultMinVisible = 30;
+constexpr int kEditId = 1001;
 
 struct Combo {
     HWND list = nullptr;
+    HWND edit = nullptr; // the drop-down and simple styles' edit field
+    WNDPROC edit_proc = nullptr;
+    bool setting_text = false;   // the combo box itself is writing the edit field
+    std::u16string text_at_drop; // what the edit field held when the list opened
+    HWND focus_to = nullptr;     // where the focus goes as the edit field loses it
     bool dropped = false;
     bool focused = false;
     bool pressed = false; // the button shows pushed while the list is down
@@ -46,25 +51,44 @@ bool owner_draw(DWORD style) {
     return style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE);
 }
 
+DWORD kind_of(DWORD style) {
+    return style & CBS_DROPDOWNLIST;
+}
+bool simple(HWND h) {
+    return kind_of(style_of(h)) == CBS_SIMPLE;
+}
+
 RECT client_of(HWND h) {
     RECT r;
     GetClientRect(h, &r);
     return r;
 }
 
-RECT button_rect(HWND h) {
-    RECT c = client_of(h);
-    InflateRect(&c, -kEdge, -kEdge);
-    c.left = std::max(c.left, c.right - GetSystemMetrics(SM_CXVSCROLL));
-    return c;
+// The field's band with its sunken edge: the whole box, or for the simple
+// style the top of it, over the list.
+RECT band_rect(HWND h, const Combo& c) {
+    RECT r = client_of(h);
+    if (simple(h))
+        r.bottom = std::min<LONG>(r.bottom, c.field_height + 2 * (kEdge + kFieldMargin + 1));
+    return r;
 }
 
-RECT field_rect(HWND h) {
-    RECT c = client_of(h);
-    InflateRect(&c, -kEdge, -kEdge);
-    c.right = button_rect(h).left;
-    InflateRect(&c, -kFieldMargin, -kFieldMargin);
-    return c;
+RECT button_rect(HWND h, const Combo& c) {
+    RECT r = band_rect(h, c);
+    InflateRect(&r, -kEdge, -kEdge);
+    if (simple(h))
+        r.left = r.right; // no button
+    else
+        r.left = std::max(r.left, r.right - GetSystemMetrics(SM_CXVSCROLL));
+    return r;
+}
+
+RECT field_rect(HWND h, const Combo& c) {
+    RECT r = band_rect(h, c);
+    InflateRect(&r, -kEdge, -kEdge);
+    r.right = button_rect(h, c).left;
+    InflateRect(&r, -kFieldMargin, -kFieldMargin);
+    return r;
 }
 
 LRESULT to_list(const Combo& c, UINT msg, WPARAM wp = 0, LPARAM lp = 0) {
@@ -81,6 +105,34 @@ void repaint(HWND h) {
 
 void notify(HWND h, WORD code) {
     notify_parent(h, code);
+}
+
+std::u16string item_text(const Combo& c, LRESULT index) {
+    const LRESULT len = index >= 0 ? to_list(c, LB_GETTEXTLEN, static_cast<WPARAM>(index)) : -1;
+    if (len < 0)
+        return {};
+    std::u16string text(static_cast<std::size_t>(len) + 1, u'\0');
+    to_list(c, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(len));
+    return text;
+}
+
+// Puts `text` in the edit field, all of it selected, without the parent
+// hearing of an edit.
+void set_edit_text(Combo& c, const std::u16string& text) {
+    if (!c.edit)
+        return;
+    c.setting_text = true;
+    SetWindowTextW(c.edit, reinterpret_cast<LPCWSTR>(text.c_str()));
+    SendMessageW(c.edit, EM_SETSEL, 0, -1);
+    c.setting_text = false;
+}
+
+// The edit field shows the selected item.
+void show_selection(Combo& c) {
+    const LRESULT sel = current(c);
+    if (c.edit && sel >= 0)
+        set_edit_text(c, item_text(c, sel));
 }
 
 // CBN_SELCHANGE once for each selection the parent has not heard of.
@@ -113,12 +165,14 @@ RECT dropped_rect(HWND h, const Combo& c) {
 }
 
 void open(HWND h, Combo& c) {
-    if (c.dropped || !c.list)
+    if (c.dropped || !c.list || simple(h))
         return;
     notify(h, CBN_DROPDOWN);
     if (!IsWindow(h))
         return;
     c.at_drop = c.heard = current(c);
+    if (c.edit)
+        c.text_at_drop = window_text(c.edit);
     const RECT r = dropped_rect(h, c);
     c.dropped = true;
     c.pressed = true;
@@ -142,10 +196,11 @@ void close(HWND h, Combo& c, End how) {
     c.dropped = false;
     c.pressed = false;
     if (how == End::Cancel && current(c) != c.at_drop) {
-        if (c.at_drop >= 0)
-            to_list(c, LB_SETCURSEL, static_cast<WPARAM>(c.at_drop));
-        else
-            to_list(c, LB_SETCURSEL, static_cast<WPARAM>(-1));
+        to_list(c, LB_SETCURSEL, static_cast<WPARAM>(c.at_drop));
+        if (c.edit)
+            set_edit_text(c, c.text_at_drop);
+    } else if (how == End::Choice) {
+        show_selection(c);
     }
     if (how != End::Quiet) {
         notify(h, how == End::Choice ? CBN_SELENDOK : CBN_SELENDCANCEL);
@@ -199,18 +254,8 @@ void draw_field_owner(HWND h, const Combo& c, HDC dc, RECT r) {
     RestoreDC(dc, saved);
 }
 
-std::u16string item_text(const Combo& c, LRESULT index) {
-    const LRESULT len = index >= 0 ? to_list(c, LB_GETTEXTLEN, static_cast<WPARAM>(index)) : -1;
-    if (len < 0)
-        return {};
-    std::u16string text(static_cast<std::size_t>(len) + 1, u'\0');
-    to_list(c, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<std::size_t>(len));
-    return text;
-}
-
 void paint(HWND h, Combo& c, HDC dc) {
-    RECT all = client_of(h);
+    RECT all = band_rect(h, c);
     HBRUSH background = field_brush(h, dc);
     if (!combos().find(h))
         return;
@@ -219,14 +264,17 @@ void paint(HWND h, Combo& c, HDC dc) {
     const bool enabled = IsWindowEnabled(h);
     FillRect(dc, &all, enabled ? background : GetSysColorBrush(COLOR_BTNFACE));
     DrawEdge(dc, &all, EDGE_SUNKEN, BF_RECT);
-    RECT button = button_rect(h);
+    RECT button = button_rect(h, c);
     UINT state = DFCS_SCROLLCOMBOBOX;
     if (c.pressed)
         state |= DFCS_PUSHED | DFCS_FLAT;
     if (!enabled)
         state |= DFCS_INACTIVE;
-    DrawFrameControl(dc, &button, DFC_SCROLL, state);
-    RECT field = field_rect(h);
+    if (!simple(h))
+        DrawFrameControl(dc, &button, DFC_SCROLL, state);
+    if (c.edit)
+        return; // the edit field draws itself
+    RECT field = field_rect(h, c);
     if (owner_draw(style_of(h))) {
         draw_field_owner(h, c, dc, field);
         return;
@@ -278,20 +326,38 @@ int measure_field(HWND h, int height) {
     return std::clamp(static_cast<int>(mi.itemHeight), 1, 255);
 }
 
-// The combo box is as tall as its field; what it was given beyond that is
-// the dropped list's.
+// The edit field and a simple box's list take their places in the box.
+void place_children(HWND h, Combo& c) {
+    if (c.edit) {
+        RECT f = field_rect(h, c);
+        SetWindowPos(c.edit, nullptr, f.left, f.top, f.right - f.left, f.bottom - f.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (simple(h) && c.list) {
+        RECT cl = client_of(h), band = band_rect(h, c);
+        SetWindowPos(c.list, nullptr, 0, band.bottom, cl.right,
+                     std::max<LONG>(cl.bottom - band.bottom, 0), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+// A drop-down box is as tall as its field; what it was given beyond that is
+// the dropped list's. A simple box keeps its height, the list under the field.
 void fit(HWND h, Combo& c) {
-    RECT w;
-    GetWindowRect(h, &w);
-    RECT cl = client_of(h);
-    const int frame = (w.bottom - w.top) - (cl.bottom - cl.top);
-    const int height = c.field_height + 2 * (kEdge + kFieldMargin + 1) + frame;
-    SetWindowPos(h, nullptr, 0, 0, w.right - w.left, height,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!simple(h)) {
+        RECT w;
+        GetWindowRect(h, &w);
+        RECT cl = client_of(h);
+        const int frame = (w.bottom - w.top) - (cl.bottom - cl.top);
+        const int height = c.field_height + 2 * (kEdge + kFieldMargin + 1) + frame;
+        SetWindowPos(h, nullptr, 0, 0, w.right - w.left, height,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    place_children(h, c);
 }
 
 DWORD list_style(DWORD style) {
-    DWORD s = WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_COMBOBOX | LBS_NOTIFY;
+    DWORD s = WS_BORDER | WS_VSCROLL | LBS_COMBOBOX | LBS_NOTIFY;
+    s |= kind_of(style) == CBS_SIMPLE ? (WS_CHILD | WS_VISIBLE | LBS_NOINTEGRALHEIGHT) : WS_POPUP;
     if (style & CBS_OWNERDRAWFIXED)
         s |= LBS_OWNERDRAWFIXED;
     if (style & CBS_OWNERDRAWVARIABLE)
@@ -307,6 +373,21 @@ DWORD list_style(DWORD style) {
     return s;
 }
 
+DWORD edit_style(DWORD style) {
+    DWORD s = WS_CHILD | WS_VISIBLE | ES_LEFT | ES_NOHIDESEL;
+    if (style & CBS_AUTOHSCROLL)
+        s |= ES_AUTOHSCROLL;
+    if (style & CBS_UPPERCASE)
+        s |= ES_UPPERCASE;
+    if (style & CBS_LOWERCASE)
+        s |= ES_LOWERCASE;
+    if (style & CBS_OEMCONVERT)
+        s |= ES_OEMCONVERT;
+    return s;
+}
+
+LRESULT CALLBACK edit_field_proc(HWND e, UINT msg, WPARAM wp, LPARAM lp);
+
 LRESULT on_create(HWND h, Combo& c, const CREATESTRUCTW& cs) {
     const DWORD style = cs.style;
     c.field_height = font_height(h, nullptr);
@@ -314,11 +395,23 @@ LRESULT on_create(HWND h, Combo& c, const CREATESTRUCTW& cs) {
         c.field_height = measure_field(h, c.field_height);
     if (!combos().find(h))
         return -1;
-    c.list =
-        CreateWindowExW(WS_EX_TOOLWINDOW, kComboListClass, nullptr, list_style(style), cs.x, cs.y,
-                        std::max(cs.cx, 1), std::max(cs.cy, 1), h, nullptr, cs.hInstance, h);
+    const bool popup = kind_of(style) != CBS_SIMPLE;
+    c.list = CreateWindowExW(
+        popup ? WS_EX_TOOLWINDOW : 0, kComboListClass, nullptr, list_style(style), popup ? cs.x : 0,
+        popup ? cs.y : 0, std::max(cs.cx, 1), std::max(cs.cy, 1), h,
+        popup ? nullptr : reinterpret_cast<HMENU>(static_cast<INT_PTR>(1000)), cs.hInstance, h);
     if (!c.list)
         return -1;
+    if (kind_of(style) != CBS_DROPDOWNLIST) {
+        c.edit = CreateWindowExW(0, u"Edit", nullptr, edit_style(style), 0, 0, 1, 1, h,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditId)),
+                                 cs.hInstance, nullptr);
+        if (!c.edit)
+            return -1;
+        // The box hears the field's keys first.
+        c.edit_proc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(c.edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&edit_field_proc)));
+    }
     fit(h, c);
     RECT w;
     GetWindowRect(h, &w);
@@ -345,32 +438,42 @@ bool moves(UINT vk) {
     }
 }
 
-LRESULT key_down(HWND h, Combo& c, UINT vk) {
+// A key for the box (from itself or its edit field); false when it is the
+// edit field's to handle.
+bool field_key(HWND h, Combo& c, UINT vk) {
     switch (vk) {
     case VK_F4:
         if (!c.extended_ui)
             toggle(h, c);
-        return 0;
+        return true;
     case VK_ESCAPE:
-        close(h, c, End::Cancel);
-        return 0;
     case VK_RETURN:
-        close(h, c, End::Choice);
-        return 0;
+        if (!c.dropped)
+            return !c.edit;
+        close(h, c, vk == VK_RETURN ? End::Choice : End::Cancel);
+        return true;
     default:
         break;
     }
-    if (vk == VK_DOWN && c.extended_ui && !c.dropped) {
+    if (vk == VK_DOWN && c.extended_ui && !c.dropped && !simple(h)) {
         open(h, c);
-        return 0;
+        return true;
     }
-    if (moves(vk))
-        to_list(c, WM_KEYDOWN, vk, 0);
+    // The edit field keeps its caret keys; the list takes the rest.
+    const bool caret = vk == VK_LEFT || vk == VK_RIGHT || vk == VK_HOME || vk == VK_END;
+    if (!moves(vk) || (c.edit && caret))
+        return false;
+    to_list(c, WM_KEYDOWN, vk, 0);
+    return true;
+}
+
+LRESULT key_down(HWND h, Combo& c, UINT vk) {
+    field_key(h, c, vk);
     return 0;
 }
 
 LRESULT sys_key_down(HWND h, Combo& c, UINT msg, WPARAM wp, LPARAM lp) {
-    if (wp == VK_DOWN || wp == VK_UP) {
+    if ((wp == VK_DOWN || wp == VK_UP) && !simple(h)) {
         toggle(h, c);
         return 0;
     }
@@ -378,9 +481,10 @@ LRESULT sys_key_down(HWND h, Combo& c, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT button_down(HWND h, Combo& c) {
-    if (GetFocus() != h) {
-        SetFocus(h);
-        if (!combos().find(h) || GetFocus() != h)
+    HWND focus = c.edit ? c.edit : h;
+    if (GetFocus() != focus) {
+        SetFocus(focus);
+        if (!combos().find(h) || GetFocus() != focus)
             return 0;
     }
     if (c.dropped)
@@ -394,6 +498,7 @@ LRESULT button_down(HWND h, Combo& c) {
 LRESULT from_list(HWND h, Combo& c, WORD code) {
     switch (code) {
     case LBN_SELCHANGE:
+        show_selection(c);
         repaint(h);
         tell_selection(h, c);
         break;
@@ -407,6 +512,90 @@ LRESULT from_list(HWND h, Combo& c, WORD code) {
         break;
     }
     return 0;
+}
+
+// What the edit field tells its combo box: typing is CBN_EDITUPDATE and
+// CBN_EDITCHANGE, and the list follows the text to the first item it
+// begins; the focus coming and going is the box's.
+LRESULT from_edit(HWND h, Combo& c, WORD code) {
+    switch (code) {
+    case EN_UPDATE:
+        if (!c.setting_text)
+            notify(h, CBN_EDITUPDATE);
+        break;
+    case EN_CHANGE: {
+        if (c.setting_text)
+            break;
+        const std::u16string text = window_text(c.edit);
+        const LRESULT i = text.empty() ? -1
+                                       : to_list(c, LB_FINDSTRING, static_cast<WPARAM>(-1),
+                                                 reinterpret_cast<LPARAM>(text.c_str()));
+        to_list(c, LB_SETCURSEL, static_cast<WPARAM>(i));
+        c.heard = current(c);
+        notify(h, CBN_EDITCHANGE);
+        break;
+    }
+    case EN_SETFOCUS:
+        if (!c.focused) {
+            c.focused = true;
+            notify(h, CBN_SETFOCUS);
+        }
+        break;
+    case EN_KILLFOCUS: {
+        HWND to = c.focus_to;
+        if (to == h || to == c.edit || !c.focused)
+            break;
+        close(h, c, End::Cancel);
+        if (!IsWindow(h))
+            break;
+        c.focused = false;
+        notify(h, CBN_KILLFOCUS);
+        break;
+    }
+    default:
+        break;
+    }
+    return 0;
+}
+
+LRESULT CALLBACK edit_field_proc(HWND e, UINT msg, WPARAM wp, LPARAM lp) {
+    HWND h = GetParent(e);
+    auto rec = combos().find(h);
+    if (!rec || !rec->edit_proc)
+        return DefWindowProcW(e, msg, wp, lp);
+    Combo& c = *rec;
+    const WNDPROC base = c.edit_proc;
+    switch (msg) {
+    case WM_KEYDOWN:
+        if (field_key(h, c, static_cast<UINT>(wp)))
+            return 0;
+        break;
+    case WM_SYSKEYDOWN:
+        if ((wp == VK_DOWN || wp == VK_UP) && !simple(h)) {
+            toggle(h, c);
+            return 0;
+        }
+        break;
+    case WM_KILLFOCUS:
+        c.focus_to = reinterpret_cast<HWND>(wp);
+        break;
+    case WM_CHAR:
+        // Enter and Esc that closed the list go no further.
+        if (wp == u'\r' || wp == 27 || wp == u'\n')
+            return 0;
+        break;
+    case WM_GETDLGCODE: {
+        LRESULT code = CallWindowProcW(base, e, msg, wp, lp);
+        const auto* m = reinterpret_cast<const MSG*>(lp);
+        if (c.dropped && m && m->message == WM_KEYDOWN &&
+            (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE))
+            code |= DLGC_WANTMESSAGE;
+        return code;
+    }
+    default:
+        break;
+    }
+    return CallWindowProcW(base, e, msg, wp, lp);
 }
 
 // --- Messages ---------------------------------------------------------------------------
@@ -444,6 +633,8 @@ LRESULT quietly(HWND h, Combo& c, LRESULT r) {
 }
 
 LRESULT set_text(HWND h, Combo& c, LPARAM lp) {
+    if (c.edit)
+        return SendMessageW(c.edit, WM_SETTEXT, 0, lp);
     const LRESULT i = to_list(c, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), lp);
     if (i < 0)
         return CB_ERR;
@@ -452,6 +643,8 @@ LRESULT set_text(HWND h, Combo& c, LPARAM lp) {
 }
 
 LRESULT get_text(const Combo& c, WPARAM wp, LPARAM lp) {
+    if (c.edit)
+        return SendMessageW(c.edit, WM_GETTEXT, wp, lp);
     const std::u16string text = item_text(c, current(c));
     if (!lp || wp == 0)
         return 0;
@@ -465,11 +658,11 @@ LRESULT get_text(const Combo& c, WPARAM wp, LPARAM lp) {
 LRESULT info(HWND h, const Combo& c, COMBOBOXINFO* out) {
     if (!out || out->cbSize != sizeof(COMBOBOXINFO))
         return FALSE;
-    out->rcItem = field_rect(h);
-    out->rcButton = button_rect(h);
+    out->rcItem = field_rect(h, c);
+    out->rcButton = button_rect(h, c);
     out->stateButton = c.pressed ? STATE_SYSTEM_PRESSED : 0;
     out->hwndCombo = h;
-    out->hwndItem = h; // a drop-down list has no edit field: the field is the box
+    out->hwndItem = c.edit ? c.edit : h; // a drop-down list's field is the box itself
     out->hwndList = c.list;
     return TRUE;
 }
@@ -483,6 +676,7 @@ LRESULT combo_message(HWND h, Combo& c, UINT msg, WPARAM wp, LPARAM lp) {
     case CB_DELETESTRING:
         return quietly(h, c, to_list(c, LB_DELETESTRING, wp, lp));
     case CB_RESETCONTENT:
+        set_edit_text(c, u"");
         return quietly(h, c, to_list(c, LB_RESETCONTENT));
     case CB_DIR:
         return quietly(h, c, to_list(c, LB_DIR, wp, lp));
@@ -490,8 +684,14 @@ LRESULT combo_message(HWND h, Combo& c, UINT msg, WPARAM wp, LPARAM lp) {
         return to_list(c, LB_GETCOUNT);
     case CB_GETCURSEL:
         return current(c);
-    case CB_SETCURSEL:
-        return quietly(h, c, to_list(c, LB_SETCURSEL, wp));
+    case CB_SETCURSEL: {
+        const LRESULT r = to_list(c, LB_SETCURSEL, wp);
+        if (r >= 0)
+            show_selection(c);
+        else
+            set_edit_text(c, u"");
+        return quietly(h, c, r);
+    }
     case CB_GETLBTEXT:
         return to_list(c, LB_GETTEXT, wp, lp);
     case CB_GETLBTEXTLEN:
@@ -500,8 +700,12 @@ LRESULT combo_message(HWND h, Combo& c, UINT msg, WPARAM wp, LPARAM lp) {
         return to_list(c, LB_FINDSTRING, wp, lp);
     case CB_FINDSTRINGEXACT:
         return to_list(c, LB_FINDSTRINGEXACT, wp, lp);
-    case CB_SELECTSTRING:
-        return quietly(h, c, to_list(c, LB_SELECTSTRING, wp, lp));
+    case CB_SELECTSTRING: {
+        const LRESULT r = to_list(c, LB_SELECTSTRING, wp, lp);
+        if (r >= 0)
+            show_selection(c);
+        return quietly(h, c, r);
+    }
     case CB_GETITEMDATA:
         return to_list(c, LB_GETITEMDATA, wp);
     case CB_SETITEMDATA:
@@ -548,10 +752,17 @@ LRESULT combo_message(HWND h, Combo& c, UINT msg, WPARAM wp, LPARAM lp) {
         return c.extended_ui;
     case CB_LIMITTEXT:
         c.limit = static_cast<int>(wp);
+        if (c.edit)
+            SendMessageW(c.edit, EM_LIMITTEXT, wp, 0);
         return TRUE;
     case CB_GETEDITSEL:
+        return c.edit ? SendMessageW(c.edit, EM_GETSEL, wp, lp) : CB_ERR;
     case CB_SETEDITSEL:
-        return CB_ERR; // there is no edit field
+        if (!c.edit)
+            return CB_ERR;
+        SendMessageW(c.edit, EM_SETSEL, static_cast<WPARAM>(static_cast<short>(LOWORD(lp))),
+                     static_cast<LPARAM>(static_cast<short>(HIWORD(lp))));
+        return TRUE;
     case CB_SETMINVISIBLE:
         if (static_cast<int>(wp) <= 0)
             return FALSE;
@@ -620,6 +831,8 @@ LRESULT CALLBACK combobox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETFONT:
         c.font = reinterpret_cast<HFONT>(wp);
         to_list(c, WM_SETFONT, wp, lp);
+        if (c.edit)
+            SendMessageW(c.edit, WM_SETFONT, wp, lp);
         if (!owner_draw(style_of(h))) {
             c.field_height = font_height(h, c.font);
             fit(h, c);
@@ -629,23 +842,40 @@ LRESULT CALLBACK combobox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(c.font);
+    case WM_SIZE:
+        place_children(h, c);
+        return 0;
     case WM_SETTEXT:
         return set_text(h, c, lp);
     case WM_GETTEXT:
         return get_text(c, wp, lp);
     case WM_GETTEXTLENGTH:
+        if (c.edit)
+            return SendMessageW(c.edit, WM_GETTEXTLENGTH, 0, 0);
         return static_cast<LRESULT>(item_text(c, current(c)).size());
     case WM_ENABLE:
         if (!wp)
             close(h, c, End::Cancel);
+        if (c.edit)
+            EnableWindow(c.edit, wp != 0);
+        if (simple(h) && c.list)
+            EnableWindow(c.list, wp != 0);
         repaint(h);
         return 0;
     case WM_SETFOCUS:
+        if (c.edit) {
+            // The edit field holds the focus, its text all selected.
+            SetFocus(c.edit);
+            SendMessageW(c.edit, EM_SETSEL, 0, -1);
+            return 0;
+        }
         c.focused = true;
         repaint(h);
         notify(h, CBN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
+        if (c.edit)
+            return 0; // the edit field's EN_KILLFOCUS tells
         close(h, c, End::Cancel);
         if (!IsWindow(h))
             return 0;
@@ -683,6 +913,8 @@ LRESULT CALLBACK combobox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND:
         if (reinterpret_cast<HWND>(lp) == c.list && c.list)
             return from_list(h, c, HIWORD(wp));
+        if (reinterpret_cast<HWND>(lp) == c.edit && c.edit)
+            return from_edit(h, c, HIWORD(wp));
         return DefWindowProcW(h, msg, wp, lp);
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLOREDIT: {

@@ -97,6 +97,10 @@ bool multicolumn(DWORD style) {
 bool in_combo(DWORD style) {
     return style & LBS_COMBOBOX;
 }
+// A combo box's list that drops (a simple box's stays, as a child).
+bool dropping(DWORD style) {
+    return in_combo(style) && (style & WS_POPUP);
+}
 
 Mode mode_of(DWORD style) {
     if (style & LBS_NOSEL)
@@ -974,11 +978,15 @@ void combo_mouse(HWND h, List& l, UINT msg, WPARAM wp, LPARAM lp) {
 LRESULT button_down(HWND h, List& l, UINT msg, WPARAM wp, LPARAM lp) {
     const POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
     const DWORD style = style_of(h);
-    if (in_combo(style)) {
+    if (dropping(style)) {
         combo_mouse(h, l, msg, wp, lp);
         return 0;
     }
-    if (GetFocus() != h) {
+    if (in_combo(style)) {
+        SetFocus(parent_of(h)); // a simple box's list leaves the focus in its field
+        if (!lists().find(h))
+            return 0;
+    } else if (GetFocus() != h) {
         SetFocus(h);
         if (!lists().find(h))
             return 0;
@@ -1031,7 +1039,7 @@ LRESULT button_down(HWND h, List& l, UINT msg, WPARAM wp, LPARAM lp) {
 void mouse_move(HWND h, List& l, WPARAM wp, LPARAM lp) {
     const POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
     const DWORD style = style_of(h);
-    if (in_combo(style)) {
+    if (dropping(style)) {
         combo_mouse(h, l, WM_MOUSEMOVE, wp, lp);
         return;
     }
@@ -1085,7 +1093,7 @@ void scroll_tick(HWND h, List& l) {
 }
 
 LRESULT button_up(HWND h, List& l, LPARAM lp) {
-    if (in_combo(style_of(h))) {
+    if (dropping(style_of(h))) {
         combo_mouse(h, l, WM_LBUTTONUP, 0, lp);
         return 0;
     }
@@ -1639,7 +1647,7 @@ LRESULT CALLBACK listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_MOUSEACTIVATE:
         // A combo box's list is clicked without taking the focus from it.
-        if (in_combo(style_of(h)))
+        if (dropping(style_of(h)))
             return MA_NOACTIVATE;
         return DefWindowProcW(h, msg, wp, lp);
     case WM_ERASEBKGND:
@@ -1695,7 +1703,7 @@ LRESULT CALLBACK listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONUP:
         return button_up(h, l, lp);
     case WM_CAPTURECHANGED:
-        if (in_combo(style_of(h)) && reinterpret_cast<HWND>(lp) != h) {
+        if (dropping(style_of(h)) && reinterpret_cast<HWND>(lp) != h) {
             l.tracking = false;
             combo_list_ended(parent_of(h), false); // the mouse was taken away
         } else if (l.tracking && reinterpret_cast<HWND>(lp) != h) {

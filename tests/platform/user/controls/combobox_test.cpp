@@ -343,5 +343,99 @@ TEST_F(ComboBoxes, AnOpenListLiesOverTheWindowsBelowIt) {
     (void)below;
 }
 
+// --- The styles with an edit field -------------------------------------------------
+
+class EditCombos : public ComboBoxes {
+protected:
+    static HWND edit_of(HWND h) {
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof info;
+        EXPECT_TRUE(GetComboBoxInfo(h, &info));
+        return info.hwndItem;
+    }
+    static void type(const char* s) {
+        for (; *s; ++s)
+            press(static_cast<UINT>(*s >= 'a' && *s <= 'z' ? *s - 32 : *s));
+    }
+};
+
+TEST_F(EditCombos, ADropDownBoxTypesInItsFieldAndTheListFollows) {
+    HWND h = combo(CBS_DROPDOWN | CBS_SORT | CBS_AUTOHSCROLL);
+    add(h, {u"Cherry", u"Apple", u"Cranberry"});
+    HWND e = edit_of(h);
+    ASSERT_NE(e, h);
+    EXPECT_EQ(GetDlgCtrlID(e), 1001);
+    EXPECT_EQ(GetParent(e), h);
+    click(h, 10, 8); // on the field: the edit field takes the focus
+    EXPECT_EQ(GetFocus(), e);
+    EXPECT_FALSE(dropped(h));
+    type("cr");
+    EXPECT_EQ(window_text(h), u"cr");
+    EXPECT_EQ(sel(h), 2); // the first item that begins with the text
+    EXPECT_EQ(commands(), (std::vector<WORD>{CBN_SETFOCUS, CBN_EDITUPDATE, CBN_EDITCHANGE,
+                                             CBN_EDITUPDATE, CBN_EDITCHANGE}));
+    EXPECT_EQ(SendMessageW(h, CB_GETEDITSEL, 0, 0), MAKELONG(2, 2));
+    // An arrow takes the next item into the field, all of it selected.
+    heard().clear();
+    press(VK_UP);
+    EXPECT_EQ(window_text(h), u"Cherry");
+    EXPECT_EQ(SendMessageW(h, CB_GETEDITSEL, 0, 0), MAKELONG(0, 6));
+    EXPECT_EQ(commands(), std::vector<WORD>{CBN_SELCHANGE});
+    // Open, move, and Esc: the field and the selection are as they were.
+    heard().clear();
+    press(VK_F4);
+    press(VK_UP);
+    EXPECT_EQ(window_text(h), u"Apple");
+    press(VK_ESCAPE);
+    EXPECT_EQ(window_text(h), u"Cherry");
+    EXPECT_EQ(sel(h), 1);
+    EXPECT_EQ(commands(), (std::vector<WORD>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDCANCEL,
+                                             CBN_CLOSEUP, CBN_SELCHANGE}));
+    // A choice with the mouse writes the field; the program's selections do too.
+    press(VK_F4);
+    click_item(h, 0);
+    EXPECT_EQ(window_text(h), u"Apple");
+    EXPECT_EQ(GetFocus(), e);
+    SendMessageW(h, CB_SETCURSEL, 2, 0);
+    EXPECT_EQ(window_text(h), u"Cranberry");
+    EXPECT_TRUE(SendMessageW(h, CB_SETEDITSEL, 0, MAKELPARAM(1, 3)));
+    EXPECT_EQ(SendMessageW(h, CB_GETEDITSEL, 0, 0), MAKELONG(1, 3));
+    // The limit binds typing.
+    SetWindowTextW(h, u"");
+    SendMessageW(h, CB_LIMITTEXT, 2, 0);
+    type("abc");
+    EXPECT_EQ(window_text(h), u"ab");
+    // Leaving the box is one CBN_KILLFOCUS.
+    HWND other = make(u"BUTTON", WS_TABSTOP, u"x", RECT{200, 200, 260, 220}, 9);
+    heard().clear();
+    SetFocus(other);
+    t::pump();
+    EXPECT_EQ(commands(), std::vector<WORD>{CBN_KILLFOCUS});
+}
+
+TEST_F(EditCombos, ASimpleBoxShowsItsListUnderTheField) {
+    HWND h = combo(CBS_SIMPLE, RECT{10, 10, 130, 150});
+    add(h, {u"one", u"two", u"three"});
+    HWND l = list_of(h), e = edit_of(h);
+    EXPECT_EQ(GetParent(l), h);
+    EXPECT_TRUE(IsWindowVisible(l));
+    RECT box, lr, er;
+    GetWindowRect(h, &box);
+    GetWindowRect(l, &lr);
+    GetWindowRect(e, &er);
+    EXPECT_EQ(box.bottom - box.top, 140); // it keeps its height
+    EXPECT_GT(lr.top, er.bottom - 1);
+    EXPECT_EQ(lr.bottom, box.bottom);
+    press(VK_F4);
+    EXPECT_FALSE(dropped(h));
+    click_item(h, 1);
+    EXPECT_EQ(GetFocus(), e); // the list leaves the focus in the field
+    EXPECT_EQ(window_text(h), u"two");
+    click_item(h, 1);
+    EXPECT_EQ(commands(), (std::vector<WORD>{CBN_SETFOCUS, CBN_SELCHANGE, CBN_DBLCLK}));
+    press(VK_DOWN);
+    EXPECT_EQ(window_text(h), u"three");
+}
+
 } // namespace
 } // namespace kestrel::user::test

@@ -23,7 +23,6 @@
 namespace {
 
 namespace t = kestrel::user::testing;
-using kestrel::test::read_line;
 using kestrel::test::tool_installed;
 using kestrel::user::test::Bytes;
 using kestrel::user::test::dialog_bytes;
@@ -182,11 +181,7 @@ Reference reference() {
 
 // Reads lines until one starts with `prefix`; the line, or "" on a timeout.
 std::string wait_for(int fd, std::string& pending, const std::string& prefix) {
-    std::string line;
-    while (read_line(fd, pending, line, 10000))
-        if (line.rfind(prefix, 0) == 0)
-            return line;
-    return "";
+    return kestrel::test::line_starting(fd, pending, prefix, 10000);
 }
 
 TEST(ControlsEndToEnd, RealInputReachesEveryControlAndTheScreenMatchesHeadless) {

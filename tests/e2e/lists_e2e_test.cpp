@@ -22,7 +22,6 @@
 namespace {
 
 namespace t = kestrel::user::testing;
-using kestrel::test::read_line;
 using kestrel::test::report;
 using kestrel::test::tool_installed;
 using kestrel::user::test::Bytes;
@@ -154,11 +153,7 @@ Places places() {
 }
 
 std::string wait_for(int fd, std::string& pending, const std::string& prefix) {
-    std::string line;
-    while (read_line(fd, pending, line, 10000))
-        if (line.rfind(prefix, 0) == 0)
-            return line;
-    return "";
+    return kestrel::test::line_starting(fd, pending, prefix, 10000);
 }
 
 TEST(ListsEndToEnd, AComboPicksAListTypesAheadAndADragSelectsSeveral) {

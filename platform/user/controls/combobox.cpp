@@ -804,6 +804,10 @@ LRESULT CALLBACK combobox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CREATE:
         return lp ? on_create(h, c, *reinterpret_cast<const CREATESTRUCTW*>(lp)) : -1;
     case WM_DESTROY:
+        // The edit field goes with its own procedure again.
+        if (c.edit && c.edit_proc)
+            SetWindowLongPtrW(c.edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(c.edit_proc));
+        c.edit_proc = nullptr;
         if (c.list) {
             HWND list = c.list;
             c.list = nullptr;

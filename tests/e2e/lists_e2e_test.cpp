@@ -29,7 +29,6 @@ using kestrel::user::test::dialog_bytes;
 
 constexpr SIZE kScreen{400, 300};
 constexpr WORD kCombo = 40, kSorted = 50, kExtended = 60;
-constexpr UINT_PTR kReadyTimer = 1;
 
 INT_PTR CALLBACK dialog_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
@@ -98,24 +97,6 @@ HWND build_dialog() {
     return dlg;
 }
 
-[[noreturn]] void run_program(int fd) {
-    kestrel::test::report_fd() = fd;
-    ::setenv("KESTREL_DISPLAY", "sdl", 1);
-    ::setenv("KESTREL_SCREEN", "400x300", 1);
-    HWND dlg = build_dialog();
-    SetTimer(dlg, kReadyTimer, 300, nullptr);
-    SetTimer(nullptr, 0, 30000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(1); });
-    MSG m;
-    while (GetMessageW(&m, nullptr, 0, 0) > 0)
-        if (!IsWindow(dlg) || !IsDialogMessageW(dlg, &m)) {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
-    report("quit " + std::to_string(m.wParam));
-    ::close(fd);
-    ::_exit(0);
-}
-
 // Where the items are, from the same dialog drawn headless.
 struct Places {
     POINT combo{}, combo_item2{}, sorted_first{}, extended[4]{};
@@ -164,7 +145,9 @@ TEST(ListsEndToEnd, AComboPicksAListTypesAheadAndADragSelectsSeveral) {
     const Places at = places();
 
     int from = -1;
-    const pid_t pid = kestrel::test::start_reporting_child(from, run_program);
+    const pid_t pid = kestrel::test::start_reporting_child(from, [](int fd) {
+        kestrel::test::run_program_on_sdl(fd, "400x300", build_dialog, 30000, true);
+    });
     ASSERT_GE(pid, 0);
     std::string pending;
     ASSERT_EQ(wait_for(from, pending, "ready"), "ready") << "the program did not start";

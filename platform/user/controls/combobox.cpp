@@ -58,12 +58,6 @@ bool simple(HWND h) {
     return kind_of(style_of(h)) == CBS_SIMPLE;
 }
 
-RECT client_of(HWND h) {
-    RECT r;
-    GetClientRect(h, &r);
-    return r;
-}
-
 // The field's band with its sunken edge: the whole box, or for the simple
 // style the top of it, over the list.
 RECT band_rect(HWND h, const Combo& c) {
@@ -300,19 +294,6 @@ void paint(HWND h, Combo& c, HDC dc) {
 
 // --- Setting up ---------------------------------------------------------------------
 
-int font_height(HWND h, HFONT font) {
-    HDC dc = GetDC(h);
-    if (!dc)
-        return 13;
-    TEXTMETRICW tm{};
-    {
-        UseFont use(dc, font);
-        GetTextMetricsW(dc, &tm);
-    }
-    ReleaseDC(h, dc);
-    return std::max<int>(tm.tmHeight, 1);
-}
-
 int measure_field(HWND h, int height) {
     HWND parent = GetParent(h);
     MEASUREITEMSTRUCT mi{ODT_COMBOBOX,
@@ -355,35 +336,42 @@ void fit(HWND h, Combo& c) {
     place_children(h, c);
 }
 
-DWORD list_style(DWORD style) {
-    DWORD s = WS_BORDER | WS_VSCROLL | LBS_COMBOBOX | LBS_NOTIFY;
-    s |= kind_of(style) == CBS_SIMPLE ? (WS_CHILD | WS_VISIBLE | LBS_NOINTEGRALHEIGHT) : WS_POPUP;
-    if (style & CBS_OWNERDRAWFIXED)
-        s |= LBS_OWNERDRAWFIXED;
-    if (style & CBS_OWNERDRAWVARIABLE)
-        s |= LBS_OWNERDRAWVARIABLE;
-    if (style & CBS_SORT)
-        s |= LBS_SORT;
-    if (style & CBS_HASSTRINGS)
-        s |= LBS_HASSTRINGS;
-    if (style & CBS_NOINTEGRALHEIGHT)
-        s |= LBS_NOINTEGRALHEIGHT;
-    if (style & CBS_DISABLENOSCROLL)
-        s |= LBS_DISABLENOSCROLL;
+// The box's styles the list or the edit field takes on as their own.
+struct StyleFlag {
+    DWORD box, child;
+};
+constexpr StyleFlag kListFlags[] = {
+    {CBS_OWNERDRAWFIXED, LBS_OWNERDRAWFIXED},
+    {CBS_OWNERDRAWVARIABLE, LBS_OWNERDRAWVARIABLE},
+    {CBS_SORT, LBS_SORT},
+    {CBS_HASSTRINGS, LBS_HASSTRINGS},
+    {CBS_NOINTEGRALHEIGHT, LBS_NOINTEGRALHEIGHT},
+    {CBS_DISABLENOSCROLL, LBS_DISABLENOSCROLL},
+};
+constexpr StyleFlag kEditFlags[] = {
+    {CBS_AUTOHSCROLL, ES_AUTOHSCROLL},
+    {CBS_UPPERCASE, ES_UPPERCASE},
+    {CBS_LOWERCASE, ES_LOWERCASE},
+    {CBS_OEMCONVERT, ES_OEMCONVERT},
+};
+
+template <std::size_t N>
+DWORD carried(DWORD style, const StyleFlag (&flags)[N]) {
+    DWORD s = 0;
+    for (const StyleFlag& f : flags)
+        if (style & f.box)
+            s |= f.child;
     return s;
 }
 
+DWORD list_style(DWORD style) {
+    DWORD s = WS_BORDER | WS_VSCROLL | LBS_COMBOBOX | LBS_NOTIFY | carried(style, kListFlags);
+    return s | (kind_of(style) == CBS_SIMPLE ? (WS_CHILD | WS_VISIBLE | LBS_NOINTEGRALHEIGHT)
+                                             : WS_POPUP);
+}
+
 DWORD edit_style(DWORD style) {
-    DWORD s = WS_CHILD | WS_VISIBLE | ES_LEFT | ES_NOHIDESEL;
-    if (style & CBS_AUTOHSCROLL)
-        s |= ES_AUTOHSCROLL;
-    if (style & CBS_UPPERCASE)
-        s |= ES_UPPERCASE;
-    if (style & CBS_LOWERCASE)
-        s |= ES_LOWERCASE;
-    if (style & CBS_OEMCONVERT)
-        s |= ES_OEMCONVERT;
-    return s;
+    return WS_CHILD | WS_VISIBLE | ES_LEFT | ES_NOHIDESEL | carried(style, kEditFlags);
 }
 
 LRESULT CALLBACK edit_field_proc(HWND e, UINT msg, WPARAM wp, LPARAM lp);

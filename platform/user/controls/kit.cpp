@@ -102,6 +102,19 @@ SIZE measure_label(HDC dc, const std::u16string& text, int width, UINT format) {
     return SIZE{text.empty() ? 0 : r.right - r.left, r.bottom - r.top};
 }
 
+int font_height(HWND h, HFONT font) {
+    HDC dc = GetDC(h);
+    if (!dc)
+        return 13; // the system font's
+    TEXTMETRICW tm{};
+    {
+        UseFont use(dc, font);
+        GetTextMetricsW(dc, &tm);
+    }
+    ReleaseDC(h, dc);
+    return tm.tmHeight > 0 ? static_cast<int>(tm.tmHeight) : 1;
+}
+
 SIZE image_size(UINT type, HANDLE image) {
     if (!image)
         return SIZE{0, 0};

@@ -115,12 +115,6 @@ bool multi(DWORD style) {
     return style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL);
 }
 
-RECT client_of(HWND h) {
-    RECT r;
-    GetClientRect(h, &r);
-    return r;
-}
-
 // --- The owner ---------------------------------------------------------------
 
 // Owner-draw messages go to the list's parent, or for a combo box's list to
@@ -1381,19 +1375,6 @@ LRESULT dir(HWND h, List& l, WPARAM flags, LPARAM spec) {
 }
 
 // --- Setting up --------------------------------------------------------------------
-
-int font_height(HWND h, HFONT font) {
-    HDC dc = GetDC(h);
-    if (!dc)
-        return 13;
-    TEXTMETRICW tm{};
-    {
-        UseFont use(dc, font);
-        GetTextMetricsW(dc, &tm);
-    }
-    ReleaseDC(h, dc);
-    return std::max<int>(tm.tmHeight, 1);
-}
 
 void on_create(HWND h, List& l) {
     const DWORD style = style_of(h);

@@ -6,7 +6,7 @@
 # pkg-config file (kestrel).
 include(CMakePackageConfigHelpers)
 
-set(kestrel_libraries kestrel_kernel kestrel_gdi kestrel_user kestrel_runtime kestrel_framework)
+set(kestrel_libraries kestrel_kernel kestrel_advapi kestrel_gdi kestrel_user kestrel_comdlg kestrel_runtime kestrel_framework)
 install(TARGETS ${kestrel_libraries} kestrel EXPORT KestrelTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS kestrel_display_sdl LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})

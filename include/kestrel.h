@@ -35,6 +35,11 @@
 #include "source/classes/pen.h"
 #include "source/winapi/brushes.h"
 #include "source/winapi/fonts.h"
+// Settings: INI files and the registry.
+#include "source/classes/ini.h"
+#include "source/classes/reg32.h"
+#include "source/winapi/profile.h"
+#include "source/winapi/regapi.h"
 // TWindow, the root of the window classes.
 #include "source/classes/window.h"
 #include "source/winapi/create.h"

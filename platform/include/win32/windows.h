@@ -7,4 +7,5 @@
 #include <win32/winerror.h>
 #include <win32/wingdi.h>
 #include <win32/winnls.h>
+#include <win32/winreg.h>
 #include <win32/winuser.h>

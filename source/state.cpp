@@ -4,7 +4,9 @@
 #include "runtime/lib/keys.h"
 #include "runtime/object.h"
 #include "source/classes/brush.h"
+#include "source/classes/dde.h"
 #include "source/classes/font.h"
+#include "source/classes/timer.h"
 #include "source/classes/window.h"
 #include "source/winapi/bitmap_state.h"
 #include "source/winapi/create.h"
@@ -19,6 +21,8 @@ void reset_framework() {
     event_state().reset();
     window_state().reset();
     create_state().reset();
+    timer_state().reset();
+    dde_state().reset();
     // The caches delete their GDI objects, which leave the resource list,
     // so the list is reset after them.
     brush_state().reset();

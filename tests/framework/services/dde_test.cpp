@@ -7,6 +7,7 @@
 #include "source/classes/dde.h"
 #include "source/winapi/dde.h"
 #include "source/winapi/memory.h"
+#include "support/options_cases.h"
 
 #include <win32/winuser.h>
 
@@ -205,6 +206,33 @@ TEST_F(DdeTest, AProgramCanServeItself) {
     settle();
     EXPECT_TRUE(dde_state().terminating.empty());
     EXPECT_TRUE(dde_state().conversations.empty());
+}
+
+TEST_F(DdeTest, NewByNameOfParameterMakesWhatThePositionalCallMakes) {
+    const Value action = recording_block("action");
+    const Value end = recording_block("end");
+    const struct {
+        const char* name;
+        TDde::NewOptions named;
+        std::vector<Value> positional;
+    } cases[] = {
+        {"all",
+         {.cService = "Sales",
+          .cTopic = "Orders",
+          .cItem = "Total",
+          .bAction = action,
+          .bEnd = end},
+         {"Sales", "Orders", "Total", action, end}},
+        {"some", {.cTopic = "Orders", .bEnd = end}, testing::at(5, {{1, "Orders"}, {4, end}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rt::Ref<TDde> named = TDde::make(c.named);
+        rt::Ref<TDde> positional = TDde::make(rt::Args(c.positional));
+        EXPECT_TRUE(testing::equal_members(*named, *positional));
+        rt::send(named->self_value(), "End");
+        rt::send(positional->self_value(), "End");
+    }
 }
 
 TEST(DdeNatives, CommandBlocksHoldTheWholeTextAndAtomsRoundTrip) {

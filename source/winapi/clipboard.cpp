@@ -1,6 +1,7 @@
 // The clipboard natives.
 #include "source/winapi/clipboard.h"
 
+#include "runtime/frame.h"
 #include "runtime/function.h"
 #include "source/winapi/bitmaps.h"
 #include "source/winapi/gdi_scope.h"
@@ -68,14 +69,15 @@ HANDLE set_clipboard_data(const rt::Value& format, const rt::Value& data) {
     }
 }
 
-rt::Value get_clipboard_data(const rt::Value& format) {
+namespace {
+
+rt::Value read_clipboard(const rt::Value& format) {
     switch (format.is_number() ? format.as_int() : 0) {
     case CF_TEXT:
         return rt::Value(block_text(GetClipboardData(CF_TEXT)));
     case CF_BITMAP: {
         if (!IsClipboardFormatAvailable(CF_BITMAP))
             return int_value(0);
-        KESTREL_FRAME("GETCLPDATA");
         HBITMAP copy = copy_bitmap(static_cast<HBITMAP>(GetClipboardData(CF_BITMAP)));
         ks_add_resource(copy, "BMP");
         return handle_value(copy);
@@ -87,6 +89,14 @@ rt::Value get_clipboard_data(const rt::Value& format) {
     default:
         return {};
     }
+}
+
+} // namespace
+
+rt::Value get_clipboard_data(const rt::Value& format) {
+    // The copy's record names the callers of GETCLPDATA, by name or not.
+    KESTREL_FRAME("GETCLPDATA");
+    return read_clipboard(format);
 }
 
 namespace {
@@ -106,7 +116,7 @@ rt::Value SETCLIPBOARDDATA(rt::Args a) {
     return handle_value(set_clipboard_data(a[0], a[1]));
 }
 rt::Value GETCLPDATA(rt::Args a) {
-    return get_clipboard_data(a[0]);
+    return read_clipboard(a[0]);
 }
 
 const rt::FunctionRegistrar reg_open("OPENCLIPBOARD", &OPENCLIPBOARD);

@@ -174,7 +174,9 @@ Value TDde::Execute(Args a) {
 void TDde::finish(bool post) {
     DdeState& s = dde_state();
     const HWND to = server();
+    // Inactive from here on: an End reached again from bEnd does nothing twice.
     const bool active = member(k_lActive).logical();
+    member(k_lActive) = Value(false);
     if (active && to) {
         // The conversation's client, whichever window it was.
         HWND client = app_window();
@@ -196,7 +198,6 @@ void TDde::finish(bool post) {
             GlobalDeleteAtom(static_cast<ATOM>(v.as_int()));
             member(atom) = int_value(0);
         }
-    member(k_lActive) = Value(false);
     erase_first(s.objects, [&](const Value& o) { return o.object_ptr() == this; });
 }
 

@@ -9,6 +9,7 @@
 #include <win32/winuser.h>
 
 #include <algorithm>
+#include <string_view>
 
 namespace kestrel {
 
@@ -30,10 +31,17 @@ LRESULT CALLBACK hidden_owner_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         LRESULT{0});
 }
 
+// Whether `h` still is the module's hidden window: after a fresh window
+// system the old number may name another window.
+bool is_hidden_owner(HWND h) {
+    char name[32] = {};
+    return h && GetClassNameA(h, name, sizeof name) && std::string_view(name) == kHiddenClass;
+}
+
 // The window that takes the timers made without one.
 HWND hidden_owner() {
     TimerState& s = timer_state();
-    if (s.hidden_owner && IsWindow(s.hidden_owner))
+    if (is_hidden_owner(s.hidden_owner))
         return s.hidden_owner;
     HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSA wc{};
@@ -56,7 +64,7 @@ TimerState& timer_state() {
 }
 
 void TimerState::reset() {
-    if (hidden_owner && IsWindow(hidden_owner))
+    if (is_hidden_owner(hidden_owner))
         DestroyWindow(hidden_owner);
     *this = TimerState{};
 }

@@ -194,6 +194,22 @@ TEST_F(DdeTest, WithoutAServerExecuteAlertsAndEndIsHarmless) {
     EXPECT_TRUE(dde_state().objects.empty());
 }
 
+TEST_F(DdeTest, AnEndBlockThatEndsAgainTerminatesOnce) {
+    HWND raw = RawServer::make();
+    rt::Ref<TDde> dde = conversation("Raw");
+    ASSERT_EQ(dde->server(), raw);
+    dde->set("bEnd", rt::make_block(
+                         [](rt::Args, rt::Captures c) {
+                             journal().push_back("end");
+                             return rt::send(c[0], "End");
+                         },
+                         dde->self_value()));
+    rt::send(dde->self_value(), "End");
+    settle();
+    EXPECT_EQ(RawServer::terminates, 1);
+    EXPECT_EQ(journal(), std::vector<std::string>{"end"});
+}
+
 TEST_F(DdeTest, AProgramCanServeItself) {
     client_->member(TWindow::k_bDdeInit) = rt::make_block([] { return Value(true); });
     client_->member(TWindow::k_bDdeExecute) = recording_block("self");

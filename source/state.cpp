@@ -5,8 +5,10 @@
 #include "runtime/object.h"
 #include "source/classes/brush.h"
 #include "source/classes/control.h"
+#include "source/classes/dde.h"
 #include "source/classes/dialog.h"
 #include "source/classes/font.h"
+#include "source/classes/timer.h"
 #include "source/classes/window.h"
 #include "source/winapi/bitmap_state.h"
 #include "source/winapi/create.h"
@@ -23,6 +25,8 @@ void reset_framework() {
     dialog_state().reset();
     reset_controls();
     create_state().reset();
+    timer_state().reset();
+    dde_state().reset();
     // The caches delete their GDI objects, which leave the resource list,
     // so the list is reset after them.
     brush_state().reset();

@@ -336,12 +336,15 @@ void SdlBase::set_clipboard_text(std::u16string_view text) {
 }
 
 std::optional<std::u16string> SdlBase::clipboard_text() {
-    if (!SDL_HasClipboardText())
-        return std::nullopt;
+    // One request to the owner: asking whether there is text first costs a
+    // second, and an owner that serves a single paste is gone by then.
+    // SDL answers "" for no text.
     char* t = SDL_GetClipboardText();
     if (!t)
         return std::nullopt;
-    std::u16string out = to_utf16(t);
+    std::optional<std::u16string> out;
+    if (*t)
+        out = to_utf16(t);
     SDL_free(t);
     return out;
 }

@@ -1,11 +1,13 @@
 // Writes dialog templates in memory for the system's own dialogs (message
-// boxes, the About box, the common dialogs), and runs them from a
-// GlobalAlloc block so the dialog manager reads no further than the bytes.
+// boxes, the About box, the common dialogs), runs them from a GlobalAlloc
+// block so the dialog manager reads no further than the bytes, and places
+// them over their owner.
 #pragma once
 
 #include <win32/winbase.h>
 #include <win32/winuser.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -107,5 +109,23 @@ private:
     std::size_t count_at_ = 0;
     unsigned items_ = 0;
 };
+
+// Centres a system dialog on `around` (its owner), or on the work area
+// when there is none or it is minimised, keeping it on the work area.
+inline void centre_dialog(HWND dlg, HWND around) {
+    RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    RECT on = area;
+    if (around && IsWindow(around) && !IsIconic(around))
+        GetWindowRect(around, &on);
+    RECT r;
+    GetWindowRect(dlg, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    int left = on.left + ((on.right - on.left) - w) / 2;
+    int top = on.top + ((on.bottom - on.top) - h) / 2;
+    left = std::max<int>(area.left, std::min<int>(left, area.right - w));
+    top = std::max<int>(area.top, std::min<int>(top, area.bottom - h));
+    SetWindowPos(dlg, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 } // namespace kestrel::user::dialog

@@ -219,17 +219,9 @@ void lay_out(HWND dlg, const Box& box) {
     RECT wr{0, 0, client_w, client_h};
     AdjustWindowRectEx(&wr, static_cast<DWORD>(GetWindowLongPtrW(dlg, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(GetWindowLongPtrW(dlg, GWL_EXSTYLE)));
-    const int w = wr.right - wr.left, h = wr.bottom - wr.top;
-    RECT area{0, 0, screen_w, GetSystemMetrics(SM_CYSCREEN)};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-    RECT around = area;
-    if (box.owner && IsWindow(box.owner) && !IsIconic(box.owner))
-        GetWindowRect(box.owner, &around);
-    int left = around.left + ((around.right - around.left) - w) / 2;
-    int top = around.top + ((around.bottom - around.top) - h) / 2;
-    left = std::max<int>(area.left, std::min<int>(left, area.right - w));
-    top = std::max<int>(area.top, std::min<int>(top, area.bottom - h));
-    SetWindowPos(dlg, nullptr, left, top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(dlg, nullptr, 0, 0, wr.right - wr.left, wr.bottom - wr.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    dialog::centre_dialog(dlg, box.owner);
 }
 
 // Ends the box with the answer of a command, or keeps it open: the Help

@@ -24,6 +24,7 @@ struct TemplateItem {
     ItemClass cls = ItemClass::Static;
     std::u16string text;
     DWORD exstyle = 0;
+    const char16_t* class_name = nullptr; // a registered class instead of `cls`
 };
 
 class TemplateWriter {
@@ -51,8 +52,12 @@ public:
         for (short v : {it.x, it.y, it.cx, it.cy})
             put16(static_cast<WORD>(v));
         put16(it.id);
-        put16(0xFFFF);
-        put16(static_cast<WORD>(it.cls));
+        if (it.class_name) {
+            put_string(it.class_name);
+        } else {
+            put16(0xFFFF);
+            put16(static_cast<WORD>(it.cls));
+        }
         put_string(it.text);
         put16(0); // no creation data
         ++items_;

@@ -6,6 +6,7 @@
 #include "platform/comdlg/colour.h"
 
 #include "platform/comdlg/errors.h"
+#include "platform/comdlg/hooked.h"
 #include "platform/kernel/thread.h"
 #include "platform/user/dialog/template_writer.h"
 
@@ -128,7 +129,7 @@ struct Chooser {
 };
 
 Chooser* chooser_of(HWND dlg) {
-    return static_cast<Chooser*>(GetPropW(dlg, reinterpret_cast<LPCWSTR>(kStateProp)));
+    return state_of<Chooser>(dlg, kStateProp);
 }
 
 DWORD part_of(HWND h) {
@@ -417,18 +418,22 @@ void enable_full_controls(HWND dlg, bool on) {
         EnableWindow(GetDlgItem(dlg, id), on);
 }
 
+// Makes the dialog's client area `cx` dialog units wide and kHeight high.
+void size_client(HWND dlg, int cx) {
+    RECT r{0, 0, cx, kHeight};
+    MapDialogRect(dlg, &r);
+    AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrW(dlg, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(dlg, GWL_EXSTYLE)));
+    SetWindowPos(dlg, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void open_full(HWND dlg, Chooser& c) {
     if (c.full)
         return;
     c.full = true;
     enable_full_controls(dlg, true);
-    RECT r{0, 0, kFullW, kHeight};
-    MapDialogRect(dlg, &r);
-    RECT wr{0, 0, r.right, r.bottom};
-    AdjustWindowRectEx(&wr, static_cast<DWORD>(GetWindowLongPtrW(dlg, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongPtrW(dlg, GWL_EXSTYLE)));
-    SetWindowPos(dlg, nullptr, 0, 0, wr.right - wr.left, wr.bottom - wr.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    size_client(dlg, kFullW);
     EnableWindow(GetDlgItem(dlg, COLOR_MIX), FALSE);
     SendMessageW(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dlg, COLOR_RAINBOW)),
                  TRUE);
@@ -485,13 +490,7 @@ void init(HWND dlg, Chooser& c) {
         c.selected_grid = kCustom;
     }
     set_colour(dlg, c, start);
-    RECT small{0, 0, kSmallW, kHeight};
-    MapDialogRect(dlg, &small);
-    RECT wr{0, 0, small.right, small.bottom};
-    AdjustWindowRectEx(&wr, static_cast<DWORD>(GetWindowLongPtrW(dlg, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongPtrW(dlg, GWL_EXSTYLE)));
-    SetWindowPos(dlg, nullptr, 0, 0, wr.right - wr.left, wr.bottom - wr.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    size_client(dlg, kSmallW);
     if ((fl & CC_FULLOPEN) && !(fl & CC_PREVENTFULLOPEN))
         open_full(dlg, c);
     user::dialog::centre_dialog(dlg, c.owner());
@@ -535,35 +534,21 @@ void command(HWND dlg, Chooser& c, WORD id, WORD code) {
 }
 
 INT_PTR CALLBACK chooser_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_INITDIALOG) {
-        auto* c = reinterpret_cast<Chooser*>(lp);
-        SetPropW(dlg, reinterpret_cast<LPCWSTR>(kStateProp), c);
-        *c->attached = true;
-        init(dlg, *c);
-        if (LPCCHOOKPROC hook = c->hook())
-            return static_cast<INT_PTR>(hook(dlg, msg, wp, c->record()));
-        return FALSE;
-    }
-    Chooser* c = chooser_of(dlg);
-    if (!c)
-        return FALSE;
-    if (msg == WM_NCDESTROY) {
-        RemovePropW(dlg, reinterpret_cast<LPCWSTR>(kStateProp));
-        return FALSE;
-    }
-    if (LPCCHOOKPROC hook = c->hook(); hook && hook(dlg, msg, wp, lp))
-        return TRUE;
-    if (!IsWindow(dlg) || chooser_of(dlg) != c)
-        return TRUE;
-    if (msg == c->set_rgb_msg) {
-        set_colour(dlg, *c, static_cast<COLORREF>(lp));
-        return TRUE;
-    }
-    if (msg == WM_COMMAND) {
-        command(dlg, *c, LOWORD(wp), HIWORD(wp));
-        return TRUE;
-    }
-    return FALSE;
+    return hooked_proc<Chooser>(
+        dlg, msg, wp, lp, kStateProp, false,
+        [](HWND d, Chooser& c) {
+            init(d, c);
+            return INT_PTR(FALSE); // init gave the focus
+        },
+        [](HWND d, Chooser& c, UINT m, WPARAM w, LPARAM l) -> INT_PTR {
+            if (m == c.set_rgb_msg)
+                set_colour(d, c, static_cast<COLORREF>(l));
+            else if (m == WM_COMMAND)
+                command(d, c, LOWORD(w), HIWORD(w));
+            else
+                return FALSE;
+            return TRUE;
+        });
 }
 
 TemplateWriter chooser_template() {
@@ -581,17 +566,11 @@ TemplateWriter chooser_template() {
                .class_name = kPartClass});
     };
     auto label = [&](short x, short y, short cx, const char16_t* text) {
-        t.add({.style = WS_VISIBLE | SS_LEFT, .x = x, .y = y, .cx = cx, .cy = 9, .text = text});
+        t.control(ItemClass::Static, WS_VISIBLE | SS_LEFT, x, y, cx, 9, 0, text);
     };
     auto button = [&](DWORD style, short x, short y, short cx, WORD id, const char16_t* text) {
-        t.add({.style = static_cast<DWORD>(kTab | WS_GROUP | style),
-               .x = x,
-               .y = y,
-               .cx = cx,
-               .cy = 14,
-               .id = id,
-               .cls = ItemClass::Button,
-               .text = text});
+        t.control(ItemClass::Button, static_cast<DWORD>(kTab | WS_GROUP | style), x, y, cx, 14, id,
+                  text);
     };
     label(4, 4, 140, u"&Basic colors:");
     part(kBasic, 4, 14, 140, 86, COLOR_BOX1, true);
@@ -613,14 +592,8 @@ TemplateWriter chooser_template() {
     for (int i = 0; i < 6; ++i) {
         const short x = i < 3 ? 194 : 250, y = static_cast<short>(126 + (i % 3) * 14);
         label(x, static_cast<short>(y + 2), 24, fields[i].first);
-        t.add({.style = kTab | WS_GROUP | WS_BORDER | ES_NUMBER,
-               .x = static_cast<short>(x + 24),
-               .y = y,
-               .cx = 20,
-               .cy = 12,
-               .id = fields[i].second,
-               .cls = ItemClass::Edit,
-               .text = {}});
+        t.control(ItemClass::Edit, kTab | WS_GROUP | WS_BORDER | ES_NUMBER,
+                  static_cast<short>(x + 24), y, 20, 12, fields[i].second);
     }
     button(BS_PUSHBUTTON, 152, 166, 142, COLOR_ADD, u"&Add to Custom Colors");
     return t;

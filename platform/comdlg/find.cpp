@@ -2,6 +2,7 @@
 // user asked for through the registered FINDMSGSTRING message, with the
 // caller's own FINDREPLACE record. The search itself is the owner's.
 #include "platform/comdlg/errors.h"
+#include "platform/comdlg/hooked.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/thread.h"
 #include "platform/user/dialog/template_writer.h"
@@ -44,10 +45,6 @@ struct Finder {
     }
     LPARAM record() const { return a ? reinterpret_cast<LPARAM>(a) : reinterpret_cast<LPARAM>(w); }
 };
-
-Finder* finder_of(HWND dlg) {
-    return static_cast<Finder*>(GetPropW(dlg, reinterpret_cast<LPCWSTR>(kStateProp)));
-}
 
 std::u16string item_text(HWND dlg, int id) {
     HWND h = GetDlgItem(dlg, id);
@@ -188,217 +185,68 @@ void command(HWND dlg, Finder& f, WORD id, WORD code) {
 }
 
 INT_PTR CALLBACK find_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_INITDIALOG) {
-        auto* f = reinterpret_cast<Finder*>(lp);
-        SetPropW(dlg, reinterpret_cast<LPCWSTR>(kStateProp), f);
-        *f->attached = true;
-        init(dlg, *f);
-        if (LPFRHOOKPROC hook = f->hook())
-            return static_cast<INT_PTR>(hook(dlg, msg, wp, f->record()));
-        return TRUE;
-    }
-    Finder* f = finder_of(dlg);
-    if (!f)
-        return FALSE;
-    if (msg == WM_NCDESTROY) {
-        RemovePropW(dlg, reinterpret_cast<LPCWSTR>(kStateProp));
-        std::unique_ptr<Finder> gone(f);
-        if (LPFRHOOKPROC hook = gone->hook())
-            hook(dlg, msg, wp, lp);
-        return FALSE;
-    }
-    if (LPFRHOOKPROC hook = f->hook(); hook && hook(dlg, msg, wp, lp))
-        return TRUE;
-    if (!IsWindow(dlg) || finder_of(dlg) != f)
-        return TRUE;
-    switch (msg) {
-    case WM_COMMAND:
-        command(dlg, *f, LOWORD(wp), HIWORD(wp));
-        return TRUE;
-    case WM_CLOSE:
-        command(dlg, *f, IDCANCEL, BN_CLICKED);
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    return hooked_proc<Finder>(
+        dlg, msg, wp, lp, kStateProp, true,
+        [](HWND d, Finder& f) {
+            init(d, f);
+            return INT_PTR(TRUE);
+        },
+        [](HWND d, Finder& f, UINT m, WPARAM w, LPARAM) -> INT_PTR {
+            if (m == WM_COMMAND)
+                command(d, f, LOWORD(w), HIWORD(w));
+            else if (m == WM_CLOSE)
+                command(d, f, IDCANCEL, BN_CLICKED);
+            else
+                return FALSE;
+            return TRUE;
+        });
+}
+
+constexpr DWORD kTab = WS_VISIBLE | WS_TABSTOP;
+constexpr DWORD kField = kTab | WS_GROUP | WS_BORDER | ES_AUTOHSCROLL;
+constexpr DWORD kButton = kTab | BS_PUSHBUTTON;
+
+// The two check boxes, at `x`, `y` and 16 units below.
+void add_matches(TemplateWriter& t, short x, short y, short whole_cx, short case_cx) {
+    t.control(ItemClass::Button, kTab | WS_GROUP | BS_AUTOCHECKBOX, x, y, whole_cx, 12, chx1,
+              u"Match &whole word only");
+    t.control(ItemClass::Button, kTab | BS_AUTOCHECKBOX, x, short(y + 16), case_cx, 12, chx2,
+              u"Match &case");
 }
 
 TemplateWriter find_template() {
     TemplateWriter t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK, 0, 236, 62,
                      u"Find");
-    constexpr DWORD kTab = WS_VISIBLE | WS_TABSTOP;
-    t.add({.style = WS_VISIBLE | SS_LEFT,
-           .x = 4,
-           .y = 8,
-           .cx = 42,
-           .cy = 8,
-           .id = stc1,
-           .text = u"Fi&nd what:"});
-    t.add({.style = kTab | WS_GROUP | WS_BORDER | ES_AUTOHSCROLL,
-           .x = 47,
-           .y = 7,
-           .cx = 128,
-           .cy = 12,
-           .id = edt1,
-           .cls = ItemClass::Edit,
-           .text = {}});
-    t.add({.style = kTab | WS_GROUP | BS_AUTOCHECKBOX,
-           .x = 4,
-           .y = 26,
-           .cx = 100,
-           .cy = 12,
-           .id = chx1,
-           .cls = ItemClass::Button,
-           .text = u"Match &whole word only"});
-    t.add({.style = kTab | BS_AUTOCHECKBOX,
-           .x = 4,
-           .y = 42,
-           .cx = 64,
-           .cy = 12,
-           .id = chx2,
-           .cls = ItemClass::Button,
-           .text = u"Match &case"});
-    t.add({.style = WS_VISIBLE | WS_GROUP | BS_GROUPBOX,
-           .x = 107,
-           .y = 26,
-           .cx = 68,
-           .cy = 28,
-           .id = grp1,
-           .cls = ItemClass::Button,
-           .text = u"Direction"});
-    t.add({.style = kTab | WS_GROUP | BS_AUTORADIOBUTTON,
-           .x = 111,
-           .y = 38,
-           .cx = 25,
-           .cy = 12,
-           .id = rad1,
-           .cls = ItemClass::Button,
-           .text = u"&Up"});
-    t.add({.style = WS_VISIBLE | BS_AUTORADIOBUTTON,
-           .x = 138,
-           .y = 38,
-           .cx = 35,
-           .cy = 12,
-           .id = rad2,
-           .cls = ItemClass::Button,
-           .text = u"&Down"});
-    t.add({.style = kTab | WS_GROUP | BS_DEFPUSHBUTTON,
-           .x = 182,
-           .y = 5,
-           .cx = 50,
-           .cy = 14,
-           .id = IDOK,
-           .cls = ItemClass::Button,
-           .text = u"&Find Next"});
-    t.add({.style = kTab | BS_PUSHBUTTON,
-           .x = 182,
-           .y = 23,
-           .cx = 50,
-           .cy = 14,
-           .id = IDCANCEL,
-           .cls = ItemClass::Button,
-           .text = u"Cancel"});
-    t.add({.style = kTab | BS_PUSHBUTTON,
-           .x = 182,
-           .y = 45,
-           .cx = 50,
-           .cy = 14,
-           .id = pshHelp,
-           .cls = ItemClass::Button,
-           .text = u"&Help"});
+    t.control(ItemClass::Static, WS_VISIBLE | SS_LEFT, 4, 8, 42, 8, stc1, u"Fi&nd what:");
+    t.control(ItemClass::Edit, kField, 47, 7, 128, 12, edt1);
+    add_matches(t, 4, 26, 100, 64);
+    t.control(ItemClass::Button, WS_VISIBLE | WS_GROUP | BS_GROUPBOX, 107, 26, 68, 28, grp1,
+              u"Direction");
+    t.control(ItemClass::Button, kTab | WS_GROUP | BS_AUTORADIOBUTTON, 111, 38, 25, 12, rad1,
+              u"&Up");
+    t.control(ItemClass::Button, WS_VISIBLE | BS_AUTORADIOBUTTON, 138, 38, 35, 12, rad2, u"&Down");
+    t.control(ItemClass::Button, kTab | WS_GROUP | BS_DEFPUSHBUTTON, 182, 5, 50, 14, IDOK,
+              u"&Find Next");
+    t.control(ItemClass::Button, kButton, 182, 23, 50, 14, IDCANCEL, u"Cancel");
+    t.control(ItemClass::Button, kButton, 182, 45, 50, 14, pshHelp, u"&Help");
     return t;
 }
 
 TemplateWriter replace_template() {
     TemplateWriter t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK, 0, 230, 94,
                      u"Replace");
-    constexpr DWORD kTab = WS_VISIBLE | WS_TABSTOP;
-    t.add({.style = WS_VISIBLE | SS_LEFT,
-           .x = 4,
-           .y = 9,
-           .cx = 48,
-           .cy = 8,
-           .id = stc1,
-           .text = u"Fi&nd what:"});
-    t.add({.style = kTab | WS_GROUP | WS_BORDER | ES_AUTOHSCROLL,
-           .x = 54,
-           .y = 7,
-           .cx = 114,
-           .cy = 12,
-           .id = edt1,
-           .cls = ItemClass::Edit,
-           .text = {}});
-    t.add({.style = WS_VISIBLE | WS_GROUP | SS_LEFT,
-           .x = 4,
-           .y = 26,
-           .cx = 48,
-           .cy = 8,
-           .id = stc2,
-           .text = u"Re&place with:"});
-    t.add({.style = kTab | WS_GROUP | WS_BORDER | ES_AUTOHSCROLL,
-           .x = 54,
-           .y = 24,
-           .cx = 114,
-           .cy = 12,
-           .id = edt2,
-           .cls = ItemClass::Edit,
-           .text = {}});
-    t.add({.style = kTab | WS_GROUP | BS_AUTOCHECKBOX,
-           .x = 5,
-           .y = 46,
-           .cx = 104,
-           .cy = 12,
-           .id = chx1,
-           .cls = ItemClass::Button,
-           .text = u"Match &whole word only"});
-    t.add({.style = kTab | BS_AUTOCHECKBOX,
-           .x = 5,
-           .y = 62,
-           .cx = 59,
-           .cy = 12,
-           .id = chx2,
-           .cls = ItemClass::Button,
-           .text = u"Match &case"});
-    t.add({.style = kTab | WS_GROUP | BS_DEFPUSHBUTTON,
-           .x = 174,
-           .y = 4,
-           .cx = 50,
-           .cy = 14,
-           .id = IDOK,
-           .cls = ItemClass::Button,
-           .text = u"&Find Next"});
-    t.add({.style = kTab | BS_PUSHBUTTON,
-           .x = 174,
-           .y = 21,
-           .cx = 50,
-           .cy = 14,
-           .id = psh1,
-           .cls = ItemClass::Button,
-           .text = u"&Replace"});
-    t.add({.style = kTab | BS_PUSHBUTTON,
-           .x = 174,
-           .y = 38,
-           .cx = 50,
-           .cy = 14,
-           .id = psh2,
-           .cls = ItemClass::Button,
-           .text = u"Replace &All"});
-    t.add({.style = kTab | BS_PUSHBUTTON,
-           .x = 174,
-           .y = 55,
-           .cx = 50,
-           .cy = 14,
-           .id = IDCANCEL,
-           .cls = ItemClass::Button,
-           .text = u"Cancel"});
-    t.add({.style = kTab | BS_PUSHBUTTON,
-           .x = 174,
-           .y = 75,
-           .cx = 50,
-           .cy = 14,
-           .id = pshHelp,
-           .cls = ItemClass::Button,
-           .text = u"&Help"});
+    t.control(ItemClass::Static, WS_VISIBLE | SS_LEFT, 4, 9, 48, 8, stc1, u"Fi&nd what:");
+    t.control(ItemClass::Edit, kField, 54, 7, 114, 12, edt1);
+    t.control(ItemClass::Static, WS_VISIBLE | WS_GROUP | SS_LEFT, 4, 26, 48, 8, stc2,
+              u"Re&place with:");
+    t.control(ItemClass::Edit, kField, 54, 24, 114, 12, edt2);
+    add_matches(t, 5, 46, 104, 59);
+    t.control(ItemClass::Button, kTab | WS_GROUP | BS_DEFPUSHBUTTON, 174, 4, 50, 14, IDOK,
+              u"&Find Next");
+    t.control(ItemClass::Button, kButton, 174, 21, 50, 14, psh1, u"&Replace");
+    t.control(ItemClass::Button, kButton, 174, 38, 50, 14, psh2, u"Replace &All");
+    t.control(ItemClass::Button, kButton, 174, 55, 50, 14, IDCANCEL, u"Cancel");
+    t.control(ItemClass::Button, kButton, 174, 75, 50, 14, pshHelp, u"&Help");
     return t;
 }
 

@@ -65,6 +65,19 @@ public:
         bytes_[count_at_ + 1] = static_cast<BYTE>(items_ >> 8);
     }
 
+    // One control of a predefined class, placed in dialog units.
+    void control(ItemClass cls, DWORD style, short x, short y, short cx, short cy, WORD id,
+                 std::u16string text = {}) {
+        add({.style = style,
+             .x = x,
+             .y = y,
+             .cx = cx,
+             .cy = cy,
+             .id = id,
+             .cls = cls,
+             .text = std::move(text)});
+    }
+
     const std::vector<BYTE>& bytes() const { return bytes_; }
 
     // DialogBoxIndirectParamW over a copy in a GlobalAlloc block; -1 when

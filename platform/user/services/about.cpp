@@ -56,25 +56,14 @@ INT about_box(HWND owner, std::u16string app, const std::u16string& other, HICON
     TemplateWriter t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 250, 100,
                      u"About " + title);
     constexpr DWORD kText = WS_VISIBLE | SS_LEFT | SS_NOPREFIX;
-    t.add({.style = WS_VISIBLE | SS_ICON, .x = 10, .y = 10, .id = kIconId, .text = {}});
-    t.add({.style = kText, .x = 44, .y = 10, .cx = 196, .cy = 10, .id = kAppId, .text = first});
-    t.add({.style = kText,
-           .x = 44,
-           .y = 22,
-           .cx = 196,
-           .cy = 10,
-           .id = kSystemId,
-           .text = u"Kestrel, an event-driven Win32 system"});
-    t.add({.style = kText, .x = 44, .y = 40, .cx = 196, .cy = 28, .id = kOtherId, .text = other});
-    t.add({.style = WS_VISIBLE | SS_ETCHEDHORZ, .x = 44, .y = 72, .cx = 196, .cy = 1, .text = {}});
-    t.add({.style = WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON,
-           .x = 190,
-           .y = 80,
-           .cx = 50,
-           .cy = 14,
-           .id = IDOK,
-           .cls = ItemClass::Button,
-           .text = u"OK"});
+    t.control(ItemClass::Static, WS_VISIBLE | SS_ICON, 10, 10, 0, 0, kIconId);
+    t.control(ItemClass::Static, kText, 44, 10, 196, 10, kAppId, first);
+    t.control(ItemClass::Static, kText, 44, 22, 196, 10, kSystemId,
+              u"Kestrel, an event-driven Win32 system");
+    t.control(ItemClass::Static, kText, 44, 40, 196, 28, kOtherId, other);
+    t.control(ItemClass::Static, WS_VISIBLE | SS_ETCHEDHORZ, 44, 72, 196, 1, 0);
+    t.control(ItemClass::Button, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 190, 80, 50,
+              14, IDOK, u"OK");
     return t.run_modal(owner, about_proc, reinterpret_cast<LPARAM>(&about)) == IDOK;
 }
 

@@ -44,21 +44,16 @@ TEST(ColourConversions, KnownColoursAndRoundTrips) {
             }
 }
 
-class ChooseColorTest : public ::testing::Test {
+class ChooseColorTest : public user::test::BoxTest {
 protected:
     void SetUp() override {
-        t::reset(SIZE{800, 600});
-        driver_ = std::make_unique<BoxDriver>();
+        BoxTest::SetUp();
         for (COLORREF& c : custom_)
             c = RGB(255, 255, 255);
         cc_.lStructSize = sizeof cc_;
         cc_.hwndOwner = driver_->owner();
         cc_.lpCustColors = custom_;
         cc_.rgbResult = RGB(1, 2, 3);
-    }
-    void TearDown() override {
-        driver_.reset();
-        t::shutdown();
     }
     // The middle of cell `i` of a grid, on the screen.
     static POINT cell(HWND box, int grid, int i) {
@@ -77,7 +72,6 @@ protected:
         return POINT{r.left + LONG((r.right - r.left - 1) * fx),
                      r.top + LONG((r.bottom - r.top - 1) * fy)};
     }
-    std::unique_ptr<BoxDriver> driver_;
     COLORREF custom_[16];
     CHOOSECOLORW cc_{};
 };

@@ -13,18 +13,7 @@ namespace {
 
 namespace t = kestrel::user::testing;
 
-class ShellAboutTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        t::reset(SIZE{640, 480});
-        driver_ = std::make_unique<BoxDriver>();
-    }
-    void TearDown() override {
-        driver_.reset();
-        t::shutdown();
-    }
-    std::unique_ptr<BoxDriver> driver_;
-};
+using ShellAboutTest = BoxTest;
 
 std::u16string title_of(HWND h) {
     char16_t buf[128] = {};

@@ -8,7 +8,10 @@
 
 #include <win32/winuser.h>
 
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,6 +92,20 @@ private:
     std::vector<BoxStep> steps_;
     std::size_t next_ = 0;
     std::vector<MSG> log_;
+};
+
+// A fresh window system on a 640 x 480 screen, and the driver.
+class BoxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::reset(SIZE{640, 480});
+        driver_ = std::make_unique<BoxDriver>();
+    }
+    void TearDown() override {
+        driver_.reset();
+        testing::shutdown();
+    }
+    std::unique_ptr<BoxDriver> driver_;
 };
 
 } // namespace kestrel::user::test

@@ -20,21 +20,12 @@ namespace t = kestrel::user::testing;
 
 constexpr int kTextId = 0xFFFF;
 
-class MessageBoxTest : public ::testing::Test {
+class MessageBoxTest : public BoxTest {
 protected:
-    void SetUp() override {
-        t::reset(SIZE{640, 480});
-        driver_ = std::make_unique<BoxDriver>();
-    }
-    void TearDown() override {
-        driver_.reset();
-        t::shutdown();
-    }
     int box(UINT type, const char16_t* text = u"Text", const char16_t* caption = u"Caption") {
         return MessageBoxW(driver_->owner(), reinterpret_cast<LPCWSTR>(text),
                            reinterpret_cast<LPCWSTR>(caption), type);
     }
-    std::unique_ptr<BoxDriver> driver_;
 };
 
 std::vector<std::pair<int, std::u16string>> buttons_of(HWND box) {

@@ -602,24 +602,8 @@ TemplateWriter chooser_template() {
 template <typename Record>
 BOOL choose_colour(Record* cc) {
     constexpr bool ansi = std::is_same_v<Record, CHOOSECOLORA>;
-    if (!cc || cc->lStructSize != sizeof(Record)) {
-        set_extended_error(CDERR_STRUCTSIZE);
-        return FALSE;
-    }
-    if (cc->hwndOwner && !IsWindow(cc->hwndOwner)) {
-        set_extended_error(CDERR_DIALOGFAILURE);
-        return FALSE;
-    }
-    if ((cc->Flags & CC_ENABLEHOOK) && !cc->lpfnHook) {
-        set_extended_error(CDERR_NOHOOK);
-        return FALSE;
-    }
-    if ((cc->Flags & CC_ENABLETEMPLATE) && !cc->lpTemplateName) {
-        set_extended_error(CDERR_NOTEMPLATE);
-        return FALSE;
-    }
-    if ((cc->Flags & (CC_ENABLETEMPLATE | CC_ENABLETEMPLATEHANDLE)) && !cc->hInstance) {
-        set_extended_error(CDERR_NOHINSTANCE);
+    if (DWORD e = record_error(cc, {CC_ENABLEHOOK, CC_ENABLETEMPLATE, CC_ENABLETEMPLATEHANDLE})) {
+        set_extended_error(e);
         return FALSE;
     }
     if (!ensure_part_class()) {

@@ -255,29 +255,18 @@ TemplateWriter replace_template() {
 template <typename Record>
 HWND open_finder(Record* fr, bool replace) {
     constexpr bool ansi = std::is_same_v<Record, FINDREPLACEA>;
-    if (!fr || fr->lStructSize != sizeof(Record)) {
-        set_extended_error(CDERR_STRUCTSIZE);
+    if (DWORD e = record_error(fr, {FR_ENABLEHOOK, FR_ENABLETEMPLATE, FR_ENABLETEMPLATEHANDLE})) {
+        set_extended_error(e);
         return nullptr;
     }
-    if (!fr->hwndOwner || !IsWindow(fr->hwndOwner)) {
+    // The dialog talks to its owner, so it must have one.
+    if (!fr->hwndOwner) {
         set_extended_error(CDERR_DIALOGFAILURE);
         return nullptr;
     }
     if (!fr->lpstrFindWhat || !fr->wFindWhatLen ||
         (replace && (!fr->lpstrReplaceWith || !fr->wReplaceWithLen))) {
         set_extended_error(FRERR_BUFFERLENGTHZERO);
-        return nullptr;
-    }
-    if ((fr->Flags & FR_ENABLEHOOK) && !fr->lpfnHook) {
-        set_extended_error(CDERR_NOHOOK);
-        return nullptr;
-    }
-    if ((fr->Flags & FR_ENABLETEMPLATE) && !fr->lpTemplateName) {
-        set_extended_error(CDERR_NOTEMPLATE);
-        return nullptr;
-    }
-    if ((fr->Flags & (FR_ENABLETEMPLATE | FR_ENABLETEMPLATEHANDLE)) && !fr->hInstance) {
-        set_extended_error(CDERR_NOHINSTANCE);
         return nullptr;
     }
     const UINT find_msg = RegisterWindowMessageW(reinterpret_cast<LPCWSTR>(FINDMSGSTRINGW));

@@ -1,14 +1,38 @@
-// What every common dialog's procedure does around its own handling: the
-// dialog's state kept in a window property (a hook keeps DWLP_USER for
-// itself), the hook asked first, and nothing handled once the hook has
-// closed the dialog.
+// What every common dialog does around its own work: the record's checks
+// before it opens, and in its procedure the dialog's state kept in a window
+// property (a hook keeps DWLP_USER for itself), the hook asked first, and
+// nothing handled once the hook has closed the dialog.
 #pragma once
 
+#include <win32/commdlg.h>
 #include <win32/winuser.h>
 
 #include <memory>
 
 namespace kestrel::comdlg {
+
+// The record's flags that ask for a hook, a named template and a template
+// handed over as such.
+struct RecordFlags {
+    DWORD hook, named_template, template_handle;
+};
+
+// The extended error a record earns before its dialog opens (its size, its
+// owner, and the hook and template its flags promise), or 0.
+template <typename Record>
+DWORD record_error(const Record* r, RecordFlags f) {
+    if (!r || r->lStructSize != sizeof(Record))
+        return CDERR_STRUCTSIZE;
+    if (r->hwndOwner && !IsWindow(r->hwndOwner))
+        return CDERR_DIALOGFAILURE;
+    if ((r->Flags & f.hook) && !r->lpfnHook)
+        return CDERR_NOHOOK;
+    if ((r->Flags & f.named_template) && !r->lpTemplateName)
+        return CDERR_NOTEMPLATE;
+    if ((r->Flags & (f.named_template | f.template_handle)) && !r->hInstance)
+        return CDERR_NOHINSTANCE;
+    return 0;
+}
 
 // `State` has `hook()` (the caller's hook or nullptr), `record()` (the
 // caller's structure as the hook's lParam) and `attached` (a flag the

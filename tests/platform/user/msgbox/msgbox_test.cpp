@@ -183,7 +183,7 @@ TEST_F(MessageBoxTest, TheBoxFitsItsTextWrapsLongOnesAndCentresOnItsOwner) {
     }
 }
 
-TEST_F(MessageBoxTest, ABoxWithoutOwnerIsCentredOnTheScreenAndAnswersQueuedKeys) {
+TEST_F(MessageBoxTest, ABoxWithoutOwnerAnswersKeysQueuedBeforeItShows) {
     // The key waits in the input queue until the box has the focus.
     BoxDriver::press(VK_ESCAPE);
     EXPECT_EQ(MessageBoxW(nullptr, reinterpret_cast<LPCWSTR>(u"Alone"), nullptr, MB_OKCANCEL),

@@ -15,3 +15,7 @@ SHELLAPI VOID WINAPI DragFinish(HDROP hDrop);
 // the file has none, (HICON)1 when it is not a file icons come from.
 SHELLAPI HICON WINAPI ExtractIconA(HINSTANCE hInst, LPCSTR pszExeFileName, UINT nIconIndex);
 SHELLAPI HICON WINAPI ExtractIconW(HINSTANCE hInst, LPCWSTR pszExeFileName, UINT nIconIndex);
+
+// The About box: szApp is "title#first line" or one text for both.
+SHELLAPI INT WINAPI ShellAboutA(HWND hWnd, LPCSTR szApp, LPCSTR szOtherStuff, HICON hIcon);
+SHELLAPI INT WINAPI ShellAboutW(HWND hWnd, LPCWSTR szApp, LPCWSTR szOtherStuff, HICON hIcon);

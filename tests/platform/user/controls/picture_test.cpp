@@ -1,19 +1,14 @@
 // The classic look of every control kind and state in one dialog, against
 // the committed picture (the drawing is exact: fixed metrics, colours and
 // fonts); and transparent controls over a patterned dialog.
-#include "platform/gdi/png.h"
 #include "platform/user/dialog/template_bytes.h"
 #include "platform/user/testing.h"
+#include "support/expected_picture.h"
 
 #include <win32/wingdi.h>
 #include <win32/winuser.h>
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace kestrel::user::test {
 namespace {
@@ -165,23 +160,7 @@ HWND make_dialog(const Bytes& b) {
     return dlg;
 }
 
-// The window's pixels as the screen shows them.
-std::shared_ptr<gdi::Surface> capture(HWND h) {
-    RECT r;
-    GetWindowRect(h, &r);
-    auto out = gdi::Surface::create(r.right - r.left, r.bottom - r.top, 32);
-    const gdi::Surface& s = t::screen();
-    for (int y = 0; y < out->height(); ++y)
-        for (int x = 0; x < out->width(); ++x)
-            out->set_pixel(x, y, s.pixel(r.left + x, r.top + y) | 0xff000000u);
-    return out;
-}
-
-std::filesystem::path expected_path() {
-    const char* data = std::getenv("KESTREL_TEST_DATA");
-    std::filesystem::path root = data ? data : "tests/data";
-    return root / "controls" / "showcase.png";
-}
+using kestrel::test::capture_window;
 
 class Pictures : public ::testing::Test {
 protected:
@@ -200,31 +179,7 @@ protected:
 TEST_F(Pictures, EveryKindAndStateLooksAsCommitted) {
     HWND dlg = make_dialog(showcase());
     ASSERT_TRUE(dlg);
-    auto got = capture(dlg);
-    const std::filesystem::path want_file = expected_path();
-    if (std::getenv("KESTREL_UPDATE_PICTURES")) {
-        ASSERT_TRUE(gdi::write_png(*got, want_file.string()));
-        GTEST_SKIP() << "wrote " << want_file;
-    }
-    std::ifstream in(want_file, std::ios::binary);
-    ASSERT_TRUE(in) << want_file;
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    auto want = gdi::decode_png(bytes);
-    ASSERT_TRUE(want);
-    ASSERT_EQ(want->width(), got->width());
-    ASSERT_EQ(want->height(), got->height());
-    int differ = 0;
-    POINT first{-1, -1};
-    for (int y = 0; y < got->height(); ++y)
-        for (int x = 0; x < got->width(); ++x)
-            if ((want->pixel(x, y) & 0xffffff) != (got->pixel(x, y) & 0xffffff)) {
-                if (!differ++)
-                    first = POINT{x, y};
-            }
-    if (differ)
-        gdi::write_png(*got, (std::filesystem::temp_directory_path() / "showcase.png").string());
-    EXPECT_EQ(differ, 0) << "first at " << first.x << "," << first.y
-                         << "; the picture drawn is in the temporary folder";
+    kestrel::test::expect_picture(dlg, "controls/showcase.png");
 }
 
 TEST_F(Pictures, HollowBrushesLeaveTheDialogsPatternShowing) {
@@ -250,14 +205,14 @@ TEST_F(Pictures, HollowBrushesLeaveTheDialogsPatternShowing) {
     for (HWND c = GetWindow(bare, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
         ShowWindow(c, SW_HIDE);
     t::pump();
-    auto pattern = capture(bare);
+    auto pattern = capture_window(bare);
     DestroyWindow(bare);
     t::pump();
 
     for (bool hollow : {false, true}) {
         g_hollow = hollow;
         HWND dlg = make_dialog(showcase());
-        auto got = capture(dlg);
+        auto got = capture_window(dlg);
         RECT wr;
         GetWindowRect(dlg, &wr);
         // Check box, radio button, group box and label: the share of their

@@ -6,33 +6,38 @@
 
 #include <win32/windows.h>
 
-#include <optional>
-
 namespace kestrel {
 namespace {
 
 using rt::Args;
 using rt::Value;
 
-// A text argument, or none for anything that is not a string.
-std::optional<std::string> text_arg(const Value& v) {
+// A text argument: given only when the value is a string. (A struct rather
+// than an optional string, which GCC 12 at -O3 warns about wrongly.)
+struct Text {
+    bool given = false;
+    std::string text;
+    explicit operator bool() const { return given; }
+    // The text, or NULL when none was given.
+    const char* c_str() const { return given ? text.c_str() : nullptr; }
+};
+
+Text text_arg(const Value& v) {
     const Value& t = v.deref();
-    return t.is_string() ? std::optional<std::string>(t.to_std_string()) : std::nullopt;
+    return t.is_string() ? Text{true, t.to_std_string()} : Text{};
 }
 
-const char* c_str(const std::optional<std::string>& s) {
-    return s ? s->c_str() : nullptr;
-}
+const Text kNone{};
 
 // NIL and "" name WIN.INI, which the platform reaches through no name.
-const char* file_arg(const std::optional<std::string>& s) {
-    return s && !s->empty() ? s->c_str() : nullptr;
+const char* file_arg(const Text& s) {
+    return s && !s.text.empty() ? s.text.c_str() : nullptr;
 }
 
-Value get_string(Args a, const std::optional<std::string>& file) {
+Value get_string(Args a, const Text& file) {
     auto section = text_arg(a[0]), entry = text_arg(a[1]), def = text_arg(a[2]);
     char buf[kProfileBuffer];
-    DWORD n = GetPrivateProfileStringA(c_str(section), c_str(entry), def ? def->c_str() : "", buf,
+    DWORD n = GetPrivateProfileStringA(section.c_str(), entry.c_str(), def ? def.c_str() : "", buf,
                                        kProfileBuffer, file_arg(file));
     if (n == 0)
         return Value("");
@@ -41,26 +46,25 @@ Value get_string(Args a, const std::optional<std::string>& file) {
     return Value(std::string_view(buf, list ? n + 1 : n));
 }
 
-Value get_int(Args a, const std::optional<std::string>& file) {
+Value get_int(Args a, const Text& file) {
     auto section = text_arg(a[0]), entry = text_arg(a[1]);
     INT def = int_arg(a[2].deref());
-    UINT n = GetPrivateProfileIntA(c_str(section), c_str(entry), def, file_arg(file));
+    UINT n = GetPrivateProfileIntA(section.c_str(), entry.c_str(), def, file_arg(file));
     return int_value(static_cast<INT>(n));
 }
 
-Value write(const std::optional<std::string>& section, const std::optional<std::string>& entry,
-            const char* value, const std::optional<std::string>& file) {
-    return Value(WritePrivateProfileStringA(c_str(section), c_str(entry), value, file_arg(file)) !=
-                 FALSE);
+Value write(const Text& section, const Text& entry, const char* value, const Text& file) {
+    return Value(
+        WritePrivateProfileStringA(section.c_str(), entry.c_str(), value, file_arg(file)) != FALSE);
 }
 
 } // namespace
 
 Value GETPROFINT(Args a) {
-    return get_int(a, std::nullopt);
+    return get_int(a, kNone);
 }
 Value GETPROFSTRING(Args a) {
-    return get_string(a, std::nullopt);
+    return get_string(a, kNone);
 }
 Value GETPVPROFINT(Args a) {
     return get_int(a, text_arg(a[3]));
@@ -70,15 +74,15 @@ Value GETPVPROFSTRING(Args a) {
 }
 Value WRITEPROFSTRING(Args a) {
     auto value = text_arg(a[2]);
-    return write(text_arg(a[0]), text_arg(a[1]), value ? value->c_str() : "", std::nullopt);
+    return write(text_arg(a[0]), text_arg(a[1]), value ? value.c_str() : "", kNone);
 }
 Value WRITEPPROSTRING(Args a) {
     auto value = text_arg(a[2]);
-    return write(text_arg(a[0]), text_arg(a[1]), value ? value->c_str() : "", text_arg(a[3]));
+    return write(text_arg(a[0]), text_arg(a[1]), value ? value.c_str() : "", text_arg(a[3]));
 }
 Value DELINISECTION(Args a) {
     // No key removes the section.
-    return write(text_arg(a[0]), std::nullopt, "", text_arg(a[1]));
+    return write(text_arg(a[0]), kNone, "", text_arg(a[1]));
 }
 Value DELINIENTRY(Args a) {
     // No value removes the key.

@@ -382,17 +382,8 @@ WINUSERAPI BOOL WINAPI Beep(DWORD dwFreq, DWORD dwDuration);
 #define IDTRYAGAIN 10
 #define IDCONTINUE 11
 
-// WM_HELP's record, and what a message box's Help button sends.
-#define HELPINFO_WINDOW 0x0001
-#define HELPINFO_MENUITEM 0x0002
-typedef struct tagHELPINFO {
-    UINT cbSize;
-    int iContextType;
-    int iCtrlId;
-    HANDLE hItemHandle;
-    DWORD_PTR dwContextId;
-    POINT MousePos;
-} HELPINFO, *LPHELPINFO;
+// What a message box's Help button calls with WM_HELP's record (HELPINFO,
+// in winuser.h).
 typedef void(CALLBACK* MSGBOXCALLBACK)(LPHELPINFO lpHelpInfo);
 
 typedef struct tagMSGBOXPARAMSA {

@@ -259,6 +259,8 @@ void create_desktop();
 // window's character set for the messages that carry strings.
 LRESULT call_proc(LONG_PTR proc, bool proc_unicode, HWND h, UINT msg, WPARAM wp, LPARAM lp,
                   bool caller_unicode);
+// The same for the item texts of list and combo boxes (list_text.cpp).
+LRESULT call_list_text(LONG_PTR proc, bool proc_unicode, HWND h, UINT msg, WPARAM wp, LPARAM lp);
 // The character set a window procedure was installed with, so that
 // CallWindowProc can hand it text it understands.
 void remember_proc(LONG_PTR proc, bool unicode);

@@ -28,6 +28,7 @@ typedef BOOL(CALLBACK* PROPENUMPROCW)(HWND, LPCWSTR, HANDLE);
 #define GET_WHEEL_DELTA_WPARAM(wp) ((short)HIWORD(wp))
 #define GET_KEYSTATE_WPARAM(wp) (LOWORD(wp))
 #define WHEEL_DELTA 120
+#define WHEEL_PAGESCROLL 0xFFFFFFFFu
 
 // ---------------------------------------------------------------------------
 // Messages
@@ -1269,3 +1270,5 @@ WINUSERAPI BOOL WINAPI SubtractRect(LPRECT lprcDst, const RECT* lprcSrc1, const 
 #include <win32/winuser_ctl.h>
 // Menus.
 #include <win32/winuser_menu.h>
+// The list box and the combo box.
+#include <win32/winuser_lists.h>

@@ -7,6 +7,8 @@ void register_controls() {
     register_static();
     register_scrollbar();
     register_edit();
+    register_listbox();
+    register_combobox();
 }
 
 void register_class(const char16_t* name, WNDPROC proc, UINT style) {

@@ -12,13 +12,15 @@
 
 namespace kestrel::user::controls {
 
-// Makes the BUTTON, STATIC, SCROLLBAR and EDIT classes (they go with every
-// reset of the window system).
+// Makes the BUTTON, STATIC, SCROLLBAR, EDIT, LISTBOX and COMBOBOX classes
+// (they go with every reset of the window system).
 void register_controls();
 void register_button();
 void register_static();
 void register_scrollbar();
 void register_edit();
+void register_listbox();
+void register_combobox();
 // Registers one system class (global, with the arrow cursor) unless it is
 // there already.
 void register_class(const char16_t* name, WNDPROC proc, UINT style);

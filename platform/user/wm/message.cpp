@@ -172,7 +172,7 @@ LRESULT call_translated(LONG_PTR proc, bool proc_unicode, HWND h, UINT msg, WPAR
     case WM_SYSDEADCHAR:
         return call_raw(proc, h, msg, convert_char(wp, proc_unicode), lp);
     default:
-        return call_raw(proc, h, msg, wp, lp);
+        return call_list_text(proc, proc_unicode, h, msg, wp, lp);
     }
 }
 

@@ -99,6 +99,13 @@ typedef struct {
 #define IDCLOSE 8
 #define IDHELP 9
 
+// Message box types and icons (MessageBox; the common dialogs' prompts).
+#define MB_OK 0x00000000L
+#define MB_OKCANCEL 0x00000001L
+#define MB_YESNO 0x00000004L
+#define MB_ICONEXCLAMATION 0x00000030L
+#define MB_ICONWARNING MB_ICONEXCLAMATION
+
 // What the dialog manager sends to buttons and edits it moves through
 #define BM_GETCHECK 0x00F0
 #define BM_SETCHECK 0x00F1

@@ -1,0 +1,102 @@
+// The common dialogs' scripted user.
+#include "platform/comdlg/dialog_script.h"
+
+#include <win32/winuser_dlg.h>
+
+namespace kestrel::comdlg::test {
+namespace {
+
+DialogScript* g_current = nullptr;
+
+} // namespace
+
+void DialogScript::SetUp() {
+    t::reset({800, 600});
+    g_current = this;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = owner_proc;
+    wc.lpszClassName = u"ScriptOwner";
+    RegisterClassW(&wc);
+    owner_ = CreateWindowExW(0, u"ScriptOwner", u"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                             400, 300, nullptr, nullptr, nullptr, nullptr);
+    t::pump();
+}
+
+void DialogScript::TearDown() {
+    g_current = nullptr;
+    t::shutdown();
+}
+
+void DialogScript::script(std::vector<Step> steps) {
+    steps_ = std::move(steps);
+    next_ = 0;
+    seen_.clear();
+}
+
+LRESULT CALLBACK DialogScript::owner_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_ENTERIDLE && wp == MSGF_DIALOGBOX && g_current) {
+        g_current->idle(reinterpret_cast<HWND>(lp));
+        return 0;
+    }
+    return DefWindowProcW(h, msg, wp, lp);
+}
+
+void DialogScript::idle(HWND dialog) {
+    if (next_ < steps_.size()) {
+        seen_.push_back(text_of(dialog) + u": " + prompt_text(dialog));
+        steps_[next_++](dialog);
+        return;
+    }
+    ADD_FAILURE() << "the script ran out while a dialog was still open";
+    if (++extra_escapes_ < 20)
+        press(VK_ESCAPE);
+}
+
+void DialogScript::press(UINT vk) {
+    t::key(vk, true);
+    t::key(vk, false);
+}
+
+void DialogScript::type(std::u16string_view s) {
+    for (char16_t c : s) {
+        SHORT scan = VkKeyScanW(c);
+        ASSERT_NE(scan, -1) << "no key for " << int(c);
+        const bool shift = (scan >> 8) & 1;
+        if (shift)
+            t::key(VK_SHIFT, true);
+        press(scan & 0xFF);
+        if (shift)
+            t::key(VK_SHIFT, false);
+    }
+}
+
+void DialogScript::chord(UINT held, UINT vk) {
+    t::key(held, true);
+    press(vk);
+    t::key(held, false);
+}
+
+void DialogScript::click(HWND control) {
+    RECT r;
+    GetWindowRect(control, &r);
+    t::click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+void DialogScript::double_click(HWND control, POINT client) {
+    ClientToScreen(control, &client);
+    t::click(client);
+    t::click(client);
+}
+
+std::u16string DialogScript::text_of(HWND h) {
+    std::u16string s(static_cast<size_t>(GetWindowTextLengthW(h)) + 1, u'\0');
+    s.resize(static_cast<size_t>(GetWindowTextW(h, s.data(), static_cast<int>(s.size()))));
+    return s;
+}
+
+std::u16string DialogScript::prompt_text(HWND dialog) {
+    HWND text = GetDlgItem(dialog, 0xFFFF);
+    return text ? text_of(text) : std::u16string();
+}
+
+} // namespace kestrel::comdlg::test

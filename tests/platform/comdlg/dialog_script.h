@@ -1,0 +1,57 @@
+// Answers modal common dialogs through real input: the owner runs one step
+// of a script each time the modal loop goes idle (the dialog in front is
+// passed to the step), as a user acts once the screen has settled.
+#pragma once
+
+#include "platform/user/testing.h"
+
+#include <win32/winuser.h>
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace kestrel::comdlg::test {
+
+namespace t = kestrel::user::testing;
+
+using Step = std::function<void(HWND dialog)>;
+
+class DialogScript : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The steps the next dialog is answered with; once they run out the
+    // script presses Esc until the dialogs are gone, and the test fails.
+    void script(std::vector<Step> steps);
+    bool script_done() const { return next_ >= steps_.size(); }
+    // The texts of the dialogs the steps were given, in order (the prompts
+    // show up here with their caption and message).
+    const std::vector<std::u16string>& seen() const { return seen_; }
+
+    HWND owner() const { return owner_; }
+
+    // Input as a user gives it.
+    static void press(UINT vk);
+    static void type(std::u16string_view s);
+    static void chord(UINT held, UINT vk);
+    static void click(HWND control);
+    static void double_click(HWND control, POINT client);
+    // The text of a window, and the static text of a prompt.
+    static std::u16string text_of(HWND h);
+    static std::u16string prompt_text(HWND dialog);
+
+private:
+    static LRESULT CALLBACK owner_proc(HWND, UINT, WPARAM, LPARAM);
+    void idle(HWND dialog);
+
+    HWND owner_ = nullptr;
+    std::vector<Step> steps_;
+    size_t next_ = 0;
+    std::vector<std::u16string> seen_;
+    int extra_escapes_ = 0;
+};
+
+} // namespace kestrel::comdlg::test

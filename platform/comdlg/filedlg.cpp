@@ -288,11 +288,9 @@ bool FileDialog::run(FileAnswer& answer) {
         standard.add(u"STATIC", u"", stc1, SS_LEFT | SS_NOPREFIX, 110, 18, 92, 9);
         standard.add(u"LISTBOX", u"", lst2, list, 110, 32, 92, 68);
         standard.add(u"STATIC", u"List Files of &Type:", stc2, SS_LEFT, 6, 104, 90, 9);
-        standard.add(u"COMBOBOX", u"", cmb1, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 6, 114, 90,
-                     60);
+        standard.add(u"COMBOBOX", u"", cmb1, CBS_DROPDOWNLIST | WS_TABSTOP, 6, 114, 90, 60);
         standard.add(u"STATIC", u"Dri&ves:", stc4, SS_LEFT, 110, 104, 92, 9);
-        standard.add(u"COMBOBOX", u"", cmb2, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 110, 114,
-                     92, 60);
+        standard.add(u"COMBOBOX", u"", cmb2, CBS_DROPDOWNLIST | WS_TABSTOP, 110, 114, 92, 60);
         standard.add(u"BUTTON", u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 208, 6, 50, 14);
         standard.add(u"BUTTON", u"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 208, 24, 50, 14);
         standard.add(u"BUTTON", u"&Help", pshHelp, BS_PUSHBUTTON | WS_TABSTOP, 208, 46, 50, 14);

@@ -4,6 +4,7 @@
 // the kernel's path functions, so they are found without regard to case and
 // answered as the file system spells them.
 #include "platform/comdlg/errors.h"
+#include "platform/comdlg/hooked.h"
 #include "platform/comdlg/prompt.h"
 #include "platform/comdlg/template.h"
 
@@ -207,9 +208,13 @@ public:
     bool run(FileAnswer& answer);
 
 private:
-    static INT_PTR CALLBACK proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
+    // What the dialog procedure reaches.
+    friend INT_PTR CALLBACK hooked_proc<FileDialog>(HWND, UINT, WPARAM, LPARAM);
     INT_PTR handle(UINT msg, WPARAM wp, LPARAM lp);
     void init();
+    void set_window(HWND dlg) { dlg_ = dlg; }
+    LPOFNHOOKPROC hook() const { return flag(OFN_ENABLEHOOK) ? ofn_.lpfnHook : nullptr; }
+    LPARAM hook_param() const { return hook_param_; }
     bool flag(DWORD f) const { return (ofn_.Flags & f) != 0; }
     bool multi() const { return flag(OFN_ALLOWMULTISELECT); }
 
@@ -298,36 +303,13 @@ bool FileDialog::run(FileAnswer& answer) {
         tmpl = standard.get();
     }
     set_extended_error(0);
-    INT_PTR r = DialogBoxIndirectParamW(nullptr, tmpl, ofn_.hwndOwner, proc,
+    INT_PTR r = DialogBoxIndirectParamW(nullptr, tmpl, ofn_.hwndOwner, hooked_proc<FileDialog>,
                                         reinterpret_cast<LPARAM>(this));
     if (r == -1) {
         set_extended_error(CDERR_DIALOGFAILURE);
         return false;
     }
     return answer.ok;
-}
-
-INT_PTR CALLBACK FileDialog::proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_INITDIALOG) {
-        auto* self = reinterpret_cast<FileDialog*>(lp);
-        SetWindowLongPtrW(dlg, DWLP_USER, lp);
-        self->dlg_ = dlg;
-        self->init();
-        if (self->flag(OFN_ENABLEHOOK))
-            return self->ofn_.lpfnHook(dlg, msg, wp, self->hook_param_) ? TRUE : FALSE;
-        return TRUE;
-    }
-    auto* self = reinterpret_cast<FileDialog*>(GetWindowLongPtrW(dlg, DWLP_USER));
-    if (!self)
-        return FALSE;
-    if (self->flag(OFN_ENABLEHOOK)) {
-        if (self->ofn_.lpfnHook(dlg, msg, wp, lp))
-            return TRUE;
-        // The hook may have ended or destroyed the dialog.
-        if (!IsWindow(dlg))
-            return TRUE;
-    }
-    return self->handle(msg, wp, lp);
 }
 
 void FileDialog::init() {

@@ -13,3 +13,12 @@
 #define cmb1 0x0470
 #define cmb2 0x0471
 #define edt1 0x0480
+#define chx2 0x0411
+#define grp1 0x0430
+#define grp2 0x0431
+#define stc5 0x0444
+#define stc6 0x0445
+#define stc7 0x0446
+#define cmb3 0x0472
+#define cmb4 0x0473
+#define cmb5 0x0474

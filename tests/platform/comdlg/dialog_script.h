@@ -3,12 +3,14 @@
 // passed to the step), as a user acts once the screen has settled.
 #pragma once
 
+#include "platform/gdi/surface.h"
 #include "platform/user/testing.h"
 
 #include <win32/winuser.h>
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,12 @@ protected:
     // The text of a window, and the static text of a prompt.
     static std::u16string text_of(HWND h);
     static std::u16string prompt_text(HWND dialog);
+
+    // A window's pixels as the screen shows them, and a check of them
+    // against the committed picture `name` under the test data (written
+    // there instead with KESTREL_UPDATE_PICTURES set).
+    static std::shared_ptr<gdi::Surface> capture(HWND h);
+    static void expect_picture(const gdi::Surface& got, const std::string& name);
 
 private:
     static LRESULT CALLBACK owner_proc(HWND, UINT, WPARAM, LPARAM);

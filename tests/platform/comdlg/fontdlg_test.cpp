@@ -233,5 +233,17 @@ TEST_F(FontDialogs, TheHookGetsTheStructureAndCancelAnswersNothing) {
     EXPECT_EQ(cf_.iPointSize, 0);
 }
 
+TEST_F(FontDialogs, TheFirstPictureLooksAsCommitted) {
+    cf_.rgbColors = RGB(0, 0, 128);
+    std::shared_ptr<gdi::Surface> got;
+    script({[&](HWND dlg) {
+        got = capture(dlg);
+        press(VK_ESCAPE);
+    }});
+    EXPECT_FALSE(ChooseFontW(&cf_));
+    ASSERT_TRUE(got);
+    expect_picture(*got, "font.png");
+}
+
 } // namespace
 } // namespace kestrel::comdlg::test

@@ -215,6 +215,7 @@ private:
     void set_window(HWND dlg) { dlg_ = dlg; }
     LPOFNHOOKPROC hook() const { return flag(OFN_ENABLEHOOK) ? ofn_.lpfnHook : nullptr; }
     LPARAM hook_param() const { return hook_param_; }
+    HWND owner() const { return ofn_.hwndOwner; }
     bool flag(DWORD f) const { return (ofn_.Flags & f) != 0; }
     bool multi() const { return flag(OFN_ALLOWMULTISELECT); }
 
@@ -445,12 +446,7 @@ String FileDialog::name_text() const {
     return s;
 }
 
-INT_PTR FileDialog::handle(UINT msg, WPARAM wp, LPARAM lp) {
-    // The owner keeps its idle work going while a prompt of ours is up.
-    if (msg == WM_ENTERIDLE && ofn_.hwndOwner) {
-        SendMessageW(ofn_.hwndOwner, WM_ENTERIDLE, wp, lp);
-        return TRUE;
-    }
+INT_PTR FileDialog::handle(UINT msg, WPARAM wp, LPARAM) {
     if (msg != WM_COMMAND)
         return FALSE;
     const WORD id = LOWORD(wp), code = HIWORD(wp);
@@ -460,11 +456,6 @@ INT_PTR FileDialog::handle(UINT msg, WPARAM wp, LPARAM lp) {
         return TRUE;
     case IDCANCEL:
         EndDialog(dlg_, 0);
-        return TRUE;
-    case pshHelp:
-        if (ofn_.hwndOwner)
-            SendMessageW(ofn_.hwndOwner, RegisterWindowMessageW(HELPMSGSTRINGW),
-                         reinterpret_cast<WPARAM>(dlg_), hook_param_);
         return TRUE;
     case lst1:
         if (code == LBN_SELCHANGE)

@@ -112,6 +112,7 @@ private:
     void set_window(HWND dlg) { dlg_ = dlg; }
     LPCFHOOKPROC hook() const { return flag(CF_ENABLEHOOK) ? cf_.lpfnHook : nullptr; }
     LPARAM hook_param() const { return hook_param_; }
+    HWND owner() const { return cf_.hwndOwner; }
     bool flag(DWORD f) const { return (cf_.Flags & f) != 0; }
 
     bool wanted(const Family& f) const;
@@ -358,10 +359,6 @@ void FontDialog::update_sample() {
 }
 
 INT_PTR FontDialog::handle(UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_ENTERIDLE && cf_.hwndOwner) {
-        SendMessageW(cf_.hwndOwner, WM_ENTERIDLE, wp, lp);
-        return TRUE;
-    }
     if (msg == WM_CTLCOLORSTATIC && reinterpret_cast<HWND>(lp) == GetDlgItem(dlg_, stc5)) {
         // The sample in the colour chosen, on the dialog's face.
         HDC dc = reinterpret_cast<HDC>(wp);
@@ -380,11 +377,6 @@ INT_PTR FontDialog::handle(UINT msg, WPARAM wp, LPARAM lp) {
         return TRUE;
     case IDCANCEL:
         EndDialog(dlg_, IDCANCEL);
-        return TRUE;
-    case pshHelp:
-        if (cf_.hwndOwner)
-            SendMessageW(cf_.hwndOwner, RegisterWindowMessageW(HELPMSGSTRINGW),
-                         reinterpret_cast<WPARAM>(dlg_), hook_param_);
         return TRUE;
     case cmb1:
         if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) {

@@ -24,7 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using kestrel::test::eventually;
 using kestrel::test::host_origin;
-using kestrel::test::read_line;
 using kestrel::test::report;
 using kestrel::test::tool_installed;
 
@@ -70,11 +69,7 @@ std::string windows_form(const fs::path& p) {
 }
 
 std::string wait_for(int fd, std::string& pending, const std::string& prefix) {
-    std::string line;
-    while (read_line(fd, pending, line, 10000))
-        if (line.rfind(prefix, 0) == 0)
-            return line;
-    return "";
+    return kestrel::test::wait_for_prefix(fd, pending, prefix, 10000);
 }
 
 TEST(FileDialogEndToEnd, ANameTypedInTheOpenDialogAnswersItsFullName) {

@@ -79,6 +79,16 @@ inline bool wait_for_line(int fd, std::string& pending, const std::string& want,
     return false;
 }
 
+// Reads the program's lines until one that starts with `prefix`, waiting
+// at most `ms` for each; answers that line, or "" when none came.
+inline std::string wait_for_prefix(int fd, std::string& pending, const std::string& prefix,
+                                   int ms) {
+    for (std::string line; read_line(fd, pending, line, ms);)
+        if (line.rfind(prefix, 0) == 0)
+            return line;
+    return "";
+}
+
 // Starts a child process that runs `program` with the write end of a pipe;
 // answers its pid (-1 when it could not start) and sets `from` to the read
 // end.

@@ -4,6 +4,7 @@
 #include "platform/gdi/png.h"
 
 #include <win32/winuser_dlg.h>
+#include <win32/winuser_lists.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -93,6 +94,23 @@ void DialogScript::double_click(HWND control, POINT client) {
     ClientToScreen(control, &client);
     t::click(client);
     t::click(client);
+}
+
+std::vector<std::u16string> DialogScript::items_of(HWND h) {
+    WCHAR cls[16] = {};
+    GetClassNameW(h, cls, 16);
+    const bool combo = std::u16string(cls) == u"ComboBox" || std::u16string(cls) == u"COMBOBOX";
+    const UINT count = combo ? CB_GETCOUNT : LB_GETCOUNT;
+    const UINT length = combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN;
+    const UINT text = combo ? CB_GETLBTEXT : LB_GETTEXT;
+    std::vector<std::u16string> out;
+    LRESULT n = SendMessageW(h, count, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        std::u16string s(static_cast<size_t>(SendMessageW(h, length, i, 0)) + 1, u'\0');
+        s.resize(static_cast<size_t>(SendMessageW(h, text, i, reinterpret_cast<LPARAM>(s.data()))));
+        out.push_back(s);
+    }
+    return out;
 }
 
 std::u16string DialogScript::text_of(HWND h) {

@@ -41,6 +41,8 @@ protected:
     static void chord(UINT held, UINT vk);
     static void click(HWND control);
     static void double_click(HWND control, POINT client);
+    // The items of a list box, or of a combo box's list.
+    static std::vector<std::u16string> items_of(HWND list_or_combo);
     // The text of a window, and the static text of a prompt.
     static std::u16string text_of(HWND h);
     static std::u16string prompt_text(HWND dialog);

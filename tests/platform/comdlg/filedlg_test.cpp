@@ -63,19 +63,7 @@ protected:
     static constexpr const WCHAR* kFilter =
         u"Text files\0*.txt\0Bitmaps\0*.bmp;*.dib\0All files\0*.*\0";
 
-    // The items of a list box of the dialog.
-    static std::vector<String> items(HWND dlg, int id) {
-        std::vector<String> out;
-        HWND list = GetDlgItem(dlg, id);
-        LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);
-        for (LRESULT i = 0; i < n; ++i) {
-            String s(static_cast<size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)) + 1, u'\0');
-            s.resize(static_cast<size_t>(
-                SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(s.data()))));
-            out.push_back(s);
-        }
-        return out;
-    }
+    static std::vector<String> items(HWND dlg, int id) { return items_of(GetDlgItem(dlg, id)); }
     static String name_field(HWND dlg) { return text_of(GetDlgItem(dlg, edt1)); }
 
     // Steps that type a line into the name field and press Enter.
@@ -399,6 +387,33 @@ TEST_F(FileDialogs, TheHookSeesTheStructureAndMayAnswerMessages) {
     EXPECT_EQ(s_init_param, reinterpret_cast<LPARAM>(&ofn_));
     EXPECT_EQ(s_commands, 2);
     EXPECT_EQ(file(), in_root(u"Alpha.txt"));
+}
+
+TEST_F(FileDialogs, HelpIsShownOnlyWhenAskedForAndTellsTheOwner) {
+    static WNDPROC s_old = nullptr;
+    static UINT s_help = 0;
+    static LPARAM s_param = 0;
+    s_help = RegisterWindowMessageW(HELPMSGSTRINGW);
+    s_param = 0;
+    s_old = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        owner(), GWLP_WNDPROC,
+        reinterpret_cast<LONG_PTR>(+[](HWND h, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+            if (msg == s_help)
+                s_param = lp;
+            return CallWindowProcW(s_old, h, msg, wp, lp);
+        })));
+    bool shown_without = true;
+    script({[&](HWND dlg) {
+        shown_without = IsWindowVisible(GetDlgItem(dlg, pshHelp));
+        press(VK_ESCAPE);
+    }});
+    EXPECT_FALSE(GetOpenFileNameW(&ofn_));
+    EXPECT_FALSE(shown_without);
+
+    ofn_.Flags |= OFN_SHOWHELP;
+    script({[](HWND dlg) { click(GetDlgItem(dlg, pshHelp)); }, key(VK_ESCAPE)});
+    EXPECT_FALSE(GetOpenFileNameW(&ofn_));
+    EXPECT_EQ(s_param, reinterpret_cast<LPARAM>(&ofn_));
 }
 
 TEST_F(FileDialogs, RequestsThatCannotBeShownFailWithTheirError) {

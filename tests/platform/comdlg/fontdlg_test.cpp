@@ -33,19 +33,7 @@ protected:
         std::copy(face.begin(), face.end(), lf_.lfFaceName);
     }
 
-    // The items of one of the dialog's combo boxes.
-    static std::vector<String> items(HWND dlg, int id) {
-        std::vector<String> out;
-        HWND c = GetDlgItem(dlg, id);
-        LRESULT n = SendMessageW(c, CB_GETCOUNT, 0, 0);
-        for (LRESULT i = 0; i < n; ++i) {
-            String s(static_cast<size_t>(SendMessageW(c, CB_GETLBTEXTLEN, i, 0)) + 1, u'\0');
-            s.resize(static_cast<size_t>(
-                SendMessageW(c, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(s.data()))));
-            out.push_back(s);
-        }
-        return out;
-    }
+    static std::vector<String> items(HWND dlg, int id) { return items_of(GetDlgItem(dlg, id)); }
     static bool has(const std::vector<String>& v, const String& s) {
         return std::find(v.begin(), v.end(), s) != v.end();
     }

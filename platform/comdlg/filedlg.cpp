@@ -194,7 +194,7 @@ struct FileAnswer {
     String result; // full name, or folder and names separated by blanks
     bool several = false;
     bool read_only = false;
-    DWORD filter_index = 0;
+    std::optional<DWORD> filter_index; // the type chosen, when there was a list of types
     String custom_pattern;
 };
 
@@ -790,7 +790,7 @@ bool write_answer(Ofn& ofn, const std::basic_string<Char>& result, bool several,
             ofn.Flags |= OFN_EXTENSIONDIFFERENT;
     }
     if (answer.filter_index)
-        ofn.nFilterIndex = answer.filter_index;
+        ofn.nFilterIndex = *answer.filter_index;
     return true;
 }
 

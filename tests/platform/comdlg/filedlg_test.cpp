@@ -389,6 +389,46 @@ TEST_F(FileDialogs, TheHookSeesTheStructureAndMayAnswerMessages) {
     EXPECT_EQ(file(), in_root(u"Alpha.txt"));
 }
 
+TEST_F(FileDialogs, TheReadOnlyBoxAndTheCustomFilterAreAnswered) {
+    // The box starts as OFN_READONLY says; Alt+R toggles it.
+    ofn_.Flags |= OFN_READONLY;
+    bool checked_at_start = false;
+    script({[&](HWND dlg) {
+                checked_at_start = IsDlgButtonChecked(dlg, chx1) == BST_CHECKED;
+                chord(VK_MENU, 'R');
+                chord(VK_MENU, 'N');
+            },
+            enter(u"alpha.txt")});
+    ASSERT_TRUE(GetOpenFileNameW(&ofn_));
+    EXPECT_TRUE(checked_at_start);
+    EXPECT_EQ(ofn_.Flags & OFN_READONLY, 0u);
+
+    // The custom filter heads the list of types as index 0, and a wildcard
+    // typed is kept in it for the next time.
+    WCHAR custom[64] = u"Mine\0*.bmp\0";
+    ofn_.lpstrCustomFilter = custom;
+    ofn_.nMaxCustFilter = 64;
+    ofn_.nFilterIndex = 0;
+    ofn_.Flags = OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+    std::vector<String> types, listed;
+    bool box_shown = true;
+    script({[&](HWND dlg) {
+                types = items(dlg, cmb1);
+                listed = items(dlg, lst1);
+                box_shown = IsWindowVisible(GetDlgItem(dlg, chx1));
+                type(u"*.cpp");
+                press(VK_RETURN);
+            },
+            enter(u"beta.bmp")});
+    ASSERT_TRUE(GetOpenFileNameW(&ofn_));
+    EXPECT_EQ(types, (std::vector<String>{u"Mine", u"Text files", u"Bitmaps", u"All files"}));
+    EXPECT_EQ(listed, (std::vector<String>{u"beta.BMP"}));
+    EXPECT_FALSE(box_shown);
+    EXPECT_EQ(ofn_.nFilterIndex, 0u);
+    EXPECT_EQ(String(custom), u"Mine");
+    EXPECT_EQ(String(custom + 5), u"*.cpp");
+}
+
 TEST_F(FileDialogs, HelpIsShownOnlyWhenAskedForAndTellsTheOwner) {
     static WNDPROC s_old = nullptr;
     static UINT s_help = 0;

@@ -454,9 +454,6 @@ INT_PTR FileDialog::handle(UINT msg, WPARAM wp, LPARAM) {
     case IDOK:
         on_ok();
         return TRUE;
-    case IDCANCEL:
-        EndDialog(dlg_, 0);
-        return TRUE;
     case lst1:
         if (code == LBN_SELCHANGE)
             on_files_selected();

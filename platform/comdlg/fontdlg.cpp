@@ -375,9 +375,6 @@ INT_PTR FontDialog::handle(UINT msg, WPARAM wp, LPARAM lp) {
     case IDOK:
         on_ok();
         return TRUE;
-    case IDCANCEL:
-        EndDialog(dlg_, IDCANCEL);
-        return TRUE;
     case cmb1:
         if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) {
             fill_styles();
@@ -457,29 +454,26 @@ void FontDialog::on_ok() {
     EndDialog(dlg_, IDOK);
 }
 
-bool check_request(DWORD size, DWORD full_size, const void* logfont, DWORD flags, const void* hook,
-                   int min, int max) {
-    if (size != full_size) {
-        set_extended_error(CDERR_STRUCTSIZE);
-        return false;
-    }
-    if (!logfont) {
-        set_extended_error(CDERR_INITIALIZATION);
-        return false;
-    }
-    if ((flags & CF_ENABLEHOOK) && !hook) {
-        set_extended_error(CDERR_NOHOOK);
-        return false;
-    }
-    if (!(flags & CF_BOTH)) {
-        set_extended_error(CFERR_NOFONTS);
-        return false;
-    }
-    if ((flags & CF_LIMITSIZE) && max < min) {
-        set_extended_error(CFERR_MAXLESSTHANMIN);
-        return false;
-    }
-    return true;
+// Checks a request; false with the extended error set when no dialog can
+// be shown for it.
+template <class ChooseFont>
+bool check_request(const ChooseFont* cf) {
+    set_extended_error(0);
+    DWORD error = 0;
+    if (!cf)
+        error = CDERR_INITIALIZATION;
+    else if (cf->lStructSize != sizeof(ChooseFont))
+        error = CDERR_STRUCTSIZE;
+    else if (!cf->lpLogFont)
+        error = CDERR_INITIALIZATION;
+    else if ((cf->Flags & CF_ENABLEHOOK) && !cf->lpfnHook)
+        error = CDERR_NOHOOK;
+    else if (!(cf->Flags & CF_BOTH))
+        error = CFERR_NOFONTS;
+    else if ((cf->Flags & CF_LIMITSIZE) && cf->nSizeMax < cf->nSizeMin)
+        error = CFERR_MAXLESSTHANMIN;
+    set_extended_error(error);
+    return error == 0;
 }
 
 BOOL choose_font_w(LPCHOOSEFONTW cf, LPARAM hook_param) {
@@ -492,28 +486,14 @@ BOOL choose_font_w(LPCHOOSEFONTW cf, LPARAM hook_param) {
 
 COMMDLGAPI BOOL WINAPI ChooseFontW(LPCHOOSEFONTW lpcf) {
     using namespace kestrel::comdlg;
-    set_extended_error(0);
-    if (!lpcf) {
-        set_extended_error(CDERR_INITIALIZATION);
-        return FALSE;
-    }
-    if (!check_request(lpcf->lStructSize, sizeof(CHOOSEFONTW), lpcf->lpLogFont, lpcf->Flags,
-                       reinterpret_cast<const void*>(lpcf->lpfnHook), lpcf->nSizeMin,
-                       lpcf->nSizeMax))
+    if (!check_request(lpcf))
         return FALSE;
     return choose_font_w(lpcf, reinterpret_cast<LPARAM>(lpcf));
 }
 
 COMMDLGAPI BOOL WINAPI ChooseFontA(LPCHOOSEFONTA lpcf) {
     using namespace kestrel::comdlg;
-    set_extended_error(0);
-    if (!lpcf) {
-        set_extended_error(CDERR_INITIALIZATION);
-        return FALSE;
-    }
-    if (!check_request(lpcf->lStructSize, sizeof(CHOOSEFONTA), lpcf->lpLogFont, lpcf->Flags,
-                       reinterpret_cast<const void*>(lpcf->lpfnHook), lpcf->nSizeMin,
-                       lpcf->nSizeMax))
+    if (!check_request(lpcf))
         return FALSE;
     // The same request in UTF-16, its LOGFONT and style converted both ways.
     LOGFONTW lf{};

@@ -1,8 +1,9 @@
 // The dialog procedure every common dialog runs through: its own object
 // kept in DWLP_USER, and the caller's hook, when there is one, offered each
 // message first (WM_INITDIALOG after the dialog has set itself up, with the
-// caller's structure). What all of them do alike is done here: the owner
-// hears of the idle moments of the dialog's own prompts, and of Help.
+// caller's structure). What all of them do alike is done here: Cancel ends
+// the dialog with 0, and the owner hears of Help and of the idle moments of
+// the dialog's own prompts.
 #pragma once
 
 #include <win32/commdlg.h>
@@ -38,6 +39,10 @@ INT_PTR CALLBACK hooked_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     HWND owner = self->owner();
     if (msg == WM_ENTERIDLE && owner) {
         SendMessageW(owner, WM_ENTERIDLE, wp, lp);
+        return TRUE;
+    }
+    if (msg == WM_COMMAND && LOWORD(wp) == IDCANCEL) {
+        EndDialog(dlg, 0);
         return TRUE;
     }
     if (msg == WM_COMMAND && LOWORD(wp) == pshHelp) {

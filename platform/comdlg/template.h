@@ -24,6 +24,7 @@ public:
 
     // The bytes, for DialogBoxIndirectParamW.
     LPCDLGTEMPLATEW get() const { return reinterpret_cast<LPCDLGTEMPLATEW>(bytes_.data()); }
+    size_t size() const { return bytes_.size(); }
 
 private:
     void put16(unsigned v);

@@ -2,6 +2,7 @@
 // with mixed-case names: choosing, filters, folders, the flags' prompts and
 // checks, the answer's layout and the failures CommDlgExtendedError reports.
 #include "platform/comdlg/dialog_script.h"
+#include "platform/comdlg/template.h"
 
 #include <win32/commdlg.h>
 #include <win32/dlgs.h>
@@ -427,6 +428,30 @@ TEST_F(FileDialogs, TheReadOnlyBoxAndTheCustomFilterAreAnswered) {
     EXPECT_EQ(ofn_.nFilterIndex, 0u);
     EXPECT_EQ(String(custom), u"Mine");
     EXPECT_EQ(String(custom + 5), u"*.cpp");
+}
+
+TEST_F(FileDialogs, ATemplateOfTheCallersReplacesTheDialogsOwn) {
+    // Only a name field and the two buttons, in a block of global memory.
+    DialogTemplate t(u"Just a name", 160, 40);
+    t.add(u"EDIT", u"", edt1, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 6, 6, 100, 12);
+    t.add(u"BUTTON", u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 110, 6, 40, 14);
+    t.add(u"BUTTON", u"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 110, 22, 40, 14);
+    const auto* bytes = reinterpret_cast<const BYTE*>(t.get());
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, t.size());
+    std::copy_n(bytes, t.size(), static_cast<BYTE*>(GlobalLock(mem)));
+    GlobalUnlock(mem);
+    ofn_.hInstance = reinterpret_cast<HINSTANCE>(mem);
+    ofn_.Flags |= OFN_ENABLETEMPLATEHANDLE | OFN_FILEMUSTEXIST;
+    String caption;
+    script({[&](HWND dlg) {
+        caption = text_of(dlg);
+        type(u"docs\\notes.TXT");
+        press(VK_RETURN);
+    }});
+    ASSERT_TRUE(GetOpenFileNameW(&ofn_));
+    EXPECT_EQ(caption, u"Open");
+    EXPECT_EQ(file(), in_root(u"Docs\\notes.txt"));
+    GlobalFree(mem);
 }
 
 TEST_F(FileDialogs, HelpIsShownOnlyWhenAskedForAndTellsTheOwner) {

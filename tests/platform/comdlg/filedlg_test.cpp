@@ -243,6 +243,7 @@ TEST_F(FileDialogs, TheFlagsPromptsAndChecks) {
         {"save tests the name", true, 0, u"fresh.txt", u"", 0, true, u"fresh.txt"},
         {"not valid", false, 0, u"a<b.txt", u"a<b.txt\nThe file name is not valid", VK_RETURN,
          false, u""},
+        {"not validated", false, OFN_NOVALIDATE, u"a<b.txt", u"", 0, true, u"a<b.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,10 +5,14 @@
 #include "runtime/object.h"
 #include "source/classes/brush.h"
 #include "source/classes/font.h"
+#include "source/classes/menu.h"
+#include "source/classes/menuitem.h"
 #include "source/classes/window.h"
+#include "source/function/pulldown.h"
 #include "source/winapi/bitmap_state.h"
 #include "source/winapi/create.h"
 #include "source/winapi/dispatch.h"
+#include "source/winapi/menu_draw.h"
 #include "source/winapi/registry.h"
 #include "source/winapi/resources.h"
 
@@ -18,6 +22,10 @@ void reset_framework() {
     registry_state().reset();
     event_state().reset();
     window_state().reset();
+    pulldown_state().reset();
+    menu_state().reset();
+    menu_item_state().reset();
+    menu_draw_state().reset();
     create_state().reset();
     // The caches delete their GDI objects, which leave the resource list,
     // so the list is reset after them.

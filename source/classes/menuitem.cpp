@@ -268,15 +268,21 @@ Value TMenuItem::Destroy(Args) {
     const Value menu = member(k_oMenu);
     if (!menu.is_object())
         return {};
+    std::ptrdiff_t at = -1;
     if (rt::Array* items = rt::send(menu, "aMenuItems").array_ptr()) {
         for (std::size_t i = 0; i < items->size(); ++i) {
             if ((*items)[i].is_object() && (*items)[i].object_ptr() == this) {
                 items->erase(i);
+                at = static_cast<std::ptrdiff_t>(i);
                 break;
             }
         }
     }
-    RemoveMenu(menu_handle(menu), id(), MF_BYCOMMAND);
+    // A separator cannot be found by command: it goes by its position,
+    // which the item list mirrors.
+    HMENU h = menu_handle(menu);
+    if (!RemoveMenu(h, id(), MF_BYCOMMAND) && at >= 0)
+        RemoveMenu(h, static_cast<UINT>(at), MF_BYPOSITION);
     return {};
 }
 

@@ -123,11 +123,18 @@ MEASUREITEMSTRUCT* measure_arg(const Value& v) {
     return reinterpret_cast<MEASUREITEMSTRUCT*>(static_cast<std::intptr_t>(v.as_int()));
 }
 
+// Whether the item with command `item` has a type flag. Looked up by
+// position: a separator cannot be found by command.
 bool type_has(HMENU menu, UINT item, UINT flag) {
-    MENUITEMINFOA info{};
-    info.cbSize = sizeof info;
-    info.fMask = MIIM_FTYPE;
-    return GetMenuItemInfoA(menu, item, FALSE, &info) && (info.fType & flag);
+    const int n = GetMenuItemCount(menu);
+    for (int i = 0; i < n; ++i) {
+        MENUITEMINFOA info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_ID;
+        if (GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info) && info.wID == item)
+            return info.fType & flag;
+    }
+    return false;
 }
 
 } // namespace

@@ -100,6 +100,7 @@ TEST_F(MenuTest, CommandsReachTheirItemsThroughTheWindow) {
     ASSERT_EQ(journal().size(), 2u);
     EXPECT_EQ(journal()[1], "click(obj, obj)");
     rt::send(vetoed, "End");
+    rt::send(b.bar, "End");
 }
 
 TEST_F(MenuTest, InitiateEnablesAndDisablesByTheirWhenBlocks) {

@@ -115,7 +115,8 @@ MenuState& menu_state();
 // Text form shared by TMenu and TMenuItem: the head, the properties of
 // aProperties that differ from a fresh instance's, one line per event set
 // (a block calling the handler of `handler_owner`, or of the object itself
-// when that is NIL) and the tail.
-std::string menu_object_text(rt::Object& self, int indent, const rt::Value& handler_owner);
+// when that is NIL) and the tail; `unnamed` stands for an empty cVarName.
+std::string menu_object_text(rt::Object& self, int indent, const rt::Value& handler_owner,
+                             const char* unnamed = "noname");
 
 } // namespace kestrel

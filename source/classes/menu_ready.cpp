@@ -279,11 +279,12 @@ bool same_value(const Value& a, const Value& b) {
 
 } // namespace
 
-std::string menu_object_text(rt::Object& self, int indent, const Value& handler_owner) {
+std::string menu_object_text(rt::Object& self, int indent, const Value& handler_owner,
+                             const char* unnamed) {
     const Value keep = self.self_value();
     Value name = self.get("cVarName");
     const std::string var =
-        name.is_string() && !name.str().empty() ? name.to_std_string() : "noname";
+        name.is_string() && !name.str().empty() ? name.to_std_string() : unnamed;
     const std::string cls = indent > 0 ? nested_class_name(self.class_name()) : self.class_name();
     std::string text =
         spaces(indent) + "OBJECT " + (indent > 0 ? "::" : "") + var + " AS " + cls + "\r\n\r\n";
@@ -318,7 +319,7 @@ std::string menu_object_text(rt::Object& self, int indent, const Value& handler_
 }
 
 Value TMenu::SaveToText(Args a) {
-    return Value(menu_object_text(*this, int_arg(a[0]), member(k_oWnd)));
+    return Value(menu_object_text(*this, int_arg(a[0]), member(k_oWnd), "oMenu"));
 }
 
 } // namespace kestrel

@@ -34,8 +34,14 @@
 #include "source/winapi/brushes.h"
 #include "source/winapi/fonts.h"
 // TWindow, the root of the window classes.
+#include "source/classes/acctable.h"
+#include "source/classes/menu.h"
+#include "source/classes/menuitem.h"
 #include "source/classes/window.h"
+#include "source/function/pulldown.h"
 #include "source/winapi/create.h"
+#include "source/winapi/menu_draw.h"
+#include "source/winapi/menus.h"
 // The framework's errors, cValToChar and colour strings.
 #include "source/function/colors.h"
 #include "source/function/errors.h"

@@ -163,6 +163,10 @@ bool menu_draw_item(const DRAWITEMSTRUCT& dis, std::string_view text, HBITMAP bi
     const bool checked = dis.itemState & ODS_CHECKED;
     const bool selected = (dis.itemState & ODS_SELECTED) && !grayed;
     fill(dc, rc, GetSysColor(COLOR_MENU));
+    // The text goes on the menu's colours unless the item is selected
+    // (not every DC a menu hands over comes with them).
+    SetBkColor(dc, GetSysColor(COLOR_MENU));
+    SetTextColor(dc, GetSysColor(COLOR_MENUTEXT));
     if (selected) {
         SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
         SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));

@@ -1,5 +1,17 @@
 # Helpers shared by every layer.
 #
+# Where an installed copy keeps its parts (GNU layout under the prefix): the
+# libraries, and beside them the display plug-in; every header under
+# include/kestrel; the pinned fonts under share/kestrel/fonts.
+include(GNUInstallDirs)
+set(KESTREL_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/kestrel)
+set(KESTREL_INSTALL_FONTDIR ${CMAKE_INSTALL_DATADIR}/kestrel/fonts)
+set(KESTREL_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Kestrel)
+# The pinned font set: the folders of the two Debian packages GDI draws
+# with, and an installed copy carries.
+set(KESTREL_SYSTEM_FONT_DIRS /usr/share/fonts/truetype/liberation2
+                             /usr/share/fonts/truetype/dejavu)
+#
 # kestrel_library(<name> DIR <folder> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
 #   One shared library per layer or platform module, built once from every
 #   .cpp below <folder>. Shared so that a dynamic call by name can reach the
@@ -11,9 +23,15 @@ function(kestrel_library name)
     set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(${name} SHARED ${sources})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/platform/include
-                                            ${PROJECT_SOURCE_DIR})
+  # In the build the headers are read where they are; an installed copy has
+  # them all under one folder (cmake/KestrelInstall.cmake).
+  target_include_directories(${name} PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/platform/include>
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+    $<INSTALL_INTERFACE:${KESTREL_INSTALL_INCLUDEDIR}>)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  # Installed, the libraries find each other in their own folder.
+  set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN")
 endfunction()
 
 # kestrel_test(<name> DIR <folder> LIBS <targets...> LABELS <labels...>

@@ -14,6 +14,8 @@
 #include <win32/winuser.h>
 #include <win32/winuser_dlg.h>
 
+// The framework's process-wide state and its reset (tests).
+#include "source/state.h"
 // The event kernel: dispatch, loops, the window registry, modal dialogs.
 #include "source/winapi/dispatch.h"
 #include "source/winapi/dlg.h"
@@ -33,15 +35,23 @@
 #include "source/classes/pen.h"
 #include "source/winapi/brushes.h"
 #include "source/winapi/fonts.h"
+// Settings: INI files and the registry.
+#include "source/classes/ini.h"
+#include "source/classes/reg32.h"
+#include "source/winapi/profile.h"
+#include "source/winapi/regapi.h"
 // TWindow, the root of the window classes.
+#include "source/classes/window.h"
+#include "source/winapi/create.h"
+// Menus: the classes, the pull-down building calls and the natives.
 #include "source/classes/acctable.h"
 #include "source/classes/menu.h"
 #include "source/classes/menuitem.h"
-#include "source/classes/window.h"
 #include "source/function/pulldown.h"
-#include "source/winapi/create.h"
 #include "source/winapi/menu_draw.h"
 #include "source/winapi/menus.h"
+// Blocks from typed C++ callables, setget blocks.
+#include "source/function/blocks.h"
 // The framework's errors, cValToChar and colour strings.
 #include "source/function/colors.h"
 #include "source/function/errors.h"

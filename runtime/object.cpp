@@ -537,6 +537,8 @@ std::string class_name(const Value& v) {
         return "HASH";
     case Type::Object:
         return v.object_ptr()->class_name();
+    case Type::Reference:
+        return class_name(v.deref());
     }
     return "NIL";
 }

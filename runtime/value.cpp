@@ -391,6 +391,31 @@ Value::Value(Ref<Object> o) noexcept : u_{} {
     u_.r = o.leak();
 }
 
+Value::Value(Ref<Reference> r) noexcept : u_{} {
+    if (!r)
+        return;
+    type_ = Type::Reference;
+    u_.r = r.leak();
+}
+
+void Reference::gc_traverse(GcVisitor& visit) noexcept {
+    visit(value);
+}
+
+void Reference::gc_clear() noexcept {
+    Value old;
+    old.swap(value);
+}
+
+Value make_reference(Value initial) {
+    return Value(make_ref<Reference>(std::move(initial)));
+}
+
+void assign_ref(const Value& arg, Value v) {
+    if (Reference* r = arg.reference_ptr())
+        r->value = std::move(v);
+}
+
 Value Value::integer(std::int64_t i, int width) noexcept {
     return Value(i, width < 0 ? int_width(i) : clamp_u8(width), 0);
 }
@@ -455,6 +480,8 @@ char Value::valtype() const noexcept {
         return 'O';
     case Type::Hash:
         return 'H';
+    case Type::Reference:
+        return deref().valtype();
     }
     return 'U';
 }

@@ -36,6 +36,7 @@ namespace kestrel::rt {
 
 class Value;
 class Container;
+class Reference;
 class Object;
 class Class;
 
@@ -383,6 +384,7 @@ enum class Type : std::uint8_t {
     Block,
     Object,
     Hash,
+    Reference,
 };
 
 class Value {
@@ -413,6 +415,7 @@ public:
     Value(Ref<Block> b) noexcept : Value(adopt(Type::Block, b.leak())) {}
     Value(Ref<Hash> h) noexcept : Value(adopt(Type::Hash, h.leak())) {}
     Value(Ref<Object> o) noexcept;
+    Value(Ref<Reference> r) noexcept;
     // Any C++ subclass of Object (Ref<Error>, Ref<TWindow>, ...).
     template <class T,
               class = std::enable_if_t<!std::is_same_v<T, Object> && std::is_base_of_v<Object, T>>>
@@ -478,6 +481,7 @@ public:
     bool is_object() const noexcept { return type_ == Type::Object; }
     bool is_pointer() const noexcept { return type_ == Type::Pointer; }
     bool is_hash() const noexcept { return type_ == Type::Hash; }
+    bool is_reference() const noexcept { return type_ == Type::Reference; }
 
     // Numbers: is_int() tells the integer form from the double form.
     bool is_int() const noexcept { return type_ == Type::Number && !dbl_; }
@@ -516,6 +520,9 @@ public:
     Container* container_ptr() const noexcept {
         return type_ > Type::String ? static_cast<Container*>(u_.r) : nullptr;
     }
+    Reference* reference_ptr() const noexcept;
+    // What a by-reference argument refers to; any other value is itself.
+    const Value& deref() const noexcept;
     Ref<Array> array_ref() const noexcept { return Ref<Array>(array_ptr()); }
     Ref<Object> object_ref() const noexcept;
 
@@ -566,6 +573,36 @@ private:
 };
 
 static_assert(sizeof(Value) == 16);
+
+// A by-reference argument, xBase's @var: one cell that the caller passes
+// and the callee assigns through, so the caller reads the callee's answer
+// from it afterwards. ValType and the conversions see the value inside.
+//
+//     rt::Value handle = rt::make_reference(0);
+//     REGOPENKEYEX({root, "Software\\App", 0x3F, handle});
+//     HKEY h = value_handle<HKEY>(handle.deref());
+class Reference final : public Container {
+public:
+    explicit Reference(Value v) noexcept : value(std::move(v)) {}
+    Value value;
+
+private:
+    void gc_traverse(GcVisitor& visit) noexcept override;
+    void gc_clear() noexcept override;
+};
+
+inline Reference* Value::reference_ptr() const noexcept {
+    return type_ == Type::Reference ? static_cast<Reference*>(u_.r) : nullptr;
+}
+inline const Value& Value::deref() const noexcept {
+    return type_ == Type::Reference ? static_cast<const Reference*>(u_.r)->value : *this;
+}
+
+// A new reference holding `initial`.
+Value make_reference(Value initial = {});
+// Stores `v` through a by-reference argument; an argument passed by value
+// is left alone, as an assignment to a parameter changes only the callee.
+void assign_ref(const Value& arg, Value v);
 
 inline Args::Args(std::initializer_list<Value> v) noexcept : v_(v.begin(), v.size()) {}
 inline Args::Args(const std::vector<Value>& v) noexcept : v_(v.data(), v.size()) {}

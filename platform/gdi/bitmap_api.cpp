@@ -55,16 +55,9 @@ std::vector<RGBQUAD> standard_table(int bpp, bool mono) {
             return t;
         t.resize(static_cast<std::size_t>(1) << bpp, RGBQUAD{0, 0, 0, 0});
     } else {
-        // 8 bpp: a 6 x 6 x 6 colour cube, then a ramp of greys.
-        for (int r = 0; r < 6; ++r)
-            for (int g = 0; g < 6; ++g)
-                for (int b = 0; b < 6; ++b)
-                    t.push_back(RGBQUAD{static_cast<BYTE>(b * 51), static_cast<BYTE>(g * 51),
-                                        static_cast<BYTE>(r * 51), 0});
-        for (int i = 0; i < 40; ++i) {
-            BYTE v = static_cast<BYTE>(i * 255 / 39);
-            t.push_back(RGBQUAD{v, v, v, 0});
-        }
+        // 8 bpp: the system palette, static colours in their places.
+        for (const PALETTEENTRY& e : system_palette())
+            t.push_back(RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0});
     }
     return t;
 }
@@ -171,6 +164,11 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
     return new_bitmap(cx, cy, dc->mono() ? 1 : 32);
 }
 
+// Nothing is discarded: it is a compatible bitmap.
+HBITMAP WINAPI CreateDiscardableBitmap(HDC hdc, int cx, int cy) {
+    return CreateCompatibleBitmap(hdc, cx, cy);
+}
+
 HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, VOID** bits_out,
                                 HANDLE section, DWORD) {
     if (!kestrel::kernel::gui_thread_check("CreateDIBSection"))
@@ -180,13 +178,18 @@ HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, VOID
         return nullptr;
     if (bits_out)
         *bits_out = nullptr;
-    DibFormat f;
-    if (!read_format(bmi, usage, dc, f))
-        return nullptr;
-    if (section || is_rle(f)) {
+    // A section holds uncompressed bits: a run-length header is refused
+    // before its colour table is read, since a caller that means no table
+    // passes none.
+    if (section ||
+        (bmi && bmi->bmiHeader.biSize >= sizeof(BITMAPINFOHEADER) &&
+         (bmi->bmiHeader.biCompression == BI_RLE4 || bmi->bmiHeader.biCompression == BI_RLE8))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    DibFormat f;
+    if (!read_format(bmi, usage, dc, f))
+        return nullptr;
     if (f.bpp > 8)
         f.colors.clear(); // a colour table is for the palette depths only
     std::size_t size = f.image_size();
@@ -296,6 +299,12 @@ HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* bmih, DWORD init,
     if (hdc && !dc)
         return nullptr;
     if (!bmih) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    // A display takes no JPEG or PNG pictures, with bits or without.
+    if (bmih->biSize >= sizeof(BITMAPINFOHEADER) &&
+        (bmih->biCompression == BI_JPEG || bmih->biCompression == BI_PNG)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }

@@ -102,7 +102,8 @@ public:
     std::optional<Region> visible;
     std::shared_ptr<DeviceSink> sink;
     std::shared_ptr<Surface> bound_surface; // Surface kind only
-    // USER's window this DC belongs to (for WindowFromDC), opaque here.
+    // USER's window this DC belongs to, opaque here. Such a DC is given
+    // back by ReleaseDC or EndPaint: DeleteDC leaves it alone.
     void* owner = nullptr;
 
     // Selecting a clip region or changing the visible region must go through
@@ -161,6 +162,16 @@ DC* dc_from_handle(HDC h);
 // Answers nullptr when the table is full.
 HDC create_surface_dc(std::shared_ptr<Surface> surface, POINT origin,
                       std::optional<Region> visible);
+// Where a window DC's surface lies on the screen (GetRandomRgn's SYSRGN is
+// in screen coordinates): USER, which knows the windows, answers for the
+// DC's owner.
+using SurfaceOriginProvider = POINT (*)(void* owner);
+void set_surface_origin_provider(SurfaceOriginProvider provider);
+POINT surface_screen_origin(const DC& dc);
+// CreateDC("DISPLAY") draws on the screen, which USER owns: it registers
+// the composed screen's surface.
+using ScreenSurfaceProvider = std::shared_ptr<Surface> (*)();
+void set_screen_surface_provider(ScreenSurfaceProvider provider);
 // For printer and metafile DCs: a DC whose drawing goes to a sink first.
 // `surface` may be null (nothing is painted) or a page to paint on.
 HDC create_sink_dc(std::shared_ptr<DeviceSink> sink, std::shared_ptr<Surface> surface);

@@ -2,9 +2,11 @@
 #include "platform/gdi/api.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string>
 
 using namespace kestrel::gdi;
 
@@ -32,7 +34,81 @@ void set_screen_size(SIZE size) {
         g_screen = size;
 }
 
+namespace {
+ScreenSurfaceProvider g_screen_surface = nullptr;
+
+// "DISPLAY" names the display driver, "\\.\DISPLAY1" its first device;
+// either names the screen.
+bool names_display(const std::string& name) {
+    std::string upper;
+    for (char c : name)
+        upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper == "DISPLAY" || upper == "\\\\.\\DISPLAY1";
+}
+
+template <class Char>
+std::string narrow(const Char* s) {
+    std::string out;
+    for (; s && *s; ++s)
+        out += *s < 0x80 ? static_cast<char>(*s) : '?';
+    return out;
+}
+
+// A DC on the screen for CreateDC and CreateIC: it is the caller's to
+// DeleteDC. Printers are reached through the print dialog's DCs.
+template <class Char>
+HDC display_dc(const char* api, const Char* driver, const Char* device) {
+    if (!kestrel::kernel::gui_thread_check(api))
+        return nullptr;
+    if (!names_display(narrow(driver)) && !names_display(narrow(device))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto screen = g_screen_surface ? g_screen_surface() : nullptr;
+    if (!screen) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    HDC dc = create_surface_dc(std::move(screen), POINT{0, 0}, std::nullopt);
+    if (!dc)
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return dc;
+}
+} // namespace
+
+void set_screen_surface_provider(ScreenSurfaceProvider provider) {
+    g_screen_surface = provider;
+}
+
+namespace {
+SurfaceOriginProvider g_surface_origin = nullptr;
+} // namespace
+
+void set_surface_origin_provider(SurfaceOriginProvider provider) {
+    g_surface_origin = provider;
+}
+
+POINT surface_screen_origin(const DC& dc) {
+    return dc.owner && g_surface_origin ? g_surface_origin(dc.owner) : POINT{0, 0};
+}
+
 } // namespace kestrel::gdi
+
+HDC WINAPI CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
+    return display_dc("CreateDCA", driver, device);
+}
+
+HDC WINAPI CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const void*) {
+    return display_dc("CreateDCW", driver, device);
+}
+
+HDC WINAPI CreateICA(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
+    return display_dc("CreateICA", driver, device);
+}
+
+HDC WINAPI CreateICW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const void*) {
+    return display_dc("CreateICW", driver, device);
+}
 
 HDC WINAPI CreateCompatibleDC(HDC hdc) {
     if (!kestrel::kernel::gui_thread_check("CreateCompatibleDC"))
@@ -48,6 +124,10 @@ HDC WINAPI CreateCompatibleDC(HDC hdc) {
 BOOL WINAPI DeleteDC(HDC hdc) {
     if (!kestrel::kernel::gui_thread_check("DeleteDC"))
         return FALSE;
+    // Deleting a window's DC is a common mistake that Win32 forgives: the
+    // call succeeds and the DC stays, for the ReleaseDC that gives it back.
+    if (DC* dc = dc_from_handle(hdc); dc && dc->owner)
+        return TRUE;
     if (!destroy_dc(hdc)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -102,7 +182,9 @@ int WINAPI GetDeviceCaps(HDC hdc, int index) {
     case DESKTOPVERTRES:
         return scr.cy;
     case BITSPIXEL:
-        return dc->mono() ? 1 : 32;
+        // A memory DC describes the device it is compatible with (the
+        // screen), not the bitmap selected into it.
+        return 32;
     case PLANES:
         return 1;
     case NUMBRUSHES:

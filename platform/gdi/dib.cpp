@@ -123,7 +123,9 @@ int nearest_index(const std::vector<RGBQUAD>& table, COLORREF c) {
 
 bool parse_dib_header(const void* info, std::size_t size, UINT usage, const DC* dc, DibFormat& out,
                       std::size_t* header_bytes) {
-    if (!info || size < sizeof(BITMAPCOREHEADER))
+    // DIB_RGB_COLORS, DIB_PAL_COLORS and the palette-index form are the
+    // only tables there are.
+    if (!info || size < sizeof(BITMAPCOREHEADER) || usage > DIB_PAL_COLORS + 1)
         return false;
     auto* base = static_cast<const std::uint8_t*>(info);
     DWORD hsize = read_le<DWORD>(base);

@@ -415,6 +415,16 @@ std::shared_ptr<Surface> copy_pattern(Bitmap& b) {
     return copy;
 }
 
+// The bytes of bits after a packed DIB's header: the run-length data's
+// size as the header gives it, else the size of its uncompressed scans.
+std::size_t packed_bits_size(const void* packed, const DibFormat& f) {
+    if (f.compression != BI_RLE4 && f.compression != BI_RLE8)
+        return f.image_size();
+    DWORD size_image = 0;
+    std::memcpy(&size_image, static_cast<const std::uint8_t*>(packed) + 20, 4);
+    return size_image;
+}
+
 // `size` bounds the packed DIB when its owner knows it (a global memory
 // block); a bare pointer is trusted to hold what its header describes.
 HBRUSH dib_pattern_brush(const void* packed, UINT usage, std::size_t size = SIZE_MAX) {
@@ -424,10 +434,31 @@ HBRUSH dib_pattern_brush(const void* packed, UINT usage, std::size_t size = SIZE
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    DWORD size_image = 0;
-    if (f.compression == BI_RLE4 || f.compression == BI_RLE8)
-        std::memcpy(&size_image, static_cast<const std::uint8_t*>(packed) + 20, 4);
-    const std::size_t bits_size = size_image ? std::size_t{size_image} : f.image_size();
+    auto s = pattern_from_packed(packed, size, usage, nullptr);
+    if (!s)
+        return nullptr;
+    auto b = std::make_shared<Brush>();
+    b->style = BS_DIBPATTERN;
+    b->color = usage;
+    b->pattern = std::move(s);
+    if (usage == DIB_PAL_COLORS) {
+        const auto* bytes = static_cast<const std::uint8_t*>(packed);
+        b->palette_dib.assign(bytes, bytes + header + packed_bits_size(packed, f));
+    }
+    return enter_brush(std::move(b));
+}
+
+} // namespace
+
+std::shared_ptr<Surface> kestrel::gdi::pattern_from_packed(const void* packed, std::size_t size,
+                                                           UINT usage, const DC* dc) {
+    DibFormat f;
+    std::size_t header = 0;
+    if (!parse_dib_header(packed, size, usage, dc, f, &header)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const std::size_t bits_size = packed_bits_size(packed, f);
     if (size != SIZE_MAX && (size < header || size - header < bits_size)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -439,19 +470,13 @@ HBRUSH dib_pattern_brush(const void* packed, UINT usage, std::size_t size = SIZE
     }
     const auto* bits = static_cast<const std::uint8_t*>(packed) + header;
     if (f.compression == BI_RLE4 || f.compression == BI_RLE8) {
-        rle_to_surface(f, bits, size_image, *s);
+        rle_to_surface(f, bits, bits_size, *s);
     } else {
         dib_to_surface(f, bits, *s, 0, f.height);
     }
     clear_fourth_byte(*s);
-    auto b = std::make_shared<Brush>();
-    b->style = BS_DIBPATTERN;
-    b->color = usage;
-    b->pattern = std::move(s);
-    return enter_brush(std::move(b));
+    return s;
 }
-
-} // namespace
 
 HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
     if (!kestrel::kernel::gui_thread_check("CreateSolidBrush"))
@@ -649,6 +674,31 @@ HPALETTE WINAPI CreatePalette(const LOGPALETTE* lp) {
     return h;
 }
 
+// 256 colours for halftoning: the static colours in their places of the
+// system palette, a 6 x 6 x 6 colour cube and a ramp of greys between them.
+HPALETTE WINAPI CreateHalftonePalette(HDC hdc) {
+    GDI_DC(dc, hdc, "CreateHalftonePalette", nullptr);
+    (void)dc;
+    const auto& sys = system_palette();
+    auto p = std::make_shared<Palette>();
+    p->entries.assign(sys.begin(), sys.begin() + 10);
+    for (int r = 0; r < 6; ++r)
+        for (int g = 0; g < 6; ++g)
+            for (int b = 0; b < 6; ++b)
+                p->entries.push_back(PALETTEENTRY{static_cast<BYTE>(r * 51),
+                                                  static_cast<BYTE>(g * 51),
+                                                  static_cast<BYTE>(b * 51), 0});
+    for (int i = 1; i <= 20; ++i) {
+        auto v = static_cast<BYTE>(i * 255 / 21);
+        p->entries.push_back(PALETTEENTRY{v, v, v, 0});
+    }
+    p->entries.insert(p->entries.end(), sys.begin() + 246, sys.end());
+    HPALETTE h = add_palette(std::move(p));
+    if (!h)
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return h;
+}
+
 HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hpal, BOOL) {
     GDI_DC(dc, hdc, "SelectPalette", nullptr);
     auto p = share_palette(hpal);
@@ -733,9 +783,12 @@ COLORREF WINAPI GetNearestColor(HDC hdc, COLORREF color) {
 UINT WINAPI GetSystemPaletteEntries(HDC hdc, UINT start, UINT count, LPPALETTEENTRY out) {
     GDI_DC(dc, hdc, "GetSystemPaletteEntries", 0);
     (void)dc;
-    // A true-colour screen has no system palette.
-    (void)start;
-    (void)count;
-    (void)out;
-    return 0;
+    const auto& all = system_palette();
+    if (!out)
+        return static_cast<UINT>(all.size());
+    if (start >= all.size())
+        return 0;
+    UINT n = std::min<UINT>(count, static_cast<UINT>(all.size()) - start);
+    std::copy_n(all.begin() + start, n, out);
+    return n;
 }

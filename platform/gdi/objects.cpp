@@ -4,6 +4,7 @@
 #include "platform/gdi/text/font.h"
 
 #include <algorithm>
+#include <array>
 
 namespace kestrel::gdi {
 
@@ -87,18 +88,43 @@ HPEN make_stock_pen(DWORD style, COLORREF color, bool dc_pen = false) {
 }
 
 // The twenty static colours of the default palette.
+// The twenty static colours: the first ten and the last ten of the system
+// palette, and the whole of the default palette.
+constexpr BYTE kStatic[20][3] = {
+    {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
+    {128, 0, 128},   {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240},
+    {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},
+    {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
+
 HPALETTE make_default_palette() {
-    static const BYTE rgb[20][3] = {
-        {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
-        {128, 0, 128},   {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240},
-        {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},
-        {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
     auto p = std::make_shared<Palette>();
-    for (const auto& c : rgb)
+    for (const auto& c : kStatic)
         p->entries.push_back(PALETTEENTRY{c[0], c[1], c[2], 0});
     p->stock = true;
     return add_palette(std::move(p));
 }
+
+} // namespace
+
+const std::array<PALETTEENTRY, 256>& system_palette() {
+    static const std::array<PALETTEENTRY, 256> entries = [] {
+        std::array<PALETTEENTRY, 256> e{};
+        // Between the static colours, a 3-3-2 colour cube by index.
+        for (int i = 10; i < 246; ++i)
+            e[i] = PALETTEENTRY{static_cast<BYTE>((i & 7) << 5),
+                                static_cast<BYTE>(((i >> 3) & 7) << 5),
+                                static_cast<BYTE>(((i >> 6) & 3) << 6), 0};
+        for (int i = 0; i < 10; ++i) {
+            e[i] = PALETTEENTRY{kStatic[i][0], kStatic[i][1], kStatic[i][2], 0};
+            e[246 + i] =
+                PALETTEENTRY{kStatic[10 + i][0], kStatic[10 + i][1], kStatic[10 + i][2], 0};
+        }
+        return e;
+    }();
+    return entries;
+}
+
+namespace {
 
 struct StockObjects {
     HGDIOBJ objects[DC_PEN + 1] = {};

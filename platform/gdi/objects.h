@@ -11,11 +11,14 @@
 
 #include <win32/gdi_core.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace kestrel::gdi {
+
+class DC;
 
 // How the bits of a DIB are laid out in memory; enough to convert them to
 // and from a surface.
@@ -66,6 +69,9 @@ struct Brush {
     // coloured at use with the DC's text and background colours, a 32 bpp
     // one is used as it is.
     std::shared_ptr<Surface> pattern;
+    // A DIB_PAL_COLORS pattern keeps its packed DIB too: its indices take
+    // their colours from the palette of the DC it paints in.
+    std::vector<std::uint8_t> palette_dib;
     HBITMAP source_bitmap = nullptr; // reported by GetObject for BS_PATTERN
     bool stock = false;
     bool dc_brush = false; // DC_BRUSH: the colour comes from the DC
@@ -117,6 +123,14 @@ HBITMAP add_bitmap(std::shared_ptr<Bitmap> b);
 HBRUSH add_brush(std::shared_ptr<Brush> b);
 HPEN add_pen(std::shared_ptr<Pen> p);
 HPALETTE add_palette(std::shared_ptr<Palette> p);
+// A packed DIB as a 32 bpp pattern surface, its DIB_PAL_COLORS indices
+// through the palette of `dc` (the default palette when null); null when
+// the DIB does not hold what its header says.
+std::shared_ptr<Surface> pattern_from_packed(const void* packed, std::size_t size, UINT usage,
+                                             const DC* dc);
+// The system palette a true-colour screen still reports: the static colours
+// at 0-9 and 246-255.
+const std::array<PALETTEENTRY, 256>& system_palette();
 
 // The stock objects, made on first use and never deleted.
 HGDIOBJ stock_object(int index);

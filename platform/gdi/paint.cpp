@@ -43,6 +43,22 @@ std::uint32_t color_to_word(const DC& dc, COLORREF c) {
     return colorref_to_pixel(c);
 }
 
+std::uint32_t ink_to_word(const DC& dc, COLORREF c) {
+    if (!dc.mono())
+        return color_to_word(dc, c);
+    // On a monochrome surface black and white are themselves; the
+    // background colour takes its nearest, and any other colour the
+    // opposite of that, so it shows against the background.
+    c = resolve_color(dc, c);
+    if (c == RGB(0, 0, 0))
+        return 0u;
+    if (c == RGB(255, 255, 255))
+        return 0xffffffffu;
+    const COLORREF bk = resolve_color(dc, dc.st.bk_color);
+    const std::uint32_t background = colorref_to_mono(bk);
+    return (c == bk ? background : !background) ? 0xffffffffu : 0u;
+}
+
 std::uint32_t apply_rop2(int rop2, std::uint32_t p, std::uint32_t d) {
     // R2 code minus one is a truth table indexed by (pen << 1 | dst).
     switch (rop2) {
@@ -86,7 +102,7 @@ std::uint32_t apply_rop2(int rop2, std::uint32_t p, std::uint32_t d) {
 PatternTile realize_brush(const DC& dc, const Brush& brush) {
     PatternTile t;
     const bool mono = dc.mono();
-    auto word = [&](COLORREF c) { return color_to_word(dc, c); };
+    auto word = [&](COLORREF c) { return ink_to_word(dc, c); };
     switch (brush.style) {
     case BS_NULL:
         t.null = true;
@@ -114,13 +130,17 @@ PatternTile realize_brush(const DC& dc, const Brush& brush) {
     case BS_PATTERN:
     case BS_DIBPATTERN:
     case BS_DIBPATTERNPT: {
-        const Surface* p = brush.pattern.get();
+        std::shared_ptr<Surface> resolved;
+        if (!brush.palette_dib.empty())
+            resolved = pattern_from_packed(brush.palette_dib.data(), brush.palette_dib.size(),
+                                           DIB_PAL_COLORS, &dc);
+        const Surface* p = resolved ? resolved.get() : brush.pattern.get();
         if (!p)
             break;
         t.width = p->width();
         t.height = p->height();
         if (!p->mono() && !mono) {
-            t.direct = brush.pattern;
+            t.direct = resolved ? resolved : brush.pattern;
             return t;
         }
         t.pixels.resize(static_cast<std::size_t>(t.width) * t.height);
@@ -249,7 +269,7 @@ void fill_spans(DC& dc, std::span<const Span> spans, const Brush& brush) {
 
 void pen_spans(DC& dc, std::span<const Span> spans, COLORREF color) {
     PatternTile t;
-    t.pixels = {color_to_word(dc, color)};
+    t.pixels = {ink_to_word(dc, color)};
     paint_spans(dc, spans, t);
 }
 

@@ -59,6 +59,10 @@ PatternTile realize_brush(const DC& dc, const Brush& brush);
 // The word a colour becomes on the DC's surface (PALETTEINDEX and
 // PALETTERGB colours resolved through the selected palette).
 std::uint32_t color_to_word(const DC& dc, COLORREF color);
+// The same for a pen's or a brush's colour, which on a monochrome surface
+// is black or white only when it is exactly that, else the opposite of the
+// background colour's nearest.
+std::uint32_t ink_to_word(const DC& dc, COLORREF color);
 COLORREF resolve_color(const DC& dc, COLORREF color);
 
 // The binary raster operation R2_* on words.

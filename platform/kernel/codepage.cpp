@@ -4,6 +4,7 @@
 
 #include <win32/winbase.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -655,6 +656,40 @@ WINBASEAPI BOOL WINAPI CharToOemBuffA(LPCSTR lpszSrc, LPSTR lpszDst, DWORD cchDs
         return TRUE;
     }
     return recode(lpszSrc, lpszDst, cchDstLength, acp, 437) ? TRUE : FALSE;
+}
+
+// The "W" forms read or write UTF-16 on one side: a length counts
+// characters, and each character is one OEM byte. `convert` turns the
+// counted source into the destination's kind of string.
+template <class In, class Out, class Convert>
+BOOL convert_counted(const In* src, Out* dst, DWORD count, Convert convert) {
+    if (!src || !dst) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    auto out = convert(std::basic_string_view<In>(src, count));
+    std::copy_n(out.begin(), std::min<std::size_t>(out.size(), count), dst);
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI OemToCharBuffW(LPCSTR src, LPWSTR dst, DWORD count) {
+    return convert_counted(src, dst, count, [](std::string_view s) { return to_utf16(s, 437); });
+}
+
+WINBASEAPI BOOL WINAPI CharToOemBuffW(LPCWSTR src, LPSTR dst, DWORD count) {
+    return convert_counted(src, dst, count,
+                           [](std::u16string_view s) { return from_utf16(s, 437); });
+}
+
+// The whole string, its terminator included.
+WINBASEAPI BOOL WINAPI OemToCharW(LPCSTR src, LPWSTR dst) {
+    DWORD n = src ? static_cast<DWORD>(std::strlen(src) + 1) : 0;
+    return OemToCharBuffW(src, dst, n);
+}
+
+WINBASEAPI BOOL WINAPI CharToOemW(LPCWSTR src, LPSTR dst) {
+    DWORD n = src ? static_cast<DWORD>(std::char_traits<char16_t>::length(src) + 1) : 0;
+    return CharToOemBuffW(src, dst, n);
 }
 
 WINBASEAPI LPSTR WINAPI CharUpperA(LPSTR lpsz) {

@@ -5,6 +5,7 @@
 #include "platform/kernel/objects.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/strings.h"
+#include "platform/kernel/sync.h"
 
 #include <win32/winbase.h>
 
@@ -617,6 +618,10 @@ WINBASEAPI BOOL WINAPI CloseHandle(HANDLE hObject) {
     }
     case HandleKind::Find:
         if (close_find_handle(v))
+            return TRUE;
+        break;
+    case HandleKind::Event:
+        if (close_waitable(v))
             return TRUE;
         break;
     default:

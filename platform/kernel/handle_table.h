@@ -48,7 +48,8 @@ enum class HandleKind : std::uint8_t {
     ImageList = 22,
     Drop = 23,
     Resource = 24,
-    Event = 25,
+    Event = 25, // every waitable object: events, mutexes, semaphores, threads
+    Monitor = 26,
     Last = 31,
 };
 

@@ -328,6 +328,10 @@ std::string program_file() {
     return self_executable();
 }
 
+std::string platform_folder() {
+    return own_folder();
+}
+
 } // namespace kestrel::kernel
 
 using namespace kestrel::kernel;

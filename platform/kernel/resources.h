@@ -54,4 +54,9 @@ bool module_is_live(HandleValue module);
 HMODULE program_module_handle();
 std::string program_file();
 
+// The native folder the platform's libraries were loaded from; every
+// platform library, and an installed copy's data, is found from there
+// (module.cpp).
+std::string platform_folder();
+
 } // namespace kestrel::kernel

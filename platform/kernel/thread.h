@@ -19,6 +19,10 @@ bool gui_thread_check(const char* api);
 // True when the calling thread is the GUI thread; claims nothing.
 bool is_gui_thread();
 
+// The GUI thread's id (GetCurrentThreadId's value), 0 while nobody has
+// claimed it.
+unsigned long gui_thread_id();
+
 // Forgets the GUI thread, so that the next caller becomes it. For tests,
 // which may run each case on a fresh thread.
 void reset_gui_thread();

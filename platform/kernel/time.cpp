@@ -118,6 +118,15 @@ void filetime_to_systemtime(std::uint64_t ft, SYSTEMTIME& st) {
 
 } // namespace
 
+void TickSource::wait(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                      std::uint32_t ms) {
+    cv.wait_for(lock, std::chrono::milliseconds(ms));
+}
+
+std::shared_ptr<TickSource> tick_source() {
+    return current_source();
+}
+
 std::uint64_t ManualTickSource::now_ms() {
     std::lock_guard lock(mutex_);
     return now_;

@@ -92,6 +92,18 @@ SIZE screen_metrics() {
     return g_screen;
 }
 
+namespace {
+int g_arrangement = ARW_BOTTOMLEFT;
+} // namespace
+
+void set_minimized_arrangement(int arrange) {
+    g_arrangement = arrange;
+}
+
+int minimized_arrangement() {
+    return g_arrangement;
+}
+
 RECT work_area() {
     return RECT{0, 0, g_screen.cx, g_screen.cy};
 }
@@ -188,7 +200,7 @@ int sys_metric(int index) {
     case SM_CYMENUCHECK:
         return 13;
     case SM_ARRANGE:
-        return ARW_HIDE;
+        return minimized_arrangement();
     case SM_CMOUSEBUTTONS:
         return 3;
     case SM_MOUSEPRESENT:
@@ -382,7 +394,7 @@ BOOL system_parameters(UINT action, PVOID pv, bool wide) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
-        MINIMIZEDMETRICS m{sizeof(MINIMIZEDMETRICS), 160, 0, 0, ARW_HIDE};
+        MINIMIZEDMETRICS m{sizeof(MINIMIZEDMETRICS), 160, 0, 0, minimized_arrangement()};
         return put(pv, m);
     }
     case SPI_GETMOUSE: {

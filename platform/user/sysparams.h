@@ -25,6 +25,12 @@ COLORREF sys_color(int index);
 // for unknown indices.
 HBRUSH sys_color_brush(int index);
 
+// How minimised windows are arranged (SM_ARRANGE, SPI_GETMINIMIZEDMETRICS):
+// ARW_HIDE where the host shows them, else ARW_BOTTOMLEFT. USER sets it with
+// its driver.
+void set_minimized_arrangement(int arrange);
+int minimized_arrangement();
+
 // The work area (the screen: there is no task bar).
 RECT work_area();
 

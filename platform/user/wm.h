@@ -102,6 +102,7 @@ struct Window {
 struct QueuedMessage {
     MSG msg{};
     bool input = false;
+    std::uint64_t serial = 0; // when it came, for what is new to a waiter
 };
 
 struct Timer {
@@ -164,6 +165,10 @@ struct UserState {
     HWND host_last_active = nullptr;
 
     std::deque<QueuedMessage> queue;
+    // Messages after `seen_serial` came since the queue was last looked at
+    // (GetMessage, PeekMessage, GetQueueStatus, WaitMessage).
+    std::uint64_t next_serial = 1;
+    std::uint64_t seen_serial = 0;
     bool quit_pending = false;
     int quit_code = 0;
     std::vector<Timer> timers;
@@ -263,10 +268,27 @@ LRESULT call_proc(LONG_PTR proc, bool proc_unicode, HWND h, UINT msg, WPARAM wp,
 // CallWindowProc can hand it text it understands.
 void remember_proc(LONG_PTR proc, bool unicode);
 bool proc_is_unicode(WNDPROC proc, bool fallback);
+// A procedure read by a caller of the other character set is answered as a
+// procedure handle, which CallWindowProc calls with the text translated and
+// SetWindowLongPtr, SetClassLongPtr and RegisterClass take back as the
+// procedure it stands for. Same-set callers get the procedure itself.
+struct ProcRef {
+    LONG_PTR proc = 0;
+    bool unicode = false;
+};
+LONG_PTR proc_for_caller(LONG_PTR proc, bool proc_unicode, bool caller_unicode);
+std::optional<ProcRef> proc_handle_target(LONG_PTR value);
+// What a procedure value set by a caller means: a handle's procedure and
+// set, or the value itself in the caller's set.
+ProcRef proc_from_caller(LONG_PTR value, bool caller_unicode);
 LRESULT send(HWND h, UINT msg, WPARAM wp = 0, LPARAM lp = 0, bool unicode = true);
 bool post(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool input = false);
+// Puts a message in the queue (at its front for a message to be read next).
+void enqueue(QueuedMessage q, bool at_front = false);
 // The kernel's tick clock, which tests can drive.
 DWORD now();
+// Forgets what other threads posted that the GUI thread has not taken yet.
+void drop_posts_from_other_threads();
 // Removes messages and timers that belong to a window going away.
 void purge_window_messages(HWND h);
 

@@ -211,6 +211,8 @@ bool empty(const Value& v) {
     case Type::Block:
     case Type::Object:
         return false;
+    case Type::Reference:
+        return empty(v.deref());
     }
     return false;
 }

@@ -260,7 +260,10 @@ void TBrush::make_handles(const Value& bitmap_arg) {
             pattern_from(value_handle<HBITMAP>(call_if_registered("READBITMAP", {Value(0), file})));
             return;
         }
-        const Value loaded = call_if_registered("FILOADIMG", {file, member(k_nBmpFormat)});
+        // The loader answers the image's format through its second argument.
+        const Value format = rt::make_reference(member(k_nBmpFormat));
+        const Value loaded = call_if_registered("FILOADIMG", {file, format});
+        member(k_nBmpFormat) = format.deref();
         pattern_from(value_handle<HBITMAP>(loaded));
         return;
     }

@@ -6,7 +6,7 @@
 // deleted), a hatch, a built-in 8 x 8 pattern, or a pattern bitmap from a
 // file, an image, a resource or a bitmap handle, which the brush then owns.
 //
-// From C++, TBrush::make({cStyle, nRGBColor, cBmpFile, cBmpRes, hBitmap})
+// From C++, TBrush::make({.cStyle = "BRICKS"}) or make({.cBmpFile = "a.bmp"})
 // does what TBrush():New(...) does by name, and brush() gives the handle.
 //
 // Sharing: a request equal to a live brush (key cStyle, nRGBColor,
@@ -30,6 +30,7 @@
 #include "runtime/class_data.h"
 #include "runtime/object.h"
 #include "runtime/value.h"
+#include "source/classes/options.h"
 
 #include <win32/windows.h>
 #include <win32/wingdi.h>
@@ -51,6 +52,15 @@ namespace kestrel {
     X(lSystem, rt::Value(), 'L')                                                                   \
     X(Cargo, rt::Value(), 0)
 
+// New's parameters in order: X(type, name), types of options.h. cBmpRes is
+// a resource name or number.
+#define KESTREL_TBRUSH_NEW_PARAMS(X)                                                               \
+    X(String, cStyle)                                                                              \
+    X(Number, nRGBColor)                                                                           \
+    X(String, cBmpFile)                                                                            \
+    X(Value, cBmpRes)                                                                              \
+    X(Handle, hBitmap)
+
 class TBrush : public rt::Object {
 public:
     explicit TBrush(rt::Class& cls) : rt::Object(cls) {}
@@ -59,6 +69,8 @@ public:
     // TBrush():New( cStyle, nRGBColor, cBmpFile, cBmpRes, hBitmap ): this
     // brush or the cached one with the same key.
     static rt::Ref<TBrush> make(rt::Args args = {});
+    KESTREL_OPTIONS(NewOptions, KESTREL_TBRUSH_NEW_PARAMS);
+    static rt::Ref<TBrush> make(const NewOptions& o) { return make(o.args()); }
 
     // New( cStyle, nRGBColor, cBmpFile, cBmpRes, hBitmap )
     virtual rt::Value New(rt::Args args);

@@ -3,8 +3,8 @@
 // they live; the six stock fonts are chosen by name, never cached and never
 // deleted.
 //
-// From C++, TFont::make({...New's arguments...}) does what TFont():New(...)
-// does by name, and font() gives the handle.
+// From C++, TFont::make({.cFaceName = "Arial", .nHeight = -12}) does what
+// TFont():New(...) does by name, and font() gives the handle.
 //
 // Sharing: a request equal to a live font (the fifteen attribute members)
 // answers that object with its nCount raised; every holder that stores one
@@ -26,6 +26,7 @@
 #include "runtime/class_data.h"
 #include "runtime/object.h"
 #include "runtime/value.h"
+#include "source/classes/options.h"
 
 #include <win32/windows.h>
 #include <win32/wingdi.h>
@@ -58,6 +59,35 @@ namespace kestrel {
     X(lDestroy, rt::Value(), 'L')                                                                  \
     X(lNew, rt::Value(), 'L')
 
+// The parameters of New and Modify in order: X(type, name), types of
+// options.h. oDevice is the printer or other device the font is scaled to.
+#define KESTREL_TFONT_NEW_PARAMS(X)                                                                \
+    X(String, cFaceName)                                                                           \
+    X(Number, nWidth)                                                                              \
+    X(Number, nHeight)                                                                             \
+    X(Logical, lFromUser)                                                                          \
+    X(Logical, lBold)                                                                              \
+    X(Number, nEscapement)                                                                         \
+    X(Number, nOrientation)                                                                        \
+    X(Number, nWeight)                                                                             \
+    X(Logical, lItalic)                                                                            \
+    X(Logical, lUnderline)                                                                         \
+    X(Logical, lStrikeOut)                                                                         \
+    X(Number, nCharSet)                                                                            \
+    X(Number, nOutPrecision)                                                                       \
+    X(Number, nClipPrecision)                                                                      \
+    X(Number, nQuality)                                                                            \
+    X(Object<>, oDevice)                                                                           \
+    X(Number, nPitchFamily)
+
+#define KESTREL_TFONT_MODIFY_PARAMS(X)                                                             \
+    X(Number, nHeight)                                                                             \
+    X(Logical, lBold)                                                                              \
+    X(Logical, lItalic)                                                                            \
+    X(Logical, lUnderline)                                                                         \
+    X(Logical, lStrikeOut)                                                                         \
+    X(Number, nEscapement)
+
 class TFont : public rt::Object {
 public:
     explicit TFont(rt::Class& cls) : rt::Object(cls) {}
@@ -65,6 +95,8 @@ public:
 
     // TFont():New( ... ) with New's arguments.
     static rt::Ref<TFont> make(rt::Args args = {});
+    KESTREL_OPTIONS(NewOptions, KESTREL_TFONT_NEW_PARAMS);
+    static rt::Ref<TFont> make(const NewOptions& o) { return make(o.args()); }
 
     // New( cFaceName, nWidth, nHeight, lFromUser, lBold, nEscapement,
     //      nOrientation, nWeight, lItalic, lUnderline, lStrikeOut, nCharSet,
@@ -94,6 +126,13 @@ public:
     virtual rt::Value cGenPrg(rt::Args args);
     // The == operator: same class and the same key attributes.
     virtual rt::Value Equals(rt::Args args);
+
+    // Modify by name of parameter: the new font (null if Modify answers
+    // something else).
+    KESTREL_OPTIONS(ModifyOptions, KESTREL_TFONT_MODIFY_PARAMS);
+    rt::Ref<TFont> Modify(const ModifyOptions& o) {
+        return rt::Ref<TFont>(rt::object_cast<TFont>(Modify(o.args())));
+    }
 
     HFONT font() const;
     int count() const;

@@ -26,6 +26,7 @@
 #include "runtime/class_data.h"
 #include "runtime/object.h"
 #include "runtime/value.h"
+#include "source/classes/options.h"
 
 #include <win32/windows.h>
 
@@ -78,11 +79,21 @@ namespace kestrel {
     X(AddMdi)                                                                                      \
     X(SaveToText)
 
+// Activate's parameters in order: X(type, name).
+#define KESTREL_TMENU_ACTIVATE_PARAMS(X)                                                           \
+    X(Number, nRow)                                                                                \
+    X(Number, nCol)                                                                                \
+    X(Object<>, oWnd)                                                                              \
+    X(Logical, lEnd)                                                                               \
+    X(Number, nFlags)
+
 class TMenu : public rt::Object {
 public:
     explicit TMenu(rt::Class& cls) : rt::Object(cls) {}
     ~TMenu() override;
     static rt::Class& klass();
+
+    KESTREL_OPTIONS(ActivateOptions, KESTREL_TMENU_ACTIVATE_PARAMS);
 
     // TMenu():New( lPopup, oWnd, l2007 )
     static rt::Ref<TMenu> make(rt::Args args = {});
@@ -99,6 +110,11 @@ public:
     KESTREL_TMENU_METHODS(KESTREL_TMENU_DECLARE)
 #undef KESTREL_TMENU_DECLARE
     virtual rt::Value SetItems(rt::Args args); // _aItems
+
+    // Activate by name of parameter.
+    rt::Value Activate(const ActivateOptions& o) {
+        return Activate(o.args());
+    }
 
 private:
     static inline std::size_t base_ = 0;

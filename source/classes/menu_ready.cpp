@@ -61,31 +61,36 @@ Value native_call(const char* name) {
 }
 
 // The resource name when a bitmap of that name is in the resource module.
-Value resource_if_present(const char* name) {
+param::String resource_if_present(const char* name) {
     if (!name || !FindResourceA(get_resources(), name, RT_BITMAP))
         return {};
-    return Value(name);
+    return name;
 }
 
 void add_separator() {
-    menu_add_item({});
+    menu_add_item(rt::Args{});
 }
 
 // Opens a submenu under `caption`, adds the entries (nullptr captions are
 // separators) and closes it.
 Value ready_menu(const char* caption, const std::vector<Ready>& entries) {
-    menu_add_item({Value(caption)});
-    const Value sub = menu_begin({});
+    menu_add_item({.cPrompt = caption});
+    const Value sub = menu_begin(rt::Args{});
     for (const Ready& e : entries) {
         if (!e.caption) {
             add_separator();
             continue;
         }
-        const Value key = e.key ? Value(e.key) : Value();
-        const Value flags = e.key ? Value(e.flags) : Value();
-        menu_add_item({Value(e.caption), Value(e.message), Value(), Value(), e.action, Value(),
-                       resource_if_present(e.resource), Value(), Value(), flags, key, Value(),
-                       Value(), e.when});
+        MenuAddItemOptions o{.cPrompt = e.caption,
+                             .cMsg = e.message,
+                             .bAction = e.action,
+                             .cResName = resource_if_present(e.resource),
+                             .bWhen = e.when};
+        if (e.key) {
+            o.nVKState = e.flags;
+            o.nVirtKey = e.key;
+        }
+        menu_add_item(o);
     }
     menu_end();
     return sub;

@@ -15,6 +15,7 @@
 #include "runtime/class_data.h"
 #include "runtime/object.h"
 #include "runtime/value.h"
+#include "source/classes/options.h"
 
 #include <win32/windows.h>
 
@@ -65,15 +66,51 @@ namespace kestrel {
     X(Refresh)                                                                                     \
     X(SaveToText)
 
+// New's and ReDefine's parameters in order: X(type, name).
+#define KESTREL_TMENUITEM_NEW_PARAMS(X)                                                            \
+    X(String, cPrompt)                                                                             \
+    X(String, cMsg)                                                                                \
+    X(Logical, lChecked)                                                                           \
+    X(Logical, lActive)                                                                            \
+    X(Value, bAction)                                                                              \
+    X(String, cBmpFile)                                                                            \
+    X(String, cResName)                                                                            \
+    X(Number, nVKState)                                                                            \
+    X(Number, nVirtKey)                                                                            \
+    X(Logical, lHelp)                                                                              \
+    X(Number, nHelpId)                                                                             \
+    X(Value, bWhen)                                                                                \
+    X(Logical, lBreak)
+
+#define KESTREL_TMENUITEM_REDEFINE_PARAMS(X)                                                       \
+    X(String, cPrompt)                                                                             \
+    X(String, cMsg)                                                                                \
+    X(Logical, lChecked)                                                                           \
+    X(Logical, lActive)                                                                            \
+    X(Value, bAction)                                                                              \
+    X(String, cBmpFile)                                                                            \
+    X(String, cResName)                                                                            \
+    X(Object<>, oMenu)                                                                             \
+    X(Value, bBlock)                                                                               \
+    X(Number, nId)                                                                                 \
+    X(Number, nVKState)                                                                            \
+    X(Number, nVirtKey)                                                                            \
+    X(Number, nHelpId)                                                                             \
+    X(Value, bWhen)
+
 class TMenuItem : public rt::Object {
 public:
     explicit TMenuItem(rt::Class& cls) : rt::Object(cls) {}
     static rt::Class& klass();
 
+    KESTREL_OPTIONS(NewOptions, KESTREL_TMENUITEM_NEW_PARAMS);
+    KESTREL_OPTIONS(ReDefineOptions, KESTREL_TMENUITEM_REDEFINE_PARAMS);
+
     // TMenuItem():New( cPrompt, cMsg, lChecked, lActive, bAction, cBmpFile,
     //                  cResName, nVKState, nVirtKey, lHelp, nHelpId, bWhen,
-    //                  lBreak )
+    //                  lBreak ), positional or by name.
     static rt::Ref<TMenuItem> make(rt::Args args = {});
+    static rt::Ref<TMenuItem> make(const NewOptions& o) { return make(o.args()); }
     // An item with the class defaults and no id handed out, as the
     // resource build makes them.
     static rt::Ref<TMenuItem> make_bare();
@@ -89,6 +126,11 @@ public:
 #define KESTREL_TMENUITEM_DECLARE(Name) virtual rt::Value Name(rt::Args args);
     KESTREL_TMENUITEM_METHODS(KESTREL_TMENUITEM_DECLARE)
 #undef KESTREL_TMENUITEM_DECLARE
+
+    // ReDefine by name of parameter.
+    rt::Value ReDefine(const ReDefineOptions& o) {
+        return ReDefine(o.args());
+    }
 
 private:
     static inline std::size_t base_ = 0;

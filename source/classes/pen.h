@@ -1,7 +1,7 @@
 // TPen: one Windows pen, made for the screen or scaled to a device. Pens are
 // not shared.
 //
-// From C++, TPen::make({nStyle, nWidth, nColor, oDevice}) does what
+// From C++, TPen::make({.nStyle = PS_DASH, .nColor = 255}) does what
 // TPen():New(...) does by name, and pen() gives the handle. A pen made for
 // a device drops its oDevice at End, so a device holding its pens is no
 // cycle.
@@ -10,6 +10,7 @@
 #include "runtime/class_data.h"
 #include "runtime/object.h"
 #include "runtime/value.h"
+#include "source/classes/options.h"
 
 #include <win32/windows.h>
 #include <win32/wingdi.h>
@@ -26,6 +27,13 @@ namespace kestrel {
     X(nColor, rt::Value(), 'N')                                                                    \
     X(oDevice, rt::Value(), 0)
 
+// New's parameters in order: X(type, name), types of options.h.
+#define KESTREL_TPEN_NEW_PARAMS(X)                                                                 \
+    X(Number, nStyle)                                                                              \
+    X(Number, nWidth)                                                                              \
+    X(Number, nColor)                                                                              \
+    X(Object<>, oDevice)
+
 class TPen : public rt::Object {
 public:
     explicit TPen(rt::Class& cls) : rt::Object(cls) {}
@@ -33,6 +41,8 @@ public:
 
     // TPen():New( nStyle, nWidth, nColor, oDevice )
     static rt::Ref<TPen> make(rt::Args args = {});
+    KESTREL_OPTIONS(NewOptions, KESTREL_TPEN_NEW_PARAMS);
+    static rt::Ref<TPen> make(const NewOptions& o) { return make(o.args()); }
 
     virtual rt::Value New(rt::Args args);
     virtual rt::Value End(rt::Args args);

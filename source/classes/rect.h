@@ -1,6 +1,7 @@
 // TRect: a plain rectangle value, top, left, bottom and right in pixels with
 // the bottom and right edges inside the rectangle, so nWidth and nHeight
-// count both edges. From C++: TRect::make({nTop, nLeft, nBottom, nRight}).
+// count both edges. From C++: TRect::make({.nTop = 1, .nLeft = 2, .nBottom = 9,
+// .nRight = 9}).
 // TWindow's GetRect and GetCliRect build one from the Win32 rectangles as
 // they are.
 #pragma once
@@ -8,6 +9,7 @@
 #include "runtime/class_data.h"
 #include "runtime/object.h"
 #include "runtime/value.h"
+#include "source/classes/options.h"
 
 #include <cstddef>
 
@@ -20,6 +22,13 @@ namespace kestrel {
     X(nBottom, rt::Value(0), 0)                                                                    \
     X(nRight, rt::Value(0), 0)
 
+// New's parameters in order: X(type, name), types of options.h.
+#define KESTREL_TRECT_NEW_PARAMS(X)                                                                \
+    X(Number, nTop)                                                                                \
+    X(Number, nLeft)                                                                               \
+    X(Number, nBottom)                                                                             \
+    X(Number, nRight)
+
 class TRect : public rt::Object {
 public:
     explicit TRect(rt::Class& cls) : rt::Object(cls) {}
@@ -27,6 +36,8 @@ public:
 
     // TRect():New( nTop, nLeft, nBottom, nRight )
     static rt::Ref<TRect> make(rt::Args args = {});
+    KESTREL_OPTIONS(NewOptions, KESTREL_TRECT_NEW_PARAMS);
+    static rt::Ref<TRect> make(const NewOptions& o) { return make(o.args()); }
 
     virtual rt::Value New(rt::Args args);
     // nRight - nLeft + 1 and nBottom - nTop + 1.

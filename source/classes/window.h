@@ -16,8 +16,11 @@
 // by name through the messages they answer (source/winapi/kit.h); while a
 // class is absent the path that needs it does nothing.
 //
-// Creation. TWindow::make(args) is TWindow():New(args); make_internal does
-// the same for windows the framework keeps for itself. Each class registers
+// Creation. TWindow::make(args) is TWindow():New(args), and
+// TWindow::make({.nTop = 10, .cTitle = "Demo"}) the same by name of
+// parameter (NewOptions; Activate, Move, Say, SayRect and SayBitmap take
+// options structs too); make_internal does the same for windows the
+// framework keeps for itself. Each class registers
 // the Win32 class of its own name once, remembered in the class data
 // lRegistered; a subclass without a flag of its own looks its Win32 class
 // up by name. A framework window class is registered with COLOR_WINDOW + 1
@@ -98,6 +101,7 @@
 #include "runtime/class_data.h"
 #include "runtime/object.h"
 #include "runtime/value.h"
+#include "source/classes/options.h"
 
 #include <win32/windows.h>
 #include <win32/winuser.h>
@@ -365,13 +369,105 @@ namespace kestrel {
     X(lValid)                                                                                      \
     X(Destroy)
 
+// The parameters of the long positional methods, in order: X(type, name)
+// with the types of source/classes/options.h. Each becomes an options struct
+// of the same order (TWindow::NewOptions, ...).
+#define KESTREL_TWINDOW_NEW_PARAMS(X)                                                              \
+    X(Number, nTop)                                                                                \
+    X(Number, nLeft)                                                                               \
+    X(Number, nBottom)                                                                             \
+    X(Number, nRight)                                                                              \
+    X(String, cTitle)                                                                              \
+    X(Number, nStyle)                                                                              \
+    X(Object<>, oMenu)                                                                             \
+    X(Object<TBrush>, oBrush)                                                                      \
+    X(Value, xIcon)                                                                                \
+    X(Object<TWindow>, oWnd)                                                                       \
+    X(Logical, lVScroll)                                                                           \
+    X(Logical, lHScroll)                                                                           \
+    X(Number, nClrFore)                                                                            \
+    X(Number, nClrBack)                                                                            \
+    X(Object<>, oCursor)                                                                           \
+    X(String, cBorder)                                                                             \
+    X(Logical, lSysMenu)                                                                           \
+    X(Logical, lCaption)                                                                           \
+    X(Logical, lMin)                                                                               \
+    X(Logical, lMax)                                                                               \
+    X(Logical, lPixel)
+
+// Positions 4, 5, 7, 8 and 19 are accepted and ignored.
+#define KESTREL_TWINDOW_ACTIVATE_PARAMS(X)                                                         \
+    X(String, cShow)                                                                               \
+    X(Value, bLClicked)                                                                            \
+    X(Value, bRClicked)                                                                            \
+    X(Unused, unused4)                                                                             \
+    X(Unused, unused5)                                                                             \
+    X(Value, bPainted)                                                                             \
+    X(Unused, unused7)                                                                             \
+    X(Unused, unused8)                                                                             \
+    X(Value, bUp)                                                                                  \
+    X(Value, bDown)                                                                                \
+    X(Value, bPgUp)                                                                                \
+    X(Value, bPgDn)                                                                                \
+    X(Value, bLeft)                                                                                \
+    X(Value, bRight)                                                                               \
+    X(Value, bPgLeft)                                                                              \
+    X(Value, bPgRight)                                                                             \
+    X(Value, bValid)                                                                               \
+    X(Value, bDropFiles)                                                                           \
+    X(Unused, unused19)
+
+#define KESTREL_TWINDOW_MOVE_PARAMS(X)                                                             \
+    X(Number, nTop)                                                                                \
+    X(Number, nLeft)                                                                               \
+    X(Number, nWidth)                                                                              \
+    X(Number, nHeight)                                                                             \
+    X(Logical, lRepaint)
+
+#define KESTREL_TWINDOW_SAY_PARAMS(X)                                                              \
+    X(Number, nRow)                                                                                \
+    X(Number, nCol)                                                                                \
+    X(Value, xText)                                                                                \
+    X(Value, xClrFore)                                                                             \
+    X(Number, nClrBack)                                                                            \
+    X(Object<TFont>, oFont)                                                                        \
+    X(Logical, lPixel)                                                                             \
+    X(Logical, lTransparent)                                                                       \
+    X(Number, nAlign)
+
+#define KESTREL_TWINDOW_SAYRECT_PARAMS(X)                                                          \
+    X(Number, nRow)                                                                                \
+    X(Number, nCol)                                                                                \
+    X(String, cText)                                                                               \
+    X(Number, nClrFore)                                                                            \
+    X(Number, nClrBack)                                                                            \
+    X(Number, nWidth)
+
+#define KESTREL_TWINDOW_SAYBITMAP_PARAMS(X)                                                        \
+    X(Number, nRow)                                                                                \
+    X(Number, nCol)                                                                                \
+    X(Value, xBitmap)                                                                              \
+    X(Number, nWidth)                                                                              \
+    X(Number, nHeight)
+
+class TBrush;
+class TFont;
+
 class TWindow : public rt::Object {
 public:
     explicit TWindow(rt::Class& cls) : rt::Object(cls) {}
     static rt::Class& klass();
 
-    // TWindow():New( ... ) with New's arguments.
+    KESTREL_OPTIONS(NewOptions, KESTREL_TWINDOW_NEW_PARAMS);
+    KESTREL_OPTIONS(ActivateOptions, KESTREL_TWINDOW_ACTIVATE_PARAMS);
+    KESTREL_OPTIONS(MoveOptions, KESTREL_TWINDOW_MOVE_PARAMS);
+    KESTREL_OPTIONS(SayOptions, KESTREL_TWINDOW_SAY_PARAMS);
+    KESTREL_OPTIONS(SayRectOptions, KESTREL_TWINDOW_SAYRECT_PARAMS);
+    KESTREL_OPTIONS(SayBitmapOptions, KESTREL_TWINDOW_SAYBITMAP_PARAMS);
+
+    // TWindow():New( ... ) with New's arguments, positional or by name.
     static rt::Ref<TWindow> make(rt::Args args = {});
+    static rt::Ref<TWindow> make(const NewOptions& o) { return make(o.args()); }
     // The same for windows the framework keeps for itself (the tooltip
     // holder, design-mode handles): they never become the default window,
     // so the controls created after them are not stolen.
@@ -394,6 +490,28 @@ public:
     KESTREL_TWINDOW_METHODS_EVENTS(KESTREL_TWINDOW_DECLARE)
     KESTREL_TWINDOW_METHODS_PAINT(KESTREL_TWINDOW_DECLARE)
 #undef KESTREL_TWINDOW_DECLARE
+
+    // The methods above by name of parameter, and Activate with all its
+    // defaults (wnd->Activate()). A C++ subclass that overrides one of them
+    // brings these back with `using TWindow::Say;`.
+    rt::Value Activate() {
+        return Activate(ActivateOptions{});
+    }
+    rt::Value Activate(const ActivateOptions& o) {
+        return Activate(o.args());
+    }
+    rt::Value Move(const MoveOptions& o) {
+        return Move(o.args());
+    }
+    rt::Value Say(const SayOptions& o) {
+        return Say(o.args());
+    }
+    rt::Value SayRect(const SayRectOptions& o) {
+        return SayRect(o.args());
+    }
+    rt::Value SayBitmap(const SayBitmapOptions& o) {
+        return SayBitmap(o.args());
+    }
 
 private:
     // Where TWindow's slots start: after whatever the root declares.

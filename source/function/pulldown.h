@@ -19,13 +19,48 @@
 #pragma once
 
 #include "runtime/value.h"
+#include "source/classes/options.h"
 
 #include <vector>
 
 namespace kestrel {
 
+// The parameters in order: X(type, name); the eighth of MenuAddItem is
+// accepted and ignored.
+#define KESTREL_MENUBEGIN_PARAMS(X)                                                                \
+    X(Logical, lPopup)                                                                             \
+    X(Logical, lSystem)                                                                            \
+    X(Object<>, oWnd)                                                                              \
+    X(Logical, l2007)
+
+#define KESTREL_MENUADDITEM_PARAMS(X)                                                              \
+    X(String, cPrompt)                                                                             \
+    X(String, cMsg)                                                                                \
+    X(Logical, lChecked)                                                                           \
+    X(Logical, lActive)                                                                            \
+    X(Value, bAction)                                                                              \
+    X(String, cBmpFile)                                                                            \
+    X(String, cResName)                                                                            \
+    X(Unused, unused8)                                                                             \
+    X(Value, bBlock)                                                                               \
+    X(Number, nVKState)                                                                            \
+    X(Number, nVirtKey)                                                                            \
+    X(Logical, lHelp)                                                                              \
+    X(Number, nHelpId)                                                                             \
+    X(Value, bWhen)                                                                                \
+    X(Logical, lBreak)
+
+KESTREL_OPTIONS(MenuBeginOptions, KESTREL_MENUBEGIN_PARAMS);
+KESTREL_OPTIONS(MenuAddItemOptions, KESTREL_MENUADDITEM_PARAMS);
+
 rt::Value menu_begin(rt::Args args);
 rt::Value menu_add_item(rt::Args args);
+inline rt::Value menu_begin(const MenuBeginOptions& o) {
+    return menu_begin(o.args());
+}
+inline rt::Value menu_add_item(const MenuAddItemOptions& o) {
+    return menu_add_item(o.args());
+}
 rt::Value menu_end();
 rt::Value last_menu();
 rt::Value last_item_pos();

@@ -50,6 +50,8 @@ std::string val_to_char(const rt::Value& v) {
         return object_text(v);
     case rt::Type::Pointer:
         return pointer_text(v.ptr());
+    case rt::Type::Reference:
+        return val_to_char(v.deref());
     case rt::Type::Nil:
         break;
     }

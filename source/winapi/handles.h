@@ -7,8 +7,14 @@
 #include <win32/windows.h>
 
 #include <cstdint>
+#include <type_traits>
 
 namespace kestrel {
+
+// A C++ type that is a Win32 handle (HWND, HDC, ...): a pointer that is no
+// string.
+template <class T>
+concept HandleType = std::is_pointer_v<T> && !std::is_convertible_v<T, const char*>;
 
 inline rt::Value handle_value(const void* h) noexcept {
     return rt::Value::integer(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(h)));

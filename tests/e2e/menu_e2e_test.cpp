@@ -25,6 +25,7 @@ using kestrel::test::eventually;
 using kestrel::test::host_origin;
 using kestrel::test::report;
 using kestrel::test::tool_installed;
+using kestrel::test::wait_for_line;
 using kestrel::test::XScreen;
 
 constexpr SIZE kScreen{400, 300};
@@ -119,15 +120,6 @@ POINT bar_item(HWND h, int index) {
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
-// The program's lines until one equal to `want`, waiting at most `ms` for
-// each.
-bool wait_for(int fd, std::string& pending, const std::string& want, int ms) {
-    for (std::string line; kestrel::test::read_line(fd, pending, line, ms);)
-        if (line == want)
-            return true;
-    return false;
-}
-
 TEST(MenuEndToEnd, MouseAndKeyboardReachTheCommandsAndThePopupLooksAsDrawn) {
     if (const char* why = kestrel::test::why_no_x())
         GTEST_SKIP() << why;
@@ -149,45 +141,41 @@ TEST(MenuEndToEnd, MouseAndKeyboardReachTheCommandsAndThePopupLooksAsDrawn) {
         from, [](int fd) { kestrel::test::run_program_on_sdl(fd, "400x300", build_scene, 30000); });
     ASSERT_GE(pid, 0);
     std::string pending;
-    ASSERT_TRUE(wait_for(from, pending, "ready", 20000)) << "the program did not start";
+    ASSERT_TRUE(wait_for_line(from, pending, "ready", 20000)) << "the program did not start";
     POINT origin{};
     ASSERT_TRUE(eventually(10000, [&] { return host_origin(origin); })) << "no host window";
     XScreen x(kScreen, origin);
 
     // A click on the bar opens File, drawn on X as it is headless.
     x.click(file);
-    ASSERT_TRUE(wait_for(from, pending, "idle", 10000)) << "no popup opened";
+    ASSERT_TRUE(wait_for_line(from, pending, "idle", 10000)) << "no popup opened";
     int differ = -1;
     EXPECT_TRUE(eventually(5000,
                            [&] {
                                if (!x.grab())
                                    return false;
-                               differ = 0;
-                               std::size_t i = 0;
-                               for (int py = g_popup.top; py < g_popup.bottom; ++py)
-                                   for (int px = g_popup.left; px < g_popup.right; ++px)
-                                       differ += x.pixel(POINT{px, py}) != g_popup_pixels[i++];
+                               differ = x.differences(g_popup, g_popup_pixels);
                                return differ == 0;
                            }))
         << differ << " pixels of the popup differ";
     if (const char* keep = std::getenv("KESTREL_E2E_SCREENSHOT"))
         x.save_png(keep);
     x.click(g_open);
-    EXPECT_TRUE(wait_for(from, pending, "command 102", 10000)) << "no command from the click";
+    EXPECT_TRUE(wait_for_line(from, pending, "command 102", 10000)) << "no command from the click";
 
     // Alt enters the bar; Right, Down opens Edit on its grayed Undo, Down
     // moves to Copy and Enter picks it.
     x.key("alt");
-    ASSERT_TRUE(wait_for(from, pending, "idle", 10000)) << "Alt entered no menu";
+    ASSERT_TRUE(wait_for_line(from, pending, "idle", 10000)) << "Alt entered no menu";
     x.key("Right Down Down Return");
-    EXPECT_TRUE(wait_for(from, pending, "command 202", 10000)) << "no command from the keys";
+    EXPECT_TRUE(wait_for_line(from, pending, "command 202", 10000)) << "no command from the keys";
 
     // Alt+F and the mnemonic of Exit, which ends the program.
     x.key("alt+f");
-    ASSERT_TRUE(wait_for(from, pending, "idle", 10000)) << "Alt+F opened no menu";
+    ASSERT_TRUE(wait_for_line(from, pending, "idle", 10000)) << "Alt+F opened no menu";
     x.key("x");
-    EXPECT_TRUE(wait_for(from, pending, "command 103", 10000));
-    EXPECT_TRUE(wait_for(from, pending, "quit 0", 10000));
+    EXPECT_TRUE(wait_for_line(from, pending, "command 103", 10000));
+    EXPECT_TRUE(wait_for_line(from, pending, "quit 0", 10000));
     int status = 0;
     ::waitpid(pid, &status, 0);
     ::close(from);

@@ -70,6 +70,15 @@ inline bool read_line(int fd, std::string& pending, std::string& line, int ms) {
     }
 }
 
+// Reads the program's lines until one equal to `want`, waiting at most `ms`
+// for each.
+inline bool wait_for_line(int fd, std::string& pending, const std::string& want, int ms) {
+    for (std::string line; read_line(fd, pending, line, ms);)
+        if (line == want)
+            return true;
+    return false;
+}
+
 // Starts a child process that runs `program` with the write end of a pipe;
 // answers its pid (-1 when it could not start) and sets `from` to the read
 // end.

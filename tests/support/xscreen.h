@@ -98,6 +98,16 @@ public:
             }
         return differ;
     }
+    // Pixels of `r` unlike `expected`, the row-major 0xRRGGBB picture of
+    // that rectangle.
+    int differences(RECT r, const std::vector<std::uint32_t>& expected) const {
+        int differ = 0;
+        std::size_t i = 0;
+        for (LONG y = r.top; y < r.bottom; ++y)
+            for (LONG x = r.left; x < r.right; ++x)
+                differ += pixel(POINT{x, y}) != expected[i++];
+        return differ;
+    }
     // `p` on the X screen.
     POINT on_x(POINT p) const { return POINT{origin_.x + p.x, origin_.y + p.y}; }
     // Pixels of `colour` in `r`.

@@ -146,6 +146,41 @@ int WINAPI GetClipRgn(HDC hdc, HRGN h) {
     return 1;
 }
 
+// The DC's regions by number: its clip (CLIPRGN; APIRGN is the same, as
+// there is no meta region), or the part of the screen it may touch
+// (SYSRGN), in screen coordinates. Answers 1 with the region copied, 0 when
+// there is none, -1 on an error.
+int WINAPI GetRandomRgn(HDC hdc, HRGN h, INT which) {
+    GDI_DC(dc, hdc, "GetRandomRgn", -1);
+    Region* r = region_from_handle(h);
+    if (!r) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return -1;
+    }
+    switch (which) {
+    case CLIPRGN:
+    case APIRGN:
+        if (!dc->st.app_clip)
+            return 0;
+        *r = *dc->st.app_clip;
+        return 1;
+    case METARGN:
+        return 0;
+    case SYSRGN: {
+        auto s = dc->surface();
+        Region sys =
+            dc->visible ? *dc->visible : (s ? Region(0, 0, s->width(), s->height()) : Region());
+        POINT org = surface_screen_origin(*dc);
+        sys.offset(org.x, org.y);
+        *r = std::move(sys);
+        return 1;
+    }
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+}
+
 BOOL WINAPI PtVisible(HDC hdc, int x, int y) {
     GDI_DC(dc, hdc, "PtVisible", -1);
     Region eff;

@@ -241,6 +241,9 @@ int draw_text(HDC hdc, std::u16string_view text, LPRECT rect, const Options& in,
         std::max<long long>(0, static_cast<long long>(r.right) - r.left - lm - rm));
     Layout layout(font, opt, avail);
     std::vector<Line> lines = layout.lines(text);
+    // An empty string is one empty line: it has a line's height.
+    if (lines.empty())
+        lines.emplace_back();
     if (shown && (f & DT_MODIFYSTRING) && lines.size() == 1 && lines[0].shortened)
         *shown = lines[0].text;
 
@@ -261,9 +264,6 @@ int draw_text(HDC hdc, std::u16string_view text, LPRECT rect, const Options& in,
         rect->bottom = corner.y;
         return dy_to_ly(*dc, total);
     }
-    if (lines.empty())
-        return 0;
-
     if (!(dc->sink && !dc->sink->before_draw("DrawText"))) {
         RunPaint paint;
         paint.text = dc->st.text_color;
@@ -323,9 +323,15 @@ TabStops tab_stops(const DC& dc, RealizedFont& font, int x, int n, const INT* po
         t.interval = std::max(1, dev(std::abs(positions[0])));
         return t;
     }
+    // A negative stop right-aligns the text that follows the tab on it.
+    std::vector<std::pair<int, bool>> stops;
     for (int i = 0; i < n; ++i)
-        t.stops.push_back(dev(std::abs(positions[i])));
-    std::sort(t.stops.begin(), t.stops.end());
+        stops.emplace_back(dev(std::abs(positions[i])), positions[i] < 0);
+    std::sort(stops.begin(), stops.end());
+    for (const auto& [at, right] : stops) {
+        t.stops.push_back(at);
+        t.right_aligned.push_back(right);
+    }
     t.interval = font.metrics().ave_char_width;
     return t;
 }
@@ -350,7 +356,10 @@ LONG tabbed_out(HDC hdc, int x, int y, std::u16string_view s, int n, const INT* 
 } // namespace
 
 WINGDIAPI int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format) {
-    if (!lpchText && cchText != 0) {
+    // Nothing to draw: nothing is measured either, and the rectangle stays.
+    if (cchText == 0)
+        return 0;
+    if (!lpchText) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -360,7 +369,10 @@ WINGDIAPI int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lp
 }
 
 WINGDIAPI int WINAPI DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format) {
-    if (!lpchText && cchText != 0) {
+    // Nothing to draw: nothing is measured either, and the rectangle stays.
+    if (cchText == 0)
+        return 0;
+    if (!lpchText) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -408,7 +420,10 @@ int draw_text_ex(HDC hdc, std::u16string_view s, LPRECT lprc, UINT format, LPDRA
 
 WINGDIAPI int WINAPI DrawTextExW(HDC hdc, LPWSTR lpchText, int cchText, LPRECT lprc, UINT format,
                                  LPDRAWTEXTPARAMS lpdtp) {
-    if (!lpchText && cchText != 0) {
+    // Nothing to draw: nothing is measured either, and the rectangle stays.
+    if (cchText == 0)
+        return 0;
+    if (!lpchText) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -422,7 +437,10 @@ WINGDIAPI int WINAPI DrawTextExW(HDC hdc, LPWSTR lpchText, int cchText, LPRECT l
 
 WINGDIAPI int WINAPI DrawTextExA(HDC hdc, LPSTR lpchText, int cchText, LPRECT lprc, UINT format,
                                  LPDRAWTEXTPARAMS lpdtp) {
-    if (!lpchText && cchText != 0) {
+    // Nothing to draw: nothing is measured either, and the rectangle stays.
+    if (cchText == 0)
+        return 0;
+    if (!lpchText) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }

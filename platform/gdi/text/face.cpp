@@ -1,5 +1,7 @@
 #include "platform/gdi/text/face.h"
 
+#include "platform/kernel/resources.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <numbers>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -19,11 +22,26 @@ namespace {
 
 // The font set is pinned to two Debian packages so that every machine with
 // them gives the same pixels; the system's own font configuration is never
-// consulted.
-constexpr const char* kFontDirs[] = {
-    "/usr/share/fonts/truetype/liberation2",
-    "/usr/share/fonts/truetype/dejavu",
-};
+// consulted. An installed copy of the platform carries the same files in a
+// folder of its own (KESTREL_INSTALLED_FONTS, relative to the libraries'
+// folder), which is used instead when it is there. Both come from the build
+// (platform/CMakeLists.txt), which also installs the files.
+std::vector<std::string> font_dirs() {
+    const std::filesystem::path installed =
+        std::filesystem::path(kernel::platform_folder()) / KESTREL_INSTALLED_FONTS;
+    std::error_code ec;
+    if (std::filesystem::is_directory(installed, ec))
+        return {installed.string()};
+    std::vector<std::string> dirs;
+    const std::string_view all = KESTREL_SYSTEM_FONT_DIRS;
+    for (std::size_t at = 0; at <= all.size();) {
+        const std::size_t end = std::min(all.find(':', at), all.size());
+        if (end > at)
+            dirs.emplace_back(all.substr(at, end - at));
+        at = end + 1;
+    }
+    return dirs;
+}
 
 // Larger requests are drawn at this size: a glyph bitmap grows with the
 // square of it, and nothing on a screen needs more.
@@ -172,7 +190,7 @@ private:
         // File by file, in name order: adding whole directories would make
         // fontconfig try to write cache files.
         std::vector<std::string> files;
-        for (const char* dir : kFontDirs) {
+        for (const std::string& dir : font_dirs()) {
             std::error_code ec;
             for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
                 if (entry.path().extension() == ".ttf")

@@ -255,10 +255,15 @@ int dy_to_ly(const DC& dc, int len) {
     return scale_length(len, dc.st.window_ext.cy, dc.st.viewport_ext.cy);
 }
 
-int TabStops::next(int x) const {
-    for (int stop : stops)
-        if (origin + stop > x)
-            return origin + stop;
+int TabStops::next(int x, bool* right) const {
+    if (right)
+        *right = false;
+    for (std::size_t i = 0; i < stops.size(); ++i)
+        if (origin + stops[i] > x) {
+            if (right)
+                *right = i < right_aligned.size() && right_aligned[i];
+            return origin + stops[i];
+        }
     if (interval <= 0)
         return x;
     int base = stops.empty() ? origin : origin + stops.back();
@@ -283,7 +288,16 @@ std::vector<int> layout_run(RealizedFont& font, std::u16string_view s, int extra
         }
         if (tabs && !glyph_indices && s[i] == u'\t' &&
             (tabs->interval > 0 || !tabs->stops.empty())) {
-            pen = std::max<long long>(tabs->next(static_cast<int>(pen)), pen);
+            bool right = false;
+            long long stop = tabs->next(static_cast<int>(pen), &right);
+            if (right) {
+                // The text up to the next tab ends at the stop, where it fits.
+                long long width = 0;
+                for (std::size_t j = i + 1; j < s.size() && s[j] != u'\t'; ++j)
+                    width += font.advance(s[j], false) + static_cast<long long>(extra);
+                stop -= width;
+            }
+            pen = std::max<long long>(stop, pen);
             continue;
         }
         pen = clamp_coord(pen + font.advance(s[i], glyph_indices) + static_cast<long long>(extra));

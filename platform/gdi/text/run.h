@@ -37,8 +37,11 @@ int dy_to_ly(const DC& dc, int len);
 struct TabStops {
     int origin = 0;
     std::vector<int> stops;
+    // Stops given as negative numbers: the text after the tab ends there.
+    std::vector<bool> right_aligned;
     int interval = 0; // 0: tabs are ordinary characters
-    int next(int x) const;
+    // The stop after x; `right` says whether text is right-aligned on it.
+    int next(int x, bool* right = nullptr) const;
 };
 
 // Pen offsets along the baseline: offsets[i] is where character i starts,

@@ -208,6 +208,8 @@
 #define BI_RLE8 1L
 #define BI_RLE4 2L
 #define BI_BITFIELDS 3L
+#define BI_JPEG 4L
+#define BI_PNG 5L
 #define DIB_RGB_COLORS 0
 #define DIB_PAL_COLORS 1
 #define CBM_INIT 0x04L
@@ -417,6 +419,14 @@ typedef struct _GRADIENT_RECT {
 
 // ---- Device contexts -------------------------------------------------------------
 WINGDIAPI HDC WINAPI CreateCompatibleDC(HDC hdc);
+// The device mode is not read: the display is the only device.
+WINGDIAPI HDC WINAPI CreateDCA(LPCSTR pwszDriver, LPCSTR pwszDevice, LPCSTR pszPort,
+                               const void* pdm);
+WINGDIAPI HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR pszPort,
+                               const void* pdm);
+WINGDIAPI HDC WINAPI CreateICA(LPCSTR pszDriver, LPCSTR pszDevice, LPCSTR pszPort, const void* pdm);
+WINGDIAPI HDC WINAPI CreateICW(LPCWSTR pszDriver, LPCWSTR pszDevice, LPCWSTR pszPort,
+                               const void* pdm);
 WINGDIAPI BOOL WINAPI DeleteDC(HDC hdc);
 WINGDIAPI int WINAPI SaveDC(HDC hdc);
 WINGDIAPI BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC);
@@ -475,6 +485,7 @@ WINGDIAPI BOOL WINAPI LPtoDP(HDC hdc, LPPOINT lppt, int c);
 WINGDIAPI HBITMAP WINAPI CreateBitmap(int w, int h, UINT planes, UINT bpp, const VOID* bits);
 WINGDIAPI HBITMAP WINAPI CreateBitmapIndirect(const BITMAP* pbm);
 WINGDIAPI HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy);
+WINGDIAPI HBITMAP WINAPI CreateDiscardableBitmap(HDC hdc, int cx, int cy);
 WINGDIAPI HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage,
                                           VOID** ppvBits, HANDLE hSection, DWORD offset);
 WINGDIAPI HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* pbmih, DWORD init,
@@ -542,6 +553,7 @@ WINGDIAPI HPEN WINAPI ExtCreatePen(DWORD iPenStyle, DWORD cWidth, const LOGBRUSH
 
 // ---- Palettes ---------------------------------------------------------------------------
 WINGDIAPI HPALETTE WINAPI CreatePalette(const LOGPALETTE* plpal);
+WINGDIAPI HPALETTE WINAPI CreateHalftonePalette(HDC hdc);
 WINGDIAPI HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hPal, BOOL bForceBkgd);
 WINGDIAPI UINT WINAPI RealizePalette(HDC hdc);
 WINGDIAPI UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntries,

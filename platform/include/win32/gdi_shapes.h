@@ -85,6 +85,11 @@ WINGDIAPI int WINAPI ExcludeClipRect(HDC hdc, int left, int top, int right, int 
 WINGDIAPI int WINAPI OffsetClipRgn(HDC hdc, int x, int y);
 WINGDIAPI int WINAPI GetClipBox(HDC hdc, LPRECT lprect);
 WINGDIAPI int WINAPI GetClipRgn(HDC hdc, HRGN hrgn);
+#define CLIPRGN 1
+#define METARGN 2
+#define APIRGN 3
+#define SYSRGN 4
+WINGDIAPI int WINAPI GetRandomRgn(HDC hdc, HRGN hrgn, INT i);
 WINGDIAPI BOOL WINAPI PtVisible(HDC hdc, int x, int y);
 WINGDIAPI BOOL WINAPI RectVisible(HDC hdc, const RECT* lprect);
 

@@ -15,6 +15,7 @@
 #define WINBASEAPI extern "C" __attribute__((visibility("default")))
 #define WINUSERAPI WINBASEAPI
 #define WINGDIAPI WINBASEAPI
+#define COMMDLGAPI WINBASEAPI
 
 typedef int BOOL;
 typedef unsigned char BYTE;
@@ -66,6 +67,7 @@ typedef WORD* LPWORD;
 typedef DWORD* LPDWORD;
 typedef DWORD* PDWORD;
 typedef LONG* LPLONG;
+typedef LONG* PLONG;
 typedef INT* LPINT;
 typedef UINT* LPUINT;
 typedef BOOL* LPBOOL;
@@ -101,6 +103,7 @@ DECLARE_HANDLE(HRSRC);
 DECLARE_HANDLE(HDWP);
 DECLARE_HANDLE(HMONITOR);
 DECLARE_HANDLE(HHOOK);
+DECLARE_HANDLE(HKL);
 DECLARE_HANDLE(HDROP);
 typedef HICON HCURSOR;
 typedef HINSTANCE HMODULE;

@@ -1,5 +1,4 @@
-// The one header Win32 code includes. Each platform module adds its own
-// header here as it arrives.
+// The one header Win32 code includes: every platform module's public header.
 #pragma once
 
 #include <win32/shellapi.h>
@@ -8,4 +7,5 @@
 #include <win32/winerror.h>
 #include <win32/wingdi.h>
 #include <win32/winnls.h>
+#include <win32/winreg.h>
 #include <win32/winuser.h>

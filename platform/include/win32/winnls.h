@@ -39,6 +39,10 @@ WINBASEAPI BOOL WINAPI OemToCharA(LPCSTR pSrc, LPSTR pDst);
 WINBASEAPI BOOL WINAPI OemToCharBuffA(LPCSTR lpszSrc, LPSTR lpszDst, DWORD cchDstLength);
 WINBASEAPI BOOL WINAPI CharToOemA(LPCSTR pSrc, LPSTR pDst);
 WINBASEAPI BOOL WINAPI CharToOemBuffA(LPCSTR lpszSrc, LPSTR lpszDst, DWORD cchDstLength);
+WINBASEAPI BOOL WINAPI OemToCharW(LPCSTR pSrc, LPWSTR pDst);
+WINBASEAPI BOOL WINAPI OemToCharBuffW(LPCSTR lpszSrc, LPWSTR lpszDst, DWORD cchDstLength);
+WINBASEAPI BOOL WINAPI CharToOemW(LPCWSTR pSrc, LPSTR pDst);
+WINBASEAPI BOOL WINAPI CharToOemBuffW(LPCWSTR lpszSrc, LPSTR lpszDst, DWORD cchDstLength);
 #define OemToAnsi OemToCharA
 #define AnsiToOem CharToOemA
 #define OemToAnsiBuff OemToCharBuffA

@@ -1,4 +1,4 @@
-// The system's own control classes (BUTTON, STATIC, SCROLLBAR) and the
+// The system's own control classes (BUTTON, STATIC, SCROLLBAR, EDIT) and the
 // scroll bars every window may have: styles, messages, notifications and
 // the scroll-bar API. winuser.h brings them in.
 #pragma once
@@ -6,6 +6,7 @@
 #include <win32/windef.h>
 
 #include <win32/winuser_dlg.h>
+#include <win32/winuser_edit.h>
 
 // Button styles. BS_PUSHBUTTON and BS_DEFPUSHBUTTON come with the dialog
 // manager's declarations.

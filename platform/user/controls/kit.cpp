@@ -6,6 +6,7 @@ void register_controls() {
     register_button();
     register_static();
     register_scrollbar();
+    register_edit();
 }
 
 void register_class(const char16_t* name, WNDPROC proc, UINT style) {

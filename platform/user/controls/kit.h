@@ -12,12 +12,13 @@
 
 namespace kestrel::user::controls {
 
-// Makes the BUTTON, STATIC and SCROLLBAR classes (they go with every
+// Makes the BUTTON, STATIC, SCROLLBAR and EDIT classes (they go with every
 // reset of the window system).
 void register_controls();
 void register_button();
 void register_static();
 void register_scrollbar();
+void register_edit();
 // Registers one system class (global, with the arrow cursor) unless it is
 // there already.
 void register_class(const char16_t* name, WNDPROC proc, UINT style);

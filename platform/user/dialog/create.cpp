@@ -134,8 +134,13 @@ HWND create_dialog(std::span<const BYTE> bytes, HINSTANCE inst, HWND owner, DLGP
     DWORD exstyle = t->exstyle;
     bool visible = (style & WS_VISIBLE) != 0;
     style &= ~WS_VISIBLE;
+    // Every dialog has the 3-D look; one that is not a plain child window
+    // holds controls Tab reaches from a dialog it sits in.
+    style |= DS_3DLOOK;
     if (style & DS_MODALFRAME)
         exstyle |= WS_EX_DLGMODALFRAME;
+    if ((style & (WS_CHILD | WS_POPUP)) != WS_CHILD)
+        exstyle |= WS_EX_CONTROLPARENT;
     if (style & DS_CONTROL) {
         // A dialog made to sit in another dialog as one of its controls.
         style &= ~(WS_CAPTION | WS_SYSMENU);
@@ -235,6 +240,10 @@ INT_PTR run_modal(std::span<const BYTE> bytes, HINSTANCE inst, HWND owner, DLGPR
                 quit_code = static_cast<int>(msg.wParam);
                 break;
             }
+            // The message-filter hooks see each message first; one they
+            // take is not handled here.
+            if (CallMsgFilterW(&msg, MSGF_DIALOGBOX))
+                continue;
             if (!IsDialogMessageW(dlg, &msg)) {
                 TranslateMessage(&msg);
                 DispatchMessageW(&msg);

@@ -344,5 +344,9 @@ LRESULT WINAPI DefDlgProcW(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT WINAPI DefDlgProcA(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-    return DefDlgProcW(dlg, msg, wp, lp);
+    if (!kernel::gui_thread_check("DefDlgProcA"))
+        return 0;
+    // The message carries ANSI text; the dialog manager reads UTF-16, so it
+    // goes through the translation any cross-set call gets.
+    return CallWindowProcA(&DefDlgProcW, dlg, msg, wp, lp);
 }

@@ -4,6 +4,8 @@
 #include "platform/kernel/handle_table.h"
 #include "platform/kernel/thread.h"
 
+#include <win32/winnls.h>
+
 #include <memory>
 #include <utility>
 #include <vector>
@@ -86,6 +88,25 @@ bool menu_lets_command(HWND hwnd, UINT cmd) {
     return state == static_cast<UINT>(-1) || !(state & (MF_GRAYED | MF_DISABLED));
 }
 
+// Character keys of the "A" calls are in the ANSI code page; the table
+// holds them in UTF-16, as the "W" calls give them.
+WORD char_to_wide(WORD key) {
+    if (key > 0xff)
+        return key;
+    CHAR c = static_cast<CHAR>(key);
+    WCHAR w = 0;
+    return MultiByteToWideChar(CP_ACP, 0, &c, 1, &w, 1) == 1 ? static_cast<WORD>(w) : key;
+}
+
+WORD char_to_ansi(WORD key) {
+    WCHAR w = static_cast<WCHAR>(key);
+    CHAR c = 0;
+    BOOL defaulted = FALSE;
+    if (WideCharToMultiByte(CP_ACP, 0, &w, 1, &c, 1, nullptr, &defaulted) == 1 && !defaulted)
+        return static_cast<WORD>(static_cast<unsigned char>(c));
+    return key;
+}
+
 } // namespace
 
 void reset_accelerators() {
@@ -118,7 +139,13 @@ HACCEL WINAPI CreateAcceleratorTableW(LPACCEL entries, int count) {
 }
 
 HACCEL WINAPI CreateAcceleratorTableA(LPACCEL entries, int count) {
-    return CreateAcceleratorTableW(entries, count);
+    if (!entries || count <= 0)
+        return CreateAcceleratorTableW(entries, count);
+    std::vector<ACCEL> wide(entries, entries + count);
+    for (ACCEL& a : wide)
+        if (!(a.fVirt & FVIRTKEY))
+            a.key = char_to_wide(a.key);
+    return CreateAcceleratorTableW(wide.data(), count);
 }
 
 BOOL WINAPI DestroyAcceleratorTable(HACCEL table) {
@@ -150,7 +177,12 @@ int WINAPI CopyAcceleratorTableW(HACCEL table, LPACCEL out, int count) {
 }
 
 int WINAPI CopyAcceleratorTableA(HACCEL table, LPACCEL out, int count) {
-    return CopyAcceleratorTableW(table, out, count);
+    int n = CopyAcceleratorTableW(table, out, count);
+    if (out)
+        for (int i = 0; i < n; ++i)
+            if (!(out[i].fVirt & FVIRTKEY))
+                out[i].key = char_to_ansi(out[i].key);
+    return n;
 }
 
 int WINAPI TranslateAcceleratorW(HWND hwnd, HACCEL table, LPMSG msg) {
@@ -180,5 +212,10 @@ int WINAPI TranslateAcceleratorW(HWND hwnd, HACCEL table, LPMSG msg) {
 }
 
 int WINAPI TranslateAcceleratorA(HWND hwnd, HACCEL table, LPMSG msg) {
-    return TranslateAcceleratorW(hwnd, table, msg);
+    // An "A" loop's characters are ANSI; the table's are UTF-16.
+    if (!msg || (msg->message != WM_CHAR && msg->message != WM_SYSCHAR))
+        return TranslateAcceleratorW(hwnd, table, msg);
+    MSG wide = *msg;
+    wide.wParam = char_to_wide(static_cast<WORD>(msg->wParam));
+    return TranslateAcceleratorW(hwnd, table, &wide);
 }

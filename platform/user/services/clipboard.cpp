@@ -31,6 +31,8 @@ struct Clipboard {
     bool rendering = false; // the owner answers WM_RENDERFORMAT
     std::vector<Entry> entries;
     std::optional<std::u16string> host_text; // what we last saw on the host
+    // GetClipboardSequenceNumber: one more for every change of the contents.
+    DWORD sequence = 0;
 };
 
 Clipboard& cb() {
@@ -191,6 +193,7 @@ void sync_from_host() {
     cb().owner = nullptr;
     cb().opener_owns = false;
     cb().entries.push_back({CF_UNICODETEXT, wide_block(*host), false});
+    ++cb().sequence;
 }
 
 void push_to_host() {
@@ -316,6 +319,7 @@ BOOL WINAPI EmptyClipboard() {
     c.owner = c.opener;
     c.opener_owns = true;
     c.changed = true;
+    ++c.sequence;
     return TRUE;
 }
 
@@ -352,6 +356,7 @@ HANDLE WINAPI SetClipboardData(UINT format, HANDLE data) {
             return e.synthesised;
         });
     c.changed = true;
+    ++c.sequence;
     return data;
 }
 
@@ -433,6 +438,13 @@ int WINAPI GetClipboardFormatNameA(UINT format, LPSTR out, int max) {
         return 0;
     }
     return static_cast<int>(GlobalGetAtomNameA(static_cast<ATOM>(format), out, max));
+}
+
+DWORD WINAPI GetClipboardSequenceNumber() {
+    if (!kernel::gui_thread_check("GetClipboardSequenceNumber"))
+        return 0;
+    sync_from_host();
+    return cb().sequence;
 }
 
 HWND WINAPI GetClipboardOwner() {

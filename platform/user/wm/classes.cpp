@@ -79,9 +79,12 @@ ATOM register_class(ClassDesc desc) {
     cls->name = std::move(desc.name);
     cls->atom = next_atom();
     cls->style = desc.style;
-    cls->proc = reinterpret_cast<LONG_PTR>(desc.proc);
-    cls->unicode = desc.unicode;
-    remember_proc(cls->proc, desc.unicode);
+    // A superclass built from GetClassInfo of the other set hands back a
+    // procedure handle: the class gets the procedure and set it stands for.
+    ProcRef proc = proc_from_caller(reinterpret_cast<LONG_PTR>(desc.proc), desc.unicode);
+    cls->proc = proc.proc;
+    cls->unicode = proc.unicode;
+    remember_proc(proc.proc, proc.unicode);
     cls->cls_extra = desc.cls_extra;
     cls->wnd_extra = desc.wnd_extra;
     cls->instance = desc.instance;
@@ -151,7 +154,8 @@ bool unregister(const std::u16string& name, HINSTANCE instance) {
 template <class WC, class Char>
 void fill_info(const WindowClass& c, WC& out, const Char* name_arg) {
     out.style = c.style;
-    out.lpfnWndProc = reinterpret_cast<WNDPROC>(c.proc);
+    out.lpfnWndProc =
+        reinterpret_cast<WNDPROC>(proc_for_caller(c.proc, c.unicode, sizeof(Char) != 1));
     out.cbClsExtra = c.cls_extra;
     out.cbWndExtra = c.wnd_extra;
     out.hInstance = c.instance;
@@ -164,7 +168,7 @@ void fill_info(const WindowClass& c, WC& out, const Char* name_arg) {
     out.lpszClassName = name_arg;
 }
 
-LONG_PTR get_class_long(Window& w, int index, std::size_t width = sizeof(LONG_PTR)) {
+LONG_PTR get_class_long(Window& w, int index, bool unicode, std::size_t width = sizeof(LONG_PTR)) {
     WindowClass& c = *w.cls;
     if (index >= 0) {
         if (index + static_cast<int>(width) > c.cls_extra) {
@@ -198,7 +202,7 @@ LONG_PTR get_class_long(Window& w, int index, std::size_t width = sizeof(LONG_PT
     case GCL_CBCLSEXTRA:
         return c.cls_extra;
     case GCLP_WNDPROC:
-        return c.proc;
+        return proc_for_caller(c.proc, c.unicode, unicode);
     case GCL_STYLE:
         return c.style;
     case GCW_ATOM:
@@ -211,7 +215,7 @@ LONG_PTR get_class_long(Window& w, int index, std::size_t width = sizeof(LONG_PT
 
 LONG_PTR set_class_long(Window& w, int index, LONG_PTR v, bool unicode, std::size_t width) {
     WindowClass& c = *w.cls;
-    LONG_PTR old = get_class_long(w, index, width);
+    LONG_PTR old = get_class_long(w, index, unicode, width);
     if (index >= 0) {
         if (index + static_cast<int>(width) > c.cls_extra) {
             SetLastError(ERROR_INVALID_INDEX);
@@ -240,11 +244,13 @@ LONG_PTR set_class_long(Window& w, int index, LONG_PTR v, bool unicode, std::siz
         // Windows already made keep their size; new ones get the new one.
         c.wnd_extra = static_cast<int>(v);
         break;
-    case GCLP_WNDPROC:
-        c.proc = v;
-        c.unicode = unicode;
-        remember_proc(v, unicode);
+    case GCLP_WNDPROC: {
+        ProcRef p = proc_from_caller(v, unicode);
+        c.proc = p.proc;
+        c.unicode = p.unicode;
+        remember_proc(p.proc, p.unicode);
         break;
+    }
     case GCL_STYLE:
         c.style = static_cast<UINT>(v);
         break;
@@ -424,14 +430,14 @@ ULONG_PTR WINAPI GetClassLongPtrA(HWND h, int index) {
     if (!kernel::gui_thread_check("GetClassLongPtrA"))
         return 0;
     Window* w = checked_window(h);
-    return w ? static_cast<ULONG_PTR>(get_class_long(*w, index)) : 0;
+    return w ? static_cast<ULONG_PTR>(get_class_long(*w, index, false)) : 0;
 }
 
 ULONG_PTR WINAPI GetClassLongPtrW(HWND h, int index) {
     if (!kernel::gui_thread_check("GetClassLongPtrW"))
         return 0;
     Window* w = checked_window(h);
-    return w ? static_cast<ULONG_PTR>(get_class_long(*w, index)) : 0;
+    return w ? static_cast<ULONG_PTR>(get_class_long(*w, index, true)) : 0;
 }
 
 ULONG_PTR WINAPI SetClassLongPtrA(HWND h, int index, LONG_PTR v) {
@@ -452,14 +458,14 @@ DWORD WINAPI GetClassLongA(HWND h, int index) {
     if (!kernel::gui_thread_check("GetClassLongA"))
         return 0;
     Window* w = checked_window(h);
-    return w ? static_cast<DWORD>(get_class_long(*w, index, sizeof(LONG))) : 0;
+    return w ? static_cast<DWORD>(get_class_long(*w, index, false, sizeof(LONG))) : 0;
 }
 
 DWORD WINAPI GetClassLongW(HWND h, int index) {
     if (!kernel::gui_thread_check("GetClassLongW"))
         return 0;
     Window* w = checked_window(h);
-    return w ? static_cast<DWORD>(get_class_long(*w, index, sizeof(LONG))) : 0;
+    return w ? static_cast<DWORD>(get_class_long(*w, index, true, sizeof(LONG))) : 0;
 }
 
 DWORD WINAPI SetClassLongA(HWND h, int index, LONG v) {

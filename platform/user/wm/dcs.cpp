@@ -194,6 +194,8 @@ HDC WINAPI GetDCEx(HWND h, HRGN rgn, DWORD flags) {
         // are composed again, as on a real screen.
         auto frame = std::const_pointer_cast<gdi::Surface>(screen_surface());
         HDC dc = gdi::create_surface_dc(frame, POINT{0, 0}, std::nullopt);
+        if (gdi::DC* d = gdi::dc_from_handle(dc))
+            d->owner = h;
         if (dc)
             window_dcs()[dc] = WindowDc{h, false};
         return dc;

@@ -1,5 +1,6 @@
 // DefWindowProc: what a window does with a message its procedure leaves
 // alone.
+#include "platform/user/hooks.h"
 #include "platform/user/look/nonclient.h"
 #include "platform/user/menu_bar.h"
 #include "platform/user/sysparams.h"
@@ -168,6 +169,10 @@ LRESULT set_cursor(Window& w, WPARAM wp, LPARAM lp, bool unicode) {
 
 LRESULT sys_command(Window& w, WPARAM wp, LPARAM lp) {
     HWND h = w.handle;
+    if (hooked(WH_CBT)) {
+        if (call_hooks(WH_CBT, HCBT_SYSCOMMAND, wp, lp) || !lookup_window(h))
+            return 0;
+    }
     switch (wp & 0xFFF0) {
     case SC_CLOSE:
         if (w.cls->style & CS_NOCLOSE)
@@ -546,6 +551,21 @@ LRESULT def_window_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool unicode) {
 using namespace kestrel;
 using namespace kestrel::user;
 
+namespace {
+// A procedure handle (a procedure read across the A/W boundary) is called in
+// its own set; a plain procedure in the set it was installed with, else the
+// caller's.
+LRESULT call_window_proc(WNDPROC proc, HWND h, UINT msg, WPARAM wp, LPARAM lp,
+                         bool caller_unicode) {
+    if (!proc)
+        return 0;
+    auto value = reinterpret_cast<LONG_PTR>(proc);
+    if (auto target = proc_handle_target(value))
+        return call_proc(target->proc, target->unicode, h, msg, wp, lp, caller_unicode);
+    return call_proc(value, proc_is_unicode(proc, caller_unicode), h, msg, wp, lp, caller_unicode);
+}
+} // namespace
+
 LRESULT WINAPI DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (!kernel::gui_thread_check("DefWindowProcA"))
         return 0;
@@ -561,17 +581,11 @@ LRESULT WINAPI DefWindowProcW(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 LRESULT WINAPI CallWindowProcA(WNDPROC proc, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (!kernel::gui_thread_check("CallWindowProcA"))
         return 0;
-    if (!proc)
-        return 0;
-    return call_proc(reinterpret_cast<LONG_PTR>(proc), proc_is_unicode(proc, false), h, msg, wp, lp,
-                     false);
+    return call_window_proc(proc, h, msg, wp, lp, false);
 }
 
 LRESULT WINAPI CallWindowProcW(WNDPROC proc, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (!kernel::gui_thread_check("CallWindowProcW"))
         return 0;
-    if (!proc)
-        return 0;
-    return call_proc(reinterpret_cast<LONG_PTR>(proc), proc_is_unicode(proc, true), h, msg, wp, lp,
-                     true);
+    return call_window_proc(proc, h, msg, wp, lp, true);
 }

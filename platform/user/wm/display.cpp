@@ -1,5 +1,6 @@
 // The screen: the display driver, the compositor that stacks the top-level
 // windows' backing stores, and the snapshot a program can leave at idle.
+#include "platform/gdi/dc.h"
 #include "platform/user/compositor.h"
 #include "platform/user/sysparams.h"
 #include "platform/user/wm.h"
@@ -85,12 +86,21 @@ void maybe_snapshot() {
 
 } // namespace
 
+namespace {
+// Where the host shows windows of its own, it shows minimised ones too: ours
+// are then out of sight; on a screen of our own they line the bottom.
+int arrangement_of(DisplayDriver& d) {
+    return d.name() == "host" ? ARW_HIDE : ARW_BOTTOMLEFT;
+}
+} // namespace
+
 DisplayDriver& driver() {
     UserState& s = user_state();
     if (!s.driver) {
         s.driver = create_display_driver();
         s.driver->set_clock([] { return now(); });
         set_screen_metrics(s.driver->screen_size());
+        set_minimized_arrangement(arrangement_of(*s.driver));
     }
     return *s.driver;
 }
@@ -100,6 +110,7 @@ void install_driver(std::unique_ptr<DisplayDriver> d) {
     s.driver = std::move(d);
     s.driver->set_clock([] { return now(); });
     set_screen_metrics(s.driver->screen_size());
+    set_minimized_arrangement(arrangement_of(*s.driver));
     s.compositor.reset();
     seen_generations().clear();
     sync_layers();
@@ -191,6 +202,25 @@ std::shared_ptr<const gdi::Surface> screen_surface() {
     present_screen();
     return compositor().frame_surface();
 }
+
+namespace {
+// GDI's CreateDC("DISPLAY") draws on the composed screen, as GetDC(NULL)
+// does. Registered when the library is loaded.
+const bool g_screen_provider_registered = [] {
+    gdi::set_screen_surface_provider(
+        [] { return std::const_pointer_cast<gdi::Surface>(screen_surface()); });
+    // A window DC draws into its top-level window's backing store, which
+    // lies on the screen where that window is; the screen DC's is the screen.
+    gdi::set_surface_origin_provider([](void* owner) {
+        Window* w = lookup_window(static_cast<HWND>(owner));
+        if (!w || is_desktop(*w))
+            return POINT{0, 0};
+        RECT r = window_rect_screen(*top_level_of(*w));
+        return POINT{r.left, r.top};
+    });
+    return true;
+}();
+} // namespace
 
 const gdi::Surface& screen_frame() {
     present_screen();

@@ -1,4 +1,5 @@
 // Keyboard focus, activation and what happens to them when windows go.
+#include "platform/user/hooks.h"
 #include "platform/user/wm.h"
 
 #include <win32/winerror.h>
@@ -47,6 +48,11 @@ void set_focus_internal(HWND h) {
     HWND old = user_state().focus;
     if (old == h)
         return;
+    if (hooked(WH_CBT) && call_hooks(WH_CBT, HCBT_SETFOCUS, reinterpret_cast<WPARAM>(h),
+                                     reinterpret_cast<LPARAM>(old)))
+        return;
+    if (user_state().focus != old)
+        return; // the hook moved the focus itself
     if (old && lookup_window(old)) {
         send(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(h), 0);
         // The handler moved the focus itself; that stands.
@@ -76,6 +82,14 @@ void activate_window(HWND h, int how) {
     Window* nw = h ? lookup_window(h) : nullptr;
     if (h && !nw)
         return;
+    if (h && hooked(WH_CBT)) {
+        CBTACTIVATESTRUCT why{how == WA_CLICKACTIVE, old};
+        if (call_hooks(WH_CBT, HCBT_ACTIVATE, reinterpret_cast<WPARAM>(h),
+                       reinterpret_cast<LPARAM>(&why)))
+            return;
+        if (!lookup_window(h))
+            return;
+    }
     if (old && lookup_window(old)) {
         Window* ow = lookup_window(old);
         ow->active_frame = false;

@@ -1,5 +1,6 @@
 // Where windows are: rectangles, coordinate mapping, hit testing by point,
 // SetWindowPos and ShowWindow with the messages they send.
+#include "platform/user/hooks.h"
 #include "platform/user/look/nonclient.h"
 #include "platform/user/menu_bar.h"
 #include "platform/user/sysparams.h"
@@ -343,9 +344,16 @@ bool set_window_pos(Window& w, HWND after, int x, int y, int cx, int cy, UINT fl
             pos.flags |= SWP_NOSIZE;
     }
     RECT new_window = placed_rect(pos.x, pos.y, pos.cx, pos.cy);
+    const RECT old_client = w.client;
     apply_pos(w, pos, new_window);
     if (!lookup_window(h))
         return false;
+    // WM_WINDOWPOSCHANGED also says whether the client area kept its size
+    // and its place in the parent.
+    if (same_size(w.client, old_client.right - old_client.left, old_client.bottom - old_client.top))
+        pos.flags |= SWP_NOCLIENTSIZE;
+    if (w.client.left == old_client.left && w.client.top == old_client.top)
+        pos.flags |= SWP_NOCLIENTMOVE;
 
     if (is_top_level(w)) {
         if ((pos.flags & SWP_HIDEWINDOW))
@@ -625,18 +633,41 @@ BOOL WINAPI EndDeferWindowPos(HDWP d) {
 
 namespace {
 
-RECT minimized_rect(const Window& w) {
-    SIZE screen = screen_metrics();
-    int cx = std::max(sys_metric(SM_CXMINIMIZED), 160);
-    int cy = std::max(sys_metric(SM_CYMINIMIZED), 24);
-    int slot = 0;
+SIZE minimized_size() {
+    return SIZE{std::max(sys_metric(SM_CXMINIMIZED), 160),
+                std::max(sys_metric(SM_CYMINIMIZED), 24)};
+}
+
+// The place of the slot'th minimised window along the bottom of a parent's
+// client area `area` wide and high, left to right, rows upwards.
+RECT minimized_slot(int slot, SIZE area) {
+    const SIZE m = minimized_size();
+    const int per_row = std::max(1, static_cast<int>(area.cx / m.cx));
+    const int x = (slot % per_row) * m.cx;
+    const int bottom = area.cy - (slot / per_row) * m.cy;
+    return RECT{x, bottom - m.cy, x + m.cx, bottom};
+}
+
+SIZE parent_area(const Window& w) {
     Window* p = lookup_window(w.parent);
-    if (p)
+    if (!p || is_top_level(w))
+        return screen_metrics();
+    return SIZE{p->client.right - p->client.left, p->client.bottom - p->client.top};
+}
+
+RECT minimized_rect(const Window& w) {
+    // Where the host shows minimised windows, a top-level one goes out of
+    // sight, as Win32 hides it.
+    if (is_top_level(w) && minimized_arrangement() == ARW_HIDE) {
+        const SIZE m = minimized_size();
+        return RECT{-32000, -32000, -32000 + m.cx, -32000 + m.cy};
+    }
+    int slot = 0;
+    if (Window* p = lookup_window(w.parent))
         for (HWND c : p->children)
             if (Window* cw = lookup_window(c); cw && cw != &w && (cw->style & WS_MINIMIZE))
                 ++slot;
-    int bottom = is_top_level(w) ? screen.cy : p->client.bottom - p->client.top;
-    return RECT{slot * cx, bottom - cy, slot * cx + cx, bottom};
+    return minimized_slot(slot, parent_area(w));
 }
 
 // Leaves the minimised or maximised state and answers the restored rect.
@@ -645,6 +676,35 @@ RECT restored_rect(Window& w) {
 }
 
 } // namespace
+
+// Lines up the minimised windows among a parent's children (the desktop's
+// top-level windows for null) along its bottom; answers a row's height, or 0
+// when there is nothing to arrange.
+UINT WINAPI ArrangeIconicWindows(HWND parent) {
+    if (!kernel::gui_thread_check("ArrangeIconicWindows"))
+        return 0;
+    Window* p = parent ? checked_window(parent) : lookup_window(user_state().desktop);
+    if (!p)
+        return 0;
+    const bool top_level = is_desktop(*p);
+    if (top_level && minimized_arrangement() == ARW_HIDE)
+        return 0;
+    std::vector<HWND> iconic;
+    for (auto it = p->children.rbegin(); it != p->children.rend(); ++it)
+        if (Window* cw = lookup_window(*it); cw && (cw->style & WS_MINIMIZE))
+            iconic.push_back(*it);
+    if (iconic.empty())
+        return 0;
+    const SIZE area =
+        top_level ? screen_metrics()
+                  : SIZE{p->client.right - p->client.left, p->client.bottom - p->client.top};
+    for (std::size_t i = 0; i < iconic.size(); ++i) {
+        RECT r = minimized_slot(static_cast<int>(i), area);
+        SetWindowPos(iconic[i], nullptr, r.left, r.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return static_cast<UINT>(minimized_size().cy);
+}
 
 BOOL WINAPI ShowWindow(HWND h, int cmd) {
     if (!kernel::gui_thread_check("ShowWindow"))
@@ -705,6 +765,14 @@ BOOL WINAPI ShowWindow(HWND h, int cmd) {
         swp |= SWP_NOACTIVATE | SWP_NOZORDER;
     else if (!(swp & SWP_NOACTIVATE))
         swp &= ~SWP_NOZORDER;
+
+    if (new_state != old_state && hooked(WH_CBT)) {
+        if (call_hooks(WH_CBT, HCBT_MINMAX, reinterpret_cast<WPARAM>(h), cmd))
+            return was_visible;
+        w = lookup_window(h);
+        if (!w)
+            return FALSE;
+    }
 
     if (new_state != old_state) {
         if (old_state & WS_MINIMIZE) {

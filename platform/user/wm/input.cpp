@@ -151,7 +151,7 @@ void post_mouse(HWND target, int hit, UINT client_msg, WPARAM extra_wp, POINT pt
         q.msg.wParam = static_cast<WPARAM>(hit) | (extra_wp << 16);
         q.msg.lParam = MAKELPARAM(pt.x, pt.y);
     }
-    user_state().queue.push_back(q);
+    enqueue(q);
 }
 
 bool is_double_click(UINT msg, HWND target, const RawInput& in) {
@@ -198,7 +198,7 @@ void mouse_input(const RawInput& raw) {
         q.msg.lParam = MAKELPARAM(in.pt.x, in.pt.y);
         q.msg.time = in.time;
         q.msg.pt = in.pt;
-        user_state().queue.push_back(q);
+        enqueue(q);
         return;
     }
 
@@ -326,7 +326,7 @@ void key_input(const RawInput& in) {
     q.msg.lParam = static_cast<LPARAM>(static_cast<DWORD>(lp));
     q.msg.time = in.time;
     q.msg.pt = user_state().cursor;
-    user_state().queue.push_back(q);
+    enqueue(q);
 }
 
 void handle(const RawInput& in) {
@@ -421,7 +421,7 @@ int check_hover() {
         q.msg.wParam = mouse_key_flags();
         q.msg.lParam = MAKELPARAM(c.x, c.y);
     }
-    user_state().queue.push_back(q);
+    enqueue(q);
     t.flags &= ~TME_HOVER;
     if (!(t.flags & TME_LEAVE))
         t = MouseTrack{};
@@ -691,7 +691,7 @@ UINT WINAPI SendInput(UINT n, LPINPUT inputs, int size) {
                     q.msg.lParam = 1;
                     q.msg.time = k.time ? k.time : now();
                     q.msg.pt = user_state().cursor;
-                    user_state().queue.push_back(q);
+                    enqueue(q);
                 }
                 continue;
             }
@@ -699,8 +699,11 @@ UINT WINAPI SendInput(UINT n, LPINPUT inputs, int size) {
             r.kind = (k.dwFlags & KEYEVENTF_KEYUP) ? RawInputKind::KeyUp : RawInputKind::KeyDown;
             bool ext = k.dwFlags & KEYEVENTF_EXTENDEDKEY;
             if (k.dwFlags & KEYEVENTF_SCANCODE) {
-                r.scan = k.wScan;
-                r.vk = vk_of_scan(k.wScan, ext);
+                // An extended key may come with its 0xE0 prefix.
+                if ((k.wScan >> 8) == 0xE0)
+                    ext = true;
+                r.scan = k.wScan & 0xff;
+                r.vk = vk_of_scan(r.scan, ext);
             } else {
                 r.vk = k.wVk;
                 bool table_ext = false;

@@ -4,7 +4,9 @@
 
 #include <win32/winerror.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace kestrel::user {
 
@@ -138,7 +140,7 @@ const KeyInfo* by_vk(UINT vk) {
 
 const KeyInfo* by_scan(UINT scan, bool extended) {
     for (const auto& k : kKeys)
-        if (k.scan == scan && k.extended == extended && k.vk < VK_LSHIFT)
+        if (k.scan == scan && k.extended == extended && (k.vk < VK_LSHIFT || k.vk > VK_RMENU))
             return &k;
     return nullptr;
 }
@@ -203,11 +205,34 @@ UINT scan_of(UINT vk, bool* extended) {
     return k ? k->scan : 0;
 }
 
+// The key either side's Shift, Ctrl or Alt is.
+UINT generic_vk(UINT vk) {
+    switch (vk) {
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+        return VK_SHIFT;
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+        return VK_CONTROL;
+    case VK_LMENU:
+    case VK_RMENU:
+        return VK_MENU;
+    default:
+        return vk;
+    }
+}
+
 UINT vk_of_scan(UINT scan, bool extended) {
     const KeyInfo* k = by_scan(scan, extended);
     if (!k && extended)
         k = by_scan(scan, false);
-    return k ? k->vk : 0;
+    if (k)
+        return k->vk;
+    // A key known only by its side (the right Shift) is its generic key.
+    for (const auto& side : kKeys)
+        if (side.scan == scan && side.vk >= VK_LSHIFT && side.vk <= VK_RMENU)
+            return generic_vk(side.vk);
+    return 0;
 }
 
 void press_async(UINT vk, UINT scan, bool extended, bool down) {
@@ -352,18 +377,16 @@ UINT WINAPI MapVirtualKeyW(UINT code, UINT type) {
         return scan_of(code, nullptr);
     case MAPVK_VSC_TO_VK:
     case MAPVK_VSC_TO_VK_EX: {
-        UINT vk = vk_of_scan(code & 0xff, false);
+        // An extended key's scan code comes with its 0xE0 (or 0xE1) prefix.
+        const UINT scan = code & 0xff;
+        const bool extended = (code >> 8) == 0xE0 || (code >> 8) == 0xE1;
         if (type == MAPVK_VSC_TO_VK_EX) {
-            if (code == 0x2A)
-                return VK_LSHIFT;
-            if (code == 0x36)
-                return VK_RSHIFT;
-            if (code == 0x1D)
-                return VK_LCONTROL;
-            if (code == 0x38)
-                return VK_LMENU;
+            for (const auto& side : kKeys)
+                if (side.scan == scan && side.extended == extended && side.vk >= VK_LSHIFT &&
+                    side.vk <= VK_RMENU)
+                    return side.vk;
         }
-        return vk;
+        return vk_of_scan(scan, extended);
     }
     case MAPVK_VK_TO_CHAR: {
         BYTE none[256] = {};
@@ -377,6 +400,99 @@ UINT WINAPI MapVirtualKeyW(UINT code, UINT type) {
 
 UINT WINAPI MapVirtualKeyA(UINT code, UINT type) {
     return MapVirtualKeyW(code, type);
+}
+
+UINT WINAPI MapVirtualKeyExW(UINT code, UINT type, HKL) {
+    return MapVirtualKeyW(code, type);
+}
+
+UINT WINAPI MapVirtualKeyExA(UINT code, UINT type, HKL) {
+    return MapVirtualKeyW(code, type);
+}
+
+HKL WINAPI GetKeyboardLayout(DWORD) {
+    return reinterpret_cast<HKL>(static_cast<ULONG_PTR>(0x04090409));
+}
+
+int WINAPI GetKeyboardLayoutList(int count, HKL* out) {
+    if (count > 0 && out)
+        out[0] = GetKeyboardLayout(0);
+    return 1;
+}
+
+namespace {
+
+// The names the US layout gives keys that do not write their character.
+struct KeyName {
+    UINT scan;
+    bool extended;
+    const char* name;
+};
+constexpr KeyName kKeyNames[] = {
+    {0x01, false, "Esc"},         {0x0E, false, "Backspace"},    {0x0F, false, "Tab"},
+    {0x1C, false, "Enter"},       {0x1C, true, "Num Enter"},     {0x1D, false, "Ctrl"},
+    {0x1D, true, "Right Ctrl"},   {0x2A, false, "Shift"},        {0x36, false, "Right Shift"},
+    {0x37, false, "Num *"},       {0x37, true, "Prnt Scrn"},     {0x38, false, "Alt"},
+    {0x38, true, "Right Alt"},    {0x39, false, "Space"},        {0x3A, false, "Caps Lock"},
+    {0x45, false, "Pause"},       {0x45, true, "Num Lock"},      {0x46, false, "Scroll Lock"},
+    {0x47, false, "Num 7"},       {0x48, false, "Num 8"},        {0x49, false, "Num 9"},
+    {0x4A, false, "Num -"},       {0x4B, false, "Num 4"},        {0x4C, false, "Num 5"},
+    {0x4D, false, "Num 6"},       {0x4E, false, "Num +"},        {0x4F, false, "Num 1"},
+    {0x50, false, "Num 2"},       {0x51, false, "Num 3"},        {0x52, false, "Num 0"},
+    {0x53, false, "Num Del"},     {0x35, true, "Num /"},         {0x47, true, "Home"},
+    {0x48, true, "Up"},           {0x49, true, "Page Up"},       {0x4B, true, "Left"},
+    {0x4D, true, "Right"},        {0x4F, true, "End"},           {0x50, true, "Down"},
+    {0x51, true, "Page Down"},    {0x52, true, "Insert"},        {0x53, true, "Delete"},
+    {0x5B, true, "Left Windows"}, {0x5C, true, "Right Windows"}, {0x5D, true, "Application"},
+};
+
+// GetKeyNameText's name from a key message's lParam: the scan code in bits
+// 16-23, the extended flag in bit 24; bit 25 says left and right are one.
+std::string key_name(LONG lp) {
+    const UINT scan = (static_cast<DWORD>(lp) >> 16) & 0xff;
+    const bool extended = (lp >> 24) & 1;
+    const bool either_side = (lp >> 25) & 1;
+    UINT look = scan;
+    bool look_ext = extended;
+    if (either_side && ((scan == 0x36 && !extended) || scan == 0x1D || scan == 0x38)) {
+        look = scan == 0x36 ? 0x2A : scan;
+        look_ext = false;
+    }
+    for (const auto& k : kKeyNames)
+        if (k.scan == look && k.extended == look_ext)
+            return k.name;
+    if (scan >= 0x3B && scan <= 0x44 && !extended)
+        return "F" + std::to_string(scan - 0x3B + 1);
+    if ((scan == 0x57 || scan == 0x58) && !extended)
+        return "F" + std::to_string(scan - 0x57 + 11);
+    // A key that writes a character is named by it, in capitals.
+    if (const KeyInfo* k = by_scan(scan, false); k && k->normal > ' ' && !extended) {
+        char c = k->normal;
+        return std::string(1, c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+    }
+    return {};
+}
+
+template <class Char>
+int copy_key_name(const std::u16string& name, Char* out, int size) {
+    if (!out || size <= 0)
+        return 0;
+    int n = std::min<int>(static_cast<int>(name.size()), size - 1);
+    std::copy_n(name.begin(), n, out);
+    out[n] = 0;
+    return n;
+}
+
+} // namespace
+
+int WINAPI GetKeyNameTextW(LONG lp, LPWSTR out, int size) {
+    std::string name = key_name(lp);
+    return copy_key_name(std::u16string(name.begin(), name.end()), out, size);
+}
+
+int WINAPI GetKeyNameTextA(LONG lp, LPSTR out, int size) {
+    std::string name = key_name(lp);
+    return copy_key_name(std::u16string(name.begin(), name.end()), out, size);
 }
 
 int WINAPI ToUnicode(UINT vk, UINT, const BYTE* state, LPWSTR out, int cch, UINT) {
@@ -395,6 +511,15 @@ int WINAPI ToAscii(UINT vk, UINT scan, const BYTE* state, LPWORD out, UINT flags
         return 0;
     *out = c;
     return 1;
+}
+
+int WINAPI ToUnicodeEx(UINT vk, UINT scan, const BYTE* state, LPWSTR out, int cch, UINT flags,
+                       HKL) {
+    return ToUnicode(vk, scan, state, out, cch, flags);
+}
+
+int WINAPI ToAsciiEx(UINT vk, UINT scan, const BYTE* state, LPWORD out, UINT flags, HKL) {
+    return ToAscii(vk, scan, state, out, flags);
 }
 
 SHORT WINAPI VkKeyScanW(WCHAR ch) {
@@ -438,6 +563,6 @@ BOOL WINAPI TranslateMessage(const MSG* m) {
     q.msg.wParam = c;
     // Posted messages come before input, so the character is read next.
     q.input = false;
-    user_state().queue.push_front(q);
+    enqueue(q, true);
     return TRUE;
 }

@@ -1,6 +1,8 @@
 // Messages: sending (synchronous, re-entrant), posting, the queue and its
 // readers, dispatching, timers and registered messages.
 #include "platform/kernel/clock.h"
+#include "platform/kernel/sync.h"
+#include "platform/user/hooks.h"
 #include "platform/user/wm.h"
 
 #include <win32/winbase.h>
@@ -8,7 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <unordered_map>
 
@@ -62,18 +66,47 @@ void chars_to_ansi(LPMSG m) {
         m->wParam = convert_char(m->wParam, false);
 }
 
+std::u16string other_set(LPCSTR s) {
+    return ansi_to_wide(s);
+}
+std::string other_set(LPCWSTR s) {
+    return wide_to_ansi(s);
+}
+
+// A CREATESTRUCT in the other character set; its strings are kept in
+// `name` and `cls`, which must outlive it.
+template <class To, class From, class Text>
+To other_create_struct(const From& in, Text& name, Text& cls) {
+    To out;
+    std::memcpy(&out, &in, sizeof out);
+    if (in.lpszName) {
+        name = other_set(in.lpszName);
+        out.lpszName = name.c_str();
+    }
+    if (!IS_INTRESOURCE(in.lpszClass)) {
+        cls = other_set(in.lpszClass);
+        out.lpszClass = cls.c_str();
+    }
+    return out;
+}
+
+// A message whose lParam is a string (or null) for the procedure to read.
+LRESULT call_with_string(LONG_PTR proc, bool proc_unicode, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (!lp)
+        return call_raw(proc, h, msg, wp, lp);
+    if (proc_unicode) {
+        std::u16string w = ansi_to_wide(reinterpret_cast<LPCSTR>(lp));
+        return call_raw(proc, h, msg, wp, reinterpret_cast<LPARAM>(w.c_str()));
+    }
+    std::string a = wide_to_ansi(reinterpret_cast<LPCWSTR>(lp));
+    return call_raw(proc, h, msg, wp, reinterpret_cast<LPARAM>(a.c_str()));
+}
+
 LRESULT call_translated(LONG_PTR proc, bool proc_unicode, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
+    case EM_REPLACESEL:
     case WM_SETTEXT:
-        if (!lp)
-            return call_raw(proc, h, msg, wp, lp);
-        if (proc_unicode) {
-            std::u16string w = ansi_to_wide(reinterpret_cast<LPCSTR>(lp));
-            return call_raw(proc, h, msg, wp, reinterpret_cast<LPARAM>(w.c_str()));
-        } else {
-            std::string a = wide_to_ansi(reinterpret_cast<LPCWSTR>(lp));
-            return call_raw(proc, h, msg, wp, reinterpret_cast<LPARAM>(a.c_str()));
-        }
+        return call_with_string(proc, proc_unicode, h, msg, wp, lp);
     case WM_GETTEXT: {
         if (!lp || wp == 0)
             return call_raw(proc, h, msg, wp, lp);
@@ -99,45 +132,122 @@ LRESULT call_translated(LONG_PTR proc, bool proc_unicode, HWND h, UINT msg, WPAR
         reinterpret_cast<char16_t*>(lp)[n] = 0;
         return static_cast<LRESULT>(n);
     }
+    case EM_GETLINE: {
+        // The first WORD of the buffer holds its size in the caller's
+        // characters; the line comes back without a terminator.
+        if (!lp)
+            return call_raw(proc, h, msg, wp, lp);
+        WORD cap;
+        std::memcpy(&cap, reinterpret_cast<void*>(lp), sizeof cap);
+        const std::size_t room = std::max<std::size_t>(cap, 1) * 2 + 2;
+        if (proc_unicode) {
+            std::u16string buf(room, u'\0');
+            const auto ask = static_cast<WORD>(std::min<std::size_t>(room - 1, 0xFFFF));
+            std::memcpy(buf.data(), &ask, sizeof ask);
+            const auto got = static_cast<std::size_t>(std::max<LRESULT>(
+                0, call_raw(proc, h, msg, wp, reinterpret_cast<LPARAM>(buf.data()))));
+            const std::string a = wide_to_ansi(std::u16string_view(buf.data(), got));
+            const std::size_t n = std::min<std::size_t>(a.size(), cap);
+            std::memcpy(reinterpret_cast<char*>(lp), a.data(), n);
+            return static_cast<LRESULT>(n);
+        }
+        std::string buf(room, '\0');
+        const auto ask = static_cast<WORD>(std::min<std::size_t>(room - 1, 0xFFFF));
+        std::memcpy(buf.data(), &ask, sizeof ask);
+        const auto got = static_cast<std::size_t>(
+            std::max<LRESULT>(0, call_raw(proc, h, msg, wp, reinterpret_cast<LPARAM>(buf.data()))));
+        const std::u16string w = ansi_to_wide(std::string_view(buf.data(), got));
+        const std::size_t n = std::min<std::size_t>(w.size(), cap);
+        std::memcpy(reinterpret_cast<char16_t*>(lp), w.data(), n * sizeof(char16_t));
+        return static_cast<LRESULT>(n);
+    }
+    case EM_SETPASSWORDCHAR:
+        return call_raw(proc, h, msg, wp ? convert_char(wp, proc_unicode) : 0, lp);
+    case EM_GETPASSWORDCHAR: {
+        const LRESULT c = call_raw(proc, h, msg, wp, lp);
+        return c ? static_cast<LRESULT>(convert_char(static_cast<WPARAM>(c), !proc_unicode)) : 0;
+    }
     case WM_NCCREATE:
     case WM_CREATE: {
         if (!lp)
             return call_raw(proc, h, msg, wp, lp);
-        if (proc_unicode) {
-            auto* in = reinterpret_cast<CREATESTRUCTA*>(lp);
-            CREATESTRUCTW cs;
-            std::memcpy(&cs, in, sizeof cs);
-            std::u16string name = in->lpszName ? ansi_to_wide(in->lpszName) : std::u16string();
-            std::u16string cls =
-                IS_INTRESOURCE(in->lpszClass) ? std::u16string() : ansi_to_wide(in->lpszClass);
-            cs.lpszName = in->lpszName ? name.c_str() : nullptr;
-            cs.lpszClass = IS_INTRESOURCE(in->lpszClass) ? reinterpret_cast<LPCWSTR>(in->lpszClass)
-                                                         : cls.c_str();
+        // The procedure may move or size the window through the structure.
+        auto call_with = [&](auto* in, auto& cs) {
             LRESULT r = call_raw(proc, h, msg, wp, reinterpret_cast<LPARAM>(&cs));
             in->x = cs.x, in->y = cs.y, in->cx = cs.cx, in->cy = cs.cy;
             return r;
+        };
+        if (proc_unicode) {
+            auto* in = reinterpret_cast<CREATESTRUCTA*>(lp);
+            std::u16string name, cls;
+            CREATESTRUCTW cs = other_create_struct<CREATESTRUCTW>(*in, name, cls);
+            return call_with(in, cs);
         }
         auto* in = reinterpret_cast<CREATESTRUCTW*>(lp);
-        CREATESTRUCTA cs;
-        std::memcpy(&cs, in, sizeof cs);
-        std::string name = in->lpszName ? wide_to_ansi(in->lpszName) : std::string();
-        std::string cls =
-            IS_INTRESOURCE(in->lpszClass) ? std::string() : wide_to_ansi(in->lpszClass);
-        cs.lpszName = in->lpszName ? name.c_str() : nullptr;
-        cs.lpszClass =
-            IS_INTRESOURCE(in->lpszClass) ? reinterpret_cast<LPCSTR>(in->lpszClass) : cls.c_str();
-        LRESULT r = call_raw(proc, h, msg, wp, reinterpret_cast<LPARAM>(&cs));
-        in->x = cs.x, in->y = cs.y, in->cx = cs.cx, in->cy = cs.cy;
-        return r;
+        std::string name, cls;
+        CREATESTRUCTA cs = other_create_struct<CREATESTRUCTA>(*in, name, cls);
+        return call_with(in, cs);
     }
+    case WM_SETTINGCHANGE:
+    case WM_DEVMODECHANGE:
+        // The lParam names a section or a device, when there is one.
+        return call_with_string(proc, proc_unicode, h, msg, wp, lp);
     case WM_CHAR:
     case WM_SYSCHAR:
     case WM_DEADCHAR:
     case WM_SYSDEADCHAR:
         return call_raw(proc, h, msg, convert_char(wp, proc_unicode), lp);
+    case WM_MENUCHAR:
+    case WM_CHARTOITEM: {
+        // The character is the low word; the high word is left as it came.
+        WPARAM c = convert_char(LOWORD(wp), proc_unicode);
+        return call_raw(proc, h, msg, MAKEWPARAM(c, HIWORD(wp)), lp);
+    }
     default:
         return call_raw(proc, h, msg, wp, lp);
     }
+}
+
+// --- Posts from other threads ------------------------------------------------------
+// Any thread may post to the GUI queue. The window manager's state belongs to
+// the GUI thread, so another thread's post waits in the inbox, under its own
+// lock, until the GUI thread next reads its queue; a window gone by then
+// drops it, as a window destroyed after a post drops its messages.
+
+struct Inbox {
+    std::mutex lock;
+    std::vector<MSG> posted;
+};
+
+Inbox& inbox() {
+    static auto* box = new Inbox; // other threads may post until the very end
+    return *box;
+}
+
+void post_from_other_thread(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    {
+        std::lock_guard lock(inbox().lock);
+        MSG m{};
+        m.hwnd = h;
+        m.message = msg;
+        m.wParam = wp;
+        m.lParam = lp;
+        inbox().posted.push_back(m);
+    }
+    kernel::wake_gui();
+}
+
+void take_inbox() {
+    std::vector<MSG> posted;
+    {
+        std::lock_guard lock(inbox().lock);
+        if (inbox().posted.empty())
+            return;
+        posted.swap(inbox().posted);
+    }
+    for (const MSG& m : posted)
+        if (!m.hwnd || m.hwnd == HWND_BROADCAST || lookup_window(m.hwnd))
+            post(m.hwnd, m.message, m.wParam, m.lParam);
 }
 
 // --- Queue ---------------------------------------------------------------------
@@ -230,7 +340,46 @@ std::optional<MSG> take_paint(HWND filter, UINT lo, UINT hi) {
     return m;
 }
 
+bool is_mouse_message(UINT msg) {
+    return (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) ||
+           (msg >= WM_NCMOUSEMOVE && msg <= WM_NCMBUTTONDBLCLK);
+}
+
+// Whether a WH_KEYBOARD or WH_MOUSE hook takes an input message away from
+// its window: HC_ACTION as it leaves the queue, HC_NOREMOVE as it is only
+// looked at.
+bool input_hook_discards(const MSG& m, bool remove) {
+    const int code = remove ? HC_ACTION : HC_NOREMOVE;
+    if (m.message >= WM_KEYDOWN && m.message <= WM_SYSKEYUP && m.message != WM_CHAR &&
+        m.message != WM_DEADCHAR && m.message != WM_SYSCHAR && hooked(WH_KEYBOARD))
+        return call_hooks(WH_KEYBOARD, code, m.wParam, m.lParam) != 0;
+    if (is_mouse_message(m.message) && hooked(WH_MOUSE)) {
+        bool nc = m.message >= WM_NCMOUSEMOVE && m.message <= WM_NCMBUTTONDBLCLK;
+        MOUSEHOOKSTRUCT info{m.pt, m.hwnd, nc ? static_cast<UINT>(m.wParam) : UINT{HTCLIENT}, 0};
+        return call_hooks(WH_MOUSE, code, m.message, reinterpret_cast<LPARAM>(&info)) != 0;
+    }
+    return false;
+}
+
+// The next input message, past those the input hooks take away.
+std::optional<MSG> take_input(HWND filter, UINT lo, UINT hi, bool remove) {
+    for (;;) {
+        auto m = take_queued(filter, lo, hi, remove, true);
+        if (!m || !input_hook_discards(*m, remove)) {
+            if (m && remove)
+                update_key_state(*m);
+            return m;
+        }
+        if (!remove)
+            take_queued(filter, lo, hi, true, true);
+        // Raw input becomes messages as the queue empties: the next one may
+        // be waiting there still.
+        process_raw_input();
+    }
+}
+
 std::optional<MSG> find_message(HWND filter, UINT lo, UINT hi, bool remove) {
+    take_inbox();
     process_raw_input();
     if (auto m = take_queued(filter, lo, hi, remove, false))
         return m;
@@ -243,15 +392,12 @@ std::optional<MSG> find_message(HWND filter, UINT lo, UINT hi, bool remove) {
             user_state().quit_pending = false;
         return m;
     }
-    if (auto m = take_queued(filter, lo, hi, remove, true)) {
-        if (remove)
-            update_key_state(*m);
+    if (auto m = take_input(filter, lo, hi, remove))
         return m;
-    }
     if (auto m = take_paint(filter, lo, hi))
         return m;
     if (check_hover() < 0 && !user_state().queue.empty())
-        if (auto m = take_queued(filter, lo, hi, remove, true))
+        if (auto m = take_input(filter, lo, hi, remove))
             return m;
     if (auto m = take_timer(filter, lo, hi, remove))
         return m;
@@ -287,6 +433,11 @@ void idle_wait() {
     }
 }
 
+// The queue has been looked at: what is in it now is no longer new.
+void mark_queue_seen() {
+    user_state().seen_serial = user_state().next_serial - 1;
+}
+
 bool valid_filter(HWND filter) {
     if (!filter || filter == reinterpret_cast<HWND>(-1))
         return true;
@@ -297,10 +448,13 @@ BOOL peek(LPMSG out, HWND filter, UINT lo, UINT hi, UINT flags) {
     if (!valid_filter(filter))
         return FALSE;
     auto m = find_message(filter, lo, hi, (flags & PM_REMOVE) != 0);
+    mark_queue_seen();
     if (!m) {
         present_screen();
         return FALSE;
     }
+    if (hooked(WH_GETMESSAGE))
+        call_hooks(WH_GETMESSAGE, HC_ACTION, flags & PM_REMOVE, reinterpret_cast<LPARAM>(&*m));
     if (flags & PM_REMOVE) {
         user_state().msg_time = m->time;
         user_state().msg_pos = m->pt;
@@ -318,7 +472,11 @@ BOOL get(LPMSG out, HWND filter, UINT lo, UINT hi) {
     if (!valid_filter(filter))
         return -1;
     for (;;) {
-        if (auto m = find_message(filter, lo, hi, true)) {
+        auto m = find_message(filter, lo, hi, true);
+        mark_queue_seen();
+        if (m) {
+            if (hooked(WH_GETMESSAGE))
+                call_hooks(WH_GETMESSAGE, HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&*m));
             user_state().msg_time = m->time;
             user_state().msg_pos = m->pt;
             *out = *m;
@@ -397,10 +555,62 @@ namespace {
 std::unordered_map<LONG_PTR, bool>& proc_sets() {
     static std::unordered_map<LONG_PTR, bool> sets{
         {reinterpret_cast<LONG_PTR>(&DefWindowProcA), false},
-        {reinterpret_cast<LONG_PTR>(&DefWindowProcW), true}};
+        {reinterpret_cast<LONG_PTR>(&DefWindowProcW), true},
+        {reinterpret_cast<LONG_PTR>(&DefDlgProcA), false},
+        {reinterpret_cast<LONG_PTR>(&DefDlgProcW), true}};
     return sets;
 }
+
+// Procedure handles are 0xFFFF0000 + index, far below any code address; the
+// 32-bit GetWindowLong forms sign-extend them, which reads the same.
+constexpr LONG_PTR kProcHandleBase = 0xFFFF0000;
+constexpr std::size_t kMaxProcHandles = 0xFFFF;
+
+std::vector<ProcRef>& proc_handles() {
+    static std::vector<ProcRef> handles;
+    return handles;
+}
+
+std::optional<std::size_t> proc_handle_index(LONG_PTR value) {
+    auto bits = static_cast<std::uint64_t>(value);
+    std::uint64_t high = bits >> 32;
+    if (high != 0 && high != 0xFFFFFFFF)
+        return std::nullopt;
+    std::uint64_t low = bits & 0xFFFFFFFF;
+    if ((low & 0xFFFF0000) != static_cast<std::uint64_t>(kProcHandleBase))
+        return std::nullopt;
+    std::size_t index = low & 0xFFFF;
+    if (index >= proc_handles().size())
+        return std::nullopt;
+    return index;
+}
 } // namespace
+
+LONG_PTR proc_for_caller(LONG_PTR proc, bool proc_unicode, bool caller_unicode) {
+    if (!proc || proc_unicode == caller_unicode)
+        return proc;
+    auto& handles = proc_handles();
+    for (std::size_t i = 0; i < handles.size(); ++i)
+        if (handles[i].proc == proc && handles[i].unicode == proc_unicode)
+            return kProcHandleBase + static_cast<LONG_PTR>(i);
+    if (handles.size() == kMaxProcHandles)
+        return proc; // never reached by a real program: that many procedures
+    handles.push_back({proc, proc_unicode});
+    return kProcHandleBase + static_cast<LONG_PTR>(handles.size() - 1);
+}
+
+std::optional<ProcRef> proc_handle_target(LONG_PTR value) {
+    auto index = proc_handle_index(value);
+    if (!index)
+        return std::nullopt;
+    return proc_handles()[*index];
+}
+
+ProcRef proc_from_caller(LONG_PTR value, bool caller_unicode) {
+    if (auto target = proc_handle_target(value))
+        return *target;
+    return {value, caller_unicode};
+}
 
 void remember_proc(LONG_PTR proc, bool unicode) {
     if (proc)
@@ -424,6 +634,77 @@ LRESULT call_proc(LONG_PTR proc, bool proc_unicode, HWND h, UINT msg, WPARAM wp,
     return r;
 }
 
+namespace {
+
+// A sent message's text in the other set, for hooks of that set: string
+// lParams and the creation structure; any other lParam is the same for both.
+struct OtherForm {
+    std::u16string wide;
+    std::string ansi;
+    CREATESTRUCTW cw{};
+    CREATESTRUCTA ca{};
+    std::u16string cls_w;
+    std::string cls_a;
+
+    LPARAM make(UINT msg, LPARAM lp, bool from_unicode) {
+        if (!lp)
+            return lp;
+        switch (msg) {
+        case WM_SETTEXT:
+        case WM_SETTINGCHANGE:
+        case WM_DEVMODECHANGE:
+            if (from_unicode) {
+                ansi = wide_to_ansi(reinterpret_cast<LPCWSTR>(lp));
+                return reinterpret_cast<LPARAM>(ansi.c_str());
+            }
+            wide = ansi_to_wide(reinterpret_cast<LPCSTR>(lp));
+            return reinterpret_cast<LPARAM>(wide.c_str());
+        case WM_NCCREATE:
+        case WM_CREATE:
+            if (from_unicode) {
+                ca = other_create_struct<CREATESTRUCTA>(*reinterpret_cast<const CREATESTRUCTW*>(lp),
+                                                        ansi, cls_a);
+                return reinterpret_cast<LPARAM>(&ca);
+            }
+            cw = other_create_struct<CREATESTRUCTW>(*reinterpret_cast<const CREATESTRUCTA*>(lp),
+                                                    wide, cls_w);
+            return reinterpret_cast<LPARAM>(&cw);
+        default:
+            return lp;
+        }
+    }
+};
+
+// A send with WH_CALLWNDPROC hooks before the procedure and
+// WH_CALLWNDPROCRET hooks after it; each hook sees the message in its set.
+LRESULT send_hooked(Window& w, UINT msg, WPARAM wp, LPARAM lp, bool unicode) {
+    HWND h = w.handle;
+    OtherForm other;
+    LPARAM other_lp = other.make(msg, lp, unicode);
+    CWPSTRUCT as_sent{lp, wp, msg, h};
+    CWPSTRUCT as_other{other_lp, wp, msg, h};
+    auto sent_arg = reinterpret_cast<LPARAM>(&as_sent);
+    auto other_arg = reinterpret_cast<LPARAM>(&as_other);
+    // wParam: sent by this thread, as every send is.
+    if (hooked(WH_CALLWNDPROC))
+        call_hooks(WH_CALLWNDPROC, HC_ACTION, TRUE, unicode ? sent_arg : other_arg,
+                   unicode ? other_arg : sent_arg);
+    Window* cur = lookup_window(h);
+    if (!cur)
+        return 0;
+    LRESULT r = call_proc(cur->proc, cur->unicode, h, msg, wp, lp, unicode);
+    if (hooked(WH_CALLWNDPROCRET)) {
+        CWPRETSTRUCT ret_sent{r, lp, wp, msg, h};
+        CWPRETSTRUCT ret_other{r, other_lp, wp, msg, h};
+        auto a = reinterpret_cast<LPARAM>(&ret_sent);
+        auto b = reinterpret_cast<LPARAM>(&ret_other);
+        call_hooks(WH_CALLWNDPROCRET, HC_ACTION, TRUE, unicode ? a : b, unicode ? b : a);
+    }
+    return r;
+}
+
+} // namespace
+
 LRESULT send(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool unicode) {
     if (h == HWND_BROADCAST) {
         for (HWND t : broadcast_targets())
@@ -438,7 +719,9 @@ LRESULT send(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool unicode) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    return call_proc(w->proc, w->unicode, h, msg, wp, lp, unicode);
+    if (!hooked(WH_CALLWNDPROC) && !hooked(WH_CALLWNDPROCRET))
+        return call_proc(w->proc, w->unicode, h, msg, wp, lp, unicode);
+    return send_hooked(*w, msg, wp, lp, unicode);
 }
 
 bool post(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool input) {
@@ -456,8 +739,22 @@ bool post(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool input) {
     q.msg.lParam = lp;
     stamp(q.msg);
     q.input = input;
-    user_state().queue.push_back(q);
+    enqueue(q);
     return true;
+}
+
+void enqueue(QueuedMessage q, bool at_front) {
+    UserState& s = user_state();
+    q.serial = s.next_serial++;
+    if (at_front)
+        s.queue.push_front(q);
+    else
+        s.queue.push_back(q);
+}
+
+void drop_posts_from_other_threads() {
+    std::lock_guard lock(inbox().lock);
+    inbox().posted.clear();
 }
 
 void purge_window_messages(HWND h) {
@@ -478,7 +775,7 @@ namespace {
 inline LRESULT send_direct(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool unicode) {
     UserState& s = user_state();
     Window* w = s.windows.get(kernel::to_value(h));
-    if (!w || w->unicode != unicode)
+    if (!w || w->unicode != unicode || hooked(WH_CALLWNDPROC) || hooked(WH_CALLWNDPROCRET))
         return send(h, msg, wp, lp, unicode);
     auto fn = reinterpret_cast<WNDPROC>(w->proc);
     ++s.send_depth;
@@ -572,40 +869,111 @@ BOOL WINAPI SendMessageCallbackW(HWND h, UINT msg, WPARAM wp, LPARAM lp, SENDASY
     return send_callback(h, msg, wp, lp, cb, data, true);
 }
 
-BOOL WINAPI PostMessageA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!kernel::gui_thread_check("PostMessageA"))
-        return FALSE;
-    if (is_char_message(msg))
-        wp = convert_char(wp, true);
-    return post(h, msg, wp, lp);
-}
-
-BOOL WINAPI PostMessageW(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!kernel::gui_thread_check("PostMessageW"))
-        return FALSE;
-    return post(h, msg, wp, lp);
-}
-
 namespace {
-BOOL post_thread(DWORD thread, UINT msg, WPARAM wp, LPARAM lp) {
-    if (thread != 0 && thread != static_cast<DWORD>(::gettid())) {
+
+// Posting is the one thing any thread may do: from the GUI thread (or the
+// first caller, who becomes it) the message is queued at once; from another
+// it goes through the inbox. A handle that is no window's kind fails at once;
+// a stale one is found out when the GUI thread takes the message.
+// System messages whose parameters point at the sender's memory: a posted
+// one would be read after the sender's data is gone, so they are only sent.
+bool carries_pointer(UINT msg) {
+    switch (msg) {
+    case WM_CREATE:
+    case WM_NCCREATE:
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_GETMINMAXINFO:
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_DELETEITEM:
+    case WM_COMPAREITEM:
+    case WM_WINDOWPOSCHANGING:
+    case WM_WINDOWPOSCHANGED:
+    case WM_COPYDATA:
+    case WM_NOTIFY:
+    case WM_HELP:
+    case WM_STYLECHANGING:
+    case WM_STYLECHANGED:
+    case WM_NCCALCSIZE:
+    case WM_NEXTMENU:
+    case WM_SIZING:
+    case WM_MOVING:
+    case WM_MDICREATE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+enum class Poster { Gui, Other, Refused };
+
+Poster poster(const char* api) {
+    if (kernel::is_gui_thread() || !kernel::gui_thread_id())
+        return kernel::gui_thread_check(api) ? Poster::Gui : Poster::Refused;
+    return Poster::Other;
+}
+
+BOOL post_message(const char* api, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    const Poster from = poster(api);
+    if (from == Poster::Refused)
+        return FALSE;
+    if (carries_pointer(msg)) {
+        SetLastError(ERROR_MESSAGE_SYNC_ONLY);
+        return FALSE;
+    }
+    if (from == Poster::Gui)
+        return post(h, msg, wp, lp);
+    if (h && h != HWND_BROADCAST &&
+        kernel::handle_kind(kernel::to_value(h)) != kernel::HandleKind::Window) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    post_from_other_thread(h, msg, wp, lp);
+    return TRUE;
+}
+
+// A thread message reaches the GUI thread's queue only: no other thread has
+// one. The GUI thread may also name itself as 0.
+BOOL post_thread(const char* api, DWORD thread, UINT msg, WPARAM wp, LPARAM lp) {
+    const Poster from = poster(api);
+    if (from == Poster::Refused)
+        return FALSE;
+    if (carries_pointer(msg)) {
+        SetLastError(ERROR_MESSAGE_SYNC_ONLY);
+        return FALSE;
+    }
+    const bool gui = thread == static_cast<DWORD>(kernel::gui_thread_id());
+    if (!gui && !(from == Poster::Gui && thread == 0)) {
         SetLastError(ERROR_INVALID_THREAD_ID);
         return FALSE;
     }
-    return post(nullptr, msg, wp, lp);
+    if (from == Poster::Gui)
+        return post(nullptr, msg, wp, lp);
+    post_from_other_thread(nullptr, msg, wp, lp);
+    return TRUE;
 }
+
 } // namespace
 
+BOOL WINAPI PostMessageA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (is_char_message(msg))
+        wp = convert_char(wp, true);
+    return post_message("PostMessageA", h, msg, wp, lp);
+}
+
+BOOL WINAPI PostMessageW(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    return post_message("PostMessageW", h, msg, wp, lp);
+}
+
 BOOL WINAPI PostThreadMessageA(DWORD thread, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!kernel::gui_thread_check("PostThreadMessageA"))
-        return FALSE;
-    return post_thread(thread, msg, wp, lp);
+    if (is_char_message(msg))
+        wp = convert_char(wp, true);
+    return post_thread("PostThreadMessageA", thread, msg, wp, lp);
 }
 
 BOOL WINAPI PostThreadMessageW(DWORD thread, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!kernel::gui_thread_check("PostThreadMessageW"))
-        return FALSE;
-    return post_thread(thread, msg, wp, lp);
+    return post_thread("PostThreadMessageW", thread, msg, wp, lp);
 }
 
 VOID WINAPI PostQuitMessage(int code) {
@@ -649,18 +1017,26 @@ BOOL WINAPI WaitMessage() {
     if (!kernel::gui_thread_check("WaitMessage"))
         return FALSE;
     for (;;) {
-        if (find_message(nullptr, 0, 0, false))
+        bool found = find_message(nullptr, 0, 0, false).has_value();
+        mark_queue_seen();
+        if (found)
             return TRUE;
         idle_wait();
     }
 }
 
-DWORD WINAPI GetQueueStatus(UINT flags) {
-    if (!kernel::gui_thread_check("GetQueueStatus"))
-        return 0;
+namespace {
+
+// The QS_* bits of what waits in the queue among `flags`, counting queued
+// messages only when they came after `newer_than`; painting and due timers
+// count whenever they are due.
+DWORD queue_status(UINT flags, std::uint64_t newer_than) {
+    take_inbox();
     process_raw_input();
     DWORD status = 0;
     for (auto& q : user_state().queue) {
+        if (q.serial <= newer_than)
+            continue;
         if (!q.input)
             status |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
         else if (q.msg.message >= WM_KEYFIRST && q.msg.message <= WM_KEYLAST)
@@ -676,7 +1052,86 @@ DWORD WINAPI GetQueueStatus(UINT flags) {
         status |= QS_PAINT;
     if (next_timer_wait() == 0)
         status |= QS_TIMER;
-    status &= flags;
+    return status & flags;
+}
+
+// Whether the wake mask has something in the queue: anything with
+// MWMO_INPUTAVAILABLE, else only what came since the queue was last looked
+// at, as MsgWaitForMultipleObjects waits for new input.
+bool queue_has(DWORD mask, bool only_new) {
+    return queue_status(mask, only_new ? user_state().seen_serial : 0) != 0;
+}
+
+// MsgWaitForMultipleObjects(Ex): the objects, or something for the GUI queue
+// among the wake mask (posts from any thread, input, a timer due, painting).
+DWORD msg_wait(DWORD count, const HANDLE* handles, bool all, DWORD ms, DWORD mask, bool only_new) {
+    if (count >= MAXIMUM_WAIT_OBJECTS || (count && !handles)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    const DWORD start = now();
+    for (;;) {
+        std::uint64_t wakes = kernel::gui_wake_count();
+        bool input = queue_has(mask, only_new);
+        if (input && !all)
+            return WAIT_OBJECT_0 + count;
+        DWORD waited = now() - start;
+        DWORD left = ms == INFINITE ? INFINITE : (waited >= ms ? 0 : ms - waited);
+        // Timers fall due and the display's input arrives without a wake:
+        // the wait is cut short to look at the queue again.
+        DWORD slice = left;
+        if (mask & QS_TIMER) {
+            int timer = next_timer_wait();
+            if (timer >= 0)
+                slice = std::min<DWORD>(slice, static_cast<DWORD>(timer));
+        }
+        if (driver().name() != "headless")
+            slice = std::min<DWORD>(slice, 10);
+        if (all) {
+            // All the objects and input together: the objects are taken
+            // only once input is there.
+            if (input) {
+                if (count == 0)
+                    return WAIT_OBJECT_0;
+                DWORD r = kernel::wait_objects(count, handles, true, 0, nullptr);
+                if (r != WAIT_TIMEOUT)
+                    return r;
+            }
+            slice = std::min<DWORD>(slice, 10);
+            DWORD r = kernel::wait_objects(0, nullptr, false, slice, &wakes);
+            if (r == WAIT_FAILED)
+                return r;
+        } else {
+            DWORD r = kernel::wait_objects(count, handles, false, slice, &wakes);
+            if (r != WAIT_TIMEOUT && r != WAIT_OBJECT_0 + count)
+                return r;
+        }
+        if (left == 0 || (left != INFINITE && now() - start >= ms))
+            return queue_has(mask, only_new) && !all ? WAIT_OBJECT_0 + count : WAIT_TIMEOUT;
+    }
+}
+
+} // namespace
+
+DWORD WINAPI MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL all, DWORD ms,
+                                       DWORD mask) {
+    if (!kernel::gui_thread_check("MsgWaitForMultipleObjects"))
+        return WAIT_FAILED;
+    return msg_wait(count, handles, all, ms, mask, true);
+}
+
+DWORD WINAPI MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD ms, DWORD mask,
+                                         DWORD flags) {
+    if (!kernel::gui_thread_check("MsgWaitForMultipleObjectsEx"))
+        return WAIT_FAILED;
+    return msg_wait(count, handles, flags & MWMO_WAITALL, ms, mask, !(flags & MWMO_INPUTAVAILABLE));
+}
+
+DWORD WINAPI GetQueueStatus(UINT flags) {
+    if (!kernel::gui_thread_check("GetQueueStatus"))
+        return 0;
+    DWORD status = queue_status(flags, 0);
+    mark_queue_seen();
     return MAKELONG(status, status);
 }
 
@@ -746,6 +1201,10 @@ UINT WINAPI RegisterWindowMessageW(LPCWSTR name) {
     return register_message(name);
 }
 
+namespace {
+constexpr std::size_t kTimerQuota = 10000;
+} // namespace
+
 UINT_PTR WINAPI SetTimer(HWND h, UINT_PTR id, UINT elapse, TIMERPROC proc) {
     if (!kernel::gui_thread_check("SetTimer"))
         return 0;
@@ -775,6 +1234,13 @@ UINT_PTR WINAPI SetTimer(HWND h, UINT_PTR id, UINT elapse, TIMERPROC proc) {
             t.due = due;
             return id ? id : 1;
         }
+    // A process has a quota of timers, as it has of other USER objects: a
+    // program that makes timers without end is told so early, while every
+    // timer still runs on time.
+    if (timers.size() >= kTimerQuota) {
+        SetLastError(ERROR_NO_MORE_USER_HANDLES);
+        return 0;
+    }
     timers.push_back(Timer{h, id, elapse, proc, due, false});
     return id ? id : 1;
 }

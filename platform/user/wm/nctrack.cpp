@@ -2,6 +2,7 @@
 // buttons. The system does this without a loop of its own: while a track is
 // on, mouse input (and keys) go here instead of becoming messages, so the
 // program's own loop keeps running.
+#include "platform/user/hooks.h"
 #include "platform/user/look/nonclient.h"
 #include "platform/user/wm.h"
 
@@ -143,6 +144,16 @@ void end_track(bool commit, POINT pt) {
                                                 : SC_MAXIMIZE;
         send(t.hwnd, WM_SYSCOMMAND, cmd, MAKELPARAM(pt.x, pt.y));
         return;
+    }
+    if (commit && hooked(WH_CBT)) {
+        // The move or size is asked about as it ends; a hook that says no
+        // puts the window back.
+        RECT r = w->window;
+        if (call_hooks(WH_CBT, HCBT_MOVESIZE, reinterpret_cast<WPARAM>(t.hwnd),
+                       reinterpret_cast<LPARAM>(&r)))
+            commit = false;
+        if (!lookup_window(t.hwnd))
+            return;
     }
     if (!commit)
         SetWindowPos(t.hwnd, nullptr, t.before.left, t.before.top, t.before.right - t.before.left,

@@ -321,6 +321,28 @@ BOOL WINAPI RedrawWindow(HWND h, const RECT* r, HRGN rgn, UINT flags) {
     return TRUE;
 }
 
+namespace {
+
+// What GetUpdateRect and GetUpdateRgn do when asked to erase: the frame if
+// it is due (WM_NCPAINT), then the background of the update region
+// (WM_ERASEBKGND), each once.
+void paint_frame_and_background(HWND h) {
+    Window* w = lookup_window(h);
+    if (w && w->nc_pending)
+        send_ncpaint(*w);
+    w = lookup_window(h);
+    if (!w || !w->erase_pending || w->update.empty())
+        return;
+    HDC dc = GetDCEx(h, nullptr, DCX_CACHE | DCX_INTERSECTUPDATE);
+    w->erase_pending = false;
+    if (dc) {
+        send(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+        ReleaseDC(h, dc);
+    }
+}
+
+} // namespace
+
 BOOL WINAPI GetUpdateRect(HWND h, LPRECT out, BOOL erase) {
     if (!kernel::gui_thread_check("GetUpdateRect"))
         return FALSE;
@@ -330,14 +352,8 @@ BOOL WINAPI GetUpdateRect(HWND h, LPRECT out, BOOL erase) {
     RECT box = w->update.bounds();
     if (out)
         *out = box;
-    if (erase && w->erase_pending && !w->update.empty()) {
-        HDC dc = GetDCEx(h, nullptr, DCX_CACHE | DCX_INTERSECTUPDATE);
-        w->erase_pending = false;
-        if (dc) {
-            send(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-            ReleaseDC(h, dc);
-        }
-    }
+    if (erase)
+        paint_frame_and_background(h);
     return !rect_empty(box);
 }
 
@@ -353,14 +369,8 @@ int WINAPI GetUpdateRgn(HWND h, HRGN rgn, BOOL erase) {
         return 0;
     }
     *out = w->update;
-    if (erase && w->erase_pending && !w->update.empty()) {
-        HDC dc = GetDCEx(h, nullptr, DCX_CACHE | DCX_INTERSECTUPDATE);
-        w->erase_pending = false;
-        if (dc) {
-            send(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-            ReleaseDC(h, dc);
-        }
-    }
+    if (erase)
+        paint_frame_and_background(h);
     return out->complexity();
 }
 
@@ -381,9 +391,16 @@ HDC WINAPI BeginPaint(HWND h, LPPAINTSTRUCT ps) {
     if (!kernel::gui_thread_check("BeginPaint"))
         return nullptr;
     Window* w = checked_window(h);
-    if (!w || !ps) {
-        if (w)
-            SetLastError(ERROR_INVALID_PARAMETER);
+    if (!w)
+        return nullptr;
+    if (!ps) {
+        // Without a PAINTSTRUCT there is nothing to carry the DC to EndPaint,
+        // but the window is painted and validated all the same: else its
+        // WM_PAINT would come back for ever.
+        PAINTSTRUCT local;
+        if (BeginPaint(h, &local))
+            EndPaint(h, &local);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     auto keep = share_window(h);

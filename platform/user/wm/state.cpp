@@ -4,6 +4,7 @@
 #include "platform/gdi/text/codepage.h"
 #include "platform/kernel/thread.h"
 #include "platform/user/compositor.h"
+#include "platform/user/hooks.h"
 #include "platform/user/services/seam.h"
 #include "platform/user/wm.h"
 
@@ -42,6 +43,8 @@ void reset_user_state() {
     auto& slot = state_slot();
     if (!slot)
         return;
+    // Hooks go first: the windows' destruction is no hook's business.
+    reset_hooks();
     // Destroy the top-level windows the way DestroyWindow would, so that
     // every procedure sees its WM_DESTROY and nothing is left holding DCs.
     for (int guard = 0; guard < 64; ++guard) {
@@ -52,6 +55,7 @@ void reset_user_state() {
     }
     g_user_state = nullptr;
     slot.reset();
+    drop_posts_from_other_threads();
     services::reset_services();
 }
 

@@ -94,16 +94,21 @@ HWND WINAPI GetDesktopWindow() {
     return user_state().desktop;
 }
 
+namespace {
+// GetParent's answer: a child's parent, a popup's owner, nothing for an
+// overlapped window (owned or not) and the desktop.
+HWND parent_or_owner(const Window& w) {
+    if (is_child(w))
+        return is_desktop(w) ? nullptr : w.parent;
+    return (w.style & WS_POPUP) ? w.owner : nullptr;
+}
+} // namespace
+
 HWND WINAPI GetParent(HWND h) {
     if (!kernel::gui_thread_check("GetParent"))
         return nullptr;
     Window* w = checked_window(h);
-    if (!w)
-        return nullptr;
-    if (is_child(*w))
-        return w->parent;
-    // A top-level window answers its owner, as documented.
-    return (w->style & WS_POPUP) || w->owner ? w->owner : nullptr;
+    return w ? parent_or_owner(*w) : nullptr;
 }
 
 HWND WINAPI GetAncestor(HWND h, UINT how) {
@@ -118,14 +123,15 @@ HWND WINAPI GetAncestor(HWND h, UINT how) {
     case GA_ROOT:
         return top_level_of(*w)->handle;
     case GA_ROOTOWNER: {
-        Window* root = top_level_of(*w);
-        while (root && root->owner) {
-            Window* o = lookup_window(root->owner);
-            if (!o)
+        // Up the chain GetParent answers, as far as it goes.
+        Window* root = w;
+        for (int guard = 0; guard < 10000; ++guard) {
+            Window* up = lookup_window(parent_or_owner(*root));
+            if (!up || is_desktop(*up))
                 break;
-            root = o;
+            root = up;
         }
-        return root ? root->handle : nullptr;
+        return root->handle;
     }
     default:
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -158,9 +164,9 @@ HWND WINAPI SetParent(HWND h, HWND new_parent) {
     RECT screen = window_rect_screen(*w);
     unlink_window(*w);
     w->parent = np->handle;
-    if (is_desktop(*np)) {
-        w->owner = nullptr;
-    }
+    // Only top-level windows have owners; a window moved into another
+    // leaves its owner, so it no longer goes when the owner does.
+    w->owner = nullptr;
     POINT org = client_origin(*np);
     int dx = screen.left - org.x - w->window.left;
     int dy = screen.top - org.y - w->window.top;

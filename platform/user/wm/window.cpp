@@ -1,5 +1,6 @@
 // Creating and destroying windows, and what a window holds: longs, text and
 // properties.
+#include "platform/user/hooks.h"
 #include "platform/user/menu_bar.h"
 #include "platform/user/wm.h"
 
@@ -116,6 +117,51 @@ LRESULT send_create(HWND h, UINT msg, const CreateArgs& a) {
 
 void free_window(HWND h);
 
+// HCBT_CREATEWND, before the window hears of itself: each hook reads the
+// creation structure in its own set and may move or size the window, or
+// answer nonzero to refuse it.
+bool cbt_create(Window& w, const CreateArgs& a) {
+    HWND h = w.handle;
+    std::string title_a = wide_to_ansi(a.title);
+    std::string cls_a = IS_INTRESOURCE(a.cls_arg) ? std::string() : wide_to_ansi(a.cls_name);
+    CREATESTRUCTW cw{};
+    CREATESTRUCTA ca{};
+    fill_create_struct(cw, a, w);
+    fill_create_struct(ca, a, w);
+    cw.lpszName = a.title_arg ? reinterpret_cast<LPCWSTR>(a.title.c_str()) : nullptr;
+    ca.lpszName = a.title_arg ? title_a.c_str() : nullptr;
+    if (IS_INTRESOURCE(a.cls_arg)) {
+        cw.lpszClass = static_cast<LPCWSTR>(a.cls_arg);
+        ca.lpszClass = static_cast<LPCSTR>(a.cls_arg);
+    } else {
+        cw.lpszClass = reinterpret_cast<LPCWSTR>(a.cls_name.c_str());
+        ca.lpszClass = cls_a.c_str();
+    }
+    CBT_CREATEWNDW bw{&cw, HWND_TOP};
+    CBT_CREATEWNDA ba{&ca, HWND_TOP};
+    LRESULT refused = call_hooks(WH_CBT, HCBT_CREATEWND, reinterpret_cast<WPARAM>(h),
+                                 reinterpret_cast<LPARAM>(&bw), reinterpret_cast<LPARAM>(&ba));
+    if (refused) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    Window* cur = lookup_window(h);
+    if (!cur)
+        return false;
+    // Whichever form a hook changed wins.
+    auto moved = [&](const auto& cs) {
+        return cs.x != w.window.left || cs.y != w.window.top ||
+               cs.cx != w.window.right - w.window.left || cs.cy != w.window.bottom - w.window.top;
+    };
+    const bool ansi_moved = moved(ca);
+    const int x = ansi_moved ? ca.x : cw.x, y = ansi_moved ? ca.y : cw.y;
+    const int cx = ansi_moved ? ca.cx : cw.cx, cy = ansi_moved ? ca.cy : cw.cy;
+    cur->window = placed_rect(x, y, cx, cy);
+    cur->client = cur->window;
+    cur->normal = cur->window;
+    return true;
+}
+
 bool wants_minmax(DWORD style) {
     return (style & WS_THICKFRAME) || !(style & (WS_POPUP | WS_CHILD));
 }
@@ -169,6 +215,11 @@ HWND create_window(CreateArgs a) {
     // child at the bottom of its siblings, so children enumerate in the
     // order they were made.
     link_window(*wp, child ? HWND_BOTTOM : HWND_TOP);
+    if (hooked(WH_CBT) && !cbt_create(*wp, a)) {
+        if (lookup_window(h))
+            free_window(h);
+        return nullptr;
+    }
 
     if (wants_minmax(wp->style)) {
         MINMAXINFO mmi = minmax_info(*wp);
@@ -372,12 +423,12 @@ LONG_PTR read_extra(const Window& w, int index, std::size_t width) {
     return v;
 }
 
-LONG_PTR get_long(const Window& w, int index, std::size_t width) {
+LONG_PTR get_long(const Window& w, int index, std::size_t width, bool unicode) {
     if (index >= 0)
         return read_extra(w, index, width);
     switch (index) {
     case GWLP_WNDPROC:
-        return w.proc;
+        return proc_for_caller(w.proc, w.unicode, unicode);
     case GWLP_HINSTANCE:
         return reinterpret_cast<LONG_PTR>(w.instance);
     case GWLP_HWNDPARENT:
@@ -422,17 +473,19 @@ LONG_PTR set_long(Window& w, int index, LONG_PTR value, std::size_t width, bool 
         std::memcpy(w.extra.data() + index, &value, width);
         return old;
     }
-    LONG_PTR old = get_long(w, index, width);
+    LONG_PTR old = get_long(w, index, width, unicode);
     switch (index) {
-    case GWLP_WNDPROC:
-        if (!value) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return 0;
-        }
-        w.proc = value;
-        w.unicode = unicode;
-        remember_proc(value, unicode);
+    case GWLP_WNDPROC: {
+        // A window cannot be left without a procedure: a null one answers
+        // the current procedure and leaves it in place.
+        if (!value)
+            break;
+        ProcRef p = proc_from_caller(value, unicode);
+        w.proc = p.proc;
+        w.unicode = p.unicode;
+        remember_proc(p.proc, p.unicode);
         break;
+    }
     case GWLP_HINSTANCE:
         w.instance = reinterpret_cast<HINSTANCE>(value);
         break;
@@ -559,6 +612,11 @@ BOOL WINAPI DestroyWindow(HWND h) {
     }
     if (w->destroying)
         return TRUE;
+    if (hooked(WH_CBT) && call_hooks(WH_CBT, HCBT_DESTROYWND, reinterpret_cast<WPARAM>(h), 0))
+        return FALSE;
+    w = lookup_window(h);
+    if (!w)
+        return TRUE;
     auto keep = share_window(h);
     if (is_child(*w) && !(w->exstyle & WS_EX_NOPARENTNOTIFY))
         send(w->parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_DESTROY, w->id),
@@ -594,14 +652,14 @@ LONG_PTR WINAPI GetWindowLongPtrA(HWND h, int index) {
     if (!kernel::gui_thread_check("GetWindowLongPtrA"))
         return 0;
     Window* w = checked_window(h);
-    return w ? get_long(*w, index, sizeof(LONG_PTR)) : 0;
+    return w ? get_long(*w, index, sizeof(LONG_PTR), false) : 0;
 }
 
 LONG_PTR WINAPI GetWindowLongPtrW(HWND h, int index) {
     if (!kernel::gui_thread_check("GetWindowLongPtrW"))
         return 0;
     Window* w = checked_window(h);
-    return w ? get_long(*w, index, sizeof(LONG_PTR)) : 0;
+    return w ? get_long(*w, index, sizeof(LONG_PTR), true) : 0;
 }
 
 LONG_PTR WINAPI SetWindowLongPtrA(HWND h, int index, LONG_PTR v) {
@@ -622,14 +680,14 @@ LONG WINAPI GetWindowLongA(HWND h, int index) {
     if (!kernel::gui_thread_check("GetWindowLongA"))
         return 0;
     Window* w = checked_window(h);
-    return w ? static_cast<LONG>(get_long(*w, index, sizeof(LONG))) : 0;
+    return w ? static_cast<LONG>(get_long(*w, index, sizeof(LONG), false)) : 0;
 }
 
 LONG WINAPI GetWindowLongW(HWND h, int index) {
     if (!kernel::gui_thread_check("GetWindowLongW"))
         return 0;
     Window* w = checked_window(h);
-    return w ? static_cast<LONG>(get_long(*w, index, sizeof(LONG))) : 0;
+    return w ? static_cast<LONG>(get_long(*w, index, sizeof(LONG), true)) : 0;
 }
 
 LONG WINAPI SetWindowLongA(HWND h, int index, LONG v) {
@@ -661,14 +719,30 @@ WORD WINAPI GetWindowWord(HWND h, int index) {
     if (!kernel::gui_thread_check("GetWindowWord"))
         return 0;
     Window* w = checked_window(h);
-    return w ? static_cast<WORD>(get_long(*w, index, sizeof(WORD))) : 0;
+    if (!w)
+        return 0;
+    // Words are the extra bytes; of the fields, only those whose low word
+    // means something alone are read.
+    if (index < 0 && index != GWLP_ID && index != GWLP_HINSTANCE && index != GWLP_HWNDPARENT) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+    return static_cast<WORD>(get_long(*w, index, sizeof(WORD), true));
 }
 
 WORD WINAPI SetWindowWord(HWND h, int index, WORD v) {
     if (!kernel::gui_thread_check("SetWindowWord"))
         return 0;
     Window* w = checked_window(h);
-    return w ? static_cast<WORD>(set_long(*w, index, v, sizeof(WORD), true)) : 0;
+    if (!w)
+        return 0;
+    // Only the extra bytes take a word: a procedure, a handle or a style
+    // cut to sixteen bits would be no value at all.
+    if (index < 0) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+    return static_cast<WORD>(set_long(*w, index, v, sizeof(WORD), true));
 }
 
 int WINAPI GetDlgCtrlID(HWND h) {

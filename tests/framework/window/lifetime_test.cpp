@@ -235,7 +235,7 @@ TEST_F(WindowLifetime, DestroyingTheApplicationWindowEndsItsLoopAndActivateRetur
         return Value();
     });
     w->member(TWindow::k_bInit) = rt::make_block([&](Args a) { return rt::send(a[0], "End"); });
-    w->Activate({});
+    w->Activate();
     EXPECT_TRUE(exited);
     EXPECT_FALSE(exists(h));
     EXPECT_EQ(w->member(TWindow::k_hWnd).as_int(), 0);

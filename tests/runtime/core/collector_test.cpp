@@ -96,6 +96,12 @@ TEST_F(CollectorTest, OneCollectionReclaimsACycleOfEachKind) {
              h.hash_ptr()->set("other", Value::array({1, 2}));
          },
          2, 0},
+        {"a by-reference cell holding the array that holds it",
+         [] {
+             Value r = make_reference(Value::array(1));
+             r.deref().array_ptr()->set1(1, r);
+         },
+         2, 0},
         {"a block capturing the object that holds it",
          [] {
              Value o = probe();

@@ -37,6 +37,23 @@ TEST_F(ValueTest, ValTypeLettersAndNilIsItsOwnValue) {
     }
 }
 
+// A by-reference argument: the callee assigns through it and the caller
+// reads the answer; everything that looks at a value sees the one inside.
+TEST_F(ValueTest, ReferencesCarryTheCalleesAnswer) {
+    Value ref = make_reference(5);
+    Value copy = ref; // the same cell, as the callee's parameter is
+    EXPECT_TRUE(ref.is_reference());
+    EXPECT_EQ(ref.valtype(), 'N');
+    EXPECT_EQ(class_name(ref), "NUMERIC");
+    assign_ref(copy, "answer");
+    EXPECT_EQ(ref.deref(), Value("answer"));
+    EXPECT_EQ(ref.valtype(), 'C');
+    Value by_value = 7;
+    assign_ref(by_value, 8); // not a reference: left alone
+    EXPECT_EQ(by_value, Value(7));
+    EXPECT_EQ(by_value.deref(), Value(7));
+}
+
 TEST_F(ValueTest, CopiesShareThePayload) {
     Value s(std::string("abc\0def", 7));
     EXPECT_EQ(s.len(), 7u); // embedded NUL kept

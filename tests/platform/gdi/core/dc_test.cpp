@@ -62,7 +62,10 @@ TEST(MemoryDc, StartsWithTheMonochromeBitmapAndMakesCompatibleBitmaps) {
     EXPECT_EQ(info.bmHeight, 1);
     EXPECT_EQ(info.bmBitsPixel, 1);
     EXPECT_EQ(GetObjectType(dc), static_cast<DWORD>(OBJ_MEMDC));
-    EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 1);
+    // The capabilities are the screen's, whatever bitmap is selected.
+    EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 32);
+    EXPECT_EQ(GetDeviceCaps(dc, PLANES), 1);
+    EXPECT_EQ(GetDeviceCaps(dc, NUMCOLORS), -1);
 
     HBITMAP mono = CreateCompatibleBitmap(dc, 9, 2);
     GetObject(mono, sizeof info, &info);
@@ -321,6 +324,90 @@ TEST(Palettes, AsDataOnATrueColourSurface) {
     EXPECT_EQ(RealizePalette(c.dc), 0u);
     EXPECT_TRUE(DeleteObject(pal));
     EXPECT_EQ(GetNearestColor(c.dc, RGB(1, 2, 3)), RGB(1, 2, 3));
+}
+
+TEST(Palettes, TheSystemPaletteAndPaletteIndexPatternsFollowTheDocumentedColours) {
+    // The static colours sit at 0-9 and 246-255, in the system palette and
+    // in the table GetDIBits gives an 8 bpp picture of a device bitmap.
+    struct {
+        int index;
+        COLORREF color;
+    } statics[] = {{0, RGB(0, 0, 0)},         {1, RGB(128, 0, 0)},       {7, RGB(192, 192, 192)},
+                   {8, RGB(192, 220, 192)},   {9, RGB(166, 202, 240)},   {246, RGB(255, 251, 240)},
+                   {247, RGB(160, 160, 164)}, {248, RGB(128, 128, 128)}, {249, RGB(255, 0, 0)},
+                   {255, RGB(255, 255, 255)}};
+    Canvas c(2, 1);
+    PALETTEENTRY sys[256];
+    EXPECT_EQ(GetSystemPaletteEntries(c.dc, 0, 0, nullptr), 256u);
+    EXPECT_EQ(GetSystemPaletteEntries(c.dc, 250, 10, sys), 6u);
+    ASSERT_EQ(GetSystemPaletteEntries(c.dc, 0, 256, sys), 256u);
+    struct {
+        BITMAPINFOHEADER h;
+        RGBQUAD colors[256];
+    } info{};
+    info.h.biSize = sizeof info.h;
+    info.h.biWidth = 2;
+    info.h.biHeight = 1;
+    info.h.biPlanes = 1;
+    info.h.biBitCount = 8;
+    HBITMAP bm = static_cast<HBITMAP>(GetCurrentObject(c.dc, OBJ_BITMAP));
+    std::uint8_t bits[4];
+    ASSERT_EQ(GetDIBits(c.dc, bm, 0, 1, bits, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS),
+              1);
+    for (const auto& s : statics) {
+        const PALETTEENTRY& e = sys[s.index];
+        EXPECT_EQ(RGB(e.peRed, e.peGreen, e.peBlue), s.color) << s.index;
+        const RGBQUAD& q = info.colors[s.index];
+        EXPECT_EQ(RGB(q.rgbRed, q.rgbGreen, q.rgbBlue), s.color) << s.index;
+    }
+
+    // A DIB_PAL_COLORS pattern takes its colours from the palette of the DC
+    // it paints in, not the one there when it was made.
+    struct {
+        BITMAPINFOHEADER h;
+        WORD indices[2];
+        std::uint8_t bits[4];
+    } packed{{sizeof(BITMAPINFOHEADER), 2, 1, 1, 8, BI_RGB, 0, 0, 0, 2, 0}, {1, 0}, {0, 1, 0, 0}};
+    HBRUSH brush = CreateDIBPatternBrushPt(&packed, DIB_PAL_COLORS);
+    ASSERT_TRUE(brush);
+    struct {
+        WORD version, count;
+        PALETTEENTRY e[2];
+    } lp{0x300, 2, {{0, 0, 255, 0}, {0, 255, 0, 0}}};
+    HPALETTE pal = CreatePalette(reinterpret_cast<LOGPALETTE*>(&lp));
+    RECT r{0, 0, 2, 1};
+    FillRect(c.dc, &r, brush);
+    EXPECT_EQ(c.at(0, 0), 0x00800000u); // default palette 1: dark red
+    EXPECT_EQ(c.at(1, 0), 0x00000000u);
+    HPALETTE old = SelectPalette(c.dc, pal, FALSE);
+    FillRect(c.dc, &r, brush);
+    EXPECT_EQ(c.at(0, 0), 0x0000ff00u); // the selected palette's 1: green
+    EXPECT_EQ(c.at(1, 0), 0x000000ffu); // and its 0: blue
+    SelectPalette(c.dc, old, FALSE);
+    DeleteObject(brush);
+    DeleteObject(pal);
+}
+
+TEST(Palettes, HalftoneAndDiscardableObjectsAreOrdinaryOnes) {
+    Canvas c(1, 1);
+    HPALETTE half = CreateHalftonePalette(c.dc);
+    ASSERT_TRUE(half);
+    PALETTEENTRY e[256];
+    ASSERT_EQ(GetPaletteEntries(half, 0, 256, e), 256u);
+    EXPECT_EQ(RGB(e[255].peRed, e[255].peGreen, e[255].peBlue), RGB(255, 255, 255));
+    EXPECT_EQ(RGB(e[1].peRed, e[1].peGreen, e[1].peBlue), RGB(128, 0, 0));
+    PALETTEENTRY near{};
+    GetPaletteEntries(half, GetNearestPaletteIndex(half, RGB(51, 102, 153)), 1, &near);
+    EXPECT_EQ(RGB(near.peRed, near.peGreen, near.peBlue), RGB(51, 102, 153)); // on the cube
+    DeleteObject(half);
+    EXPECT_EQ(CreateHalftonePalette(nullptr), nullptr);
+
+    HBITMAP d = CreateDiscardableBitmap(c.dc, 5, 3);
+    BITMAP bm{};
+    ASSERT_EQ(GetObject(d, sizeof bm, &bm), static_cast<int>(sizeof bm));
+    EXPECT_EQ(bm.bmWidth, 5);
+    EXPECT_EQ(bm.bmBitsPixel, 32);
+    DeleteObject(d);
 }
 
 TEST(DeviceCaps, DescribeTheScreen) {

@@ -5,9 +5,13 @@
 
 #include "platform/gdi/dib.h"
 
+#include <win32/winbase.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace kestrel::gdi::testing {
@@ -365,6 +369,79 @@ TEST(Dib, MalformedHeadersAreRejected) {
     DibFormat f;
     EXPECT_FALSE(
         parse_dib_header(&info, sizeof(BITMAPINFOHEADER) + 16, DIB_RGB_COLORS, nullptr, f));
+}
+
+// Headers in heap blocks of exactly the bytes a caller meant to pass, so a
+// read of colours that are not there is caught.
+template <class T>
+std::unique_ptr<std::uint8_t[]> exact_block(const T& head, std::size_t size) {
+    auto p = std::make_unique<std::uint8_t[]>(size);
+    std::memcpy(p.get(), &head, std::min(size, sizeof head));
+    return p;
+}
+
+TEST(DibSection, RefusedHeadersAndUsagesReadNoColourTable) {
+    // A run-length header alone: a section never takes it, so its 256
+    // colours are not looked for.
+    Info rle = make_info(4, 4, 8, BI_RLE8);
+    auto header_only = exact_block(rle, sizeof(BITMAPINFOHEADER));
+    void* bits = reinterpret_cast<void*>(1);
+    EXPECT_EQ(CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(header_only.get()),
+                               DIB_RGB_COLORS, &bits, nullptr, 0),
+              nullptr);
+    EXPECT_EQ(bits, nullptr);
+
+    // A 1 bpp header that says it has one colour has one colour; indices
+    // past it read as that colour.
+    Info one = make_info(8, 1, 1);
+    one.h.biClrUsed = 1;
+    one.colors[0] = RGBQUAD{0, 0, 255, 0};
+    auto block = exact_block(one, sizeof(BITMAPINFOHEADER) + sizeof(RGBQUAD));
+    HBITMAP h = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(block.get()),
+                                 DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_TRUE(h);
+    DeleteObject(h);
+
+    // The same one-colour DIB, packed with its bits, as a pattern brush;
+    // and the usages that are no table at all.
+    struct {
+        BITMAPINFOHEADER h;
+        RGBQUAD color;
+        std::uint8_t bits[4];
+    } packed{one.h, one.colors[0], {0xAA, 0, 0, 0}};
+    auto packed_block = exact_block(packed, sizeof packed);
+    HBRUSH b = CreateDIBPatternBrushPt(packed_block.get(), DIB_RGB_COLORS);
+    ASSERT_TRUE(b);
+    Canvas c(2, 1);
+    RECT r{0, 0, 2, 1};
+    FillRect(c.dc, &r, b);
+    EXPECT_EQ(c.at(0, 0), 0x00ff0000u);
+    EXPECT_EQ(c.at(1, 0), 0x00ff0000u);
+    DeleteObject(b);
+    for (UINT usage : {UINT{DIB_PAL_COLORS + 2}, UINT{DIB_PAL_COLORS + 3}}) {
+        EXPECT_EQ(CreateDIBPatternBrushPt(packed_block.get(), usage), nullptr) << usage;
+        EXPECT_EQ(CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(block.get()), usage,
+                                   &bits, nullptr, 0),
+                  nullptr)
+            << usage;
+    }
+}
+
+TEST(Dib, CreateDIBitmapRefusesJpegAndPngForTheDisplay) {
+    Canvas c(1, 1);
+    for (DWORD compression : {DWORD{BI_JPEG}, DWORD{BI_PNG}}) {
+        Info info = make_info(4, 4, 0, compression);
+        info.h.biSizeImage = 16;
+        const std::uint8_t bytes[16] = {};
+        for (DWORD init : {DWORD{0}, DWORD{CBM_INIT}}) {
+            SetLastError(0);
+            EXPECT_EQ(CreateDIBitmap(c.dc, &info.h, init, bytes,
+                                     reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS),
+                      nullptr)
+                << compression << " " << init;
+            EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
+        }
+    }
 }
 
 TEST(DibSection, GdiDrawsIntoTheApplicationsBitsAtEveryDepth) {

@@ -226,6 +226,42 @@ TEST(Rects, FrameInvertAndFocus) {
     EXPECT_EQ(picture(c, kWhite), "#####\n#####\n#####\n#####\n");
 }
 
+TEST(Monochrome, PenAndBrushColoursShowAgainstTheBackground) {
+    // Black and white are themselves; the background colour takes its
+    // nearest and any other colour the opposite, for brushes and pens.
+    struct Case {
+        COLORREF bk, ink;
+        std::uint32_t want;
+    } cases[] = {
+        {RGB(255, 255, 255), RGB(200, 200, 200), 0},
+        {RGB(255, 255, 255), RGB(255, 255, 255), 1},
+        {RGB(255, 255, 255), RGB(0, 0, 0), 0},
+        {RGB(200, 200, 200), RGB(200, 200, 200), 1},
+        {RGB(200, 200, 200), RGB(250, 250, 250), 0},
+        {RGB(0, 0, 0), RGB(40, 0, 0), 1},
+        {RGB(0, 0, 0), RGB(0, 0, 0), 0},
+    };
+    for (const auto& c : cases) {
+        Canvas m(4, 2, 1);
+        SetBkColor(m.dc, c.bk);
+        HBRUSH brush = CreateSolidBrush(c.ink);
+        RECT r{0, 0, 4, 1};
+        FillRect(m.dc, &r, brush);
+        HPEN pen = CreatePen(PS_SOLID, 1, c.ink);
+        HGDIOBJ old = SelectObject(m.dc, pen);
+        MoveToEx(m.dc, 0, 1, nullptr);
+        LineTo(m.dc, 4, 1);
+        SelectObject(m.dc, old);
+        EXPECT_EQ(m.at(1, 0), c.want) << std::hex << c.bk << " " << c.ink;
+        EXPECT_EQ(m.at(1, 1), c.want) << std::hex << c.bk << " " << c.ink;
+        DeleteObject(brush);
+        DeleteObject(pen);
+    }
+    // A pixel's colour is still its nearest.
+    Canvas m(1, 1, 1);
+    EXPECT_EQ(SetPixel(m.dc, 0, 0, RGB(200, 200, 200)), RGB(255, 255, 255));
+}
+
 TEST(Pixels, SetAndGetWithClipAndBounds) {
     Canvas c(3, 3);
     EXPECT_EQ(SetPixel(c.dc, 1, 1, RGB(1, 2, 3)), RGB(1, 2, 3));

@@ -44,7 +44,7 @@ TEST_F(DrawTextTest, CalcRectMeasuresLinesAndBreaks) {
         {u"A&&B", 500, DT_SINGLELINE, 1, ext(u"A&B").cx},
         {u"&File", 500, DT_SINGLELINE | DT_NOPREFIX, 1, ext(u"&File").cx},
         {u"a\tb", 500, DT_SINGLELINE | DT_EXPANDTABS, 1, 8 * tm.tmAveCharWidth + ext(u"b").cx},
-        {u"", 500, 0, 0, 0},
+        {u"", 500, 0, 0, 500}, // a count of 0 leaves the rectangle as it was
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.text, k.text + std::u16string_view(k.text).size()));
@@ -53,8 +53,12 @@ TEST_F(DrawTextTest, CalcRectMeasuresLinesAndBreaks) {
         EXPECT_EQ(r.bottom - r.top, k.lines * h);
         EXPECT_EQ(r.right - r.left, k.right_width);
     }
+    // An empty string (counted to its terminator) is one line high.
+    RECT r{10, 10, 510, 10};
+    EXPECT_EQ(DrawTextW(c.dc(), u"", -1, &r, DT_CALCRECT), h);
+    EXPECT_EQ(r.bottom - r.top, h);
+    EXPECT_EQ(r.right, r.left);
     // DT_EDITCONTROL breaks a word that does not fit a line by itself.
-    RECT r;
     EXPECT_GT(calc(u"unbreakable", ext(u"unbr").cx, DT_WORDBREAK | DT_EDITCONTROL, r), 2 * h);
     EXPECT_LE(r.right - r.left, ext(u"unbr").cx);
 }
@@ -221,6 +225,18 @@ TEST_F(DrawTextTest, TabbedTextOutExpandsToItsStops) {
     EXPECT_EQ(LOWORD(e), 80 + b.cx);
     e = GetTabbedTextExtentW(c.dc(), u"a\tb", 3, 0, nullptr);
     EXPECT_EQ(LOWORD(e), 8 * tm.tmAveCharWidth + b.cx);
+    // A negative stop right-aligns the text after the tab on it; text too
+    // wide for the room starts where the tab is.
+    const INT right[] = {-60, 120};
+    SIZE bb = ext(u"bb");
+    e = GetTabbedTextExtentW(c.dc(), u"a\tbb\tb", 6, 2, right);
+    EXPECT_EQ(LOWORD(e), 120 + b.cx); // "bb" ends at 60, "b" starts at 120
+    e = GetTabbedTextExtentW(c.dc(), u"a\tbb", 4, 2, right);
+    EXPECT_EQ(LOWORD(e), 60);
+    const INT a_width = ext(u"a").cx;
+    const INT tight[] = {-(a_width + 1), 400};
+    e = GetTabbedTextExtentW(c.dc(), u"a\tbb", 4, 2, tight);
+    EXPECT_EQ(LOWORD(e), ext(u"a").cx + bb.cx);
 
     // Drawn, the tab itself leaves no ink; the origin shifts the stops.
     LONG drawn = TabbedTextOutW(c.dc(), 10, 10, u"\tI", 2, 1, &every, 0);

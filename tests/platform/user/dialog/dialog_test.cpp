@@ -2,6 +2,10 @@
 // DefDlgProc's defaults and the modal loop.
 #include "platform/user/dialog/dialog_fixture.h"
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
 namespace kestrel::user::test {
 namespace {
 
@@ -288,6 +292,59 @@ TEST_F(DialogTest, AnsiDialogsTakeAndGiveAnsiText) {
     DestroyWindow(dlg);
 }
 
+TEST_F(DialogTest, AnAnsiDialogClassOnDefDlgProcAKeepsItsTextAnsi) {
+    // A class of its own whose procedure hands everything to DefDlgProcA:
+    // the messages arrive with ANSI text and structures.
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefDlgProcA;
+    wc.cbWndExtra = DLGWINDOWEXTRA;
+    wc.lpszClassName = "AnsiDlg";
+    ASSERT_TRUE(RegisterClassA(&wc));
+    // The title in a block of exactly its size, so a read of it as UTF-16
+    // goes past the end.
+    const char title[] = "Caf\xe9";
+    auto exact = std::make_unique<char[]>(sizeof title);
+    std::memcpy(exact.get(), title, sizeof title);
+    HWND dlg = CreateWindowExA(0, "AnsiDlg", exact.get(), WS_POPUP | WS_CAPTION, 0, 0, 100, 50,
+                               nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(dlg);
+    WCHAR w[16];
+    EXPECT_EQ(GetWindowTextW(dlg, w, 16), 4);
+    EXPECT_EQ(std::u16string(w), u"Caf\u00e9");
+    char a[5];
+    EXPECT_EQ(GetWindowTextA(dlg, a, sizeof a), 4);
+    EXPECT_STREQ(a, "Caf\xe9");
+    auto text = std::make_unique<char[]>(3);
+    std::memcpy(text.get(), "Hi", 3);
+    EXPECT_TRUE(SetWindowTextA(dlg, text.get()));
+    EXPECT_EQ(GetWindowTextW(dlg, w, 16), 2);
+    EXPECT_EQ(std::u16string(w), u"Hi");
+    DestroyWindow(dlg);
+}
+
+TEST_F(DialogTest, EveryDialogLooks3DAndHoldsControlsUnlessAPlainChild) {
+    HWND parent = owner_window();
+    struct Case {
+        const char* what;
+        DWORD style;
+        bool control_parent;
+    } cases[] = {
+        {"popup", WS_POPUP | WS_CAPTION, true},
+        {"overlapped", WS_OVERLAPPED | WS_CAPTION, true},
+        {"child", WS_CHILD, false},
+        {"child control", WS_CHILD | DS_CONTROL, true},
+        {"popup control", WS_POPUP | DS_CONTROL, true},
+    };
+    for (const auto& c : cases) {
+        HWND dlg = create(dialog_bytes(c.style, 0, 0, 60, 30, u"", {}), parent);
+        ASSERT_TRUE(dlg) << c.what;
+        EXPECT_TRUE(GetWindowLongW(dlg, GWL_STYLE) & DS_3DLOOK) << c.what;
+        EXPECT_EQ((GetWindowLongW(dlg, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0, c.control_parent)
+            << c.what;
+        DestroyWindow(dlg);
+    }
+}
+
 TEST_F(DialogTest, TheDialogClassIsThereToSuperclassBeforeAnyDialog) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
@@ -373,6 +430,85 @@ TEST_F(DialogTest, ModalLoopDisablesTheOwnerAndRunsInputThroughTheDialog) {
     EXPECT_TRUE(owner_was_disabled);
     EXPECT_TRUE(IsWindowEnabled(owner));
     EXPECT_FALSE(IsWindow(dlg));
+}
+
+TEST_F(DialogTest, TheModalLoopHandsEachMessageToTheFilterHooksFirst) {
+    HWND owner = owner_window();
+    static std::vector<int> codes;
+    static bool took_escape;
+    codes.clear();
+    took_escape = false;
+    HHOOK filter = SetWindowsHookExW(
+        WH_MSGFILTER,
+        [](int code, WPARAM wp, LPARAM lp) -> LRESULT {
+            codes.push_back(code);
+            auto* m = reinterpret_cast<MSG*>(lp);
+            if (m->message == WM_KEYDOWN && m->wParam == VK_ESCAPE) {
+                took_escape = true;
+                return TRUE; // the dialog never sees it
+            }
+            return CallNextHookEx(nullptr, code, wp, lp);
+        },
+        nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(filter);
+    int idles = 0;
+    bool cancelled = false;
+    set_hook([&](HWND h, UINT msg, WPARAM wp, LPARAM, INT_PTR&) {
+        if (h == owner && msg == WM_ENTERIDLE) {
+            UINT vk = ++idles == 1 ? VK_ESCAPE : VK_RETURN;
+            testing::key(vk, true);
+            testing::key(vk, false);
+            return true;
+        }
+        if (msg == WM_COMMAND && LOWORD(wp) == IDCANCEL)
+            cancelled = true;
+        if (msg == WM_COMMAND && LOWORD(wp) == IDOK) {
+            EndDialog(h, 7);
+            return true;
+        }
+        return false;
+    });
+    EXPECT_EQ(run(three_controls(kPopup), owner), 7);
+    EXPECT_TRUE(took_escape);
+    EXPECT_FALSE(cancelled);
+    ASSERT_FALSE(codes.empty());
+    EXPECT_TRUE(std::all_of(codes.begin(), codes.end(), [](int c) { return c == MSGF_DIALOGBOX; }));
+    EXPECT_TRUE(UnhookWindowsHookEx(filter));
+}
+
+TEST_F(DialogTest, AModalDialogMovedIntoAnotherWindowStillEnds) {
+    HWND owner = owner_window();
+    HWND host = CreateWindowExW(0, kPanel, u"", WS_CHILD | WS_VISIBLE, 0, 0, 200, 200, owner,
+                                nullptr, nullptr, nullptr);
+    ASSERT_TRUE(host);
+    int idles = 0;
+    set_hook([&](HWND h, UINT msg, WPARAM wp, LPARAM, INT_PTR& r) {
+        if (msg == WM_INITDIALOG) {
+            // Made a child of a window inside the owner it disables.
+            SetWindowLongW(h, GWL_STYLE, (GetWindowLongW(h, GWL_STYLE) & ~WS_POPUP) | WS_CHILD);
+            SetParent(h, host);
+            r = TRUE;
+            return true;
+        }
+        if (h == owner && msg == WM_ENTERIDLE) {
+            if (++idles > 50) {
+                ADD_FAILURE() << "the dialog never ends";
+                PostQuitMessage(0);
+                return true;
+            }
+            testing::key(VK_RETURN, true);
+            testing::key(VK_RETURN, false);
+            return true;
+        }
+        if (msg == WM_COMMAND && LOWORD(wp) == IDOK) {
+            EndDialog(h, 9);
+            return true;
+        }
+        return false;
+    });
+    EXPECT_EQ(run(three_controls(kPopup), owner), 9);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    DestroyWindow(host);
 }
 
 TEST_F(DialogTest, NestedModalDialogsEndInnermostFirst) {

@@ -1,7 +1,7 @@
-// The dialog manager with the system's own buttons and statics, driven by
-// keys as a user presses them through a program's IsDialogMessage loop:
-// Tab and the default border, radio groups with the arrows, the space bar,
-// mnemonics, Enter and Esc.
+// The dialog manager with the system's own buttons, statics and edits,
+// driven by keys as a user presses them through a program's IsDialogMessage
+// loop: Tab and the default border, radio groups with the arrows, the space
+// bar, mnemonics, Enter and Esc, and what edits take of Tab and Enter.
 #include "platform/user/dialog/dialog_fixture.h"
 
 namespace kestrel::user::test {
@@ -204,6 +204,77 @@ TEST_F(RealControls, SpaceMnemonicsEnterAndEscape) {
     mark = log().size();
     key(dlg, VK_RETURN);
     EXPECT_EQ(commands(mark), std::vector<int>{kApply});
+}
+
+TEST_F(RealControls, EditsTakeTheKeysTheyAskForAndTabSelectsTheirText) {
+    constexpr WORD kSingle = 40, kMemo = 41, kNotes = 42;
+    constexpr DWORD kEditTab = kTab | WS_BORDER | ES_AUTOHSCROLL;
+    Bytes b =
+        dialog_bytes(WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_SETFONT, 10, 10, 200, 120, u"Edits",
+                     {{.style = kTab | BS_DEFPUSHBUTTON,
+                       .x = 140,
+                       .y = 5,
+                       .cx = 50,
+                       .cy = 14,
+                       .id = IDOK,
+                       .title = u"OK"},
+                      {.style = kEditTab,
+                       .x = 5,
+                       .y = 5,
+                       .cx = 100,
+                       .cy = 12,
+                       .id = kSingle,
+                       .cls = u"EDIT",
+                       .title = u"single"},
+                      {.style = kEditTab | ES_MULTILINE,
+                       .x = 5,
+                       .y = 20,
+                       .cx = 100,
+                       .cy = 40,
+                       .id = kMemo,
+                       .cls = u"EDIT",
+                       .title = u"memo"},
+                      {.style = kEditTab | ES_MULTILINE | ES_WANTRETURN,
+                       .x = 5,
+                       .y = 65,
+                       .cx = 100,
+                       .cy = 40,
+                       .id = kNotes,
+                       .cls = u"EDIT",
+                       .title = u"notes"}},
+                     u"MS Sans Serif", 8);
+    HWND dlg = create(b);
+    run(dlg);
+    HWND single = GetDlgItem(dlg, kSingle), memo = GetDlgItem(dlg, kMemo),
+         notes = GetDlgItem(dlg, kNotes);
+    ASSERT_TRUE(single && memo && notes);
+    auto text = [](HWND h) {
+        char16_t buf[64] = {};
+        GetWindowTextW(h, buf, 64);
+        return std::u16string(buf);
+    };
+    SetFocus(GetDlgItem(dlg, IDOK));
+    key(dlg, VK_TAB);
+    EXPECT_EQ(GetFocus(), single);
+    EXPECT_EQ(SendMessageW(single, EM_GETSEL, 0, 0), MAKELRESULT(0, 6)); // all of it
+    key(dlg, VK_TAB);
+    EXPECT_EQ(GetFocus(), memo);
+    EXPECT_EQ(SendMessageW(memo, EM_GETSEL, 0, 0), MAKELRESULT(0, 4));
+    key(dlg, VK_END);
+    keys(dlg, {VK_CONTROL}, VK_TAB); // Ctrl+Tab makes a tab in a multi-line edit
+    EXPECT_EQ(text(memo), u"memo\t");
+    EXPECT_EQ(GetFocus(), memo);
+    // Without ES_WANTRETURN, Enter is the default button's.
+    const std::size_t from = log().size();
+    key(dlg, VK_RETURN);
+    EXPECT_EQ(text(memo), u"memo\t");
+    EXPECT_EQ(clicks(from), (std::vector<int>{IDOK}));
+    key(dlg, VK_TAB);
+    EXPECT_EQ(GetFocus(), notes);
+    key(dlg, VK_END);
+    key(dlg, VK_RETURN);
+    EXPECT_EQ(text(notes), u"notes\r\n");
+    EXPECT_EQ(clicks(from), (std::vector<int>{IDOK}));
 }
 
 } // namespace

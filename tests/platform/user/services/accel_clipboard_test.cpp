@@ -99,6 +99,29 @@ TEST_F(Accelerators, TranslationMatchesKeysAndModifiersExactly) {
     DestroyAcceleratorTable(t);
 }
 
+TEST_F(Accelerators, TheAnsiCallsKeepCharacterKeysInTheAnsiCodePage) {
+    // 1252: 0x80 is the euro sign.
+    ACCEL in[] = {{0, 0x80, 7}, {FVIRTKEY, VK_F5, 8}};
+    HACCEL t = CreateAcceleratorTableA(in, 2);
+    ASSERT_TRUE(t);
+    ACCEL out[2] = {};
+    ASSERT_EQ(CopyAcceleratorTableW(t, out, 2), 2);
+    EXPECT_EQ(out[0].key, 0x20AC);
+    EXPECT_EQ(out[1].key, VK_F5); // virtual keys are no characters
+    ASSERT_EQ(CopyAcceleratorTableA(t, out, 2), 2);
+    EXPECT_EQ(out[0].key, 0x80);
+    HWND w = window();
+    for (WPARAM ch : {WPARAM{0x80}, WPARAM{0x20AC}}) {
+        heard().clear();
+        MSG m{w, WM_CHAR, ch, 1, 0, {}};
+        EXPECT_EQ(ch == 0x80 ? TranslateAcceleratorA(w, t, &m) : TranslateAcceleratorW(w, t, &m), 1)
+            << ch;
+        ASSERT_FALSE(heard().empty());
+        EXPECT_EQ(heard().back().wp, MAKEWPARAM(7, 1));
+    }
+    DestroyAcceleratorTable(t);
+}
+
 HGLOBAL text_block(const char* s) {
     HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, std::strlen(s) + 1);
     std::memcpy(GlobalLock(g), s, std::strlen(s) + 1);
@@ -162,6 +185,24 @@ TEST_F(Clipboard, HostTextArrivesOwnedByNobody) {
     EXPECT_EQ(narrow_of(GetClipboardData(CF_TEXT)), "from the host");
     EXPECT_EQ(GetClipboardOwner(), nullptr);
     CloseClipboard();
+}
+
+TEST_F(Clipboard, TheSequenceNumberCountsEveryChange) {
+    HWND a = window();
+    DWORD start = GetClipboardSequenceNumber();
+    ASSERT_TRUE(OpenClipboard(a));
+    EXPECT_EQ(GetClipboardSequenceNumber(), start); // opening changes nothing
+    EmptyClipboard();
+    SetClipboardData(CF_TEXT, text_block("one"));
+    SetClipboardData(CF_TEXT, text_block("two"));
+    CloseClipboard();
+    EXPECT_EQ(GetClipboardSequenceNumber(), start + 3);
+    ASSERT_TRUE(OpenClipboard(a));
+    GetClipboardData(CF_UNICODETEXT); // reading, even a made form, is no change
+    CloseClipboard();
+    EXPECT_EQ(GetClipboardSequenceNumber(), start + 3);
+    testing::headless().set_clipboard_text(u"from the host");
+    EXPECT_EQ(GetClipboardSequenceNumber(), start + 4);
 }
 
 TEST_F(Clipboard, OpeningAndOwnershipRules) {

@@ -249,6 +249,58 @@ COLORREF at(HWND w, int x, int y) {
     return c;
 }
 
+TEST_F(Icons, CopyImageStretchesConvertsAndMayTakeTheOriginal) {
+    // A 2 x 1 picture, red then blue, copied at twice its size.
+    const DWORD pixels[2] = {0x00ff0000, 0x000000ff};
+    HBITMAP src = CreateBitmap(2, 1, 1, 32, pixels);
+    auto pixel = [](HBITMAP b, int x, int y) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, b);
+        COLORREF c = GetPixel(dc, x, y);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        return c;
+    };
+    auto big = static_cast<HBITMAP>(CopyImage(src, IMAGE_BITMAP, 4, 2, 0));
+    ASSERT_TRUE(big);
+    BITMAP bm{};
+    GetObjectW(big, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, 4);
+    EXPECT_EQ(bm.bmHeight, 2);
+    EXPECT_EQ(pixel(big, 1, 1), RGB(255, 0, 0));
+    EXPECT_EQ(pixel(big, 2, 0), RGB(0, 0, 255));
+    DeleteObject(big);
+
+    auto mono = static_cast<HBITMAP>(CopyImage(src, IMAGE_BITMAP, 0, 0, LR_MONOCHROME));
+    GetObjectW(mono, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmBitsPixel, 1);
+    DeleteObject(mono);
+    auto dib = static_cast<HBITMAP>(CopyImage(src, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    DIBSECTION ds{};
+    EXPECT_EQ(GetObjectW(dib, sizeof ds, &ds), static_cast<int>(sizeof ds));
+    EXPECT_EQ(pixel(dib, 1, 0), RGB(0, 0, 255));
+    DeleteObject(dib);
+    EXPECT_EQ(CopyImage(src, IMAGE_BITMAP, 2, 1, LR_COPYRETURNORG), src);
+    HANDLE moved = CopyImage(src, IMAGE_BITMAP, 0, 0, LR_COPYDELETEORG);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(GetObjectW(src, sizeof bm, &bm), 0); // the original is gone
+    DeleteObject(moved);
+
+    HICON icon = LoadIconA(nullptr, IDI_APPLICATION);
+    auto large = static_cast<HICON>(CopyImage(icon, IMAGE_ICON, 48, 48, 0));
+    ASSERT_TRUE(large);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(large, &info));
+    GetObjectW(info.hbmMask, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, 48);
+    DeleteObject(info.hbmMask);
+    if (info.hbmColor)
+        DeleteObject(info.hbmColor);
+    DestroyIcon(large);
+    EXPECT_EQ(CopyImage(icon, 7, 0, 0, 0), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
+}
+
 TEST_F(Caret, BlinksOnTheTestClockAndCountsItsHides) {
     HWND w = window();
     ASSERT_EQ(at(w, 20, 20), RGB(255, 255, 255));

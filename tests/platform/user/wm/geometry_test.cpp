@@ -1,10 +1,12 @@
 // The tree, rectangles and coordinate mapping, SetWindowPos and ShowWindow.
 #include "recorder.h"
 
+#include "platform/user/sysparams.h"
 #include "platform/user/wm.h"
 
 #include <win32/winerror.h>
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -212,6 +214,91 @@ TEST_F(Geometry, SetWindowPosSequencesAndZOrder) {
     EXPECT_EQ(r.left, 77);
 }
 
+TEST_F(Geometry, PosChangedSaysWhetherTheClientAreaMovedOrResized) {
+    HWND h = make_window(WS_POPUP | WS_BORDER | WS_VISIBLE, RECT{10, 10, 110, 110});
+    HWND other = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 10, 10});
+    UINT changed = 0;
+    set_hook([&](HWND hw, UINT msg, WPARAM, LPARAM lp, LRESULT&) {
+        if (hw == h && msg == WM_WINDOWPOSCHANGED)
+            changed = reinterpret_cast<WINDOWPOS*>(lp)->flags;
+        return false;
+    });
+    struct Case {
+        const char* what;
+        int x, y, cx, cy;
+        UINT flags;
+        bool client_sized, client_moved;
+    } cases[] = {
+        {"moved", 20, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER, false, true},
+        {"grown to the right", 0, 0, 150, 100, SWP_NOMOVE | SWP_NOZORDER, true, false},
+        {"grown to the left", 0, 30, 180, 100, SWP_NOZORDER, true, true},
+        {"raised", 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE, false, false},
+    };
+    for (const auto& c : cases) {
+        changed = 0;
+        SetWindowPos(h, c.flags & SWP_NOZORDER ? nullptr : HWND_TOP, c.x, c.y, c.cx, c.cy, c.flags);
+        EXPECT_EQ((changed & SWP_NOCLIENTSIZE) == 0, c.client_sized) << c.what;
+        EXPECT_EQ((changed & SWP_NOCLIENTMOVE) == 0, c.client_moved) << c.what;
+        SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    }
+}
+
+TEST_F(Geometry, TheScreenIsTheOneMonitor) {
+    const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    HMONITOR m = MonitorFromPoint(POINT{5, 5}, MONITOR_DEFAULTTONULL);
+    ASSERT_TRUE(m);
+    const RECT overlapping{-10, -10, 1, 1}, beyond{cx, cy, cx + 9, cy + 9};
+    struct Case {
+        const char* what;
+        HMONITOR got;
+        bool found;
+    } cases[] = {
+        {"point off screen, null", MonitorFromPoint(POINT{-5, 5}, MONITOR_DEFAULTTONULL), false},
+        {"point off screen, nearest", MonitorFromPoint(POINT{cx, 5}, MONITOR_DEFAULTTONEAREST),
+         true},
+        {"rect overlapping", MonitorFromRect(&overlapping, 0), true},
+        {"rect off screen, primary", MonitorFromRect(&beyond, MONITOR_DEFAULTTOPRIMARY), true},
+        {"rect off screen, null", MonitorFromRect(&beyond, MONITOR_DEFAULTTONULL), false},
+        {"window", MonitorFromWindow(make_window(WS_POPUP, RECT{0, 0, 9, 9}), 0), true},
+        {"window off screen",
+         MonitorFromWindow(make_window(WS_POPUP, RECT{-500, -500, -400, -400}), 0), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.got, c.found ? m : nullptr) << c.what;
+
+    MONITORINFOEXW info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetMonitorInfoW(m, reinterpret_cast<LPMONITORINFO>(&info)));
+    EXPECT_EQ(info.rcMonitor.right, cx);
+    EXPECT_EQ(info.rcMonitor.bottom, cy);
+    RECT work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_EQ(info.rcWork.bottom, work.bottom);
+    EXPECT_EQ(info.dwFlags, DWORD{MONITORINFOF_PRIMARY});
+    EXPECT_EQ(std::u16string(info.szDevice), u"\\\\.\\DISPLAY1");
+    MONITORINFO small{};
+    small.cbSize = sizeof small - 1;
+    EXPECT_FALSE(GetMonitorInfoA(m, &small));
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
+    small.cbSize = sizeof small;
+    EXPECT_FALSE(GetMonitorInfoA(reinterpret_cast<HMONITOR>(0x1234), &small));
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_MONITOR_HANDLE});
+
+    // Enumeration: once, cut to the clip.
+    std::vector<RECT> seen;
+    RECT clip{10, 20, 30, 40};
+    ASSERT_TRUE(EnumDisplayMonitors(
+        nullptr, &clip,
+        [](HMONITOR, HDC, LPRECT r, LPARAM data) -> BOOL {
+            reinterpret_cast<std::vector<RECT>*>(data)->push_back(*r);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&seen)));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].left, 10);
+    EXPECT_EQ(seen[0].bottom, 40);
+}
+
 TEST_F(Geometry, ShowWindowStates) {
     HWND h = make_window(WS_OVERLAPPEDWINDOW, RECT{40, 40, 240, 190});
     clear_log();
@@ -247,6 +334,51 @@ TEST_F(Geometry, ShowWindowStates) {
               (std::vector<UINT>{WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED}));
     EXPECT_FALSE(ShowWindow(h, SW_HIDE)); // was hidden already
     EXPECT_EQ(GetActiveWindow(), nullptr);
+}
+
+TEST_F(Geometry, MinimisedWindowsLineTheBottomOrGoOutOfSight) {
+    MINIMIZEDMETRICS mm{};
+    mm.cbSize = sizeof mm;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETMINIMIZEDMETRICS, sizeof mm, &mm, 0));
+    EXPECT_EQ(mm.iArrange, ARW_BOTTOMLEFT); // a screen of our own
+    EXPECT_EQ(GetSystemMetrics(SM_ARRANGE), ARW_BOTTOMLEFT);
+    const int cy = GetSystemMetrics(SM_CYSCREEN);
+    HWND a = make_window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{40, 40, 240, 190});
+    HWND b = make_window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{60, 60, 260, 210});
+    ShowWindow(a, SW_MINIMIZE);
+    ShowWindow(b, SW_MINIMIZE);
+    RECT ra, rb;
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    EXPECT_EQ(ra.bottom, cy);
+    EXPECT_EQ(rb.bottom, cy);
+    EXPECT_EQ(rb.left, ra.right); // side by side
+    // Moved away, they are lined up again.
+    SetWindowPos(a, nullptr, 300, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SetWindowPos(b, nullptr, 500, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_EQ(ArrangeIconicWindows(nullptr), static_cast<UINT>(ra.bottom - ra.top));
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    EXPECT_EQ(std::min(ra.left, rb.left), 0);
+    EXPECT_EQ(std::max(ra.left, rb.left), ra.right - ra.left);
+    EXPECT_EQ(ra.bottom, cy);
+    ShowWindow(a, SW_RESTORE);
+    ShowWindow(b, SW_RESTORE);
+    EXPECT_EQ(ArrangeIconicWindows(nullptr), 0u); // nothing minimised
+
+    // Where the host shows minimised windows, ours go out of sight and come
+    // back where they were.
+    set_minimized_arrangement(ARW_HIDE);
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETMINIMIZEDMETRICS, sizeof mm, &mm, 0));
+    EXPECT_EQ(mm.iArrange, ARW_HIDE);
+    ShowWindow(a, SW_MINIMIZE);
+    GetWindowRect(a, &ra);
+    EXPECT_EQ(ra.left, -32000);
+    EXPECT_EQ(ra.top, -32000);
+    ShowWindow(a, SW_RESTORE);
+    GetWindowRect(a, &ra);
+    EXPECT_EQ(ra.left, 40);
+    set_minimized_arrangement(ARW_BOTTOMLEFT);
 }
 
 TEST_F(Geometry, EnableWindowTellsTheWindowAndDropsFocus) {

@@ -7,6 +7,10 @@
 
 #include <win32/shellapi.h>
 #include <win32/winerror.h>
+#include <win32/winnls.h>
+
+#include <cstring>
+#include <string>
 
 namespace kestrel::user::test {
 namespace {
@@ -233,6 +237,104 @@ TEST_F(Input, KeyStateAndKeyData) {
     EXPECT_EQ(messages({WM_KEYDOWN, WM_CHAR, WM_KEYUP}, h),
               (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
     EXPECT_EQ(SendInput(1, in, 3), 0u);
+}
+
+TEST_F(Input, ScanCodesKeyNamesAndTheLayout) {
+    struct Map {
+        UINT code, type, vk;
+    } maps[] = {
+        {0x2A, MAPVK_VSC_TO_VK, VK_SHIFT},
+        {0x36, MAPVK_VSC_TO_VK, VK_SHIFT},
+        {0x1D, MAPVK_VSC_TO_VK, VK_CONTROL},
+        {0x38, MAPVK_VSC_TO_VK, VK_MENU},
+        {0x1E, MAPVK_VSC_TO_VK, 'A'},
+        {0x3B, MAPVK_VSC_TO_VK, VK_F1},
+        {0x2A, MAPVK_VSC_TO_VK_EX, VK_LSHIFT},
+        {0x36, MAPVK_VSC_TO_VK_EX, VK_RSHIFT},
+        {0xE01D, MAPVK_VSC_TO_VK_EX, VK_RCONTROL},
+        {0xE038, MAPVK_VSC_TO_VK_EX, VK_RMENU},
+        {0xE048, MAPVK_VSC_TO_VK_EX, VK_UP},
+        {0x48, MAPVK_VSC_TO_VK_EX, VK_NUMPAD8},
+        {VK_RSHIFT, MAPVK_VK_TO_VSC, 0x36},
+        {'A', MAPVK_VK_TO_CHAR, 'A'},
+        {0x27, MAPVK_VSC_TO_VK, VK_OEM_1},
+        {0x35, MAPVK_VSC_TO_VK, VK_OEM_2},
+    };
+    for (const auto& m : maps)
+        EXPECT_EQ(MapVirtualKeyW(m.code, m.type), m.vk) << std::hex << m.code << " " << m.type;
+    EXPECT_EQ(MapVirtualKeyExA(0x36, MAPVK_VSC_TO_VK, GetKeyboardLayout(0)), UINT{VK_SHIFT});
+    EXPECT_EQ(reinterpret_cast<ULONG_PTR>(GetKeyboardLayout(0)), 0x04090409u);
+
+    struct Name {
+        LONG lp;
+        const char* name;
+    } names[] = {
+        {0x1E << 16, "A"},
+        {0x02 << 16, "1"},
+        {0x27 << 16, ";"},
+        {0x1C << 16, "Enter"},
+        {0x1C << 16 | 1 << 24, "Num Enter"},
+        {0x36 << 16, "Right Shift"},
+        {0x36 << 16 | 1 << 25, "Shift"}, // left and right are one
+        {0x1D << 16 | 1 << 24, "Right Ctrl"},
+        {0x48 << 16, "Num 8"},
+        {0x48 << 16 | 1 << 24, "Up"},
+        {0x44 << 16, "F10"},
+        {0x58 << 16, "F12"},
+        {0x7F << 16, ""},
+    };
+    for (const auto& n : names) {
+        char a[32];
+        EXPECT_EQ(GetKeyNameTextA(n.lp, a, sizeof a), static_cast<int>(std::strlen(n.name)))
+            << n.name;
+        EXPECT_STREQ(a, n.name);
+    }
+    WCHAR w[4];
+    EXPECT_EQ(GetKeyNameTextW(0x0E << 16, w, 4), 3); // cut to the buffer
+    EXPECT_EQ(std::u16string(w), u"Bac");
+
+    BYTE state[256] = {};
+    state[VK_SHIFT] = 0x80;
+    WCHAR c = 0;
+    EXPECT_EQ(ToUnicodeEx('2', 0x03, state, &c, 1, 0, GetKeyboardLayout(0)), 1);
+    EXPECT_EQ(c, u'@');
+    WORD ch = 0;
+    EXPECT_EQ(ToAsciiEx(VK_OEM_1, 0x27, state, &ch, 0, nullptr), 1);
+    EXPECT_EQ(ch, ':');
+
+    // Input keeps the scan code it is given, a 0xE0 prefix making it extended.
+    HWND h = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 10, 10});
+    SetFocus(h);
+    clear_log();
+    keybd_event('A', 0x55, 0, 0);
+    keybd_event('A', 0x55, KEYEVENTF_KEYUP, 0);
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wScan = 0xE048;
+    in.ki.dwFlags = KEYEVENTF_SCANCODE;
+    SendInput(1, &in, sizeof in);
+    t::pump();
+    std::vector<std::pair<WPARAM, LPARAM>> downs;
+    for (auto& s : sent_log())
+        if (s.msg == WM_KEYDOWN)
+            downs.push_back({s.wp, s.lp});
+    ASSERT_EQ(downs.size(), 2u);
+    EXPECT_EQ(downs[0].first, WPARAM{'A'});
+    EXPECT_EQ((downs[0].second >> 16) & 0xff, 0x55);
+    EXPECT_EQ(downs[1].first, WPARAM{VK_UP});
+    EXPECT_EQ((downs[1].second >> 16) & 0xff, 0x48);
+    EXPECT_TRUE(downs[1].second & (1 << 24));
+
+    // The OEM conversions of UTF-16 text.
+    char oem[8] = {};
+    EXPECT_TRUE(CharToOemW(u"caf\u00e9", oem));
+    EXPECT_STREQ(oem, "caf\x82");
+    WCHAR back[8] = {};
+    EXPECT_TRUE(OemToCharW(oem, back));
+    EXPECT_EQ(std::u16string(back), u"caf\u00e9");
+    WCHAR two[3] = {u'x', u'x', u'x'};
+    EXPECT_TRUE(OemToCharBuffW("\x82\x82\x82", two, 2)); // no more than asked
+    EXPECT_EQ(std::u16string(two, 3), u"\u00e9\u00e9x");
 }
 
 TEST_F(Input, TransparentWindowsHandTheMouseOn) {

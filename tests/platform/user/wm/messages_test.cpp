@@ -1,7 +1,10 @@
 // Sending, posting, reading the queue, timers on the test clock, WM_QUIT.
 #include "recorder.h"
 
+#include <win32/winbase.h>
 #include <win32/winerror.h>
+
+#include <vector>
 
 namespace kestrel::user::test {
 namespace {
@@ -160,6 +163,162 @@ TEST_F(Messages, WaitMessageReturnsForPostsAndDueTimers) {
     MSG m;
     EXPECT_TRUE(PeekMessageW(&m, h, WM_TIMER, WM_TIMER, PM_REMOVE));
     EXPECT_EQ(GetMessageTime(), static_cast<LONG>(m.time));
+}
+
+// Runs `body` on a thread of its own and waits for it to end.
+template <class Body>
+void on_worker(Body body) {
+    HANDLE t = CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
+            (*static_cast<Body*>(p))();
+            return 0;
+        },
+        &body, 0, nullptr);
+    ASSERT_TRUE(t);
+    WaitForSingleObject(t, INFINITE);
+    CloseHandle(t);
+}
+
+TEST_F(Messages, OtherThreadsPostIntoTheGuiQueueAndNothingElse) {
+    HWND h = make_window(WS_POPUP, RECT{0, 0, 10, 10});
+    HWND gone = make_window(WS_POPUP, RECT{0, 0, 10, 10});
+    DestroyWindow(gone);
+    const DWORD gui = GetCurrentThreadId();
+    struct Answers {
+        BOOL posted = FALSE, posted_thread = FALSE, to_stale = FALSE;
+        BOOL wrong_thread = TRUE, garbage = TRUE;
+        DWORD wrong_thread_error = 0, garbage_error = 0;
+        LRESULT sent = -1;
+        DWORD sent_error = 0;
+        BOOL shown = TRUE;
+    } a;
+    on_worker([&] {
+        a.posted = PostMessageW(h, WM_USER + 1, 11, 12);
+        a.posted_thread = PostThreadMessageA(gui, WM_USER + 2, 21, 22);
+        a.to_stale = PostMessageW(gone, WM_USER + 3, 0, 0);
+        a.wrong_thread = PostThreadMessageW(GetCurrentThreadId(), WM_USER + 4, 0, 0);
+        a.wrong_thread_error = GetLastError();
+        a.garbage = PostMessageW(reinterpret_cast<HWND>(0x1234), WM_USER + 5, 0, 0);
+        a.garbage_error = GetLastError();
+        // Everything else of USER belongs to the GUI thread.
+        a.sent = SendMessageW(h, WM_USER + 6, 0, 0);
+        a.sent_error = GetLastError();
+        a.shown = ShowWindow(h, SW_SHOW);
+    });
+    EXPECT_TRUE(a.posted);
+    EXPECT_TRUE(a.posted_thread);
+    EXPECT_TRUE(a.to_stale); // found out on the GUI thread, where it is dropped
+    EXPECT_FALSE(a.wrong_thread);
+    EXPECT_EQ(a.wrong_thread_error, DWORD{ERROR_INVALID_THREAD_ID});
+    EXPECT_FALSE(a.garbage);
+    EXPECT_EQ(a.garbage_error, DWORD{ERROR_INVALID_WINDOW_HANDLE});
+    EXPECT_EQ(a.sent, 0);
+    EXPECT_EQ(a.sent_error, DWORD{ERROR_INVALID_THREAD_ID});
+    EXPECT_FALSE(a.shown);
+    EXPECT_FALSE(IsWindowVisible(h));
+
+    std::vector<MSG> got;
+    MSG m;
+    while (PeekMessageW(&m, nullptr, WM_USER, WM_USER + 10, PM_REMOVE))
+        got.push_back(m);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].hwnd, h);
+    EXPECT_EQ(got[0].message, UINT{WM_USER + 1});
+    EXPECT_EQ(got[0].lParam, 12);
+    EXPECT_EQ(got[1].hwnd, nullptr);
+    EXPECT_EQ(got[1].message, UINT{WM_USER + 2});
+    EXPECT_EQ(got[1].wParam, 21u);
+}
+
+TEST_F(Messages, MessagesThatPointAtTheSendersDataAreNeverPosted) {
+    HWND h = make_window(WS_POPUP, RECT{0, 0, 10, 10});
+    for (UINT msg : {UINT{WM_SETTEXT}, UINT{WM_GETTEXT}, UINT{WM_NCCREATE},
+                     UINT{WM_WINDOWPOSCHANGED}, UINT{WM_COPYDATA}, UINT{WM_NOTIFY}}) {
+        SetLastError(0);
+        EXPECT_FALSE(PostMessageA(h, msg, 0, reinterpret_cast<LPARAM>("text"))) << msg;
+        EXPECT_EQ(GetLastError(), DWORD{ERROR_MESSAGE_SYNC_ONLY}) << msg;
+        EXPECT_FALSE(PostThreadMessageW(0, msg, 0, 0)) << msg;
+    }
+    MSG m;
+    EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_TRUE(PostMessageW(h, WM_USER + WM_SETTEXT, 0, 1)); // a program's own are its business
+}
+
+TEST_F(Messages, MsgWaitWakesForObjectsPostsAndTimers) {
+    HWND h = make_window(WS_POPUP, RECT{0, 0, 10, 10});
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    // An object set elsewhere.
+    HANDLE t = CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
+            SetEvent(static_cast<HANDLE>(p));
+            return 0;
+        },
+        event, 0, nullptr);
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0);
+    WaitForSingleObject(t, INFINITE);
+    CloseHandle(t);
+
+    // A post from elsewhere wakes a wait on an object that never comes.
+    t = CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
+            PostMessageW(static_cast<HWND>(p), WM_USER, 0, 0);
+            return 0;
+        },
+        h, 0, nullptr);
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_POSTMESSAGE),
+              WAIT_OBJECT_0 + 1);
+    WaitForSingleObject(t, INFINITE);
+    CloseHandle(t);
+    MSG m;
+    EXPECT_TRUE(PeekMessageW(&m, h, WM_USER, WM_USER, PM_REMOVE));
+
+    // A timer falls due on the test clock; a mask without timers waits out
+    // its time instead.
+    SetTimer(h, 1, 300, nullptr);
+    DWORD before = t::clock();
+    EXPECT_EQ(MsgWaitForMultipleObjectsEx(1, &event, 1000, QS_TIMER, 0), WAIT_OBJECT_0 + 1);
+    EXPECT_EQ(t::clock() - before, 300u);
+    EXPECT_TRUE(PeekMessageW(&m, h, WM_TIMER, WM_TIMER, PM_REMOVE));
+    KillTimer(h, 1);
+    before = t::clock();
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 200, QS_KEY), DWORD{WAIT_TIMEOUT});
+    EXPECT_EQ(t::clock() - before, 200u);
+
+    // Only new input wakes the wait: what a look at the queue has seen is
+    // old, unless MWMO_INPUTAVAILABLE asks for any.
+    PostMessageW(h, WM_USER, 0, 0);
+    EXPECT_TRUE(PeekMessageW(&m, h, WM_USER, WM_USER, PM_NOREMOVE));
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_POSTMESSAGE), DWORD{WAIT_TIMEOUT});
+    EXPECT_EQ(MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_POSTMESSAGE, MWMO_INPUTAVAILABLE),
+              WAIT_OBJECT_0);
+    PostMessageW(h, WM_USER + 1, 0, 0);
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_POSTMESSAGE), WAIT_OBJECT_0);
+    t::pump();
+
+    EXPECT_EQ(MsgWaitForMultipleObjects(MAXIMUM_WAIT_OBJECTS, &event, FALSE, 0, QS_ALLINPUT),
+              WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
+    CloseHandle(event);
+}
+
+TEST_F(Messages, TimersHaveAQuotaAndFailPastIt) {
+    HWND h = make_window(WS_POPUP, RECT{0, 0, 10, 10});
+    UINT_PTR made = 0;
+    for (UINT_PTR id = 1; id <= 65535; ++id) {
+        if (!SetTimer(id % 2 ? h : nullptr, id, 1000, nullptr))
+            break;
+        ++made;
+    }
+    EXPECT_LT(made, 65535u);
+    EXPECT_GE(made, 1000u);
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_NO_MORE_USER_HANDLES});
+    // An existing timer can still be set again, and a freed place reused.
+    EXPECT_EQ(SetTimer(h, 1, 50, nullptr), 1u);
+    EXPECT_TRUE(KillTimer(h, 1));
+    EXPECT_EQ(SetTimer(h, 1, 50, nullptr), 1u);
 }
 
 TEST_F(Messages, RegisteredMessagesAndBroadcast) {

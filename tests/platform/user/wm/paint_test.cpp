@@ -2,6 +2,8 @@
 // back from window DCs and from the screen, scrolling and PrintWindow.
 #include "recorder.h"
 
+#include <win32/winbase.h>
+#include <win32/winerror.h>
 #include <win32/wingdi.h>
 
 #include <algorithm>
@@ -115,6 +117,94 @@ TEST_F(Paint, ClassBrushErasesAndPixelsReadBack) {
     HDC wdc = GetWindowDC(h);
     EXPECT_EQ(GetPixel(wdc, 0, 0), GetSysColor(COLOR_3DLIGHT));
     ReleaseDC(h, wdc);
+}
+
+TEST_F(Paint, QueriesThatEraseAndTheMistakesWin32Forgives) {
+    HWND h = colored(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 10, 110, 90}, kRed);
+    t::pump();
+    // Asked to erase, GetUpdateRgn paints a frame that is due and erases
+    // the background once.
+    RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+    clear_log();
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_NE(GetUpdateRgn(h, rgn, TRUE), NULLREGION);
+    EXPECT_EQ(messages({WM_NCPAINT, WM_ERASEBKGND}, h),
+              (std::vector<UINT>{WM_NCPAINT, WM_ERASEBKGND}));
+    clear_log();
+    GetUpdateRgn(h, rgn, TRUE);
+    EXPECT_TRUE(messages({WM_NCPAINT, WM_ERASEBKGND}, h).empty());
+    DeleteObject(rgn);
+
+    // BeginPaint without a PAINTSTRUCT still validates the window.
+    EXPECT_EQ(BeginPaint(h, nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
+    EXPECT_FALSE(GetUpdateRect(h, nullptr, FALSE));
+    MSG m;
+    EXPECT_FALSE(PeekMessageW(&m, h, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+
+    // DeleteDC of a window's DC succeeds and leaves it for ReleaseDC.
+    HDC dc = GetDC(h);
+    EXPECT_TRUE(DeleteDC(dc));
+    RECT r{0, 0, 4, 4};
+    EXPECT_TRUE(FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))));
+    EXPECT_EQ(GetPixel(dc, 1, 1), RGB(0, 0, 0));
+    EXPECT_EQ(ReleaseDC(h, dc), 1);
+    EXPECT_EQ(client_pixel(h, 1, 1), RGB(0, 0, 0));
+}
+
+TEST_F(Paint, CreateDcOfTheDisplayDrawsOnTheScreenUntilDeleted) {
+    colored(WS_POPUP | WS_VISIBLE, RECT{10, 10, 60, 60}, kRed);
+    t::pump();
+    HDC dc = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    ASSERT_TRUE(dc);
+    EXPECT_EQ(GetPixel(dc, 20, 20), kRed); // the window, composed
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), GetSystemMetrics(SM_CXSCREEN));
+    RECT r{0, 0, 2, 2};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(GetPixel(dc, 1, 1), RGB(0, 0, 0));
+    EXPECT_TRUE(DeleteDC(dc)); // its own: DeleteDC ends it
+    EXPECT_EQ(GetPixel(dc, 1, 1), CLR_INVALID);
+    HDC info = CreateICA(nullptr, "\\\\.\\DISPLAY1", nullptr, nullptr);
+    EXPECT_TRUE(info);
+    DeleteDC(info);
+    EXPECT_EQ(CreateDCA("WINSPOOL", "Nowhere", nullptr, nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
+}
+
+TEST_F(Paint, RandomRegionsOfAWindowDc) {
+    HWND h =
+        colored(WS_POPUP | WS_BORDER | WS_VISIBLE | WS_CLIPCHILDREN, RECT{30, 20, 130, 90}, kRed);
+    HWND child = colored(WS_CHILD | WS_VISIBLE, RECT{0, 0, 10, 10}, kBlue, h);
+    t::pump();
+    HDC dc = GetDC(h);
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    // The system region: the part of the screen the DC may touch, here the
+    // client area less the child, in screen coordinates.
+    ASSERT_EQ(GetRandomRgn(dc, rgn, SYSRGN), 1);
+    RECT client, kid;
+    GetClientRect(h, &client);
+    MapWindowPoints(h, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    GetWindowRect(child, &kid);
+    HRGN want = CreateRectRgnIndirect(&client);
+    HRGN kid_rgn = CreateRectRgnIndirect(&kid);
+    CombineRgn(want, want, kid_rgn, RGN_DIFF);
+    EXPECT_TRUE(EqualRgn(rgn, want));
+    DeleteObject(want);
+    DeleteObject(kid_rgn);
+
+    EXPECT_EQ(GetRandomRgn(dc, rgn, CLIPRGN), 0); // no clip selected
+    HRGN clip = CreateRectRgn(1, 2, 5, 6);
+    SelectClipRgn(dc, clip);
+    EXPECT_EQ(GetRandomRgn(dc, rgn, APIRGN), 1);
+    RECT box;
+    GetRgnBox(rgn, &box);
+    EXPECT_EQ(box.right, 5);
+    EXPECT_EQ(GetRandomRgn(dc, rgn, METARGN), 0);
+    EXPECT_EQ(GetRandomRgn(dc, rgn, 9), -1);
+    EXPECT_EQ(GetRandomRgn(dc, nullptr, SYSRGN), -1);
+    DeleteObject(clip);
+    DeleteObject(rgn);
+    ReleaseDC(h, dc);
 }
 
 TEST_F(Paint, ChildrenAndSiblingsClip) {

@@ -6,6 +6,8 @@
 #include <win32/winerror.h>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace kestrel::user::test {
 namespace {
@@ -262,6 +264,137 @@ TEST_F(Windows, AnsiSubclassOfAUnicodeWindowGetsAnsiText) {
     char buf[16];
     EXPECT_EQ(GetWindowTextA(h, buf, sizeof buf), 3);
     EXPECT_STREQ(seen, "\xc9t\xe9"); // the W procedure's text, in the ANSI page
+}
+
+// A title in a heap block of exactly its size, so a read past its end as
+// UTF-16 is caught.
+std::unique_ptr<char[]> exact_ansi(const char* text) {
+    std::size_t n = std::strlen(text) + 1;
+    auto p = std::make_unique<char[]>(n);
+    std::memcpy(p.get(), text, n);
+    return p;
+}
+
+TEST_F(Windows, ProceduresReadAcrossTheCharacterSetsAreHandles) {
+    // A superclass registered through the "A" calls from a Unicode class
+    // still hands the Unicode procedure UTF-16.
+    recorder_class();
+    WNDCLASSA a{};
+    ASSERT_TRUE(GetClassInfoA(nullptr, "Rec_0_0", &a));
+    EXPECT_NE(a.lpfnWndProc, &record_proc);
+    WNDCLASSW w{};
+    ASSERT_TRUE(GetClassInfoW(nullptr, u"Rec_0_0", &w));
+    EXPECT_EQ(w.lpfnWndProc, &record_proc); // its own set sees the procedure
+    a.lpszClassName = "SuperRec";
+    ASSERT_TRUE(RegisterClassA(&a));
+    auto title = exact_ansi("Caf\xe9");
+    HWND h = CreateWindowExA(0, "SuperRec", title.get(), WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                             nullptr, nullptr);
+    ASSERT_TRUE(h);
+    EXPECT_TRUE(IsWindowUnicode(h));
+    WCHAR text[16];
+    EXPECT_EQ(GetWindowTextW(h, text, 16), 4);
+    EXPECT_EQ(std::u16string(text), u"Caf\u00e9");
+
+    // The window's procedure, read by an "A" caller, is the same handle;
+    // CallWindowProcA translates through it, and setting it back restores
+    // the Unicode procedure itself.
+    auto handle = GetWindowLongPtrA(h, GWLP_WNDPROC);
+    EXPECT_EQ(reinterpret_cast<WNDPROC>(handle), a.lpfnWndProc);
+    EXPECT_EQ(static_cast<LONG_PTR>(GetClassLongPtrA(h, GCLP_WNDPROC)), handle);
+    EXPECT_EQ(GetWindowLongPtrW(h, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&record_proc));
+    char buf[16];
+    EXPECT_EQ(CallWindowProcA(reinterpret_cast<WNDPROC>(handle), h, WM_GETTEXT, sizeof buf,
+                              reinterpret_cast<LPARAM>(buf)),
+              4);
+    EXPECT_STREQ(buf, "Caf\xe9");
+    static WNDPROC previous;
+    previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+        h, GWLP_WNDPROC,
+        reinterpret_cast<LONG_PTR>(+[](HWND hw, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+            return CallWindowProcA(previous, hw, msg, wp, lp);
+        })));
+    EXPECT_EQ(reinterpret_cast<LONG_PTR>(previous), handle);
+    EXPECT_FALSE(IsWindowUnicode(h));
+    EXPECT_EQ(GetWindowTextA(h, buf, sizeof buf), 4);
+    EXPECT_STREQ(buf, "Caf\xe9");
+    SetWindowLongPtrA(h, GWLP_WNDPROC, handle);
+    EXPECT_TRUE(IsWindowUnicode(h));
+    EXPECT_EQ(GetWindowLongPtrW(h, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&record_proc));
+    DestroyWindow(h);
+}
+
+TEST_F(Windows, WindowWordsAreTheExtraBytesAndAProcedureIsNeverNull) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = record_proc;
+    wc.lpszClassName = u"Worded";
+    wc.cbWndExtra = 4;
+    ASSERT_TRUE(RegisterClassW(&wc));
+    HWND h = CreateWindowExW(0, u"Worded", u"", WS_POPUP, 0, 0, 10, 10, nullptr,
+                             reinterpret_cast<HMENU>(0), nullptr, nullptr);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(SetWindowWord(h, 2, 0xBEEF), 0);
+    EXPECT_EQ(GetWindowWord(h, 2), 0xBEEF);
+    struct Case {
+        int index;
+        bool readable;
+    } cases[] = {
+        {GWLP_WNDPROC, false},  {GWL_STYLE, false}, {GWL_EXSTYLE, false}, {GWLP_USERDATA, false},
+        {GWLP_HINSTANCE, true}, {GWLP_ID, true},    {3, false},           {-100, false}};
+    for (const auto& c : cases) {
+        SetLastError(0);
+        EXPECT_EQ(SetWindowWord(h, c.index, 1), 0) << c.index;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_INDEX)) << c.index;
+        SetLastError(0);
+        GetWindowWord(h, c.index);
+        EXPECT_EQ(GetLastError() == 0, c.readable) << c.index;
+    }
+    EXPECT_EQ(GetWindowLongPtrW(h, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&record_proc));
+    EXPECT_EQ(SendMessageW(h, WM_GETTEXTLENGTH, 0, 0), 0); // still answered
+
+    EXPECT_EQ(SetWindowLongPtrW(h, GWLP_WNDPROC, 0), reinterpret_cast<LONG_PTR>(&record_proc));
+    EXPECT_EQ(GetWindowLongPtrW(h, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&record_proc));
+    EXPECT_TRUE(DestroyWindow(h));
+}
+
+TEST_F(Windows, ParentsOwnersAndAncestorsAnswerAsDocumented) {
+    HWND desk = GetDesktopWindow();
+    HWND top = make_window(WS_OVERLAPPED, RECT{0, 0, 100, 100});
+    HWND owned = make_window(WS_OVERLAPPED, RECT{0, 0, 50, 50}, top);
+    HWND popup = make_window(WS_POPUP, RECT{0, 0, 50, 50}, owned);
+    HWND child = make_window(WS_CHILD, RECT{0, 0, 20, 20}, top);
+    HWND grandchild = make_window(WS_CHILD, RECT{0, 0, 5, 5}, child);
+    struct Case {
+        const char* what;
+        HWND h;
+        HWND parent, hwndparent, ga_parent, ga_root, ga_rootowner, gw_owner;
+    } cases[] = {
+        {"desktop", desk, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+        {"top-level", top, nullptr, nullptr, desk, top, top, nullptr},
+        {"owned overlapped", owned, nullptr, top, desk, owned, owned, top},
+        {"owned popup", popup, owned, owned, desk, popup, owned, owned},
+        {"child", child, top, top, top, top, top, nullptr},
+        {"grandchild", grandchild, child, child, child, top, top, nullptr},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetParent(c.h), c.parent) << c.what;
+        EXPECT_EQ(reinterpret_cast<HWND>(GetWindowLongPtrW(c.h, GWLP_HWNDPARENT)), c.hwndparent)
+            << c.what;
+        EXPECT_EQ(GetAncestor(c.h, GA_PARENT), c.ga_parent) << c.what;
+        EXPECT_EQ(GetAncestor(c.h, GA_ROOT), c.ga_root) << c.what;
+        EXPECT_EQ(GetAncestor(c.h, GA_ROOTOWNER), c.ga_rootowner) << c.what;
+        EXPECT_EQ(GetWindow(c.h, GW_OWNER), c.gw_owner) << c.what;
+    }
+
+    // An owned popup moved into a child window leaves its owner: it stays
+    // when the owner goes.
+    ASSERT_EQ(SetParent(popup, child), desk);
+    EXPECT_EQ(GetWindow(popup, GW_OWNER), nullptr);
+    DestroyWindow(owned);
+    EXPECT_TRUE(IsWindow(popup));
+    EXPECT_EQ(GetAncestor(popup, GA_PARENT), child);
+    DestroyWindow(top);
+    EXPECT_FALSE(IsWindow(popup)); // with the window it lives in
 }
 
 } // namespace

@@ -103,12 +103,12 @@ void about() {
                                                    .lPixel = true});
     if (!box || !box->hwnd())
         return;
-    box->Activate({.cShow = "NORMAL",
-                   .bPainted = kestrel::block([](HDC, kestrel::rt::Value, kestrel::rt::Value oWnd) {
-                       TWindow& w = *kestrel::rt::object_cast<TWindow>(oWnd);
-                       say(w, 16, 16, "Kestrel: a window with a bitmap brush,");
-                       say(w, 16 + kLineHeight, 16, "a menu bar and a popup menu.");
-                   })});
+    box->Activate(
+        {.cShow = "NORMAL", .bPainted = kestrel::block([](HDC, const Value&, const Value& oWnd) {
+                                TWindow& w = *kestrel::rt::object_cast<TWindow>(oWnd);
+                                say(w, 16, 16, "Kestrel: a window with a bitmap brush,");
+                                say(w, 16 + kLineHeight, 16, "a menu bar and a popup menu.");
+                            })});
 }
 
 // The actions the menus share. The blocks keep nothing of the scene but a
@@ -121,7 +121,7 @@ Value about_action() {
 }
 
 // A menu item; with neither prompt nor action, a separator.
-void item(const char* prompt = nullptr, const char* message = nullptr, Value action = {}) {
+void item(const char* prompt = nullptr, const char* message = nullptr, const Value& action = {}) {
     if (!prompt) {
         kestrel::menu_add_item(kestrel::rt::Args{});
         return;

@@ -453,7 +453,7 @@ Value TMenu::Initiate(Args) {
 
 // Activate( nRow, nCol, oWnd, lEnd, nFlags )
 Value TMenu::Activate(Args a) {
-    const Value wnd = a[2];
+    const Value& wnd = a[2];
     if (!wnd.is_object())
         return {};
     const Value keep = self_value();

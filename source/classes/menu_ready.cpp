@@ -23,7 +23,7 @@ using rt::Value;
 
 namespace {
 
-constexpr int kShift = 4, kCtrl = 8, kAlt = 16;
+constexpr int kCtrl = 8, kAlt = 16;
 
 // One entry of a table: caption, message, action, bitmap resource,
 // accelerator (flags and key, 0 for none) and the condition it is enabled
@@ -75,7 +75,7 @@ void add_separator() {
 // separators) and closes it.
 Value ready_menu(const char* caption, const std::vector<Ready>& entries) {
     menu_add_item({.cPrompt = caption});
-    const Value sub = menu_begin(rt::Args{});
+    Value sub = menu_begin(rt::Args{});
     for (const Ready& e : entries) {
         if (!e.caption) {
             add_separator();
@@ -314,9 +314,11 @@ std::string menu_object_text(rt::Object& self, int indent, const Value& handler_
             for (std::size_t i = 1; i < entry.size(); ++i)
                 params += ", " + entry[i].to_std_string();
             const std::string target = handler_owner.is_object() ? "::oWnd:" : " ::";
-            text += spaces(indent) + "   ::" + event + " = { |" + params + " | " + target +
-                    (handler.is_string() ? handler.to_std_string() : val_to_char(handler)) + "(" +
-                    params + " ) }\r\n";
+            text += spaces(indent);
+            text.append("   ::").append(event).append(" = { |").append(params).append(" | ");
+            text += target;
+            text += handler.is_string() ? handler.to_std_string() : val_to_char(handler);
+            text.append("(").append(params).append(" ) }\r\n");
         }
     }
     send_if_answered(fresh, "End");

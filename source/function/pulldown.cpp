@@ -45,7 +45,7 @@ Value menu_begin(Args a) {
 Value menu_add_item(Args a) {
     PulldownState& st = pulldown_state();
     const Value action = a[8].is_nil() ? a[4] : a[8];
-    const Value item = new_if_class(
+    Value item = new_if_class(
         "TMenuItem", "New",
         {a[0], a[1], a[2], a[3], action, a[5], a[6], a[9], a[10], a[11], a[12], a[13], a[14]});
     if (!st.levels.empty())

@@ -105,7 +105,7 @@ TEST_F(MenuTest, CommandsReachTheirItemsThroughTheWindow) {
 
 TEST_F(MenuTest, InitiateEnablesAndDisablesByTheirWhenBlocks) {
     const Value bar = call("MENUBEGIN", {true});
-    Value flag = Value::array({false});
+    Value flag = Value::array({Value(false)});
     const Value when =
         rt::make_block([](rt::Args, rt::Captures c) { return (*c[0].array_ptr())[0]; }, flag);
     const Value item = add_item("&Paste", {}, {}, {}, {}, when);

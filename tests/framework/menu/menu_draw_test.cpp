@@ -4,28 +4,20 @@
 #include "tests/framework/bitmaps/canvas.h"
 #include "tests/framework/menu/menu_fixture.h"
 
-#include "platform/gdi/png.h"
 #include "source/winapi/menu_draw.h"
+#include "support/picture.h"
 
 #include <win32/wingdi.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 
 namespace kestrel::menu_test {
 namespace {
 
 constexpr int kWidth = 180, kRow = 22;
 
-// Compares the canvas with tests/data/menu/<name>; KESTREL_WRITE_EXPECTED
-// writes the picture instead.
+// The canvas against tests/data/menu/<name>.
 void expect_picture(const testing::Canvas& canvas, const char* name) {
-    const char* data = std::getenv("KESTREL_TEST_DATA");
-    const std::filesystem::path want =
-        std::filesystem::path(data ? data : "tests/data") / "menu" / name;
     auto shot = gdi::Surface::create(canvas.width(), canvas.height(), 32);
     for (int y = 0; y < canvas.height(); ++y)
         for (int x = 0; x < canvas.width(); ++x) {
@@ -33,23 +25,7 @@ void expect_picture(const testing::Canvas& canvas, const char* name) {
             shot->set_pixel(
                 x, y, 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
         }
-    if (std::getenv("KESTREL_WRITE_EXPECTED")) {
-        ASSERT_TRUE(gdi::write_png(*shot, want.string()));
-        return;
-    }
-    std::ifstream in(want, std::ios::binary);
-    ASSERT_TRUE(in) << want;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    auto expected = gdi::decode_png(bytes);
-    ASSERT_TRUE(expected);
-    ASSERT_EQ(expected->width(), shot->width());
-    ASSERT_EQ(expected->height(), shot->height());
-    int differ = 0;
-    for (int y = 0; y < shot->height(); ++y)
-        for (int x = 0; x < shot->width(); ++x)
-            differ += (shot->pixel(x, y) & 0xFFFFFF) != (expected->pixel(x, y) & 0xFFFFFF);
-    EXPECT_EQ(differ, 0) << name;
+    EXPECT_TRUE(test::matches_picture(*shot, test::test_data("menu", name)));
 }
 
 class MenuDraw : public MenuTest {

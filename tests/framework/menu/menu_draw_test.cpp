@@ -4,6 +4,7 @@
 #include "tests/framework/bitmaps/canvas.h"
 #include "tests/framework/menu/menu_fixture.h"
 
+#include "source/function/pulldown.h"
 #include "source/winapi/menu_draw.h"
 #include "support/picture.h"
 
@@ -218,6 +219,39 @@ TEST_F(MenuDraw, MItems2007MakesEveryItemOwnerDrawnWithItsMenuAsData) {
         EXPECT_EQ(info.dwItemData, reinterpret_cast<ULONG_PTR>(m));
     }
     DestroyMenu(m);
+}
+
+} // namespace
+} // namespace kestrel::menu_test
+
+namespace kestrel::menu_test {
+namespace {
+
+// A bar built in the gradient look, shown by a window: its items are
+// owner-drawn, the window measures and paints them, and the last one
+// paints the bar on to its end.
+TEST_F(MenuTest, AGradientBarIsPaintedThroughTheWindow) {
+    const Value bar = menu_begin({.l2007 = true});
+    add_item("&File");
+    menu_begin(rt::Args{});
+    add_item("&Open");
+    menu_end();
+    add_item("&Help");
+    menu_end();
+    HMENU h = handle_of(bar);
+    EXPECT_TRUE(item_info(h, 0).fType & MFT_OWNERDRAW);
+    rt::send(wnd(), "SetMenu", {bar});
+    pump();
+    RECT first{}, last{}, client{};
+    ASSERT_TRUE(GetMenuItemRect(window_->hwnd(), h, 0, &first));
+    ASSERT_TRUE(GetMenuItemRect(window_->hwnd(), h, 1, &last));
+    GetClientRect(window_->hwnd(), &client);
+    const POINT client_right = client_to_screen(window_->hwnd(), client.right, 0);
+    EXPECT_EQ(screen_pixel(first.left + 2, first.top), RGB(254, 254, 255));
+    EXPECT_EQ(screen_pixel(last.right + 20, last.top), RGB(254, 254, 255))
+        << "the last item paints the rest of the bar";
+    EXPECT_LT(last.right + 20, client_right.x);
+    rt::send(bar, "End");
 }
 
 } // namespace

@@ -75,3 +75,35 @@ TEST_F(MenuTest, MenuBeginByNameOfParameter) {
 
 } // namespace
 } // namespace kestrel::menu_test
+
+namespace kestrel::menu_test {
+namespace {
+
+// ReDefine takes over an item of a built menu: what it is given changes
+// the Win32 item and lands in the menu's own item object too.
+TEST_F(MenuTest, ReDefineTakesOverAnItemOfAMenu) {
+    const Value popup = menu_begin({.lPopup = true});
+    const Value open = add_item("&Open");
+    menu_end();
+    HMENU h = handle_of(popup);
+    rt::Ref<TMenuItem> other = TMenuItem::make_bare();
+    other->ReDefine({.lChecked = true,
+                     .lActive = false,
+                     .oMenu = rt::Ref<TMenu>(rt::object_cast<TMenu>(popup)),
+                     .nId = id_of(open),
+                     .nVKState = 8,
+                     .nVirtKey = 76});
+    const UINT state = GetMenuState(h, 0, MF_BYPOSITION);
+    EXPECT_TRUE(state & MF_CHECKED);
+    EXPECT_TRUE(state & MF_GRAYED);
+    EXPECT_TRUE(rt::send(open, "lChecked").logical()) << "copied back into the menu's item";
+    EXPECT_EQ(rt::send(other->self_value(), "cPrompt").to_std_string(), "&Open")
+        << "the attributes of the item taken over";
+    EXPECT_EQ(window_test::text_of(rt::send(rt::send(popup, "oAccTable"), "aItems")),
+              "{{76, 8, " + std::to_string(id_of(open)) + "}}");
+    rt::send(popup, "End");
+    other->clear_members();
+}
+
+} // namespace
+} // namespace kestrel::menu_test

@@ -16,6 +16,7 @@
 #include "runtime/object.h"
 #include "runtime/value.h"
 #include "source/classes/options.h"
+#include "source/function/pulldown.h"
 
 #include <win32/windows.h>
 
@@ -66,30 +67,14 @@ namespace kestrel {
     X(Refresh)                                                                                     \
     X(SaveToText)
 
-// New's and ReDefine's parameters in order: X(type, name).
+// New's and ReDefine's parameters in order: X(type, name); New's begin and
+// end as MenuAddItem's (source/function/pulldown.h).
 #define KESTREL_TMENUITEM_NEW_PARAMS(X)                                                            \
-    X(String, cPrompt)                                                                             \
-    X(String, cMsg)                                                                                \
-    X(Logical, lChecked)                                                                           \
-    X(Logical, lActive)                                                                            \
-    X(Value, bAction)                                                                              \
-    X(String, cBmpFile)                                                                            \
-    X(String, cResName)                                                                            \
-    X(Number, nVKState)                                                                            \
-    X(Number, nVirtKey)                                                                            \
-    X(Logical, lHelp)                                                                              \
-    X(Number, nHelpId)                                                                             \
-    X(Value, bWhen)                                                                                \
-    X(Logical, lBreak)
+    KESTREL_MENUITEM_HEAD_PARAMS(X)                                                                \
+    KESTREL_MENUITEM_TAIL_PARAMS(X)
 
 #define KESTREL_TMENUITEM_REDEFINE_PARAMS(X)                                                       \
-    X(String, cPrompt)                                                                             \
-    X(String, cMsg)                                                                                \
-    X(Logical, lChecked)                                                                           \
-    X(Logical, lActive)                                                                            \
-    X(Value, bAction)                                                                              \
-    X(String, cBmpFile)                                                                            \
-    X(String, cResName)                                                                            \
+    KESTREL_MENUITEM_HEAD_PARAMS(X)                                                                \
     X(Object<>, oMenu)                                                                             \
     X(Value, bBlock)                                                                               \
     X(Number, nId)                                                                                 \

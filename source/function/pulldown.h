@@ -25,6 +25,26 @@
 
 namespace kestrel {
 
+// The parameters an item is made with that MenuAddItem, TMenuItem:New and
+// TMenuItem:ReDefine begin with.
+#define KESTREL_MENUITEM_HEAD_PARAMS(X)                                                            \
+    X(String, cPrompt)                                                                             \
+    X(String, cMsg)                                                                                \
+    X(Logical, lChecked)                                                                           \
+    X(Logical, lActive)                                                                            \
+    X(Value, bAction)                                                                              \
+    X(String, cBmpFile)                                                                            \
+    X(String, cResName)
+
+// ... and those MenuAddItem and TMenuItem:New end with.
+#define KESTREL_MENUITEM_TAIL_PARAMS(X)                                                            \
+    X(Number, nVKState)                                                                            \
+    X(Number, nVirtKey)                                                                            \
+    X(Logical, lHelp)                                                                              \
+    X(Number, nHelpId)                                                                             \
+    X(Value, bWhen)                                                                                \
+    X(Logical, lBreak)
+
 // The parameters in order: X(type, name); the eighth of MenuAddItem is
 // accepted and ignored.
 #define KESTREL_MENUBEGIN_PARAMS(X)                                                                \
@@ -34,21 +54,10 @@ namespace kestrel {
     X(Logical, l2007)
 
 #define KESTREL_MENUADDITEM_PARAMS(X)                                                              \
-    X(String, cPrompt)                                                                             \
-    X(String, cMsg)                                                                                \
-    X(Logical, lChecked)                                                                           \
-    X(Logical, lActive)                                                                            \
-    X(Value, bAction)                                                                              \
-    X(String, cBmpFile)                                                                            \
-    X(String, cResName)                                                                            \
+    KESTREL_MENUITEM_HEAD_PARAMS(X)                                                                \
     X(Unused, unused8)                                                                             \
     X(Value, bBlock)                                                                               \
-    X(Number, nVKState)                                                                            \
-    X(Number, nVirtKey)                                                                            \
-    X(Logical, lHelp)                                                                              \
-    X(Number, nHelpId)                                                                             \
-    X(Value, bWhen)                                                                                \
-    X(Logical, lBreak)
+    KESTREL_MENUITEM_TAIL_PARAMS(X)
 
 KESTREL_OPTIONS(MenuBeginOptions, KESTREL_MENUBEGIN_PARAMS);
 KESTREL_OPTIONS(MenuAddItemOptions, KESTREL_MENUADDITEM_PARAMS);

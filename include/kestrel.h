@@ -35,6 +35,13 @@
 #include "source/classes/pen.h"
 #include "source/winapi/brushes.h"
 #include "source/winapi/fonts.h"
+// The clipboard, timers and DDE conversations.
+#include "source/classes/clipboard.h"
+#include "source/classes/dde.h"
+#include "source/classes/timer.h"
+#include "source/winapi/clipboard.h"
+#include "source/winapi/dde.h"
+#include "source/winapi/memory.h"
 // Settings: INI files and the registry.
 #include "source/classes/ini.h"
 #include "source/classes/reg32.h"

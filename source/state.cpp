@@ -4,9 +4,13 @@
 #include "runtime/lib/keys.h"
 #include "runtime/object.h"
 #include "source/classes/brush.h"
+#include "source/classes/control.h"
+#include "source/classes/dde.h"
+#include "source/classes/dialog.h"
 #include "source/classes/font.h"
 #include "source/classes/menu.h"
 #include "source/classes/menuitem.h"
+#include "source/classes/timer.h"
 #include "source/classes/window.h"
 #include "source/function/pulldown.h"
 #include "source/winapi/bitmap_state.h"
@@ -26,7 +30,11 @@ void reset_framework() {
     menu_state().reset();
     menu_item_state().reset();
     menu_draw_state().reset();
+    dialog_state().reset();
+    reset_controls();
     create_state().reset();
+    timer_state().reset();
+    dde_state().reset();
     // The caches delete their GDI objects, which leave the resource list,
     // so the list is reset after them.
     brush_state().reset();

@@ -1,6 +1,7 @@
 // The framework's process-wide state as a whole: each subsystem keeps its
-// own (registry, loops, window module, creation flags, brush and font
-// caches, bitmaps, resource list), and reset_framework() resets all of it.
+// own (registry, loops, window module, creation flags, timers, DDE
+// conversations, brush and font caches, bitmaps, resource list), and
+// reset_framework() resets all of it.
 #pragma once
 
 namespace kestrel {

@@ -22,11 +22,18 @@ bool same_layer(const Layer& a, const Layer& b) {
            a.rect.bottom == b.rect.bottom && same_shape(a.shape, b.shape);
 }
 
+// What a host window shows beyond the pixels.
+bool same_host_window(const Layer& a, const Layer& b) {
+    return a.kind == b.kind && a.title == b.title && a.icon == b.icon &&
+           a.minimized == b.minimized && a.active == b.active && a.in_taskbar == b.in_taskbar &&
+           a.owner == b.owner;
+}
+
 } // namespace
 
-Compositor::Compositor(SIZE screen)
+Compositor::Compositor(SIZE screen, bool per_window)
     : screen_(screen), frame_(gdi::Surface::create(screen.cx, screen.cy, 32)),
-      desktop_(gdi::colorref_to_pixel(sys_color(COLOR_DESKTOP))) {
+      desktop_(gdi::colorref_to_pixel(sys_color(COLOR_DESKTOP))), per_window_(per_window) {
     damage_all();
 }
 
@@ -59,11 +66,20 @@ gdi::Region Compositor::coverage(const Layer& layer) const {
 }
 
 void Compositor::damage_region(const gdi::Region& r) {
+    // Only the frame: a host window of its own needs nothing from what
+    // happens around it, only from what is painted into it.
     damage_.unite(r);
 }
 
 void Compositor::damage_covered(const Layer& layer) {
     damage_region(coverage(layer));
+}
+
+void Compositor::damage_whole(const Layer& layer) {
+    if (!per_window_ || !layer.surface)
+        return;
+    window_damage_[layer.key].unite(
+        gdi::Region(RECT{0, 0, layer.surface->width(), layer.surface->height()}));
 }
 
 void Compositor::damage(const RECT& screen_rect) {
@@ -80,6 +96,8 @@ void Compositor::damage_layer(LayerKey key, const RECT& window_rect) {
     const Layer* l = find(key);
     if (!l)
         return;
+    if (per_window_ && l->visible)
+        window_damage_[key].unite(gdi::Region(window_rect)); // off the screen too
     gdi::Region part(window_rect);
     part.offset(l->rect.left, l->rect.top);
     part.intersect(coverage(*l));
@@ -87,8 +105,11 @@ void Compositor::damage_layer(LayerKey key, const RECT& window_rect) {
 }
 
 void Compositor::damage_layer(LayerKey key) {
-    if (const Layer* l = find(key))
+    if (const Layer* l = find(key)) {
+        if (l->visible)
+            damage_whole(*l);
         damage_covered(*l);
+    }
 }
 
 void Compositor::set_layers(std::span<const Layer> top_to_bottom) {
@@ -97,22 +118,35 @@ void Compositor::set_layers(std::span<const Layer> top_to_bottom) {
     // damages both layers involved, which is more than strictly needed only
     // where they do not overlap.
     std::vector<Layer> next(top_to_bottom.begin(), top_to_bottom.end());
+    if (next.size() != layers_.size())
+        layers_changed_ = true;
     for (const Layer& old : layers_) {
         auto it = std::find_if(next.begin(), next.end(),
                                [&](const Layer& l) { return l.key == old.key; });
-        if (it == next.end())
+        if (it == next.end()) {
             damage_covered(old);
+            window_damage_.erase(old.key);
+        }
     }
+    std::vector<const Layer*> fresh; // wholly to be sent to a host window
     for (std::size_t i = 0; i < next.size(); ++i) {
         auto it = locate(next[i].key);
         bool same_place =
             it != layers_.end() && static_cast<std::size_t>(it - layers_.begin()) == i;
-        if (same_place && same_layer(*it, next[i]))
+        if (same_place && same_layer(*it, next[i])) {
+            layers_changed_ |= !same_host_window(*it, next[i]);
             continue;
+        }
+        layers_changed_ = true;
         if (it != layers_.end())
             damage_covered(*it);
         damage_covered(next[i]);
+        if (it == layers_.end() || it->surface != next[i].surface ||
+            !same_shape(it->shape, next[i].shape) || (next[i].visible && !it->visible))
+            fresh.push_back(&next[i]);
     }
+    for (const Layer* l : fresh)
+        damage_whole(*l);
     layers_ = std::move(next);
 }
 
@@ -125,6 +159,8 @@ void Compositor::add_layer(Layer layer, std::optional<LayerKey> above) {
             pos = it;
     }
     damage_covered(layer);
+    damage_whole(layer);
+    layers_changed_ = true;
     layers_.insert(pos, std::move(layer));
 }
 
@@ -133,6 +169,8 @@ void Compositor::remove_layer(LayerKey key) {
     if (it == layers_.end())
         return;
     damage_covered(*it);
+    window_damage_.erase(key);
+    layers_changed_ = true;
     layers_.erase(it);
 }
 
@@ -143,6 +181,7 @@ void Compositor::move_layer(LayerKey key, const RECT& rect) {
     damage_covered(*it);
     it->rect = rect;
     damage_covered(*it);
+    layers_changed_ = true;
 }
 
 void Compositor::set_surface(LayerKey key, std::shared_ptr<gdi::Surface> surface,
@@ -154,6 +193,8 @@ void Compositor::set_surface(LayerKey key, std::shared_ptr<gdi::Surface> surface
     it->surface = std::move(surface);
     it->rect = rect;
     damage_covered(*it);
+    damage_whole(*it);
+    layers_changed_ = true;
 }
 
 void Compositor::set_visible(LayerKey key, bool visible) {
@@ -163,7 +204,10 @@ void Compositor::set_visible(LayerKey key, bool visible) {
     // Whichever state covers: the layer's pixels appear or disappear.
     it->visible = true;
     damage_covered(*it);
+    if (visible)
+        damage_whole(*it);
     it->visible = visible;
+    layers_changed_ = true;
 }
 
 void Compositor::set_shape(LayerKey key, std::optional<gdi::Region> shape) {
@@ -173,6 +217,8 @@ void Compositor::set_shape(LayerKey key, std::optional<gdi::Region> shape) {
     damage_covered(*it);
     it->shape = std::move(shape);
     damage_covered(*it);
+    damage_whole(*it);
+    layers_changed_ = true;
 }
 
 void Compositor::restack(std::span<const LayerKey> top_to_bottom) {
@@ -227,7 +273,27 @@ bool Compositor::compose() {
     return true;
 }
 
+void Compositor::present_windows(DisplayDriver& driver) {
+    if (!layers_changed_ && window_damage_.empty())
+        return;
+    std::vector<std::vector<RECT>> dirty(layers_.size());
+    for (std::size_t i = 0; i < layers_.size(); ++i) {
+        auto it = window_damage_.find(layers_[i].key);
+        if (it == window_damage_.end() || !layers_[i].surface)
+            continue;
+        it->second.intersect(RECT{0, 0, layers_[i].surface->width(), layers_[i].surface->height()});
+        dirty[i] = it->second.rects();
+    }
+    window_damage_.clear();
+    layers_changed_ = false;
+    driver.present_windows(layers_, dirty);
+}
+
 void Compositor::present(DisplayDriver& driver) {
+    if (per_window_ && driver.per_window()) {
+        present_windows(driver);
+        return;
+    }
     compose();
     if (unsent_.empty() || !frame_)
         return;

@@ -6,11 +6,16 @@
 // moved, restacked, shown, hidden, reshaped, or painted into) damages the
 // screen area it affects; compose() redraws exactly the damaged area and
 // adds it to the area the next present() sends to the driver.
+//
+// A driver that shows every window on its own is handed the layers and the
+// changed parts of each layer's surface instead; the frame is then composed
+// only when someone reads it (a snapshot, a test).
 #pragma once
 
 #include "platform/gdi/geom/region.h"
 #include "platform/gdi/surface.h"
 #include "platform/user/display/driver.h"
+#include "platform/user/display/layer.h"
 
 #include <win32/windef.h>
 
@@ -19,32 +24,18 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kestrel::user {
-
-// Who a layer belongs to; USER uses the top-level window's handle value.
-using LayerKey = std::uintptr_t;
-
-struct Layer {
-    LayerKey key = 0;
-    // The window's backing store. Its top-left pixel is the window's
-    // top-left corner; where it is smaller than `rect` the layer covers
-    // nothing (what lies below shows through).
-    std::shared_ptr<gdi::Surface> surface;
-    // Where the window is on the screen.
-    RECT rect{};
-    // The window region (SetWindowRgn), relative to the window's top-left
-    // corner; none means the whole rectangle.
-    std::optional<gdi::Region> shape;
-    bool visible = true;
-};
 
 class Compositor {
 public:
     // A frame of the screen size filled with the desktop colour; all of it
     // starts out damaged, so the first present() sends the whole screen.
-    explicit Compositor(SIZE screen);
+    // `per_window`: the driver shows each layer on its own, so the damage
+    // of each layer's surface is kept as well.
+    explicit Compositor(SIZE screen, bool per_window = false);
 
     SIZE screen_size() const { return screen_; }
 
@@ -85,7 +76,8 @@ public:
     // damaged.
     bool compose();
     // Composes what is pending, then sends everything composed since the
-    // last present to the driver, one rectangle per band.
+    // last present to the driver, one rectangle per band. A per-window
+    // driver gets the layers and each one's damage instead.
     void present(DisplayDriver& driver);
 
     const gdi::Surface& frame() const { return *frame_; }
@@ -103,7 +95,10 @@ private:
     gdi::Region coverage(const Layer& layer) const;
     void damage_region(const gdi::Region& r);
     void damage_covered(const Layer& layer);
+    // All of a layer's surface is to be sent again to a per-window driver.
+    void damage_whole(const Layer& layer);
     void paint_area(const gdi::Region& area);
+    void present_windows(DisplayDriver& driver);
 
     SIZE screen_;
     std::shared_ptr<gdi::Surface> frame_;
@@ -111,6 +106,10 @@ private:
     std::vector<Layer> layers_;
     gdi::Region damage_; // to be composed
     gdi::Region unsent_; // composed, not yet presented
+    // Per layer, window coordinates: changed since the last present_windows.
+    std::unordered_map<LayerKey, gdi::Region> window_damage_;
+    bool per_window_ = false;
+    bool layers_changed_ = true; // anything a per-window driver shows
 };
 
 } // namespace kestrel::user

@@ -16,6 +16,7 @@ namespace kestrel::user {
 namespace {
 
 SIZE g_screen = kDefaultScreen;
+std::optional<RECT> g_work; // none: the whole screen
 
 // The classic standard scheme, face RGB(192,192,192). Index 25 has no
 // colour and answers 0.
@@ -84,8 +85,11 @@ LOGFONTA narrow(const LOGFONTW& w) {
 
 } // namespace
 
-void set_screen_metrics(SIZE screen) {
+void set_screen_metrics(SIZE screen, std::optional<RECT> work) {
     g_screen = screen;
+    g_work = work;
+    if (g_work && (g_work->right <= g_work->left || g_work->bottom <= g_work->top))
+        g_work.reset();
 }
 
 SIZE screen_metrics() {
@@ -105,23 +109,25 @@ int minimized_arrangement() {
 }
 
 RECT work_area() {
-    return RECT{0, 0, g_screen.cx, g_screen.cy};
+    return g_work ? *g_work : RECT{0, 0, g_screen.cx, g_screen.cy};
 }
 
 int sys_metric(int index) {
     using namespace look;
     const int cx = g_screen.cx;
     const int cy = g_screen.cy;
+    const RECT work = work_area();
     switch (index) {
     case SM_CXSCREEN:
     case SM_CXVIRTUALSCREEN:
-    case SM_CXFULLSCREEN:
         return cx;
+    case SM_CXFULLSCREEN:
+        return work.right - work.left;
     case SM_CYSCREEN:
     case SM_CYVIRTUALSCREEN:
         return cy;
     case SM_CYFULLSCREEN: // the client height of a maximised captioned window
-        return cy - (kCaption + 1);
+        return work.bottom - work.top - (kCaption + 1);
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
     case SM_CYVSCROLL:

@@ -10,11 +10,14 @@
 
 #include <win32/winuser_sys.h>
 
+#include <optional>
+
 namespace kestrel::user {
 
-// The screen the metrics describe. USER sets it once it has a driver; until
-// then it is the default 1024 x 768.
-void set_screen_metrics(SIZE screen);
+// The screen the metrics describe, and its work area (the whole screen
+// unless given). USER sets them once it has a driver; until then the
+// screen is the default 1024 x 768.
+void set_screen_metrics(SIZE screen, std::optional<RECT> work = std::nullopt);
 SIZE screen_metrics();
 
 // GetSystemMetrics without the API's error handling: 0 for unknown indices.
@@ -31,7 +34,7 @@ HBRUSH sys_color_brush(int index);
 void set_minimized_arrangement(int arrange);
 int minimized_arrangement();
 
-// The work area (the screen: there is no task bar).
+// The work area: the screen less the host's panels and task bars.
 RECT work_area();
 
 // Values USER reads that have a SystemParametersInfo or Get* counterpart.

@@ -264,6 +264,8 @@ void create_desktop();
 // window's character set for the messages that carry strings.
 LRESULT call_proc(LONG_PTR proc, bool proc_unicode, HWND h, UINT msg, WPARAM wp, LPARAM lp,
                   bool caller_unicode);
+// The same for the item texts of list and combo boxes (list_text.cpp).
+LRESULT call_list_text(LONG_PTR proc, bool proc_unicode, HWND h, UINT msg, WPARAM wp, LPARAM lp);
 // The character set a window procedure was installed with, so that
 // CallWindowProc can hand it text it understands.
 void remember_proc(LONG_PTR proc, bool unicode);
@@ -365,6 +367,10 @@ std::shared_ptr<const gdi::Surface> screen_surface();
 bool write_screen_png(const std::string& path);
 
 // --- Input -----------------------------------------------------------------------------
+// What the host did to one of a per-window driver's windows (focus, a move,
+// a close, iconified or back), as the window manager's own moves and
+// system commands.
+void host_window_input(const RawInput& in);
 // Turns waiting raw input into queued messages.
 void process_raw_input();
 bool input_waiting();

@@ -69,8 +69,9 @@
 // number. The natives an event calls by name while they are registered are
 // TIMEREVENT, DDEACK, DDETERMINATE, HELPTOPIC, HELPINDEX, GETHELPTOPIC,
 // MENUDRAWITEM, MENUDRAW2007, MENUMEASUREITEM, ISSEPARATOR, MISTEXT and
-// ISMISEPARATOR. A string in OnClick, OnMouseMove or OnKeyDown names a method of
-// the window. Key settings are the runtime's SetKey bindings
+// ISMISEPARATOR (TIMEREVENT and DDETERMINATE also get the receiving window's
+// handle after the message's own argument). A string in OnClick, OnMouseMove
+// or OnKeyDown names a method of the window. Key settings are the runtime's SetKey bindings
 // (runtime/lib/keys.h): KeyDown / KeyChar take rt::key_action(nKey), so a
 // binding whose condition block does not answer .T. leaves the key to the
 // window. CtlColor asks a control for its brush (UM_COLOR) only when the

@@ -11,9 +11,11 @@
 #include "runtime/lib/keys.h"
 
 #include "source/winapi/create.h"
+#include "source/winapi/dde.h"
 #include "source/winapi/dispatch.h"
 #include "source/winapi/handles.h"
 #include "source/winapi/kit.h"
+#include "source/winapi/memory.h"
 #include "source/winapi/menu_draw.h"
 #include "source/winapi/palette.h"
 #include "source/winapi/registry.h"
@@ -42,8 +44,6 @@ using rt::Args;
 using rt::Symbol;
 using rt::Value;
 
-// The positive acknowledgement bit of a DDE status word.
-constexpr std::uint32_t kDdeAckPositive = 0x8000;
 // Close by double click on the system menu box.
 constexpr WPARAM kCloseByDoubleClick = 0xF063;
 constexpr std::int64_t kNoControlId = 0xFFFF;
@@ -82,22 +82,8 @@ bool class_is_one_of(const std::string& name, std::initializer_list<std::string_
     return std::find(list.begin(), list.end(), name) != list.end();
 }
 
-// The Win32 class of a window, upper case.
-std::string window_class(HWND h) {
-    char buf[128] = {};
-    if (!h || !GetClassNameA(h, buf, sizeof buf))
-        return {};
-    return rt::upper(buf);
-}
-
 DWORD window_style(HWND h) {
     return static_cast<DWORD>(GetWindowLongPtrA(h, GWL_STYLE));
-}
-
-HWND hwnd_of(const Value& obj) {
-    if (!obj.is_object())
-        return nullptr;
-    return value_handle<HWND>(rt::send(obj, names().hwnd));
 }
 
 bool empty_value(const Value& v) {
@@ -341,37 +327,6 @@ void apply_tip_extras(HWND tip, const rt::Array& items) {
         SendMessageA(tip, TTM_SETTIPTEXTCOLOR, static_cast<WPARAM>(items[3].as_int()), 0);
     if (items.size() >= 5 && items[4].is_number())
         SendMessageA(tip, TTM_SETTIPBKCOLOR, static_cast<WPARAM>(items[4].as_int()), 0);
-}
-
-// ---------------------------------------------------------------------------
-// DDE
-
-std::string atom_name(std::int64_t atom) {
-    char buf[256] = {};
-    const UINT n = GlobalGetAtomNameA(static_cast<ATOM>(atom), buf, sizeof buf);
-    return std::string(buf, n);
-}
-
-// The text of a DDE command block: up to its NUL, never past the block.
-std::string command_text(HGLOBAL h) {
-    const SIZE_T size = GlobalSize(h);
-    const auto* p = static_cast<const char*>(GlobalLock(h));
-    if (!p)
-        return {};
-    const std::string_view all(p, size);
-    std::string text(all.substr(0, all.find('\0')));
-    GlobalUnlock(h);
-    return text;
-}
-
-// A positive acknowledgement of a WM_DDE_EXECUTE. Our lParam is 64 bits, so
-// the status word (fAck with the application's return code 1) takes the low
-// 32 bits and the command's handle all of the high 32: the handle arrives
-// whole instead of cut to a word.
-LPARAM execute_ack(HGLOBAL command) {
-    const auto status = static_cast<std::uint64_t>(kDdeAckPositive | 1);
-    const auto handle = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(command));
-    return static_cast<LPARAM>(status | (handle << 32));
 }
 
 // ---------------------------------------------------------------------------
@@ -1117,8 +1072,8 @@ rt::Value TWindow::DdeInitiate(Args a) {
     const Value& block = member(k_bDdeInit);
     if (!block.is_block())
         return {};
-    const Value answer =
-        block.eval({a[0], Value(atom_name(a[1].as_int())), Value(atom_name(a[2].as_int()))});
+    const Value answer = block.eval({a[0], Value(atom_name(static_cast<ATOM>(a[1].as_int()))),
+                                     Value(atom_name(static_cast<ATOM>(a[2].as_int())))});
     if (answer.is_logical() && !answer.logical())
         return {};
     SendMessageA(value_handle<HWND>(a[0]), WM_DDE_ACK, reinterpret_cast<WPARAM>(hwnd()),
@@ -1129,9 +1084,9 @@ rt::Value TWindow::DdeInitiate(Args a) {
 rt::Value TWindow::DdeExecute(Args a) {
     HGLOBAL command = value_handle<HGLOBAL>(a[1]);
     if (const Value& block = member(k_bDdeExecute); block.is_block())
-        block.eval({a[0], Value(command_text(command))});
+        block.eval({a[0], Value(block_text(command))});
     PostMessageA(value_handle<HWND>(a[0]), WM_DDE_ACK, reinterpret_cast<WPARAM>(hwnd()),
-                 execute_ack(command));
+                 dde_ack_lparam(kDdeAckPositive | 1, command));
     return {};
 }
 
@@ -1141,7 +1096,7 @@ rt::Value TWindow::DdeAck(Args a) {
 }
 
 rt::Value TWindow::DdeTerminate(Args a) {
-    call_if_registered("DDETERMINATE", {a[0]});
+    call_if_registered("DDETERMINATE", {a[0], handle_value(hwnd())});
     return {};
 }
 
@@ -1159,7 +1114,7 @@ rt::Value TWindow::TaskBar(Args a) {
 }
 
 rt::Value TWindow::Timer(Args a) {
-    call_if_registered("TIMEREVENT", {a[0]});
+    call_if_registered("TIMEREVENT", {a[0], handle_value(hwnd())});
     return int_value(0);
 }
 

@@ -54,6 +54,13 @@ bool register_class(const ClassArgs& args) {
     return (RegisterClassA(&wc) & 0xFFFF) != 0;
 }
 
+std::string window_class(HWND h) {
+    char buf[128] = {};
+    if (!h || !GetClassNameA(h, buf, sizeof buf))
+        return {};
+    return rt::upper(buf);
+}
+
 bool class_registered(HINSTANCE instance, std::string_view name) {
     const std::string cls(name);
     WNDCLASSA wc{};

@@ -51,6 +51,9 @@ void wnd_create_error(const rt::Value& wnd);
 // The program's instance.
 HINSTANCE program_instance();
 
+// The Win32 class name of a window, upper case ("" for none).
+std::string window_class(HWND h);
+
 // The window module's flags, SETBALLOON, SETSKINS and SETALPHA (each native
 // answers the previous value and changes it only for a logical). Touched on
 // the GUI thread only.

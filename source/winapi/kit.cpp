@@ -2,6 +2,7 @@
 #include "source/winapi/kit.h"
 
 #include "source/winapi/geometry.h"
+#include "source/winapi/handles.h"
 
 namespace kestrel {
 
@@ -29,6 +30,13 @@ rt::Value new_if_class(std::string_view class_name, std::string_view constructor
         return {};
     const rt::Value made(cls->instantiate());
     return send_if_answered(made, constructor, args);
+}
+
+HWND hwnd_of(const rt::Value& window) {
+    static const rt::Symbol kHWnd = rt::intern("hWnd");
+    if (!window.is_object())
+        return nullptr;
+    return value_handle<HWND>(rt::send(window, kHWnd));
 }
 
 int coord_arg(const rt::Value& v, int fallback) noexcept {

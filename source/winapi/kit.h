@@ -47,6 +47,10 @@ rt::Ref<T> make_by_new(rt::Args args) {
     return rt::Ref<T>(rt::object_cast<T>(made));
 }
 
+// The window handle of a window object (its hWnd); null for anything that
+// is no object.
+HWND hwnd_of(const rt::Value& window);
+
 // Evaluates a block; anything else answers NIL.
 inline rt::Value eval_if_block(const rt::Value& block, rt::Args args = {}) {
     return block.is_block() ? block.eval(args) : rt::Value();

@@ -1,10 +1,10 @@
-// The system controls on a real X server under the sdl driver: a dialog
-// with a default button, a check box, radio buttons and a scroll bar is
+// The system controls on a real X server under the sdl and host drivers: a
+// dialog with a default button, a check box, radio buttons and a scroll bar is
 // clicked, dragged and typed at with xdotool, and the X screen shows what
 // the headless driver draws for the same dialog.
 #include "platform/user/dialog/template_bytes.h"
 #include "platform/user/testing.h"
-#include "support/report_pipe.h"
+#include "support/child_program.h"
 #include "support/shell.h"
 #include "support/xscreen.h"
 
@@ -17,29 +17,20 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
 namespace t = kestrel::user::testing;
-using kestrel::test::read_line;
-using kestrel::test::tool_installed;
+using kestrel::test::report;
 using kestrel::user::test::Bytes;
 using kestrel::user::test::dialog_bytes;
 
 constexpr SIZE kScreen{400, 300};
 constexpr WORD kCheck = 10, kRadioA = 20, kRadioB = 21, kBar = 30;
 constexpr UINT_PTR kReadyTimer = 1;
-int g_report = -1;
-
-void report(const std::string& line) {
-    if (g_report < 0)
-        return;
-    std::string l = line + "\n";
-    (void)!::write(g_report, l.data(), l.size());
-}
-
 INT_PTR CALLBACK dialog_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_INITDIALOG:
@@ -129,10 +120,9 @@ HWND build_dialog() {
     return dlg;
 }
 
-// The program under test, in a child process on the sdl driver.
-[[noreturn]] void run_program(int fd) {
-    g_report = fd;
-    ::setenv("KESTREL_DISPLAY", "sdl", 1);
+// The program under test, in a child process on the display driver `mode`.
+void run_program(const std::string& mode) {
+    ::setenv("KESTREL_DISPLAY", mode.c_str(), 1);
     ::setenv("KESTREL_SCREEN", "400x300", 1);
     HWND dlg = build_dialog();
     SetTimer(dlg, kReadyTimer, 300, nullptr); // once painted and shown
@@ -144,14 +134,13 @@ HWND build_dialog() {
             DispatchMessageW(&m);
         }
     report("quit " + std::to_string(m.wParam));
-    ::close(fd);
-    ::_exit(0);
 }
 
 // Where things are on the screen, and what it shows, for the dialog drawn
 // by the headless driver.
 struct Reference {
     std::vector<std::uint32_t> frame;
+    RECT dialog{};
     POINT check{}, radio_b{}, thumb{}, right_arrow{};
 };
 
@@ -170,6 +159,7 @@ Reference reference() {
     for (int y = 0; y < kScreen.cy; ++y)
         for (int x = 0; x < kScreen.cx; ++x)
             r.frame.push_back(s.pixel(x, y) & 0xffffff);
+    GetWindowRect(dlg, &r.dialog);
     r.check = on_screen(dlg, kCheck, 6, 7);
     r.radio_b = on_screen(dlg, kRadioB, 6, 7);
     RECT bar;
@@ -180,65 +170,55 @@ Reference reference() {
     return r;
 }
 
-// Reads lines until one starts with `prefix`; the line, or "" on a timeout.
-std::string wait_for(int fd, std::string& pending, const std::string& prefix) {
-    std::string line;
-    while (read_line(fd, pending, line, 10000))
-        if (line.rfind(prefix, 0) == 0)
-            return line;
-    return "";
-}
+// Under the sdl driver (the whole desktop in one window) and the host
+// driver (the dialog a window of its own).
+class ControlsEndToEnd : public ::testing::TestWithParam<std::string> {};
 
-TEST(ControlsEndToEnd, RealInputReachesEveryControlAndTheScreenMatchesHeadless) {
-    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no $DISPLAY";
-    if (!tool_installed("xdotool") || !tool_installed("import"))
-        GTEST_SKIP() << "xdotool or ImageMagick missing";
+TEST_P(ControlsEndToEnd, RealInputReachesEveryControlAndTheScreenMatchesHeadless) {
+    const std::string mode = GetParam();
+    if (const char* why = kestrel::test::why_no_x())
+        GTEST_SKIP() << why;
     const Reference ref = reference();
 
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(fds[0]);
-        run_program(fds[1]);
-    }
-    ::close(fds[1]);
-    std::string pending;
-    ASSERT_EQ(wait_for(fds[0], pending, "ready"), "ready") << "the program did not start";
+    kestrel::test::ChildProgram program;
+    ASSERT_TRUE(program.start([&] { run_program(mode); }));
+    ASSERT_EQ(program.until("ready"), "ready") << "the program did not start";
     POINT origin{};
-    ASSERT_TRUE(kestrel::test::host_origin(origin)) << "no host window";
+    ASSERT_TRUE(kestrel::test::screen_origin(mode, "^Controls$", origin)) << "no host window";
     kestrel::test::XScreen x(kScreen, origin);
     ASSERT_TRUE(x.grab());
-    EXPECT_EQ(x.differences(ref.frame), 0) << "pixels that differ from the headless rendering";
+    // The host shows no desktop of ours around a window of its own.
+    const std::optional<RECT> shown =
+        mode == "host" ? std::optional<RECT>(ref.dialog) : std::nullopt;
+    EXPECT_EQ(x.differences(ref.frame, 2, shown), 0)
+        << "pixels that differ from the headless rendering";
 
     // Clicks check the box and a radio button.
     x.click(ref.check);
-    EXPECT_EQ(wait_for(fds[0], pending, "command"), "command 10 0 1");
+    EXPECT_EQ(program.until("command"), "command 10 0 1");
     x.click(ref.radio_b);
-    EXPECT_EQ(wait_for(fds[0], pending, "command"), "command 21 0 1");
+    EXPECT_EQ(program.until("command"), "command 21 0 1");
     // The thumb follows a drag and lands where it was let go.
     x.drag(ref.thumb, POINT{ref.thumb.x + 60, ref.thumb.y});
-    EXPECT_EQ(wait_for(fds[0], pending, "scroll 5").substr(0, 8), "scroll 5");
-    std::string landed = wait_for(fds[0], pending, "scroll 4");
+    EXPECT_EQ(program.until("scroll 5").substr(0, 8), "scroll 5");
+    std::string landed = program.until("scroll 4");
     ASSERT_FALSE(landed.empty());
     EXPECT_GT(std::stoi(landed.substr(9)), 10);
-    EXPECT_EQ(wait_for(fds[0], pending, "scroll 8").substr(0, 8), "scroll 8");
+    EXPECT_EQ(program.until("scroll 8").substr(0, 8), "scroll 8");
     x.click(ref.right_arrow);
-    EXPECT_EQ(wait_for(fds[0], pending, "scroll 1").substr(0, 8), "scroll 1");
+    EXPECT_EQ(program.until("scroll 1").substr(0, 8), "scroll 1");
     // Keys: an arrow moves through the radio group, Alt+C clicks the box,
     // Enter presses the default button and the program ends.
     x.key("Up");
-    EXPECT_EQ(wait_for(fds[0], pending, "command"), "command 20 0 1");
+    EXPECT_EQ(program.until("command"), "command 20 0 1");
     x.key("alt+c");
-    EXPECT_EQ(wait_for(fds[0], pending, "command"), "command 10 0 0");
+    EXPECT_EQ(program.until("command"), "command 10 0 0");
     x.key("Return");
-    EXPECT_EQ(wait_for(fds[0], pending, "command"), "command 1 0 0");
-    EXPECT_EQ(wait_for(fds[0], pending, "quit"), "quit 0");
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(fds[0]);
+    EXPECT_EQ(program.until("command"), "command 1 0 0");
+    EXPECT_EQ(program.until("quit"), "quit 0");
+    program.finish();
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, ControlsEndToEnd, ::testing::Values("sdl", "host"));
 
 } // namespace

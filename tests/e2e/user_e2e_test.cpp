@@ -1,9 +1,9 @@
-// End to end on a real X server: a program under the sdl display driver
+// End to end on a real X server: a program under the sdl and host drivers
 // gets a click and a key from xdotool on a child window, and what the X
 // screen shows (ImageMagick's import) is what the headless driver renders
 // for the same program.
 #include "platform/user/testing.h"
-#include "support/report_pipe.h"
+#include "support/child_program.h"
 #include "support/shell.h"
 #include "support/xscreen.h"
 
@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,39 +28,18 @@
 namespace {
 
 namespace t = kestrel::user::testing;
-using kestrel::test::host_origin;
-using kestrel::test::read_line;
 using kestrel::test::report;
 
 constexpr SIZE kScreen{400, 300};
 
 LRESULT CALLBACK scene_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (kestrel::test::scene_message(h, msg, wp, lp))
+        return 0;
     switch (msg) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        RECT r;
-        GetClientRect(h, &r);
-        bool child = GetWindowLongW(h, GWL_STYLE) & WS_CHILD;
-        HBRUSH b = CreateSolidBrush(child ? RGB(20, 40, 200) : RGB(230, 220, 40));
-        FillRect(dc, &r, b);
-        DeleteObject(b);
-        EndPaint(h, &ps);
-        return 0;
-    }
-    case WM_LBUTTONDOWN:
-        if (GetWindowLongW(h, GWL_STYLE) & WS_CHILD)
-            report("down " + std::to_string(GET_X_LPARAM(lp)) + " " +
-                   std::to_string(GET_Y_LPARAM(lp)));
-        return 0;
     case WM_CHAR:
         report("char " + std::to_string(wp));
         if (wp == 'q')
             DestroyWindow(GetAncestor(h, GA_ROOT));
-        return 0;
-    case WM_TIMER:
-        KillTimer(h, wp);
-        report("ready");
         return 0;
     case WM_DESTROY:
         if (!(GetWindowLongW(h, GWL_STYLE) & WS_CHILD))
@@ -89,7 +69,21 @@ Scene build_scene() {
     return s;
 }
 
-TEST(EndToEnd, ClickAndKeyArriveAndTheScreenMatchesHeadless) {
+// The program under test, in a child process on the display driver `mode`.
+void run_program(const std::string& mode) {
+    ::setenv("KESTREL_DISPLAY", mode.c_str(), 1);
+    ::setenv("KESTREL_SCREEN", "400x300", 1);
+    Scene s = build_scene();
+    SetTimer(s.top, 1, 300, nullptr); // "ready" once painted and shown
+    kestrel::test::message_loop(20000);
+}
+
+// Under the sdl driver (the whole desktop in one window) and the host
+// driver (each top-level window one of its own).
+class EndToEnd : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EndToEnd, ClickAndKeyArriveAndTheScreenMatchesHeadless) {
+    const std::string mode = GetParam();
     if (const char* why = kestrel::test::why_no_x())
         GTEST_SKIP() << why;
 
@@ -100,6 +94,8 @@ TEST(EndToEnd, ClickAndKeyArriveAndTheScreenMatchesHeadless) {
     t::pump();
     POINT target{7, 9};
     ClientToScreen(ref.child, &target);
+    RECT top{};
+    GetWindowRect(ref.top, &top);
     const kestrel::gdi::Surface& frame = t::screen();
     std::vector<std::uint32_t> expected(static_cast<std::size_t>(kScreen.cx) * kScreen.cy);
     for (int y = 0; y < kScreen.cy; ++y)
@@ -107,34 +103,32 @@ TEST(EndToEnd, ClickAndKeyArriveAndTheScreenMatchesHeadless) {
             expected[static_cast<std::size_t>(y) * kScreen.cx + x] = frame.pixel(x, y) & 0xffffff;
     t::shutdown();
 
-    int from = -1;
-    pid_t pid = kestrel::test::start_reporting_child(from, [](int fd) {
-        kestrel::test::run_program_on_sdl(
-            fd, "400x300", [] { return build_scene().top; }, 20000);
-    });
-    ASSERT_GE(pid, 0);
-    std::string pending, line;
-    ASSERT_TRUE(read_line(from, pending, line, 20000)) << "the program did not start";
+    kestrel::test::ChildProgram program;
+    ASSERT_TRUE(program.start([&] { run_program(mode); }));
+    std::string line;
+    ASSERT_TRUE(program.next(line, 20000)) << "the program did not start";
     ASSERT_EQ(line, "ready");
 
     POINT origin{};
-    ASSERT_TRUE(host_origin(origin)) << "no host window";
+    ASSERT_TRUE(kestrel::test::screen_origin(mode, "^End to end$", origin)) << "no host window";
     kestrel::test::XScreen screen(kScreen, origin);
     ASSERT_TRUE(screen.grab());
     screen.click(target);
-    ASSERT_TRUE(read_line(from, pending, line, 10000)) << "no click arrived";
+    ASSERT_TRUE(program.next(line)) << "no click arrived";
     EXPECT_EQ(line, "down 7 9");
     screen.key("q");
-    ASSERT_TRUE(read_line(from, pending, line, 10000)) << "no key arrived";
+    ASSERT_TRUE(program.next(line)) << "no key arrived";
     EXPECT_EQ(line, "char " + std::to_string('q'));
-    ASSERT_TRUE(read_line(from, pending, line, 10000));
+    ASSERT_TRUE(program.next(line));
     EXPECT_EQ(line, "quit 0");
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(from);
+    program.finish();
 
-    const int differ = screen.differences(expected);
+    // The host shows no desktop of ours around a window of its own.
+    const std::optional<RECT> shown = mode == "host" ? std::optional<RECT>(top) : std::nullopt;
+    const int differ = screen.differences(expected, 2, shown);
     EXPECT_EQ(differ, 0) << "pixels that differ from the headless rendering";
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, EndToEnd, ::testing::Values("sdl", "host"));
 
 } // namespace

@@ -1,10 +1,12 @@
-// The window sample on a real X server under the sdl driver, driven by
-// xdotool as a user would drive it: resting the mouse brings up its tooltip,
-// a click leaves a mark where it lands (both seen in X screenshots), files
-// dropped on it are listed at once, and the close box ends the program with
-// status 0.
+// The window sample on a real X server under the sdl and the host drivers,
+// driven by xdotool as a user would drive it: resting the mouse brings up
+// its tooltip, a click leaves a mark where it lands (both seen in X
+// screenshots), files dropped on it are listed at once, and the close box
+// ends the program with status 0. Under the host driver the window is an X
+// window of its own place and size, and the tooltip another.
 #include "platform/gdi/dib.h"
 #include "platform/user/testing.h"
+#include "support/child_program.h"
 #include "support/shell.h"
 #include "support/spawn_program.h"
 #include "support/xscreen.h"
@@ -35,7 +37,6 @@
 namespace {
 
 using kestrel::test::eventually;
-using kestrel::test::host_origin;
 using kestrel::test::shell_output;
 using kestrel::test::XScreen;
 
@@ -46,6 +47,7 @@ constexpr SIZE kScreen{640, 480};
 // The sample's window, in screen pixels, and its style (TWindow's default).
 constexpr RECT kWindow{10, 10, 610, 410};
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr const char* kTitle = "^Kestrel - TWindow$";
 constexpr POINT kClick{300, 300}; // in the client area, on the sand
 constexpr POINT kRest{150, 150};  // where the mouse rests for the tooltip
 constexpr std::uint32_t kMark = 0xff0000;
@@ -92,7 +94,7 @@ Geometry sample_geometry() {
 // The sample on the sdl driver, run from samples/, with what the tests
 // compare its screen with: the layout the headless driver gives the same
 // window, and the beach picture behind its client area.
-class WindowSampleEndToEnd : public ::testing::Test {
+class WindowSampleEndToEnd : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         if (const char* why = kestrel::test::why_no_x())
@@ -110,12 +112,23 @@ protected:
     // Starts the program and waits until its background shows at `seen`
     // (client coordinates).
     void start(POINT seen) {
+        const std::string mode = GetParam();
         pid_ = kestrel::test::spawn_program(KESTREL_WINDOW_SAMPLE, KESTREL_SAMPLES_DIR,
-                                            {"KESTREL_DISPLAY=sdl", "KESTREL_SCREEN=640x480"},
+                                            {"KESTREL_DISPLAY=" + mode, "KESTREL_SCREEN=640x480"},
                                             {"KESTREL_SNAPSHOT"});
         ASSERT_GT(pid_, 0);
         POINT origin{};
-        ASSERT_TRUE(eventually(20000, [&] { return host_origin(origin); })) << "no host window";
+        ASSERT_TRUE(eventually(20000, [&] {
+            return kestrel::test::screen_origin(mode, kTitle, origin);
+        })) << "no host window";
+        if (mode == "host") {
+            auto info = kestrel::test::x_window_info(kestrel::test::x_window_titled(kTitle));
+            ASSERT_TRUE(info);
+            EXPECT_EQ(info->rect.left, kWindow.left);
+            EXPECT_EQ(info->rect.top, kWindow.top);
+            EXPECT_EQ(info->rect.right, kWindow.right);
+            EXPECT_EQ(info->rect.bottom, kWindow.bottom);
+        }
         screen_.emplace(kScreen, origin);
         EXPECT_TRUE(eventually(20000, [&] {
             return screen_->grab() && screen_->pixel(on_screen(seen)) == background(seen);
@@ -140,7 +153,7 @@ protected:
     std::optional<XScreen> screen_;
 };
 
-TEST_F(WindowSampleEndToEnd, TheTooltipShowsAClickLeavesAMarkAndTheCloseBoxEndsTheProgram) {
+TEST_P(WindowSampleEndToEnd, TheTooltipShowsAClickLeavesAMarkAndTheCloseBoxEndsTheProgram) {
     ASSERT_NE(background(kClick), kMark);
     ASSERT_NO_FATAL_FAILURE(start(kClick));
     XScreen& screen = *screen_;
@@ -153,6 +166,17 @@ TEST_F(WindowSampleEndToEnd, TheTooltipShowsAClickLeavesAMarkAndTheCloseBoxEndsT
     EXPECT_TRUE(eventually(10000, [&] {
         return screen.grab() && screen.pixel(in_tip) == g_.tip_colour;
     })) << "no tooltip";
+    if (GetParam() == "host") {
+        // The tip is an unmanaged X window of its own over the sample's.
+        bool own = false;
+        for (const std::string& id : kestrel::test::x_stack()) {
+            auto info = kestrel::test::x_window_info(id);
+            own |= info && info->viewable && info->override_redirect &&
+                   in_tip.x >= info->rect.left && in_tip.x < info->rect.right &&
+                   in_tip.y >= info->rect.top && in_tip.y < info->rect.bottom;
+        }
+        EXPECT_TRUE(own) << "the tooltip is no X window of its own";
+    }
 
     const POINT click = on_screen(kClick);
     screen.click(click);
@@ -213,8 +237,9 @@ TEST_F(WindowSampleEndToEnd, TheMenuBarAndThePopupReachTheirCommands) {
 // Files dropped while the pointer has rested over the window since the
 // program started land where the drop says, and the list of them shows at
 // once, with no click to bring it out.
-TEST_F(WindowSampleEndToEnd, FilesDroppedUnderAPointerAtRestShowAtOnce) {
-    // The host window opens at the X screen's origin: the pointer goes where
+TEST_P(WindowSampleEndToEnd, FilesDroppedUnderAPointerAtRestShowAtOnce) {
+    // The program.s screen starts at the X screen.s origin under either
+    // driver: the pointer goes where
     // the drop will be before the program starts, and stays there.
     const POINT drop{kClick.x, kRest.y};
     shell_output("xdotool mousemove " + std::to_string(on_screen(drop).x) + " " +
@@ -241,5 +266,7 @@ TEST_F(WindowSampleEndToEnd, FilesDroppedUnderAPointerAtRestShowAtOnce) {
     close();
     fs::remove_all(folder);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, WindowSampleEndToEnd, ::testing::Values("sdl", "host"));
 
 } // namespace

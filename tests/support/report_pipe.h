@@ -30,9 +30,11 @@ inline void report(const std::string& line) {
 // with a `screen` ("WxH") desktop, reporting to `fd`: `build` makes its
 // windows and answers the main one, which gets timer 1 after 300 ms (for
 // saying "ready" once it is shown); the loop ends after `limit_ms` at the
-// latest, and "quit <code>" is the last line.
+// latest, and "quit <code>" is the last line. With `dialog`, the main
+// window is a dialog and its keys go through IsDialogMessage.
 [[noreturn]] inline void run_program_on_sdl(int fd, const char* screen,
-                                            const std::function<HWND()>& build, UINT limit_ms) {
+                                            const std::function<HWND()>& build, UINT limit_ms,
+                                            bool dialog = false) {
     report_fd() = fd;
     ::setenv("KESTREL_DISPLAY", "sdl", 1);
     ::setenv("KESTREL_SCREEN", screen, 1);
@@ -41,6 +43,8 @@ inline void report(const std::string& line) {
     SetTimer(nullptr, 0, limit_ms, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(1); });
     MSG m;
     while (GetMessageW(&m, nullptr, 0, 0) > 0) {
+        if (dialog && IsWindow(main) && IsDialogMessageW(main, &m))
+            continue;
         TranslateMessage(&m);
         DispatchMessageW(&m);
     }
@@ -77,6 +81,15 @@ inline bool wait_for_line(int fd, std::string& pending, const std::string& want,
         if (line == want)
             return true;
     return false;
+}
+
+// Reads the program's lines until one that begins with `prefix`, waiting at
+// most `ms` for each; the line, or "" when none came.
+inline std::string line_starting(int fd, std::string& pending, const std::string& prefix, int ms) {
+    for (std::string line; read_line(fd, pending, line, ms);)
+        if (line.rfind(prefix, 0) == 0)
+            return line;
+    return "";
 }
 
 // Starts a child process that runs `program` with the write end of a pipe;

@@ -9,12 +9,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -45,10 +48,82 @@ inline bool eventually(int ms, const std::function<bool()>& done) {
     }
 }
 
+// The first X window whose title matches `pattern` (xdotool's regular
+// expression), as xdotool names it; "" when there is none.
+inline std::string x_window_titled(const std::string& pattern) {
+    std::string id = shell_output("xdotool search --name '" + pattern + "' 2>/dev/null | head -1");
+    id.erase(id.find_last_not_of(" \n") + 1);
+    return id;
+}
+
+// An X window as xwininfo describes it.
+struct XWindowInfo {
+    RECT rect{}; // on the X screen
+    bool viewable = false;
+    bool override_redirect = false;
+};
+
+inline std::optional<XWindowInfo> x_window_info(const std::string& id) {
+    std::istringstream in(shell_output("xwininfo -id " + id + " 2>/dev/null"));
+    XWindowInfo w;
+    bool any = false;
+    for (std::string line; std::getline(in, line);) {
+        auto value = [&](const char* key) {
+            auto at = line.find(key);
+            return at == std::string::npos ? std::string() : line.substr(at + std::strlen(key));
+        };
+        if (auto v = value("Absolute upper-left X:"); !v.empty())
+            w.rect.left = std::stoi(v), any = true;
+        if (auto v = value("Absolute upper-left Y:"); !v.empty())
+            w.rect.top = std::stoi(v);
+        if (auto v = value("Width:"); !v.empty())
+            w.rect.right = w.rect.left + std::stoi(v);
+        if (auto v = value("Height:"); !v.empty())
+            w.rect.bottom = w.rect.top + std::stoi(v);
+        if (line.find("Map State: IsViewable") != std::string::npos)
+            w.viewable = true;
+        if (line.find("Override Redirect State: yes") != std::string::npos)
+            w.override_redirect = true;
+    }
+    if (!any)
+        return std::nullopt;
+    return w;
+}
+
+// The X screen's top-level windows, topmost first, as xwininfo ids
+// ("0x200002"), with the first word of each line's description.
+inline std::vector<std::string> x_stack() {
+    std::istringstream in(shell_output("xwininfo -root -children 2>/dev/null"));
+    std::vector<std::string> ids;
+    for (std::string line; std::getline(in, line);) {
+        auto at = line.find_first_not_of(' ');
+        if (at != std::string::npos && line.compare(at, 2, "0x") == 0)
+            ids.push_back(line.substr(at, line.find(' ', at) - at));
+    }
+    return ids;
+}
+
+// The same id as xdotool prints it (decimal) and as xwininfo does (hex).
+inline std::string x_hex_id(const std::string& decimal) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "0x%lx", std::stoul(decimal));
+    return buf;
+}
+
+// Where the program's screen starts on the X screen under a display mode:
+// the sdl driver's one host window, or, for the host driver, the X screen
+// itself once a window titled `title` is there.
+inline bool host_origin(POINT& origin);
+inline bool screen_origin(const std::string& mode, const std::string& title, POINT& origin) {
+    if (mode != "host")
+        return host_origin(origin);
+    origin = POINT{0, 0};
+    return !x_window_titled(title).empty();
+}
+
 // The host window's position on the X screen.
 inline bool host_origin(POINT& origin) {
-    std::string id = shell_output("xdotool search --name '^Kestrel$' 2>/dev/null | head -1");
-    id.erase(id.find_last_not_of(" \n") + 1);
+    std::string id = x_window_titled("^Kestrel$");
     if (id.empty())
         return false;
     std::istringstream geo(shell_output("xdotool getwindowgeometry --shell " + id));
@@ -82,11 +157,17 @@ public:
         return std::uint32_t(c[0]) << 16 | std::uint32_t(c[1]) << 8 | c[2];
     }
     // Pixels further than `tolerance` in any channel from `expected`, a
-    // row-major 0xRRGGBB picture of the same size.
-    int differences(const std::vector<std::uint32_t>& expected, int tolerance = 2) const {
+    // row-major 0xRRGGBB picture of the same size; only those in `only`
+    // when it is given.
+    int differences(const std::vector<std::uint32_t>& expected, int tolerance = 2,
+                    std::optional<RECT> only = std::nullopt) const {
+        const RECT all{0, 0, size_.cx, size_.cy};
+        RECT r = only.value_or(all);
+        r = RECT{std::max(r.left, all.left), std::max(r.top, all.top), std::min(r.right, all.right),
+                 std::min(r.bottom, all.bottom)};
         int differ = 0;
-        for (int y = 0; y < size_.cy; ++y)
-            for (int x = 0; x < size_.cx; ++x) {
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
                 std::uint32_t got = pixel(POINT{x, y});
                 std::uint32_t want = expected[static_cast<std::size_t>(y) * size_.cx + x];
                 for (int shift : {16, 8, 0})

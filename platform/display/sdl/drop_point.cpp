@@ -14,7 +14,7 @@ bool DropPoint::watch(SDL_Window* window) {
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return false;
-    window_ = window;
+    watching_ = true;
     position_atom_ = XInternAtom(info.info.x11.display, "XdndPosition", False);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     return true;
@@ -26,7 +26,7 @@ bool DropPoint::watch(SDL_Window* window) {
 
 void DropPoint::note(const SDL_SysWMmsg& msg) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    if (!window_ || msg.subsystem != SDL_SYSWM_X11)
+    if (!watching_ || msg.subsystem != SDL_SYSWM_X11)
         return;
     const XEvent& e = msg.msg.x11.event;
     if (e.type != ClientMessage || e.xclient.message_type != position_atom_ ||
@@ -35,11 +35,7 @@ void DropPoint::note(const SDL_SysWMmsg& msg) {
     // The pointer's root-window position, x in the high and y in the low
     // half of the third word.
     const long xy = e.xclient.data.l[2];
-    const int root_x = static_cast<int>((xy >> 16) & 0xFFFF);
-    const int root_y = static_cast<int>(xy & 0xFFFF);
-    int wx = 0, wy = 0;
-    SDL_GetWindowPosition(window_, &wx, &wy);
-    at_ = POINT{root_x - wx, root_y - wy};
+    at_ = POINT{static_cast<LONG>((xy >> 16) & 0xFFFF), static_cast<LONG>(xy & 0xFFFF)};
 #else
     (void)msg;
 #endif

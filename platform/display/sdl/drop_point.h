@@ -14,17 +14,17 @@ namespace kestrel::display {
 
 class DropPoint {
 public:
-    // Starts reading the window's X events; false (and nothing read) when
-    // the window is not an X11 window.
+    // Starts reading the X events of the display `window` is on; false (and
+    // nothing read) when it is not an X11 window.
     bool watch(SDL_Window* window);
     // A window-system event: an XdndPosition message gives the point.
     void note(const SDL_SysWMmsg& msg);
-    // The point of the drop in window coordinates, once; nullopt when no
-    // position message came.
+    // The point of the drop on the X screen (root-window coordinates),
+    // once; nullopt when no position message came.
     std::optional<POINT> take();
 
 private:
-    SDL_Window* window_ = nullptr;
+    bool watching_ = false;
     unsigned long position_atom_ = 0;
     std::optional<POINT> at_;
 };

@@ -28,6 +28,7 @@ typedef BOOL(CALLBACK* PROPENUMPROCW)(HWND, LPCWSTR, HANDLE);
 #define GET_WHEEL_DELTA_WPARAM(wp) ((short)HIWORD(wp))
 #define GET_KEYSTATE_WPARAM(wp) (LOWORD(wp))
 #define WHEEL_DELTA 120
+#define WHEEL_PAGESCROLL 0xFFFFFFFFu
 
 // ---------------------------------------------------------------------------
 // Messages
@@ -942,6 +943,18 @@ typedef struct tagMSG {
     POINT pt;
 } MSG, *PMSG, *LPMSG;
 
+// WM_HELP's lParam.
+#define HELPINFO_WINDOW 0x0001
+#define HELPINFO_MENUITEM 0x0002
+typedef struct tagHELPINFO {
+    UINT cbSize;
+    int iContextType;
+    int iCtrlId;
+    HANDLE hItemHandle;
+    DWORD_PTR dwContextId;
+    POINT MousePos;
+} HELPINFO, *LPHELPINFO;
+
 typedef struct tagPAINTSTRUCT {
     HDC hdc;
     BOOL fErase;
@@ -1425,3 +1438,5 @@ WINUSERAPI BOOL WINAPI EnumDisplayMonitors(HDC hdc, LPCRECT lprcClip, MONITORENU
 #include <win32/winuser_ctl.h>
 // Menus.
 #include <win32/winuser_menu.h>
+// The list box and the combo box.
+#include <win32/winuser_lists.h>

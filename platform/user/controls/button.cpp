@@ -65,12 +65,6 @@ void repaint(HWND h) {
 
 // --- Painting --------------------------------------------------------------------------
 
-RECT client_of(HWND h) {
-    RECT r;
-    GetClientRect(h, &r);
-    return r;
-}
-
 // DrawText flags for the text's place in `style`; push buttons centre by
 // default, the others keep left, and all centre vertically but a group box.
 UINT align_flags(DWORD style, UINT type) {

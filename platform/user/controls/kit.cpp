@@ -7,6 +7,8 @@ void register_controls() {
     register_static();
     register_scrollbar();
     register_edit();
+    register_listbox();
+    register_combobox();
 }
 
 void register_class(const char16_t* name, WNDPROC proc, UINT style) {
@@ -98,6 +100,19 @@ SIZE measure_label(HDC dc, const std::u16string& text, int width, UINT format) {
     DrawTextW(dc, reinterpret_cast<LPCWSTR>(probe.data()), static_cast<int>(probe.size()), &r,
               format | DT_CALCRECT);
     return SIZE{text.empty() ? 0 : r.right - r.left, r.bottom - r.top};
+}
+
+int font_height(HWND h, HFONT font) {
+    HDC dc = GetDC(h);
+    if (!dc)
+        return 13; // the system font's
+    TEXTMETRICW tm{};
+    {
+        UseFont use(dc, font);
+        GetTextMetricsW(dc, &tm);
+    }
+    ReleaseDC(h, dc);
+    return tm.tmHeight > 0 ? static_cast<int>(tm.tmHeight) : 1;
 }
 
 SIZE image_size(UINT type, HANDLE image) {

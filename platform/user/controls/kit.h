@@ -12,13 +12,15 @@
 
 namespace kestrel::user::controls {
 
-// Makes the BUTTON, STATIC, SCROLLBAR and EDIT classes (they go with every
-// reset of the window system).
+// Makes the BUTTON, STATIC, SCROLLBAR, EDIT, LISTBOX and COMBOBOX classes
+// (they go with every reset of the window system).
 void register_controls();
 void register_button();
 void register_static();
 void register_scrollbar();
 void register_edit();
+void register_listbox();
+void register_combobox();
 // Registers one system class (global, with the arrow cursor) unless it is
 // there already.
 void register_class(const char16_t* name, WNDPROC proc, UINT style);
@@ -44,6 +46,12 @@ inline DWORD style_of(HWND h) {
     return static_cast<DWORD>(GetWindowLongPtrW(h, GWL_STYLE));
 }
 
+inline RECT client_of(HWND h) {
+    RECT r;
+    GetClientRect(h, &r);
+    return r;
+}
+
 // The brush (and, set on `dc`, the colours) the parent answers for `msg`;
 // a parent that answers nothing leaves it to DefWindowProc.
 HBRUSH parent_brush(HWND self, UINT msg, HDC dc);
@@ -63,6 +71,10 @@ void update_ui_state(UINT& state, WPARAM wp);
 void draw_label(HDC dc, const std::u16string& text, RECT r, UINT format, bool disabled);
 // The height text takes in `width` with `format` (DT_CALCRECT).
 SIZE measure_label(HDC dc, const std::u16string& text, int width, UINT format);
+
+// The height of a line of text in `font` (the system font when null) on
+// the window's DC: what a list item or a combo box's field takes.
+int font_height(HWND h, HFONT font);
 
 // Bitmaps and icons (IMAGE_BITMAP, IMAGE_ICON, IMAGE_CURSOR).
 SIZE image_size(UINT type, HANDLE image);

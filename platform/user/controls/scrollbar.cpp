@@ -32,12 +32,6 @@ bool is_vertical(HWND h) {
     return style_of(h) & SBS_VERT;
 }
 
-RECT client_of(HWND h) {
-    RECT r;
-    GetClientRect(h, &r);
-    return r;
-}
-
 // A bar made with an alignment takes the standard thickness at that side
 // (or corner, for a size box) of the rectangle it was given.
 void align(HWND h, const CREATESTRUCTW& cs) {

@@ -40,12 +40,6 @@ bool is_image(UINT type) {
     return type == SS_ICON || type == SS_BITMAP;
 }
 
-RECT client_of(HWND h) {
-    RECT r;
-    GetClientRect(h, &r);
-    return r;
-}
-
 UINT text_format(DWORD style, UINT cues) {
     UINT f = DT_EXPANDTABS;
     switch (type_of(style)) {

@@ -78,7 +78,8 @@ std::string own_folder() {
     return path.substr(0, slash);
 }
 
-std::unique_ptr<DisplayDriver> load_sdl_driver(SIZE screen, std::string& why) {
+std::unique_ptr<DisplayDriver> load_sdl_driver(const char* factory_name, SIZE screen,
+                                               std::string& why) {
     std::string folder = own_folder();
     if (folder.empty()) {
         why = "cannot locate the USER library";
@@ -93,14 +94,14 @@ std::unique_ptr<DisplayDriver> load_sdl_driver(SIZE screen, std::string& why) {
         why = err ? err : "dlopen failed";
         return nullptr;
     }
-    auto factory = reinterpret_cast<SdlDriverFactory>(dlsym(lib, kSdlDriverFactory));
+    auto factory = reinterpret_cast<SdlDriverFactory>(dlsym(lib, factory_name));
     if (!factory) {
-        why = std::string("no ") + kSdlDriverFactory + " in " + path;
+        why = std::string("no ") + factory_name + " in " + path;
         return nullptr;
     }
     std::unique_ptr<DisplayDriver> out;
     if (!factory(screen.cx, screen.cy, &out) || !out) {
-        why = "SDL could not open the host window";
+        why = "SDL could not reach the host's display";
         return nullptr;
     }
     return out;
@@ -135,24 +136,25 @@ SIZE screen_size_from_env() {
 }
 
 std::unique_ptr<DisplayDriver> create_display_driver(std::string_view kind, SIZE screen) {
-    bool want_sdl = false;
-    if (kind == "sdl") {
-        want_sdl = true;
-    } else if (kind.empty() || kind == "auto") {
-        want_sdl = display_present();
-    } else if (kind != "headless") {
+    std::string_view want = "headless";
+    if (kind == "sdl" || kind == "host") {
+        want = kind;
+    } else if (!kind.empty() && kind != "auto" && kind != "headless") {
         std::fprintf(stderr,
-                     "kestrel: unknown KESTREL_DISPLAY \"%.*s\" (headless, sdl or auto); using "
-                     "auto\n",
+                     "kestrel: unknown KESTREL_DISPLAY \"%.*s\" (headless, host, sdl or auto); "
+                     "using auto\n",
                      static_cast<int>(kind.size()), kind.data());
-        want_sdl = display_present();
+        kind = "auto";
     }
-    if (want_sdl) {
+    if ((kind.empty() || kind == "auto") && display_present())
+        want = "host";
+    if (want != "headless") {
         std::string why;
-        if (auto d = load_sdl_driver(screen, why))
+        const char* factory = want == "host" ? kHostDriverFactory : kSdlDriverFactory;
+        if (auto d = load_sdl_driver(factory, screen, why))
             return d;
-        std::fprintf(stderr, "kestrel: sdl display unavailable (%s); using headless\n",
-                     why.c_str());
+        std::fprintf(stderr, "kestrel: %.*s display unavailable (%s); using headless\n",
+                     static_cast<int>(want.size()), want.data(), why.c_str());
     }
     return std::make_unique<HeadlessDriver>(screen);
 }
@@ -164,7 +166,7 @@ std::unique_ptr<DisplayDriver> create_display_driver() {
     if (d->name() == "headless" && env("KESTREL_SNAPSHOT").empty())
         std::fputs("kestrel: running headless, so nothing is shown; set KESTREL_SNAPSHOT=file.png "
                    "for a picture of the screen, or run with a display (DISPLAY or "
-                   "WAYLAND_DISPLAY) and KESTREL_DISPLAY=auto or sdl for a window\n",
+                   "WAYLAND_DISPLAY) and KESTREL_DISPLAY=auto, host or sdl for windows\n",
                    stderr);
     return d;
 }

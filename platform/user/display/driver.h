@@ -1,15 +1,18 @@
 // Display drivers: what USER needs from the machine it shows the desktop on.
 //
-// A driver presents the screen frame the compositor builds, hands over raw
-// input (keys, mouse, focus of the host window, dropped files, a request to
-// quit), beeps, bridges the clipboard and shows a cursor shape. USER turns
-// the raw input into messages; the driver knows nothing of windows.
+// A driver presents the screen frame the compositor builds, or, when it
+// gives every top-level window a host window of its own, each window's
+// surface; it hands over raw input (keys, mouse, focus, dropped files, a
+// request to quit, and what the host did to its windows), beeps, bridges
+// the clipboard and shows a cursor shape. USER turns the raw input into
+// messages; the driver knows windows only as the layers it is handed.
 //
 // Drivers are called from the GUI thread only, and never call back into
 // USER: input is collected by poll() and nothing else.
 #pragma once
 
 #include "platform/gdi/surface.h"
+#include "platform/user/display/layer.h"
 
 #include <win32/windef.h>
 
@@ -32,10 +35,15 @@ enum class RawInputKind : std::uint8_t {
     MouseDown,  // pt, button
     MouseUp,    // pt, button
     MouseWheel, // pt, wheel_delta, horizontal
-    FocusIn,    // the host window got the keyboard
-    FocusOut,   // ... and lost it
+    FocusIn,    // the host window got the keyboard (window: which one, 0 for the screen)
+    FocusOut,   // ... and the program lost it
     DropFiles,  // pt, paths
-    Quit,       // the user closed the host window
+    Quit,       // the user closed the host window, or the session ends
+    // What the host did to one window of a per-window driver (window):
+    WindowMoved,     // pt: the window's new top-left corner
+    WindowClosed,    // the user asked the window to close
+    WindowMinimized, // the host iconified it
+    WindowRestored,  // ... and brought it back
 };
 
 enum class MouseButton : std::uint8_t { None, Left, Right, Middle, X1, X2 };
@@ -64,6 +72,9 @@ struct RawInput {
 
     // Dropped files, UTF-8 paths as the host gives them.
     std::vector<std::string> paths;
+
+    // The layer whose host window the event concerns (per-window drivers).
+    LayerKey window = 0;
 };
 
 // The cursor shapes a driver can show; USER maps its cursors onto these.
@@ -86,15 +97,9 @@ enum class CursorShape : std::uint8_t {
 };
 
 // A cursor picture of the program's own (CreateCursor, CreateIconIndirect,
-// a cursor file): top-down 0xAARRGGBB pixels with straight alpha, and the
-// hot spot. Pixels the AND/XOR planes invert come as opaque black, which
-// is the nearest a host cursor can show.
-struct CursorImage {
-    int width = 0;
-    int height = 0;
-    POINT hotspot{};
-    std::vector<std::uint32_t> argb;
-};
+// a cursor file). Pixels the AND/XOR planes invert come as opaque black,
+// which is the nearest a host cursor can show.
+using CursorImage = HostPicture;
 
 class DisplayDriver {
 public:
@@ -102,13 +107,31 @@ public:
 
     virtual ~DisplayDriver() = default;
 
-    // "headless" or "sdl".
+    // "headless", "host" or "sdl".
     virtual std::string_view name() const = 0;
     virtual SIZE screen_size() const = 0;
+    // The part of the screen windows are maximised into (no panels or task
+    // bars of the host); the whole screen unless the host says otherwise.
+    virtual RECT work_area() const {
+        SIZE s = screen_size();
+        return RECT{0, 0, s.cx, s.cy};
+    }
 
     // Shows the parts of `frame` listed in `dirty` (screen coordinates). The
     // frame is the compositor's, of screen size, 32 bpp.
     virtual void present(const gdi::Surface& frame, std::span<const RECT> dirty) = 0;
+
+    // True for a driver that shows each top-level window as a host window
+    // of its own. It is handed the layers (topmost first) instead of the
+    // frame, with the changed parts of each one's surface (window
+    // coordinates, `dirty[i]` for `layers[i]`); a layer no longer listed
+    // has gone. Its input then carries screen coordinates of the host.
+    virtual bool per_window() const { return false; }
+    virtual void present_windows(std::span<const Layer> layers,
+                                 std::span<const std::vector<RECT>> dirty) {
+        (void)layers;
+        (void)dirty;
+    }
 
     // Appends the input that arrived since the last call; never blocks.
     virtual void poll(std::vector<RawInput>& out) = 0;
@@ -142,9 +165,10 @@ private:
 };
 
 // The driver picked by the environment:
-//   KESTREL_DISPLAY = headless | sdl | auto (default auto: sdl when $DISPLAY
-//                     or $WAYLAND_DISPLAY is set and the sdl plug-in loads)
-//   KESTREL_SCREEN  = WxH (default 1024x768)
+//   KESTREL_DISPLAY = headless | host | sdl | auto (default auto: host when
+//                     $DISPLAY or $WAYLAND_DISPLAY is set and the plug-in
+//                     loads)
+//   KESTREL_SCREEN  = WxH (default 1024x768; host uses the host's screen)
 // A driver that cannot start falls back to headless with a warning on
 // stderr; an unknown KESTREL_DISPLAY value is taken as auto, with a warning.
 // Headless without KESTREL_SNAPSHOT says on stderr that nothing will show
@@ -152,7 +176,7 @@ private:
 std::unique_ptr<DisplayDriver> create_display_driver();
 
 // The same with the choices given rather than read: kind is "headless",
-// "sdl" or "auto".
+// "host", "sdl" or "auto".
 std::unique_ptr<DisplayDriver> create_display_driver(std::string_view kind, SIZE screen);
 
 // Parses "WxH" (e.g. "1024x768", "X" in either case, no blanks, each side
@@ -166,11 +190,13 @@ std::optional<SIZE> parse_screen_size(std::string_view text);
 // on stderr when the value is malformed or a side is out of range).
 SIZE screen_size_from_env();
 
-// The sdl plug-in library exports this factory; create_display_driver finds
-// it with dlsym. It answers false (and leaves `out` empty) when SDL cannot
-// open the host window.
+// The sdl plug-in library exports these factories, one per driver it holds;
+// create_display_driver finds them with dlsym. They answer false (and leave
+// `out` empty) when SDL cannot reach the host's display. The host driver
+// takes its screen from the host and ignores the size.
 using SdlDriverFactory = bool (*)(int width, int height, std::unique_ptr<DisplayDriver>* out);
 inline constexpr const char* kSdlDriverLibrary = "libkestrel_display_sdl.so";
 inline constexpr const char* kSdlDriverFactory = "kestrel_display_sdl_create";
+inline constexpr const char* kHostDriverFactory = "kestrel_display_host_create";
 
 } // namespace kestrel::user

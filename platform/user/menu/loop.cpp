@@ -1,6 +1,7 @@
 // The menu loop, modal as the system's is: the bar, the system menu and
 // TrackPopupMenu, driven by the mouse and the keyboard, with the popups as
 // top-level "#32768" windows owned by the menu's owner.
+#include "platform/user/hooks.h"
 #include "platform/user/look/nonclient.h"
 #include "platform/user/menu/menu.h"
 #include "platform/user/sysparams.h"
@@ -775,6 +776,10 @@ void run(Tracker& t) {
             t.done = true;
             break;
         }
+        // Message-filter hooks see every message of the loop first; one
+        // they take is not handled here.
+        if (message_filter(msg, MSGF_MENU) || !alive(t))
+            continue;
         if (is_mouse_message(msg.message)) {
             // Non-client forms come when the capture was lost; the point
             // is in screen coordinates either way.

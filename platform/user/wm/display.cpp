@@ -1,10 +1,15 @@
 // The screen: the display driver, the compositor that stacks the top-level
-// windows' backing stores, and the snapshot a program can leave at idle.
+// windows' backing stores, what the host does to the windows of a driver
+// that shows each one on its own, and the snapshot a program can leave at
+// idle.
 #include "platform/gdi/dc.h"
+#include "platform/kernel/codepage.h"
 #include "platform/user/compositor.h"
+#include "platform/user/services/seam.h"
 #include "platform/user/sysparams.h"
 #include "platform/user/wm.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
@@ -24,13 +29,62 @@ Compositor& compositor() {
     UserState& s = user_state();
     if (!s.compositor) {
         driver();
-        s.compositor = std::make_unique<Compositor>(s.driver->screen_size());
+        s.compositor =
+            std::make_unique<Compositor>(s.driver->screen_size(), s.driver->per_window());
     }
     return *s.compositor;
 }
 
 LayerKey key_of(const Window& w) {
     return kernel::to_value(w.handle);
+}
+
+// Menus, list boxes that drop down and tooltips are popups of the host's
+// kinds, so that its window manager neither frames nor focuses them.
+HostWindowKind host_kind(const Window& w) {
+    const std::u16string& cls = w.cls ? w.cls->name : std::u16string();
+    if (equal_nocase(cls, u"tooltips_class32"))
+        return HostWindowKind::Tooltip;
+    if (equal_nocase(cls, u"#32768") || equal_nocase(cls, u"ComboLBox"))
+        return HostWindowKind::Popup;
+    if ((w.exstyle & WS_EX_TOOLWINDOW) && (w.style & WS_CAPTION) != WS_CAPTION &&
+        (w.style & WS_POPUP))
+        return HostWindowKind::Popup;
+    return HostWindowKind::Normal;
+}
+
+// The host's task bar lists what ours would: unowned windows and those
+// that ask for it, never tool windows.
+bool in_taskbar(const Window& w) {
+    if (w.exstyle & WS_EX_APPWINDOW)
+        return true;
+    return !(w.exstyle & WS_EX_TOOLWINDOW) && !w.owner;
+}
+
+// Host window icons as pictures, per layer; made again only when the icon
+// handle changes, and dropped with the window.
+struct CachedIcon {
+    HICON icon = nullptr;
+    std::shared_ptr<const HostPicture> picture;
+};
+std::unordered_map<LayerKey, CachedIcon>& icon_cache() {
+    static std::unordered_map<LayerKey, CachedIcon> cache;
+    return cache;
+}
+
+std::shared_ptr<const HostPicture> host_icon(const Window& w) {
+    auto& cache = icon_cache();
+    HICON icon = w.icon_small ? w.icon_small : w.icon_big;
+    if (!icon && w.cls)
+        icon = w.cls->icon_small ? w.cls->icon_small : w.cls->icon;
+    CachedIcon& c = cache[key_of(w)];
+    if (c.icon != icon || (icon && !c.picture)) {
+        c.icon = icon;
+        c.picture.reset();
+        if (auto pic = services::cursor_image(icon))
+            c.picture = std::make_shared<const HostPicture>(std::move(*pic));
+    }
+    return c.picture;
 }
 
 int snapshot_rounds = 0;
@@ -99,7 +153,7 @@ DisplayDriver& driver() {
     if (!s.driver) {
         s.driver = create_display_driver();
         s.driver->set_clock([] { return now(); });
-        set_screen_metrics(s.driver->screen_size());
+        set_screen_metrics(s.driver->screen_size(), s.driver->work_area());
         set_minimized_arrangement(arrangement_of(*s.driver));
     }
     return *s.driver;
@@ -109,10 +163,11 @@ void install_driver(std::unique_ptr<DisplayDriver> d) {
     UserState& s = user_state();
     s.driver = std::move(d);
     s.driver->set_clock([] { return now(); });
-    set_screen_metrics(s.driver->screen_size());
+    set_screen_metrics(s.driver->screen_size(), s.driver->work_area());
     set_minimized_arrangement(arrangement_of(*s.driver));
     s.compositor.reset();
     seen_generations().clear();
+    icon_cache().clear();
     sync_layers();
 }
 
@@ -143,6 +198,7 @@ void sync_layers() {
     Window* desk = lookup_window(s.desktop);
     if (!desk)
         return;
+    const bool host = s.driver->per_window();
     std::vector<Layer> layers;
     for (HWND c : desk->children) {
         Window* w = lookup_window(c);
@@ -156,8 +212,22 @@ void sync_layers() {
         l.rect = window_rect_screen(*w);
         l.shape = w->shape;
         l.visible = (w->style & WS_VISIBLE) != 0 || w->redraw_off;
+        if (host) {
+            l.kind = host_kind(*w);
+            l.title = kernel::utf16_to_utf8(w->text);
+            l.icon = host_icon(*w);
+            l.minimized = (w->style & WS_MINIMIZE) != 0;
+            l.active = w->handle == s.active;
+            l.in_taskbar = in_taskbar(*w);
+            l.owner = w->owner ? kernel::to_value(w->owner) : 0;
+        }
         layers.push_back(std::move(l));
     }
+    if (host)
+        std::erase_if(icon_cache(), [&](const auto& entry) {
+            return std::none_of(layers.begin(), layers.end(),
+                                [&](const Layer& l) { return l.key == entry.first; });
+        });
     compositor().set_layers(layers);
 }
 
@@ -182,6 +252,10 @@ void present_screen() {
     Window* desk = lookup_window(s.desktop);
     if (!desk)
         return;
+    // Titles, icons and activation reach host windows without a layer
+    // change of their own.
+    if (driver().per_window())
+        sync_layers();
     // Anything drawn behind our back (a DC never released) still shows.
     for (HWND c : desk->children) {
         Window* w = lookup_window(c);
@@ -200,6 +274,7 @@ void present_screen() {
 
 std::shared_ptr<const gdi::Surface> screen_surface() {
     present_screen();
+    compositor().compose();
     return compositor().frame_surface();
 }
 
@@ -224,7 +299,58 @@ const bool g_screen_provider_registered = [] {
 
 const gdi::Surface& screen_frame() {
     present_screen();
+    compositor().compose();
     return compositor().frame();
+}
+
+void host_window_input(const RawInput& in) {
+    const HWND h = to_hwnd(static_cast<kernel::HandleValue>(in.window));
+    Window* w = lookup_window(h);
+    if (!w || !is_top_level(*w))
+        return;
+    switch (in.kind) {
+    case RawInputKind::FocusIn: {
+        // A window disabled under a modal dialog hands the activation to
+        // the topmost enabled window it owns, as a click on it would.
+        HWND target = h;
+        if (w->style & WS_DISABLED) {
+            target = nullptr;
+            for (HWND c : lookup_window(user_state().desktop)->children) {
+                Window* o = lookup_window(c);
+                if (o && o->owner == h && (o->style & (WS_DISABLED | WS_VISIBLE)) == WS_VISIBLE) {
+                    target = c;
+                    break;
+                }
+            }
+        }
+        // A minimised window the host brings back is activated by its
+        // restore (WindowRestored follows), which also gives it the focus.
+        if (Window* t = lookup_window(target);
+            t && (t->style & (WS_VISIBLE | WS_MINIMIZE)) == WS_VISIBLE)
+            activate_window(target, WA_ACTIVE);
+        return;
+    }
+    case RawInputKind::WindowMoved:
+        if ((w->window.left == in.pt.x && w->window.top == in.pt.y) || (w->style & WS_MINIMIZE))
+            return;
+        SetWindowPos(h, nullptr, in.pt.x, in.pt.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+    case RawInputKind::WindowClosed:
+        if (!(w->style & WS_DISABLED))
+            post(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return;
+    case RawInputKind::WindowMinimized:
+        if (!(w->style & WS_MINIMIZE))
+            post(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        return;
+    case RawInputKind::WindowRestored:
+        if (w->style & WS_MINIMIZE)
+            post(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+        return;
+    default:
+        return;
+    }
 }
 
 bool write_screen_png(const std::string& path) {

@@ -346,6 +346,10 @@ void handle(const RawInput& in) {
         activate_window(nullptr, WA_INACTIVE);
         return;
     case RawInputKind::FocusIn: {
+        if (in.window) {
+            host_window_input(in);
+            return;
+        }
         HWND last = user_state().host_last_active;
         if (Window* w = lookup_window(last); w && (w->style & WS_VISIBLE))
             activate_window(last, WA_ACTIVE);
@@ -362,6 +366,12 @@ void handle(const RawInput& in) {
         return;
     case RawInputKind::Char:
         // Characters come from TranslateMessage.
+        return;
+    case RawInputKind::WindowMoved:
+    case RawInputKind::WindowClosed:
+    case RawInputKind::WindowMinimized:
+    case RawInputKind::WindowRestored:
+        host_window_input(in);
         return;
     }
 }

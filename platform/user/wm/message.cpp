@@ -204,7 +204,7 @@ LRESULT call_translated(LONG_PTR proc, bool proc_unicode, HWND h, UINT msg, WPAR
         return call_raw(proc, h, msg, MAKEWPARAM(c, HIWORD(wp)), lp);
     }
     default:
-        return call_raw(proc, h, msg, wp, lp);
+        return call_list_text(proc, proc_unicode, h, msg, wp, lp);
     }
 }
 

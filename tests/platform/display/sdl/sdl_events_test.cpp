@@ -44,12 +44,13 @@ TEST(SdlDriver, SmokeOnARealDisplay) {
     }
 }
 
-// A misspelt KESTREL_DISPLAY is taken as auto, which finds the display.
+// A misspelt KESTREL_DISPLAY is taken as auto, which finds the display and
+// gives each window a host window of its own.
 TEST(SdlDriver, AnUnknownKindFindsTheDisplayAsAutoWould) {
     if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
         GTEST_SKIP() << "no $DISPLAY";
     auto d = create_display_driver("sld", SIZE{320, 240});
-    EXPECT_EQ(d->name(), "sdl");
+    EXPECT_EQ(d->name(), "host");
 }
 
 // A desktop the host screen cannot hold shrinks to fit it, with a word on

@@ -1,6 +1,6 @@
 // A fresh window system per test with a parent window that records what
 // its controls tell it (WM_COMMAND, the clicks that pass through them, WM_HSCROLL / WM_VSCROLL,
-// WM_DRAWITEM, the WM_CTLCOLOR* requests) and answers colour requests as told.
+// the owner-draw messages, the list keys, the WM_CTLCOLOR* requests) and answers as told.
 #pragma once
 
 #include "platform/user/testing.h"
@@ -128,9 +128,15 @@ private:
         case WM_HSCROLL:
         case WM_VSCROLL:
         case WM_DRAWITEM:
+        case WM_MEASUREITEM:
+        case WM_COMPAREITEM:
+        case WM_DELETEITEM:
+        case WM_VKEYTOITEM:
+        case WM_CHARTOITEM:
         case WM_CTLCOLORBTN:
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORSCROLLBAR:
+        case WM_CTLCOLORLISTBOX:
             heard().push_back({msg, wp, lp});
             break;
         default:

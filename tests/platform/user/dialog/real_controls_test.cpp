@@ -1,7 +1,8 @@
-// The dialog manager with the system's own buttons, statics and edits,
-// driven by keys as a user presses them through a program's IsDialogMessage
-// loop: Tab and the default border, radio groups with the arrows, the space
-// bar, mnemonics, Enter and Esc, and what edits take of Tab and Enter.
+// The dialog manager with the system's own buttons, statics, edits, lists
+// and combo boxes, driven by keys as a user presses them through a program's
+// IsDialogMessage loop: Tab and the default border, radio groups with the
+// arrows, the space bar, mnemonics, Enter and Esc, what edits take of Tab and
+// Enter, and what an open combo box keeps from the dialog.
 #include "platform/user/dialog/dialog_fixture.h"
 
 namespace kestrel::user::test {
@@ -11,6 +12,7 @@ namespace t = kestrel::user::testing;
 
 constexpr DWORD kTab = WS_VISIBLE | WS_TABSTOP;
 constexpr WORD kCheck = 10, kRadioA = 20, kRadioB = 21, kRadioC = 22, kLabel = 30, kApply = 31;
+constexpr WORD kCombo = 40, kList = 41;
 
 class RealControls : public DialogTest {
 protected:
@@ -76,6 +78,41 @@ protected:
                            .title = u"Apply"}},
                          u"MS Sans Serif", 8);
         HWND dlg = create(b);
+        run(dlg);
+        return dlg;
+    }
+
+    // OK, a drop-down combo box with an edit field and a list box.
+    HWND make_lists() {
+        Bytes b = dialog_bytes(WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_SETFONT, 10, 10, 200, 140,
+                               u"Lists",
+                               {{.style = kTab | WS_GROUP | BS_DEFPUSHBUTTON,
+                                 .x = 140,
+                                 .y = 5,
+                                 .cx = 50,
+                                 .cy = 14,
+                                 .id = IDOK,
+                                 .title = u"OK"},
+                                {.style = kTab | WS_GROUP | CBS_DROPDOWN | WS_VSCROLL,
+                                 .x = 5,
+                                 .y = 5,
+                                 .cx = 80,
+                                 .cy = 60,
+                                 .id = kCombo,
+                                 .cls = u"COMBOBOX"},
+                                {.style = kTab | WS_GROUP | LBS_NOTIFY | WS_BORDER,
+                                 .x = 5,
+                                 .y = 30,
+                                 .cx = 80,
+                                 .cy = 40,
+                                 .id = kList,
+                                 .cls = u"LISTBOX"}},
+                               u"MS Sans Serif", 8);
+        HWND dlg = create(b);
+        for (const char16_t* s : {u"alpha", u"beta", u"gamma"}) {
+            SendDlgItemMessageW(dlg, kCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+            SendDlgItemMessageW(dlg, kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+        }
         run(dlg);
         return dlg;
     }
@@ -275,6 +312,38 @@ TEST_F(RealControls, EditsTakeTheKeysTheyAskForAndTabSelectsTheirText) {
     key(dlg, VK_RETURN);
     EXPECT_EQ(text(notes), u"notes\r\n");
     EXPECT_EQ(clicks(from), (std::vector<int>{IDOK}));
+}
+
+TEST_F(RealControls, TabReachesTheComboBoxesFieldAndAnOpenListKeepsEnterAndEsc) {
+    HWND dlg = make_lists();
+    HWND ok = GetDlgItem(dlg, IDOK), combo = GetDlgItem(dlg, kCombo);
+    HWND list = GetDlgItem(dlg, kList);
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+    SetFocus(ok);
+    key(dlg, VK_TAB);
+    EXPECT_EQ(GetFocus(), info.hwndItem); // the box's edit field
+    key(dlg, VK_TAB);
+    EXPECT_EQ(GetFocus(), list);
+    keys(dlg, {VK_SHIFT}, VK_TAB);
+    EXPECT_EQ(GetFocus(), info.hwndItem);
+    // Open, Enter chooses in the list and the dialog sees no IDOK.
+    key(dlg, VK_F4);
+    key(dlg, VK_DOWN);
+    ASSERT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+    const std::size_t from = log().size();
+    key(dlg, VK_RETURN);
+    EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(GetWindowTextLengthW(combo), 5);
+    key(dlg, VK_F4);
+    key(dlg, VK_ESCAPE);
+    EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+    for (int id : commands(from))
+        EXPECT_TRUE(id != IDOK && id != IDCANCEL) << "Enter or Esc reached the dialog";
+    // Closed, Enter is the dialog's default button.
+    key(dlg, VK_RETURN);
+    EXPECT_EQ(commands(from).back(), IDOK);
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "platform/user/compositor.h"
 #include "platform/user/display/headless.h"
 #include "platform/user/sysparams.h"
+#include "support/window_driver.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
+#include <vector>
 
 namespace kestrel::user {
 namespace {
@@ -197,6 +200,97 @@ TEST(Compositor, IgnoresUnknownKeysAndMonochromeStores) {
     c.add_layer(Layer{1, gdi::Surface::create(8, 8, 1), RECT{0, 0, 8, 8}, std::nullopt, true});
     c.compose();
     EXPECT_EQ(c.frame().pixel(2, 2), c.desktop_pixel());
+}
+
+// A driver that shows each window on its own gets each layer's own changes
+// in window coordinates, off the screen too, and no pixels for what only
+// moves, restacks or hides a window.
+TEST(Compositor, APerWindowDriverGetsEachLayersOwnDamage) {
+    Compositor c(SIZE{64, 48}, true);
+    test::WindowDriver d(SIZE{64, 48});
+    auto whole = [](int w, int h) { return std::vector<RECT>{RECT{0, 0, w, h}}; };
+    auto same = [](const std::vector<RECT>& a, const std::vector<RECT>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i].left != b[i].left || a[i].top != b[i].top || a[i].right != b[i].right ||
+                a[i].bottom != b[i].bottom)
+                return false;
+        return true;
+    };
+    c.add_layer(Layer{1, solid(20, 10, 0xFF112233), RECT{5, 5, 25, 15}, std::nullopt, true});
+    // Partly beyond the screen's right and bottom edges.
+    c.add_layer(Layer{2, solid(30, 20, 0xFF445566), RECT{50, 40, 80, 60}, std::nullopt, true});
+    c.present(d);
+    ASSERT_EQ(d.presents, 1);
+    EXPECT_EQ(d.frames, 0);
+    ASSERT_EQ(d.layers.size(), 2u);
+    EXPECT_EQ(d.layers[0].key, 2u); // topmost first
+    EXPECT_TRUE(same(d.dirty[1], whole(20, 10)));
+    EXPECT_TRUE(same(d.dirty[2], whole(30, 20)));
+
+    c.present(d);
+    EXPECT_EQ(d.presents, 1) << "nothing changed";
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<RECT> one, two;
+        bool presented = true;
+    } steps[] = {
+        {"painted off the screen",
+         [&] {
+             c.damage_layer(2, RECT{25, 15, 30, 20});
+         },
+         {},
+         {RECT{25, 15, 30, 20}}},
+        {"moved",
+         [&] {
+             c.move_layer(1, RECT{0, 0, 20, 10});
+         },
+         {},
+         {}},
+        {"restacked",
+         [&] {
+             c.restack(std::vector<LayerKey>{1, 2});
+         },
+         {},
+         {}},
+        {"hidden", [&] { c.set_visible(2, false); }, {}, {}},
+        {"painted while hidden", [&] { c.damage_layer(2); }, {}, {}, false},
+        {"shown again", [&] { c.set_visible(2, true); }, {}, whole(30, 20)},
+        {"given a shape",
+         [&] {
+             c.set_shape(1, gdi::Region(RECT{0, 0, 4, 4}));
+         },
+         whole(20, 10),
+         {}},
+        {"given a new store",
+         [&] {
+             c.set_surface(1, solid(10, 10, 0xFF000000), RECT{0, 0, 10, 10});
+         },
+         whole(10, 10),
+         {}},
+    };
+    for (const Step& s : steps) {
+        const int before = d.presents;
+        s.change();
+        c.present(d);
+        EXPECT_EQ(d.presents, before + (s.presented ? 1 : 0)) << s.what;
+        EXPECT_TRUE(same(d.dirty[1], s.one)) << s.what;
+        EXPECT_TRUE(same(d.dirty[2], s.two)) << s.what;
+    }
+    EXPECT_EQ(d.layers[0].key, 1u);
+    EXPECT_EQ(d.layers[0].rect.right, 10);
+    EXPECT_TRUE(d.layer(2)->visible);
+
+    c.remove_layer(2);
+    c.present(d);
+    EXPECT_EQ(d.layer(2), nullptr);
+    EXPECT_EQ(d.frames, 0);
+    // The frame is still there for whoever reads it.
+    c.compose();
+    EXPECT_EQ(c.frame().pixel(2, 2), 0xFF000000u);
 }
 
 } // namespace

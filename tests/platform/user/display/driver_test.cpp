@@ -112,10 +112,16 @@ TEST(DriverChoice, HeadlessWhenAskedOrWhenNothingElseWorks) {
         EXPECT_EQ(d->name(), "headless");
         EXPECT_EQ(d->screen_size().cy, 200);
     }
-    // sdl without a display: SDL cannot open a window, so headless it is.
-    auto d = create_display_driver("sdl", SIZE{320, 200});
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->name(), "headless");
+    // sdl or host without a display: SDL cannot open a window, so headless
+    // it is.
+    for (const char* kind : {"sdl", "host"}) {
+        testing::internal::CaptureStderr();
+        auto d = create_display_driver(kind, SIZE{320, 200});
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->name(), "headless") << kind;
+        EXPECT_NE(said.find(std::string(kind) + " display unavailable"), std::string::npos) << said;
+    }
 }
 
 // A misspelt KESTREL_DISPLAY is read as auto (with no display here, that is

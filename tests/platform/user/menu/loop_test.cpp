@@ -623,5 +623,47 @@ TEST_F(MenuTest, AcceleratorsOfMenuItems) {
     DestroyAcceleratorTable(table);
 }
 
+// The loop shows each message to the message-filter hooks as MSGF_MENU
+// first; a key a hook takes does nothing in the menu.
+std::vector<std::pair<int, UINT>> g_filtered;
+bool g_take_down = false;
+LRESULT CALLBACK menu_filter(int code, WPARAM wp, LPARAM lp) {
+    const MSG* m = reinterpret_cast<const MSG*>(lp);
+    if (code >= 0 && m->message == WM_KEYDOWN) {
+        g_filtered.emplace_back(code, static_cast<UINT>(m->wParam));
+        if (g_take_down && m->wParam == VK_DOWN)
+            return TRUE;
+    }
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+TEST_F(MenuTest, MessageFilterHooksSeeTheLoopsMessages) {
+    MenuWindow w = make_menu_window();
+    HMENU ctx = CreatePopupMenu();
+    AppendMenuW(ctx, MF_STRING, 7, u"&Seven");
+    AppendMenuW(ctx, MF_STRING, 8, u"&Eight");
+    HHOOK hook = SetWindowsHookExW(WH_MSGFILTER, menu_filter, nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(hook);
+
+    g_filtered.clear();
+    g_take_down = false;
+    press(VK_DOWN);
+    press(VK_DOWN);
+    press(VK_RETURN);
+    EXPECT_EQ(TrackPopupMenu(ctx, TPM_RETURNCMD, 100, 100, 0, w.hwnd, nullptr), 8);
+    EXPECT_EQ(g_filtered, (std::vector<std::pair<int, UINT>>{
+                              {MSGF_MENU, VK_DOWN}, {MSGF_MENU, VK_DOWN}, {MSGF_MENU, VK_RETURN}}));
+
+    // The hook takes the second Down: Enter chooses the first item.
+    g_filtered.clear();
+    g_take_down = true;
+    press(VK_DOWN);
+    press(VK_RETURN);
+    EXPECT_EQ(TrackPopupMenu(ctx, TPM_RETURNCMD, 100, 100, 0, w.hwnd, nullptr), 0);
+    g_take_down = false;
+    EXPECT_TRUE(UnhookWindowsHookEx(hook));
+    DestroyMenu(ctx);
+}
+
 } // namespace
 } // namespace kestrel::user::test

@@ -1,0 +1,31 @@
+// What the host driver asks of X11 directly, for the windows SDL made: the
+// stacking order without a change of focus, the keyboard focus where no
+// window manager gives it, the pointer's place, and window shapes. Kept apart from the drivers:
+// the X headers define names (None, Bool, Status) that Win32 code uses for
+// other things. Every call does nothing on a window that is not an X window.
+#pragma once
+
+#include <SDL.h>
+
+#include <win32/windef.h>
+
+#include <span>
+
+namespace kestrel::display::x11 {
+
+// Whether a window manager runs on the display of `window`
+// (_NET_SUPPORTING_WM_CHECK names a live window).
+bool has_window_manager(SDL_Window* window);
+// Puts the window on top of its siblings; the focus stays where it is.
+void raise(SDL_Window* window);
+// The pointer's place on the screen of `window`; false when it is not an
+// X window.
+bool pointer(SDL_Window* window, POINT& at);
+// Gives the window the keyboard focus itself (a window manager would).
+void focus(SDL_Window* window);
+// The window's shape: the union of `rects` (window coordinates), or its
+// whole rectangle when `rects` is empty. False when the server has no
+// shape extension.
+bool set_shape(SDL_Window* window, std::span<const RECT> rects);
+
+} // namespace kestrel::display::x11

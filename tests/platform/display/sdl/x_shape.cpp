@@ -1,0 +1,25 @@
+#include "x_shape.h"
+
+#include <SDL_syswm.h>
+#include <X11/extensions/shape.h>
+
+namespace kestrel::user {
+
+std::vector<RECT> x_shape(SDL_Window* w) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    std::vector<RECT> out;
+    if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11)
+        return out;
+    XSync(info.info.x11.display, False);
+    int count = 0, ordering = 0;
+    XRectangle* r = XShapeGetRectangles(info.info.x11.display, info.info.x11.window, ShapeBounding,
+                                        &count, &ordering);
+    for (int i = 0; i < count; ++i)
+        out.push_back(RECT{r[i].x, r[i].y, r[i].x + r[i].width, r[i].y + r[i].height});
+    if (r)
+        XFree(r);
+    return out;
+}
+
+} // namespace kestrel::user

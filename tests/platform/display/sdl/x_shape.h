@@ -1,0 +1,18 @@
+// An X window's shape as the X server holds it, for the host driver's
+// tests. Kept apart: the X headers' macros (None, FocusIn) take names that
+// the tests and gtest use.
+#pragma once
+
+#include <SDL.h>
+
+#include <win32/windef.h>
+
+#include <vector>
+
+namespace kestrel::user {
+
+// The rectangles of the window's bounding shape (its whole rectangle when
+// it has none); empty when it is no X window.
+std::vector<RECT> x_shape(SDL_Window* window);
+
+} // namespace kestrel::user

@@ -50,6 +50,13 @@
 // TWindow, the root of the window classes.
 #include "source/classes/window.h"
 #include "source/winapi/create.h"
+// Menus: the classes, the pull-down building calls and the natives.
+#include "source/classes/acctable.h"
+#include "source/classes/menu.h"
+#include "source/classes/menuitem.h"
+#include "source/function/pulldown.h"
+#include "source/winapi/menu_draw.h"
+#include "source/winapi/menus.h"
 // Blocks from typed C++ callables, setget blocks.
 #include "source/function/blocks.h"
 // The framework's errors, cValToChar and colour strings.

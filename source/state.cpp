@@ -8,11 +8,15 @@
 #include "source/classes/dde.h"
 #include "source/classes/dialog.h"
 #include "source/classes/font.h"
+#include "source/classes/menu.h"
+#include "source/classes/menuitem.h"
 #include "source/classes/timer.h"
 #include "source/classes/window.h"
+#include "source/function/pulldown.h"
 #include "source/winapi/bitmap_state.h"
 #include "source/winapi/create.h"
 #include "source/winapi/dispatch.h"
+#include "source/winapi/menu_draw.h"
 #include "source/winapi/registry.h"
 #include "source/winapi/resources.h"
 
@@ -22,6 +26,10 @@ void reset_framework() {
     registry_state().reset();
     event_state().reset();
     window_state().reset();
+    pulldown_state().reset();
+    menu_state().reset();
+    menu_item_state().reset();
+    menu_draw_state().reset();
     dialog_state().reset();
     reset_controls();
     create_state().reset();

@@ -16,6 +16,7 @@
 #include "source/winapi/handles.h"
 #include "source/winapi/kit.h"
 #include "source/winapi/memory.h"
+#include "source/winapi/menu_draw.h"
 #include "source/winapi/palette.h"
 #include "source/winapi/registry.h"
 #include "source/winapi/tooltip.h"
@@ -271,19 +272,6 @@ std::ptrdiff_t mnemonic_position(const rt::Array& items, char ch) {
         }
     }
     return -1;
-}
-
-int prompt_width(HWND h, std::string prompt) {
-    std::erase(prompt, '&');
-    if (prompt.empty())
-        return 0;
-    HDC dc = GetDC(h);
-    if (!dc)
-        return 0;
-    SIZE size{};
-    GetTextExtentPoint32A(dc, prompt.data(), static_cast<int>(prompt.size()), &size);
-    ReleaseDC(h, dc);
-    return size.cx;
 }
 
 // ---------------------------------------------------------------------------
@@ -783,13 +771,13 @@ rt::Value TWindow::MeasureItem(Args a) {
         item = menu_item(member(k_oMenu), mis->itemID);
     }
     if (item.is_object()) {
+        // Measured in the menu font the item is shown in, shortcut included,
+        // so no prompt is clipped.
         const std::string prompt = prompt_of(item);
-        double width = 0.9 * prompt_width(hwnd(), prompt);
         const Value owner = rt::send(item, "oMenu");
-        if (!(owner.is_object() && owner.object_ptr() == member(k_oMenu).object_ptr()))
-            width += 30;
-        call_if_registered("MENUMEASUREITEM",
-                           {a[1], int_value(std::int64_t(width)), Value(prompt.empty())});
+        const bool on_bar = owner.is_object() && owner.object_ptr() == member(k_oMenu).object_ptr();
+        call_if_registered("MENUMEASUREITEM", {a[1], int_value(menu_item_width(prompt, !on_bar)),
+                                               Value(prompt.empty())});
     } else if (mis->CtlType == ODT_MENU) {
         call_if_registered(
             "MENUMEASUREITEM",

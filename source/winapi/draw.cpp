@@ -299,13 +299,9 @@ bool round_box(HDC dc, int left, int top, int right, int bottom, int ellipse_wid
     return ok;
 }
 
-void btn_disable(HWND wnd, HDC dc) {
-    RECT r;
-    if (!dc || !GetClientRect(wnd, &r))
-        return;
-    InflateRect(&r, -1, -1);
+void emboss(HDC dc, const RECT& r) {
     const int w = r.right - r.left, h = r.bottom - r.top;
-    if (w <= 0 || h <= 0)
+    if (!dc || w <= 0 || h <= 0)
         return;
     Owned<HBITMAP> mask(mono_bitmap(w, h));
     MemDC m(dc, mask.get());
@@ -329,6 +325,14 @@ void btn_disable(HWND wnd, HDC dc) {
     SelectObject(dc, old_brush);
     SetBkColor(dc, bk);
     SetTextColor(dc, fg);
+}
+
+void btn_disable(HWND wnd, HDC dc) {
+    RECT r;
+    if (!dc || !GetClientRect(wnd, &r))
+        return;
+    InflateRect(&r, -1, -1);
+    emboss(dc, r);
 }
 
 namespace {

@@ -66,6 +66,10 @@ void wnd_box_raised(HDC dc, int top, int left, int bottom, int right);
 void wnd_box_2007(HDC dc, int top, int left, int bottom, int right, COLORREF color);
 bool round_box(HDC dc, int left, int top, int right, int bottom, int ellipse_width,
                int ellipse_height, COLORREF color, int pen_width);
+// The disabled look over a rectangle: everything but the button face and
+// highlight colours is drawn again in highlight, one pixel down and right,
+// then in shadow where it was.
+void emboss(HDC dc, const RECT& r);
 void btn_disable(HWND wnd, HDC dc);
 void parent_image(HWND wnd, HDC dc);
 

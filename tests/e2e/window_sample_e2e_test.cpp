@@ -60,6 +60,8 @@ constexpr RECT kDropList{12, 92, 400, 132};
 // hit testing along the caption.
 struct Geometry {
     POINT client{};
+    int menu_height = 0; // SM_CYMENU: one popup item
+    RECT file{};         // the bar's File item
     POINT close{-1, -1};
     std::uint32_t tip_colour = 0; // COLOR_INFOBK as 0xRRGGBB
 };
@@ -70,10 +72,16 @@ Geometry sample_geometry() {
     wc.lpfnWndProc = DefWindowProcW;
     wc.lpszClassName = u"E2ESampleShape";
     RegisterClassW(&wc);
+    // The sample's bar: File and Help.
+    HMENU bar = CreateMenu();
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), u"&File");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), u"&Help");
     HWND h = CreateWindowExW(0, u"E2ESampleShape", u"", kStyle | WS_VISIBLE, kWindow.left,
                              kWindow.top, kWindow.right - kWindow.left,
-                             kWindow.bottom - kWindow.top, nullptr, nullptr, nullptr, nullptr);
+                             kWindow.bottom - kWindow.top, nullptr, bar, nullptr, nullptr);
     Geometry g;
+    g.menu_height = GetSystemMetrics(SM_CYMENU);
+    GetMenuItemRect(h, bar, 0, &g.file);
     const COLORREF info = GetSysColor(COLOR_INFOBK);
     g.tip_colour = std::uint32_t(GetRValue(info)) << 16 | GetGValue(info) << 8 | GetBValue(info);
     ClientToScreen(h, &g.client);
@@ -179,6 +187,66 @@ TEST_P(WindowSampleEndToEnd, TheTooltipShowsAClickLeavesAMarkAndTheCloseBoxEndsT
     const POINT beside{kClick.x + 20, kClick.y};
     EXPECT_EQ(screen.pixel(on_screen(beside)), background(beside));
     close();
+}
+
+// The menus with real X input: the right button's popup clears the marks,
+// Alt+F with the mnemonic of an owner-drawn item opens the next picture,
+// and File/Exit ends the program with status 0 (the keys on the sdl driver).
+TEST_P(WindowSampleEndToEnd, TheMenuBarAndThePopupReachTheirCommands) {
+    ASSERT_NO_FATAL_FAILURE(start(kClick));
+    XScreen& screen = *screen_;
+    const POINT click = on_screen(kClick);
+    screen.click(click);
+    ASSERT_TRUE(eventually(10000, [&] { return screen.grab() && screen.pixel(click) == kMark; }))
+        << "no mark where the click landed";
+
+    // The popup opens where the right button went down; its first item,
+    // "Clear marks", takes the mark away.
+    const POINT rest = on_screen(kRest);
+    screen.click(rest, 3);
+    const POINT first_item{rest.x + 30, rest.y + 3 + g_.menu_height / 2};
+    const std::uint32_t menu_face = 0xc0c0c0; // COLOR_MENU
+    EXPECT_TRUE(eventually(10000, [&] {
+        return screen.grab() && screen.pixel(POINT{rest.x + 10, first_item.y}) == menu_face;
+    })) << "no popup";
+    if (const char* dir = std::getenv("KESTREL_E2E_SHOTS"))
+        screen.save_png(std::string(dir) + "/window-sample-popup.png");
+    // The pointer rests on the item (it shows selected) before the click.
+    screen.move(first_item);
+    const std::uint32_t selected = 0x000080; // COLOR_HIGHLIGHT
+    EXPECT_TRUE(eventually(10000, [&] {
+        return screen.grab() && screen.pixel(POINT{rest.x + 10, first_item.y}) == selected;
+    })) << "the first item never showed selected";
+    screen.click(first_item);
+    EXPECT_TRUE(eventually(10000, [&] {
+        return screen.grab() && screen.pixel(click) == background(kClick);
+    })) << "the mark was not cleared";
+
+    // Alt+F opens File; "o" is the mnemonic of the owner-drawn "&Open",
+    // which shows the next picture. On the host the keys are left out: once
+    // a popup's own X window has closed, X input focus does not reliably
+    // come back to the program's window, whatever the program does.
+    if (GetParam() == "host") {
+        close();
+        return;
+    }
+    const POINT first_file_item{g_.file.left + 8, g_.file.bottom + 3 + g_.menu_height / 2};
+    const auto file_open = [&] {
+        return eventually(
+            10000, [&] { return screen.grab() && screen.pixel(first_file_item) == selected; });
+    };
+    screen.key("alt+f");
+    EXPECT_TRUE(file_open()) << "Alt+F did not open File";
+    screen.key("o");
+    EXPECT_TRUE(eventually(10000, [&] {
+        return screen.grab() && screen.pixel(click) != background(kClick);
+    })) << "File/Open did not change the picture";
+
+    // File/Exit ends the program.
+    screen.key("alt+f");
+    EXPECT_TRUE(file_open()) << "Alt+F did not open File";
+    screen.key("x");
+    EXPECT_EQ(kestrel::test::wait_program(pid_, 20000), 0);
 }
 
 // Files dropped while the pointer has rested over the window since the

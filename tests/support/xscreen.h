@@ -200,7 +200,10 @@ public:
         return n;
     }
     void move(POINT p) const { shell_output("xdotool mousemove " + at(p)); }
-    void click(POINT p) const { shell_output("xdotool mousemove " + at(p) + " click 1"); }
+    // A click of `button` (1 left, 3 right) at `p`.
+    void click(POINT p, int button = 1) const {
+        shell_output("xdotool mousemove " + at(p) + " click " + std::to_string(button));
+    }
     // Button down at `from`, moved to `to`, up there.
     void drag(POINT from, POINT to) const {
         shell_output("xdotool mousemove " + at(from) + " mousedown 1 mousemove " + at(to) +

@@ -2,6 +2,8 @@
 // drawn or measured, and what the painters are handed.
 #include "tests/framework/window/events_support.h"
 
+#include "source/winapi/menu_draw.h"
+
 #include <win32/windows.h>
 #include <win32/winuser.h>
 
@@ -162,7 +164,10 @@ TEST_F(EventsMenu, SubmenuItemsAreMeasuredWiderThanBarItems) {
     const std::int64_t on_bar = calls[0][1].as_int();
     EXPECT_GT(on_bar, 0);
     EXPECT_FALSE(calls[0][2].logical());
-    EXPECT_EQ(calls[1][1].as_int(), on_bar + 30);
+    // The popup item leaves room for the check column and its margins.
+    EXPECT_EQ(on_bar, menu_item_width("&Open", false));
+    EXPECT_EQ(calls[1][1].as_int(), menu_item_width("&Open", true));
+    EXPECT_GT(calls[1][1].as_int(), on_bar + 30);
     // An empty prompt is a separator of no width.
     EXPECT_EQ(calls[2][1].as_int(), 0);
     EXPECT_TRUE(calls[2][2].logical());

@@ -4,6 +4,7 @@
 #include "menu_fixture.h"
 
 #include "platform/gdi/png.h"
+#include "support/picture.h"
 
 #include <win32/wingdi.h>
 #include <win32/winuser.h>
@@ -19,11 +20,6 @@ namespace kestrel::user::test {
 namespace {
 
 namespace t = kestrel::user::testing;
-
-std::filesystem::path expected_picture(const char* name) {
-    const char* data = std::getenv("KESTREL_TEST_DATA");
-    return std::filesystem::path(data ? data : "tests/data") / "menu" / name;
-}
 
 // The screen under a rectangle, as its own surface.
 std::shared_ptr<gdi::Surface> grab(const RECT& r) {
@@ -72,26 +68,9 @@ TEST_F(MenuPaint, PopupMatchesItsPicture) {
         << "the selected last item";
     EXPECT_EQ(px(5, 4), face);
 
-    const std::filesystem::path want = expected_picture("popup.png");
-    if (std::getenv("KESTREL_WRITE_EXPECTED")) {
-        std::filesystem::create_directories(want.parent_path());
-        ASSERT_TRUE(gdi::write_png(*shot, want.string()));
-        GTEST_SKIP() << "wrote " << want;
-    }
-    std::ifstream in(want, std::ios::binary);
-    ASSERT_TRUE(in) << want;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    auto expected = gdi::decode_png(bytes);
-    ASSERT_TRUE(expected);
-    ASSERT_EQ(expected->width(), shot->width());
-    ASSERT_EQ(expected->height(), shot->height());
     // The menu font is drawn without antialiasing, so every pixel is exact.
-    int differ = 0;
-    for (int y = 0; y < shot->height(); ++y)
-        for (int x = 0; x < shot->width(); ++x)
-            differ += (shot->pixel(x, y) & 0xFFFFFF) != (expected->pixel(x, y) & 0xFFFFFF);
-    EXPECT_EQ(differ, 0);
+    EXPECT_TRUE(
+        kestrel::test::matches_picture(*shot, kestrel::test::test_data("menu", "popup.png")));
 }
 
 TEST_F(MenuPaint, ColumnsPicturesAndRightToLeftItems) {

@@ -6,7 +6,7 @@
 
 #include "source/function/pulldown.h"
 #include "source/winapi/menu_draw.h"
-#include "support/picture.h"
+#include "support/expected_picture.h"
 
 #include <win32/wingdi.h>
 
@@ -26,7 +26,7 @@ void expect_picture(const testing::Canvas& canvas, const char* name) {
             shot->set_pixel(
                 x, y, 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
         }
-    EXPECT_TRUE(test::matches_picture(*shot, test::test_data("menu", name)));
+    EXPECT_TRUE(test::matches_picture(*shot, std::string("menu/") + name));
 }
 
 class MenuDraw : public MenuTest {

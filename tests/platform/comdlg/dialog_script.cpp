@@ -2,6 +2,7 @@
 #include "platform/comdlg/dialog_script.h"
 
 #include "platform/gdi/png.h"
+#include "support/expected_picture.h"
 
 #include <win32/winuser_dlg.h>
 #include <win32/winuser_lists.h>
@@ -125,40 +126,11 @@ std::u16string DialogScript::prompt_text(HWND dialog) {
 }
 
 std::shared_ptr<gdi::Surface> DialogScript::capture(HWND h) {
-    RECT r;
-    GetWindowRect(h, &r);
-    auto out = gdi::Surface::create(r.right - r.left, r.bottom - r.top, 32);
-    const gdi::Surface& s = t::screen();
-    for (int y = 0; y < out->height(); ++y)
-        for (int x = 0; x < out->width(); ++x)
-            out->set_pixel(x, y, s.pixel(r.left + x, r.top + y) | 0xff000000u);
-    return out;
+    return kestrel::test::capture_window(h);
 }
 
 void DialogScript::expect_picture(const gdi::Surface& got, const std::string& name) {
-    namespace fs = std::filesystem;
-    const char* data = std::getenv("KESTREL_TEST_DATA");
-    const fs::path want_file = fs::path(data ? data : "tests/data") / "comdlg" / name;
-    if (std::getenv("KESTREL_UPDATE_PICTURES")) {
-        fs::create_directories(want_file.parent_path());
-        ASSERT_TRUE(gdi::write_png(got, want_file.string()));
-        GTEST_SKIP() << "wrote " << want_file;
-    }
-    std::ifstream in(want_file, std::ios::binary);
-    ASSERT_TRUE(in) << want_file;
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    auto want = gdi::decode_png(bytes);
-    ASSERT_TRUE(want);
-    ASSERT_EQ(want->width(), got.width());
-    ASSERT_EQ(want->height(), got.height());
-    int differ = 0;
-    for (int y = 0; y < got.height(); ++y)
-        for (int x = 0; x < got.width(); ++x)
-            differ += (want->pixel(x, y) & 0xffffff) != (got.pixel(x, y) & 0xffffff);
-    if (differ)
-        gdi::write_png(got, (fs::temp_directory_path() / name).string());
-    EXPECT_EQ(differ, 0) << differ
-                         << " pixels differ; the picture drawn is in the temporary folder";
+    EXPECT_TRUE(kestrel::test::matches_picture(got, "comdlg/" + name));
 }
 
 } // namespace kestrel::comdlg::test

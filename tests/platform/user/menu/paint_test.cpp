@@ -4,7 +4,7 @@
 #include "menu_fixture.h"
 
 #include "platform/gdi/png.h"
-#include "support/picture.h"
+#include "support/expected_picture.h"
 
 #include <win32/wingdi.h>
 #include <win32/winuser.h>
@@ -69,8 +69,7 @@ TEST_F(MenuPaint, PopupMatchesItsPicture) {
     EXPECT_EQ(px(5, 4), face);
 
     // The menu font is drawn without antialiasing, so every pixel is exact.
-    EXPECT_TRUE(
-        kestrel::test::matches_picture(*shot, kestrel::test::test_data("menu", "popup.png")));
+    EXPECT_TRUE(kestrel::test::matches_picture(*shot, "menu/popup.png"));
 }
 
 TEST_F(MenuPaint, ColumnsPicturesAndRightToLeftItems) {

@@ -47,7 +47,9 @@
 #include "source/classes/reg32.h"
 #include "source/winapi/profile.h"
 #include "source/winapi/regapi.h"
-// TWindow, the root of the window classes.
+// TWindow, the root of the window classes; dialogs and their controls.
+#include "source/classes/control.h"
+#include "source/classes/dialog.h"
 #include "source/classes/window.h"
 #include "source/winapi/create.h"
 // Menus: the classes, the pull-down building calls and the natives.

@@ -1,7 +1,7 @@
 // The clipboard on a real X server: text a program under the sdl display
 // driver copies reads back with xclip, and text xclip puts on the X
 // clipboard is what the program pastes.
-#include "support/report_pipe.h"
+#include "support/child_program.h"
 #include "support/shell.h"
 #include "support/xscreen.h"
 
@@ -14,12 +14,8 @@
 #include <cstring>
 #include <string>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace {
 
-using kestrel::test::read_line;
 using kestrel::test::report;
 
 constexpr const char* kCopied = "copied by kestrel \xE9";
@@ -87,13 +83,11 @@ TEST(EndToEnd, ClipboardTextCrossesToTheDesktopAndBack) {
     if (!kestrel::test::tool_installed("xclip"))
         GTEST_SKIP() << "xclip missing";
 
-    int from = -1;
-    pid_t pid = kestrel::test::start_reporting_child(from, [](int fd) {
-        kestrel::test::run_program_on_sdl(fd, "300x200", build_program, 20000);
-    });
-    ASSERT_GE(pid, 0);
-    std::string pending, line;
-    ASSERT_TRUE(read_line(from, pending, line, 20000)) << "the program did not start";
+    kestrel::test::ChildProgram program;
+    ASSERT_TRUE(
+        program.start([] { kestrel::test::run_scene("sdl", "300x200", build_program, 20000); }));
+    std::string line;
+    ASSERT_TRUE(program.next(line, 20000)) << "the program did not start";
     ASSERT_EQ(line, "copied");
 
     // The desktop reads it in UTF-8 while the program keeps answering.
@@ -105,13 +99,11 @@ TEST(EndToEnd, ClipboardTextCrossesToTheDesktopAndBack) {
     // paste only, so the program must ask for it once.
     std::system("printf 'from the desktop \\303\\251' | timeout 15 xclip -selection clipboard -i "
                 "-loops 1 >/dev/null 2>&1 &");
-    ASSERT_TRUE(read_line(from, pending, line, 15000)) << "no paste arrived";
+    ASSERT_TRUE(program.next(line, 15000)) << "no paste arrived";
     EXPECT_EQ(line, "pasted from the desktop \xE9");
-    ASSERT_TRUE(read_line(from, pending, line, 10000));
+    ASSERT_TRUE(program.next(line, 10000));
     EXPECT_EQ(line, "quit 0");
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(from);
+    program.finish();
 }
 
 } // namespace

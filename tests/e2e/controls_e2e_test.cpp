@@ -126,14 +126,7 @@ void run_program(const std::string& mode) {
     ::setenv("KESTREL_SCREEN", "400x300", 1);
     HWND dlg = build_dialog();
     SetTimer(dlg, kReadyTimer, 300, nullptr); // once painted and shown
-    SetTimer(nullptr, 0, 30000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(1); });
-    MSG m;
-    while (GetMessageW(&m, nullptr, 0, 0) > 0)
-        if (!IsWindow(dlg) || !IsDialogMessageW(dlg, &m)) {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
-    report("quit " + std::to_string(m.wParam));
+    kestrel::test::message_loop(30000, dlg);
 }
 
 // Where things are on the screen, and what it shows, for the dialog drawn

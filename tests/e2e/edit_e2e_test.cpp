@@ -3,7 +3,7 @@
 // the program reports each new text, and the X screen shows the control as
 // the headless driver draws the same text.
 #include "platform/user/testing.h"
-#include "support/report_pipe.h"
+#include "support/child_program.h"
 #include "support/shell.h"
 #include "support/xscreen.h"
 
@@ -12,10 +12,6 @@
 #include <win32/winuser.h>
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -85,10 +81,6 @@ HWND build_scene() {
     return h;
 }
 
-bool wait_for(int fd, std::string& pending, const std::string& want, int ms = 10000) {
-    return kestrel::test::wait_for_line(fd, pending, want, ms);
-}
-
 POINT middle_of(HWND h) {
     RECT r;
     GetWindowRect(h, &r);
@@ -116,29 +108,27 @@ TEST(EditEndToEnd, TypingSelectingCopyingAndPastingShowOnTheScreen) {
             want.push_back(t::screen().pixel(x, y) & 0xFFFFFF);
     t::shutdown();
 
-    int from = -1;
-    pid_t pid = kestrel::test::start_reporting_child(
-        from, [](int fd) { kestrel::test::run_program_on_sdl(fd, "400x300", build_scene, 30000); });
-    ASSERT_GE(pid, 0);
-    std::string pending;
-    ASSERT_TRUE(wait_for(from, pending, "ready", 20000)) << "the program did not start";
+    kestrel::test::ChildProgram program;
+    ASSERT_TRUE(
+        program.start([] { kestrel::test::run_scene("sdl", "400x300", build_scene, 30000); }));
+    ASSERT_TRUE(program.wait_for("ready", 20000)) << "the program did not start";
     POINT origin{};
     ASSERT_TRUE(eventually(10000, [&] { return host_origin(origin); })) << "no host window";
     XScreen x(kScreen, origin);
 
     x.click(memo_mid);
-    ASSERT_TRUE(wait_for(from, pending, "focus 1"));
+    ASSERT_TRUE(program.wait_for("focus 1"));
     x.key("h e l l o space w o r l d");
-    ASSERT_TRUE(wait_for(from, pending, "text 1 hello world"));
+    ASSERT_TRUE(program.wait_for("text 1 hello world"));
     // Shift+Left five times takes "world"; Ctrl+C copies it, End and
     // Ctrl+V put it after itself.
     x.key("shift+Left shift+Left shift+Left shift+Left shift+Left ctrl+c End ctrl+v");
-    EXPECT_TRUE(wait_for(from, pending, "text 1 " + utf8(kFinal)));
+    EXPECT_TRUE(program.wait_for("text 1 " + utf8(kFinal)));
     // What was copied pastes into the other field too.
     x.click(field_mid);
-    ASSERT_TRUE(wait_for(from, pending, "focus 2"));
+    ASSERT_TRUE(program.wait_for("focus 2"));
     x.key("ctrl+v");
-    EXPECT_TRUE(wait_for(from, pending, "text 2 world"));
+    EXPECT_TRUE(program.wait_for("text 2 world"));
 
     int differ = -1;
     EXPECT_TRUE(eventually(5000,
@@ -151,10 +141,7 @@ TEST(EditEndToEnd, TypingSelectingCopyingAndPastingShowOnTheScreen) {
         << differ << " pixels of the memo differ from the headless picture";
     if (const char* keep = std::getenv("KESTREL_E2E_SCREENSHOT"))
         x.save_png(keep);
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(from);
+    // The program would wait for more input; it is stopped as `program` goes.
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // drags a selection over several items of an extended-selection list.
 #include "platform/user/dialog/template_bytes.h"
 #include "platform/user/testing.h"
-#include "support/report_pipe.h"
+#include "support/child_program.h"
 #include "support/shell.h"
 #include "support/xscreen.h"
 
@@ -11,9 +11,6 @@
 #include <win32/winuser.h>
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -133,10 +130,6 @@ Places places() {
     return p;
 }
 
-std::string wait_for(int fd, std::string& pending, const std::string& prefix) {
-    return kestrel::test::line_starting(fd, pending, prefix, 10000);
-}
-
 TEST(ListsEndToEnd, AComboPicksAListTypesAheadAndADragSelectsSeveral) {
     if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
         GTEST_SKIP() << "no $DISPLAY";
@@ -144,13 +137,10 @@ TEST(ListsEndToEnd, AComboPicksAListTypesAheadAndADragSelectsSeveral) {
         GTEST_SKIP() << "xdotool or ImageMagick missing";
     const Places at = places();
 
-    int from = -1;
-    const pid_t pid = kestrel::test::start_reporting_child(from, [](int fd) {
-        kestrel::test::run_program_on_sdl(fd, "400x300", build_dialog, 30000, true);
-    });
-    ASSERT_GE(pid, 0);
-    std::string pending;
-    ASSERT_EQ(wait_for(from, pending, "ready"), "ready") << "the program did not start";
+    kestrel::test::ChildProgram program;
+    ASSERT_TRUE(program.start(
+        [] { kestrel::test::run_scene("sdl", "400x300", build_dialog, 30000, true); }));
+    ASSERT_EQ(program.until("ready"), "ready") << "the program did not start";
     POINT origin{};
     ASSERT_TRUE(kestrel::test::host_origin(origin)) << "no host window";
     kestrel::test::XScreen x(kScreen, origin);
@@ -158,27 +148,27 @@ TEST(ListsEndToEnd, AComboPicksAListTypesAheadAndADragSelectsSeveral) {
     // The combo box opens under a click; a click on "Blue" chooses it.
     auto combo = [](int code) { return "combo " + std::to_string(code) + " "; };
     x.click(at.combo);
-    EXPECT_EQ(wait_for(from, pending, combo(CBN_DROPDOWN)), combo(CBN_DROPDOWN) + "0");
+    EXPECT_EQ(program.until(combo(CBN_DROPDOWN)), combo(CBN_DROPDOWN) + "0");
     bool shown = false;
     for (int tries = 0; tries < 50 && !shown; ++tries)
         shown = x.grab() && x.pixel(at.combo_item2) == 0xffffffu;
     EXPECT_TRUE(shown) << "the open list is not on the screen";
     x.click(at.combo_item2);
-    EXPECT_EQ(wait_for(from, pending, combo(CBN_SELENDOK)), combo(CBN_SELENDOK) + "2");
-    EXPECT_EQ(wait_for(from, pending, combo(CBN_CLOSEUP)), combo(CBN_CLOSEUP) + "2");
-    EXPECT_EQ(wait_for(from, pending, combo(CBN_SELCHANGE)), combo(CBN_SELCHANGE) + "2");
+    EXPECT_EQ(program.until(combo(CBN_SELENDOK)), combo(CBN_SELENDOK) + "2");
+    EXPECT_EQ(program.until(combo(CBN_CLOSEUP)), combo(CBN_CLOSEUP) + "2");
+    EXPECT_EQ(program.until(combo(CBN_SELCHANGE)), combo(CBN_SELCHANGE) + "2");
 
     // Typed quickly, "cr" goes past Cherry to Cranberry.
     x.click(at.sorted_first);
-    EXPECT_EQ(wait_for(from, pending, "sorted"), "sorted 0");
+    EXPECT_EQ(program.until("sorted"), "sorted 0");
     x.key("c r");
-    EXPECT_EQ(wait_for(from, pending, "sorted"), "sorted 2");
-    EXPECT_EQ(wait_for(from, pending, "sorted"), "sorted 3");
+    EXPECT_EQ(program.until("sorted"), "sorted 2");
+    EXPECT_EQ(program.until("sorted"), "sorted 3");
 
     // A drag from the first item to the fourth selects the four.
     x.drag(at.extended[0], at.extended[3]);
     std::string last;
-    for (std::string line; !(line = wait_for(from, pending, "extended")).empty();) {
+    for (std::string line; !(line = program.until("extended")).empty();) {
         last = line;
         if (line == "extended 4")
             break;
@@ -186,10 +176,8 @@ TEST(ListsEndToEnd, AComboPicksAListTypesAheadAndADragSelectsSeveral) {
     EXPECT_EQ(last, "extended 4");
 
     x.key("Return");
-    EXPECT_EQ(wait_for(from, pending, "quit"), "quit 0");
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(from);
+    EXPECT_EQ(program.until("quit"), "quit 0");
+    program.finish();
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // popup looks on X as it is drawn headless, and clicks, Alt with the arrows
 // and Enter, and Alt with a mnemonic reach the program as its commands.
 #include "platform/user/testing.h"
-#include "support/report_pipe.h"
+#include "support/child_program.h"
 #include "support/shell.h"
 #include "support/xscreen.h"
 
@@ -10,9 +10,6 @@
 #include <win32/winuser.h>
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -25,7 +22,6 @@ using kestrel::test::eventually;
 using kestrel::test::host_origin;
 using kestrel::test::report;
 using kestrel::test::tool_installed;
-using kestrel::test::wait_for_line;
 using kestrel::test::XScreen;
 
 constexpr SIZE kScreen{400, 300};
@@ -136,19 +132,17 @@ TEST(MenuEndToEnd, MouseAndKeyboardReachTheCommandsAndThePopupLooksAsDrawn) {
     t::shutdown();
     ASSERT_FALSE(g_popup_pixels.empty()) << "no popup in the headless run";
 
-    int from = -1;
-    pid_t pid = kestrel::test::start_reporting_child(
-        from, [](int fd) { kestrel::test::run_program_on_sdl(fd, "400x300", build_scene, 30000); });
-    ASSERT_GE(pid, 0);
-    std::string pending;
-    ASSERT_TRUE(wait_for_line(from, pending, "ready", 20000)) << "the program did not start";
+    kestrel::test::ChildProgram program;
+    ASSERT_TRUE(
+        program.start([] { kestrel::test::run_scene("sdl", "400x300", build_scene, 30000); }));
+    ASSERT_TRUE(program.wait_for("ready", 20000)) << "the program did not start";
     POINT origin{};
     ASSERT_TRUE(eventually(10000, [&] { return host_origin(origin); })) << "no host window";
     XScreen x(kScreen, origin);
 
     // A click on the bar opens File, drawn on X as it is headless.
     x.click(file);
-    ASSERT_TRUE(wait_for_line(from, pending, "idle", 10000)) << "no popup opened";
+    ASSERT_TRUE(program.wait_for("idle")) << "no popup opened";
     int differ = -1;
     EXPECT_TRUE(eventually(5000,
                            [&] {
@@ -161,24 +155,22 @@ TEST(MenuEndToEnd, MouseAndKeyboardReachTheCommandsAndThePopupLooksAsDrawn) {
     if (const char* keep = std::getenv("KESTREL_E2E_SCREENSHOT"))
         x.save_png(keep);
     x.click(g_open);
-    EXPECT_TRUE(wait_for_line(from, pending, "command 102", 10000)) << "no command from the click";
+    EXPECT_TRUE(program.wait_for("command 102")) << "no command from the click";
 
     // Alt enters the bar; Right, Down opens Edit on its grayed Undo, Down
     // moves to Copy and Enter picks it.
     x.key("alt");
-    ASSERT_TRUE(wait_for_line(from, pending, "idle", 10000)) << "Alt entered no menu";
+    ASSERT_TRUE(program.wait_for("idle")) << "Alt entered no menu";
     x.key("Right Down Down Return");
-    EXPECT_TRUE(wait_for_line(from, pending, "command 202", 10000)) << "no command from the keys";
+    EXPECT_TRUE(program.wait_for("command 202")) << "no command from the keys";
 
     // Alt+F and the mnemonic of Exit, which ends the program.
     x.key("alt+f");
-    ASSERT_TRUE(wait_for_line(from, pending, "idle", 10000)) << "Alt+F opened no menu";
+    ASSERT_TRUE(program.wait_for("idle")) << "Alt+F opened no menu";
     x.key("x");
-    EXPECT_TRUE(wait_for_line(from, pending, "command 103", 10000));
-    EXPECT_TRUE(wait_for_line(from, pending, "quit 0", 10000));
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(from);
+    EXPECT_TRUE(program.wait_for("command 103"));
+    EXPECT_TRUE(program.wait_for("quit 0"));
+    program.finish();
 }
 
 } // namespace

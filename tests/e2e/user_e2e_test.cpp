@@ -69,15 +69,6 @@ Scene build_scene() {
     return s;
 }
 
-// The program under test, in a child process on the display driver `mode`.
-void run_program(const std::string& mode) {
-    ::setenv("KESTREL_DISPLAY", mode.c_str(), 1);
-    ::setenv("KESTREL_SCREEN", "400x300", 1);
-    Scene s = build_scene();
-    SetTimer(s.top, 1, 300, nullptr); // "ready" once painted and shown
-    kestrel::test::message_loop(20000);
-}
-
 // Under the sdl driver (the whole desktop in one window) and the host
 // driver (each top-level window one of its own).
 class EndToEnd : public ::testing::TestWithParam<std::string> {};
@@ -104,7 +95,10 @@ TEST_P(EndToEnd, ClickAndKeyArriveAndTheScreenMatchesHeadless) {
     t::shutdown();
 
     kestrel::test::ChildProgram program;
-    ASSERT_TRUE(program.start([&] { run_program(mode); }));
+    ASSERT_TRUE(program.start([&] {
+        kestrel::test::run_scene(
+            mode.c_str(), "400x300", [] { return build_scene().top; }, 20000);
+    }));
     std::string line;
     ASSERT_TRUE(program.next(line, 20000)) << "the program did not start";
     ASSERT_EQ(line, "ready");

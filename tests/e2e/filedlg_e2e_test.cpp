@@ -1,7 +1,7 @@
 // The open dialog on a real X server under the sdl driver: xdotool types a
 // file's name in another case and presses Enter, and the program gets the
 // full name as the file system spells it.
-#include "support/report_pipe.h"
+#include "support/child_program.h"
 #include "support/shell.h"
 #include "support/xscreen.h"
 
@@ -25,7 +25,6 @@ namespace fs = std::filesystem;
 using kestrel::test::eventually;
 using kestrel::test::host_origin;
 using kestrel::test::report;
-using kestrel::test::tool_installed;
 
 constexpr SIZE kScreen{640, 480};
 
@@ -37,8 +36,9 @@ std::string windows_form(const fs::path& p) {
     return std::string(buf, n);
 }
 
-[[noreturn]] void run_program(int fd) {
-    kestrel::test::report_fd() = fd;
+// The program under test, in the child: the open dialog on its own, its
+// answer reported.
+void run_program() {
     ::setenv("KESTREL_DISPLAY", "sdl", 1);
     ::setenv("KESTREL_SCREEN", "640x480", 1);
     const std::string dir = windows_form(g_folder);
@@ -64,29 +64,19 @@ std::string windows_form(const fs::path& p) {
         report(std::string("file ") + file);
     else
         report("cancel " + std::to_string(CommDlgExtendedError()));
-    ::close(fd);
-    ::_exit(0);
-}
-
-std::string wait_for(int fd, std::string& pending, const std::string& prefix) {
-    return kestrel::test::line_starting(fd, pending, prefix, 10000);
 }
 
 TEST(FileDialogEndToEnd, ANameTypedInTheOpenDialogAnswersItsFullName) {
-    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no $DISPLAY";
-    if (!tool_installed("xdotool") || !tool_installed("import"))
-        GTEST_SKIP() << "xdotool or ImageMagick missing";
+    if (const char* why = kestrel::test::why_no_x())
+        GTEST_SKIP() << why;
     g_folder = fs::temp_directory_path() / ("kestrel-filedlg-e2e-" + std::to_string(getpid()));
     fs::remove_all(g_folder);
     fs::create_directories(g_folder);
     std::ofstream(g_folder / "Budget.txt") << "x";
 
-    int from = -1;
-    const pid_t pid = kestrel::test::start_reporting_child(from, run_program);
-    ASSERT_GE(pid, 0);
-    std::string pending;
-    ASSERT_EQ(wait_for(from, pending, "ready"), "ready") << "the dialog did not come up";
+    kestrel::test::ChildProgram program;
+    ASSERT_TRUE(program.start(run_program));
+    ASSERT_EQ(program.until("ready"), "ready") << "the dialog did not come up";
     POINT origin{};
     ASSERT_TRUE(eventually(10000, [&] { return host_origin(origin); })) << "no host window";
     kestrel::test::XScreen x(kScreen, origin);
@@ -95,10 +85,8 @@ TEST(FileDialogEndToEnd, ANameTypedInTheOpenDialogAnswersItsFullName) {
     // name field's text selected, so the typing replaces it.
     x.click({120, 8});
     x.key("b u d g e t period T X T Return");
-    EXPECT_EQ(wait_for(from, pending, "file"), "file " + windows_form(g_folder / "Budget.txt"));
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(from);
+    EXPECT_EQ(program.until("file"), "file " + windows_form(g_folder / "Budget.txt"));
+    program.finish();
     fs::remove_all(g_folder);
 }
 

@@ -1,7 +1,7 @@
 // A message box on a real X server under the sdl driver: xdotool answers
 // one with a mnemonic key and the next with a click on its button, and the
 // program gets the ids of the buttons pressed.
-#include "support/report_pipe.h"
+#include "support/child_program.h"
 #include "support/shell.h"
 #include "support/xscreen.h"
 
@@ -68,42 +68,31 @@ HWND build_main() {
                            280, nullptr, nullptr, nullptr, nullptr);
 }
 
-bool wait_for(int fd, std::string& pending, const std::string& prefix, std::string& line) {
-    while (kestrel::test::read_line(fd, pending, line, 20000))
-        if (line.rfind(prefix, 0) == 0)
-            return true;
-    return false;
-}
-
 TEST(MessageBoxEndToEnd, AMnemonicAndAClickAnswerTheBox) {
     if (const char* why = kestrel::test::why_no_x())
         GTEST_SKIP() << why;
-    int from = -1;
-    pid_t pid = kestrel::test::start_reporting_child(
-        from, [](int fd) { kestrel::test::run_program_on_sdl(fd, "480x320", build_main, 30000); });
-    ASSERT_GE(pid, 0);
-    std::string pending, line;
-    ASSERT_TRUE(wait_for(from, pending, "box ", line)) << "no box came up";
+    kestrel::test::ChildProgram program;
+    ASSERT_TRUE(
+        program.start([] { kestrel::test::run_scene("sdl", "480x320", build_main, 30000); }));
+    std::string line;
+    ASSERT_TRUE(program.until("box ", line, 20000)) << "no box came up";
     POINT origin{};
     ASSERT_TRUE(eventually(10000, [&] { return host_origin(origin); })) << "no host window";
     XScreen x(kScreen, origin);
 
     x.key("n");
-    ASSERT_TRUE(wait_for(from, pending, "answer ", line));
+    ASSERT_TRUE(program.until("answer ", line, 20000));
     EXPECT_EQ(line, "answer " + std::to_string(IDNO));
 
-    ASSERT_TRUE(wait_for(from, pending, "box ", line));
+    ASSERT_TRUE(program.until("box ", line, 20000));
     POINT yes{};
     std::istringstream(line.substr(4)) >> yes.x >> yes.y;
     x.click(yes);
-    ASSERT_TRUE(wait_for(from, pending, "answer ", line));
+    ASSERT_TRUE(program.until("answer ", line, 20000));
     EXPECT_EQ(line, "answer " + std::to_string(IDYES));
-    EXPECT_TRUE(wait_for(from, pending, "quit ", line));
+    EXPECT_TRUE(program.until("quit ", line, 20000));
     EXPECT_EQ(line, "quit 0");
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(from);
+    program.finish();
 }
 
 } // namespace

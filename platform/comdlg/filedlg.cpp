@@ -4,7 +4,7 @@
 // the kernel's path functions, so they are found without regard to case and
 // answered as the file system spells them.
 #include "platform/comdlg/errors.h"
-#include "platform/comdlg/hooked_dialog.h"
+#include "platform/comdlg/hooked.h"
 #include "platform/comdlg/prompt.h"
 #include "platform/comdlg/template.h"
 
@@ -207,15 +207,27 @@ public:
     // cannot be shown.
     bool run(FileAnswer& answer);
 
+    // What the dialogs' frame asks of its state.
+    LPOFNHOOKPROC hook() const { return flag(OFN_ENABLEHOOK) ? ofn_.lpfnHook : nullptr; }
+    LPARAM record() const { return hook_param_; }
+    HWND owner() const { return ofn_.hwndOwner; }
+
 private:
     // What the dialog procedure reaches.
-    friend INT_PTR CALLBACK hooked_proc<FileDialog>(HWND, UINT, WPARAM, LPARAM);
+    static INT_PTR CALLBACK proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+        return hooked_proc<FileDialog>(
+            dlg, msg, wp, lp, Mode::modal,
+            [](HWND d, FileDialog& self) {
+                self.dlg_ = d;
+                self.init();
+                return INT_PTR(TRUE);
+            },
+            [](HWND, FileDialog& self, UINT m, WPARAM w, LPARAM l) {
+                return self.handle(m, w, l);
+            });
+    }
     INT_PTR handle(UINT msg, WPARAM wp, LPARAM lp);
     void init();
-    void set_window(HWND dlg) { dlg_ = dlg; }
-    LPOFNHOOKPROC hook() const { return flag(OFN_ENABLEHOOK) ? ofn_.lpfnHook : nullptr; }
-    LPARAM hook_param() const { return hook_param_; }
-    HWND owner() const { return ofn_.hwndOwner; }
     bool flag(DWORD f) const { return (ofn_.Flags & f) != 0; }
     bool multi() const { return flag(OFN_ALLOWMULTISELECT); }
 
@@ -304,7 +316,7 @@ bool FileDialog::run(FileAnswer& answer) {
         tmpl = standard.get();
     }
     set_extended_error(0);
-    INT_PTR r = DialogBoxIndirectParamW(nullptr, tmpl, ofn_.hwndOwner, hooked_proc<FileDialog>,
+    INT_PTR r = DialogBoxIndirectParamW(nullptr, tmpl, ofn_.hwndOwner, proc,
                                         reinterpret_cast<LPARAM>(this));
     if (r == -1) {
         set_extended_error(CDERR_DIALOGFAILURE);

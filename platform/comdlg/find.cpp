@@ -22,8 +22,6 @@ using user::dialog::ItemClass;
 using user::dialog::TemplateItem;
 using user::dialog::TemplateWriter;
 
-constexpr const char16_t* kStateProp = u"kestrel.comdlg.find";
-
 // The A and W records have one layout but for their text pointers.
 static_assert(sizeof(FINDREPLACEA) == sizeof(FINDREPLACEW));
 
@@ -32,7 +30,6 @@ struct Finder {
     FINDREPLACEA* a = nullptr;
     bool replace = false;
     UINT find_msg = 0;
-    UINT help_msg = 0;
     bool* attached = nullptr; // set once the dialog has taken the record
 
     DWORD& flags() { return a ? a->Flags : w->Flags; }
@@ -172,9 +169,6 @@ void command(HWND dlg, Finder& f, WORD id, WORD code) {
         if (f.replace)
             report(dlg, f, FR_REPLACEALL);
         return;
-    case pshHelp:
-        SendMessageW(f.owner(), f.help_msg, reinterpret_cast<WPARAM>(dlg), f.record());
-        return;
     case IDCANCEL:
         if (report(dlg, f, FR_DIALOGTERM))
             DestroyWindow(dlg);
@@ -186,7 +180,7 @@ void command(HWND dlg, Finder& f, WORD id, WORD code) {
 
 INT_PTR CALLBACK find_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     return hooked_proc<Finder>(
-        dlg, msg, wp, lp, kStateProp, true,
+        dlg, msg, wp, lp, Mode::modeless,
         [](HWND d, Finder& f) {
             init(d, f);
             return INT_PTR(TRUE);
@@ -282,7 +276,6 @@ HWND open_finder(Record* fr, bool replace) {
         f->w = fr;
     f->replace = replace;
     f->find_msg = find_msg;
-    f->help_msg = help_msg;
 
     bool attached = false;
     f->attached = &attached;

@@ -3,7 +3,7 @@
 // sample drawn in the font chosen, and the script; the answer in the
 // caller's LOGFONT, iPointSize and rgbColors.
 #include "platform/comdlg/errors.h"
-#include "platform/comdlg/hooked_dialog.h"
+#include "platform/comdlg/hooked.h"
 #include "platform/comdlg/prompt.h"
 #include "platform/comdlg/template.h"
 
@@ -105,14 +105,26 @@ public:
 
     bool run();
 
+    // What the dialogs' frame asks of its state.
+    LPCFHOOKPROC hook() const { return flag(CF_ENABLEHOOK) ? cf_.lpfnHook : nullptr; }
+    LPARAM record() const { return hook_param_; }
+    HWND owner() const { return cf_.hwndOwner; }
+
 private:
-    friend INT_PTR CALLBACK hooked_proc<FontDialog>(HWND, UINT, WPARAM, LPARAM);
+    static INT_PTR CALLBACK proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+        return hooked_proc<FontDialog>(
+            dlg, msg, wp, lp, Mode::modal,
+            [](HWND d, FontDialog& self) {
+                self.dlg_ = d;
+                self.init();
+                return INT_PTR(TRUE);
+            },
+            [](HWND, FontDialog& self, UINT m, WPARAM w, LPARAM l) {
+                return self.handle(m, w, l);
+            });
+    }
     void init();
     INT_PTR handle(UINT msg, WPARAM wp, LPARAM lp);
-    void set_window(HWND dlg) { dlg_ = dlg; }
-    LPCFHOOKPROC hook() const { return flag(CF_ENABLEHOOK) ? cf_.lpfnHook : nullptr; }
-    LPARAM hook_param() const { return hook_param_; }
-    HWND owner() const { return cf_.hwndOwner; }
     bool flag(DWORD f) const { return (cf_.Flags & f) != 0; }
 
     bool wanted(const Family& f) const;
@@ -188,7 +200,7 @@ bool FontDialog::run() {
     t.add(u"STATIC", u"Sc&ript:", stc7, SS_LEFT, 98, 124, 40, 9);
     t.add(u"COMBOBOX", u"", cmb5, CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_TABSTOP, 98, 134, 160, 30);
     set_extended_error(0);
-    INT_PTR r = DialogBoxIndirectParamW(nullptr, t.get(), cf_.hwndOwner, hooked_proc<FontDialog>,
+    INT_PTR r = DialogBoxIndirectParamW(nullptr, t.get(), cf_.hwndOwner, proc,
                                         reinterpret_cast<LPARAM>(this));
     ReleaseDC(nullptr, screen);
     if (r == -1) {

@@ -545,8 +545,7 @@ INT_PTR CALLBACK chooser_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 TemplateWriter chooser_template() {
-    TemplateWriter t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK, 0, kSmallW,
-                     kHeight, u"Color");
+    TemplateWriter t(user::dialog::kSystemDialogStyle, 0, kSmallW, kHeight, u"Color");
     constexpr DWORD kTab = WS_VISIBLE | WS_TABSTOP;
     auto part = [&](DWORD kind, short x, short y, short cx, short cy, WORD id, bool tab) {
         t.add({.style = static_cast<DWORD>((tab ? kTab | WS_GROUP : WS_VISIBLE) | kind),

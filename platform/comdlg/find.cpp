@@ -209,8 +209,7 @@ void add_matches(TemplateWriter& t, short x, short y, short whole_cx, short case
 }
 
 TemplateWriter find_template() {
-    TemplateWriter t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK, 0, 236, 62,
-                     u"Find");
+    TemplateWriter t(user::dialog::kSystemDialogStyle, 0, 236, 62, u"Find");
     t.control(ItemClass::Static, WS_VISIBLE | SS_LEFT, 4, 8, 42, 8, stc1, u"Fi&nd what:");
     t.control(ItemClass::Edit, kField, 47, 7, 128, 12, edt1);
     add_matches(t, 4, 26, 100, 64);
@@ -227,8 +226,7 @@ TemplateWriter find_template() {
 }
 
 TemplateWriter replace_template() {
-    TemplateWriter t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK, 0, 230, 94,
-                     u"Replace");
+    TemplateWriter t(user::dialog::kSystemDialogStyle, 0, 230, 94, u"Replace");
     t.control(ItemClass::Static, WS_VISIBLE | SS_LEFT, 4, 9, 48, 8, stc1, u"Fi&nd what:");
     t.control(ItemClass::Edit, kField, 54, 7, 114, 12, edt1);
     t.control(ItemClass::Static, WS_VISIBLE | WS_GROUP | SS_LEFT, 4, 26, 48, 8, stc2,

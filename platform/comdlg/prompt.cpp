@@ -3,7 +3,7 @@
 // clicks.
 #include "platform/comdlg/prompt.h"
 
-#include "platform/comdlg/template.h"
+#include "platform/user/dialog/template_writer.h"
 
 #include <algorithm>
 
@@ -37,17 +37,21 @@ int prompt(HWND owner, std::u16string_view text, std::u16string_view caption, UI
     const short text_cy = static_cast<short>(lines * 9);
     const short cy = static_cast<short>(text_cy + 36);
     constexpr short kWidth = 220;
-    DialogTemplate t(caption, kWidth, cy, DS_CENTER);
-    t.add(u"STATIC", text, kText, SS_LEFT | SS_NOPREFIX, 10, 8, kWidth - 20, text_cy);
+    user::dialog::TemplateWriter t(user::dialog::kSystemDialogStyle | DS_CENTER, 0, kWidth, cy,
+                                   std::u16string(caption));
+    t.control(user::dialog::ItemClass::Static, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 10, 8,
+              kWidth - 20, text_cy, kText, std::u16string(text));
     const short by = static_cast<short>(text_cy + 16);
     if ((type & 0xF) == MB_YESNO) {
-        t.add(u"BUTTON", u"&Yes", IDYES, BS_DEFPUSHBUTTON | WS_TABSTOP, kWidth / 2 - 54, by, 50,
-              14);
-        t.add(u"BUTTON", u"&No", IDNO, BS_PUSHBUTTON | WS_TABSTOP, kWidth / 2 + 4, by, 50, 14);
+        t.control(user::dialog::ItemClass::Button, WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP,
+                  kWidth / 2 - 54, by, 50, 14, IDYES, u"&Yes");
+        t.control(user::dialog::ItemClass::Button, WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP,
+                  kWidth / 2 + 4, by, 50, 14, IDNO, u"&No");
     } else {
-        t.add(u"BUTTON", u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, kWidth / 2 - 25, by, 50, 14);
+        t.control(user::dialog::ItemClass::Button, WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP,
+                  kWidth / 2 - 25, by, 50, 14, IDOK, u"OK");
     }
-    const INT_PTR r = DialogBoxIndirectParamW(nullptr, t.get(), owner, prompt_proc, 0);
+    const INT_PTR r = t.run_modal(owner, prompt_proc, 0);
     return r > 0 ? static_cast<int>(r) : IDOK;
 }
 

@@ -2,7 +2,7 @@
 // with mixed-case names: choosing, filters, folders, the flags' prompts and
 // checks, the answer's layout and the failures CommDlgExtendedError reports.
 #include "platform/comdlg/dialog_script.h"
-#include "platform/comdlg/template.h"
+#include "platform/user/dialog/template_writer.h"
 
 #include <win32/commdlg.h>
 #include <win32/dlgs.h>
@@ -433,13 +433,15 @@ TEST_F(FileDialogs, TheReadOnlyBoxAndTheCustomFilterAreAnswered) {
 
 TEST_F(FileDialogs, ATemplateOfTheCallersReplacesTheDialogsOwn) {
     // Only a name field and the two buttons, in a block of global memory.
-    DialogTemplate t(u"Just a name", 160, 40);
-    t.add(u"EDIT", u"", edt1, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 6, 6, 100, 12);
-    t.add(u"BUTTON", u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 110, 6, 40, 14);
-    t.add(u"BUTTON", u"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 110, 22, 40, 14);
-    const auto* bytes = reinterpret_cast<const BYTE*>(t.get());
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, t.size());
-    std::copy_n(bytes, t.size(), static_cast<BYTE*>(GlobalLock(mem)));
+    user::dialog::TemplateWriter t(user::dialog::kSystemDialogStyle, 0, 160, 40, u"Just a name");
+    t.control(user::dialog::ItemClass::Edit, WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
+              6, 6, 100, 12, edt1);
+    t.control(user::dialog::ItemClass::Button, WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 110, 6,
+              40, 14, IDOK, u"OK");
+    t.control(user::dialog::ItemClass::Button, WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 110, 22, 40,
+              14, IDCANCEL, u"Cancel");
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, t.bytes().size());
+    std::copy(t.bytes().begin(), t.bytes().end(), static_cast<BYTE*>(GlobalLock(mem)));
     GlobalUnlock(mem);
     ofn_.hInstance = reinterpret_cast<HINSTANCE>(mem);
     ofn_.Flags |= OFN_ENABLETEMPLATEHANDLE | OFN_FILEMUSTEXIST;

@@ -5,7 +5,6 @@
 // answered as the file system spells them.
 #include "platform/comdlg/errors.h"
 #include "platform/comdlg/hooked.h"
-#include "platform/comdlg/prompt.h"
 #include "platform/user/dialog/template_writer.h"
 
 #include <win32/commdlg.h>
@@ -247,7 +246,9 @@ private:
     void on_files_selected();
     void on_filter_changed();
     std::optional<String> check(const String& typed);
-    int ask(const String& text, UINT type) { return prompt(dlg_, text, title_, type); }
+    int ask(const String& text, UINT type) {
+        return MessageBoxW(dlg_, text.c_str(), title_.c_str(), type);
+    }
     void finish(const String& result, bool several);
 
     const OPENFILENAMEW& ofn_;

@@ -4,7 +4,6 @@
 // caller's LOGFONT, iPointSize and rgbColors.
 #include "platform/comdlg/errors.h"
 #include "platform/comdlg/hooked.h"
-#include "platform/comdlg/prompt.h"
 #include "platform/user/dialog/template_writer.h"
 
 #include <win32/commdlg.h>
@@ -424,8 +423,9 @@ INT_PTR FontDialog::handle(UINT msg, WPARAM wp, LPARAM lp) {
 void FontDialog::on_ok() {
     if (!face()) {
         if (flag(CF_FORCEFONTEXIST)) {
-            prompt(dlg_, u"There is no font with that name.\nChoose a font from the list of fonts.",
-                   u"Font", MB_OK | MB_ICONWARNING);
+            MessageBoxW(dlg_,
+                        u"There is no font with that name.\nChoose a font from the list of fonts.",
+                        u"Font", MB_OK | MB_ICONWARNING);
             SetFocus(GetDlgItem(dlg_, cmb1));
             return;
         }
@@ -442,7 +442,7 @@ void FontDialog::on_ok() {
         } else {
             text += u'.';
         }
-        prompt(dlg_, text, u"Font", MB_OK | MB_ICONWARNING);
+        MessageBoxW(dlg_, text.c_str(), u"Font", MB_OK | MB_ICONWARNING);
         SetFocus(GetDlgItem(dlg_, cmb3));
         return;
     }

@@ -209,26 +209,13 @@ public:
     bool run(FileAnswer& answer);
 
     // What the dialogs' frame asks of its state.
+    void init(HWND dlg);
+    INT_PTR handle(UINT msg, WPARAM wp, LPARAM lp);
     LPOFNHOOKPROC hook() const { return flag(OFN_ENABLEHOOK) ? ofn_.lpfnHook : nullptr; }
     LPARAM record() const { return hook_param_; }
     HWND owner() const { return ofn_.hwndOwner; }
 
 private:
-    // What the dialog procedure reaches.
-    static INT_PTR CALLBACK proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-        return hooked_proc<FileDialog>(
-            dlg, msg, wp, lp, Mode::modal,
-            [](HWND d, FileDialog& self) {
-                self.dlg_ = d;
-                self.init();
-                return INT_PTR(TRUE);
-            },
-            [](HWND, FileDialog& self, UINT m, WPARAM w, LPARAM l) {
-                return self.handle(m, w, l);
-            });
-    }
-    INT_PTR handle(UINT msg, WPARAM wp, LPARAM lp);
-    void init();
     bool flag(DWORD f) const { return (ofn_.Flags & f) != 0; }
     bool multi() const { return flag(OFN_ALLOWMULTISELECT); }
 
@@ -332,8 +319,9 @@ bool FileDialog::run(FileAnswer& answer) {
     }
     set_extended_error(0);
     const LPARAM self = reinterpret_cast<LPARAM>(this);
-    INT_PTR r = tmpl ? DialogBoxIndirectParamW(nullptr, tmpl, ofn_.hwndOwner, proc, self)
-                     : standard.run_modal(ofn_.hwndOwner, proc, self);
+    INT_PTR r =
+        tmpl ? DialogBoxIndirectParamW(nullptr, tmpl, ofn_.hwndOwner, object_proc<FileDialog>, self)
+             : standard.run_modal(ofn_.hwndOwner, object_proc<FileDialog>, self);
     if (r == -1) {
         set_extended_error(CDERR_DIALOGFAILURE);
         return false;
@@ -341,7 +329,8 @@ bool FileDialog::run(FileAnswer& answer) {
     return answer.ok;
 }
 
-void FileDialog::init() {
+void FileDialog::init(HWND dlg) {
+    dlg_ = dlg;
     String start;
     String file = ofn_.lpstrFile ? String(ofn_.lpstrFile) : String();
     if (ofn_.lpstrInitialDir && *ofn_.lpstrInitialDir && is_folder(ofn_.lpstrInitialDir))

@@ -107,25 +107,13 @@ public:
     bool run();
 
     // What the dialogs' frame asks of its state.
+    void init(HWND dlg);
+    INT_PTR handle(UINT msg, WPARAM wp, LPARAM lp);
     LPCFHOOKPROC hook() const { return flag(CF_ENABLEHOOK) ? cf_.lpfnHook : nullptr; }
     LPARAM record() const { return hook_param_; }
     HWND owner() const { return cf_.hwndOwner; }
 
 private:
-    static INT_PTR CALLBACK proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-        return hooked_proc<FontDialog>(
-            dlg, msg, wp, lp, Mode::modal,
-            [](HWND d, FontDialog& self) {
-                self.dlg_ = d;
-                self.init();
-                return INT_PTR(TRUE);
-            },
-            [](HWND, FontDialog& self, UINT m, WPARAM w, LPARAM l) {
-                return self.handle(m, w, l);
-            });
-    }
-    void init();
-    INT_PTR handle(UINT msg, WPARAM wp, LPARAM lp);
     bool flag(DWORD f) const { return (cf_.Flags & f) != 0; }
 
     bool wanted(const Family& f) const;
@@ -208,7 +196,7 @@ bool FontDialog::run() {
     t.control(ItemClass::ComboBox, WS_VISIBLE | CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_TABSTOP, 98,
               134, 160, 30, cmb5);
     set_extended_error(0);
-    INT_PTR r = t.run_modal(cf_.hwndOwner, proc, reinterpret_cast<LPARAM>(this));
+    INT_PTR r = t.run_modal(cf_.hwndOwner, object_proc<FontDialog>, reinterpret_cast<LPARAM>(this));
     ReleaseDC(nullptr, screen);
     if (r == -1) {
         set_extended_error(CDERR_DIALOGFAILURE);
@@ -217,7 +205,8 @@ bool FontDialog::run() {
     return r == IDOK;
 }
 
-void FontDialog::init() {
+void FontDialog::init(HWND dlg) {
+    dlg_ = dlg;
     const LOGFONTW* init = flag(CF_INITTOLOGFONTSTRUCT) ? cf_.lpLogFont : nullptr;
     int face_at = 0;
     for (size_t i = 0; i < families_.size(); ++i) {

@@ -104,4 +104,17 @@ INT_PTR hooked_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp, Mode mode, Init&& 
     return handle(dlg, *s, msg, wp, lp);
 }
 
+// The procedure of a modal dialog whose state is an object that sets itself
+// up in `init(dlg)` and answers the rest in `handle(msg, wp, lp)`.
+template <typename Dialog>
+INT_PTR CALLBACK object_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+    return hooked_proc<Dialog>(
+        dlg, msg, wp, lp, Mode::modal,
+        [](HWND d, Dialog& self) {
+            self.init(d);
+            return INT_PTR(TRUE);
+        },
+        [](HWND, Dialog& self, UINT m, WPARAM w, LPARAM l) { return self.handle(m, w, l); });
+}
+
 } // namespace kestrel::comdlg

@@ -369,25 +369,32 @@ TEST_F(FileDialogs, TheAnsiFormsAnswerInTheAnsiCodePage) {
     EXPECT_EQ(seen_titles, (std::vector<String>{u"Pick one"}));
 }
 
-TEST_F(FileDialogs, TheHookSeesTheStructureAndMayAnswerMessages) {
+TEST_F(FileDialogs, TheHookSeesTheStructureMayAnswerMessagesAndKeepsDwlpUser) {
     static LPARAM s_init_param = 0;
     static int s_commands = 0;
+    static LONG_PTR s_user = 0;
     s_init_param = 0;
     s_commands = 0;
+    s_user = 0;
     ofn_.Flags |= OFN_ENABLEHOOK;
     ofn_.lCustData = 77;
-    ofn_.lpfnHook = [](HWND, UINT msg, WPARAM wp, LPARAM lp) -> UINT_PTR {
-        if (msg == WM_INITDIALOG)
+    ofn_.lpfnHook = [](HWND dlg, UINT msg, WPARAM wp, LPARAM lp) -> UINT_PTR {
+        if (msg == WM_INITDIALOG) {
             s_init_param = lp;
+            SetWindowLongPtrW(dlg, DWLP_USER, 1234); // the hook's own, as Win32 allows
+        }
         // The hook swallows the first OK.
-        if (msg == WM_COMMAND && LOWORD(wp) == IDOK && s_commands++ == 0)
+        if (msg == WM_COMMAND && LOWORD(wp) == IDOK && s_commands++ == 0) {
+            s_user = GetWindowLongPtrW(dlg, DWLP_USER);
             return 1;
+        }
         return 0;
     };
     script({enter(u"alpha.txt"), key(VK_RETURN)});
     ASSERT_TRUE(GetOpenFileNameW(&ofn_));
     EXPECT_EQ(s_init_param, reinterpret_cast<LPARAM>(&ofn_));
     EXPECT_EQ(s_commands, 2);
+    EXPECT_EQ(s_user, 1234);
     EXPECT_EQ(file(), in_root(u"Alpha.txt"));
 }
 

@@ -81,7 +81,6 @@ using user::dialog::ItemClass;
 using user::dialog::TemplateWriter;
 
 constexpr const char16_t* kPartClass = u"KestrelColourPart";
-constexpr const char16_t* kStateProp = u"kestrel.comdlg.colour";
 // What a part of the dialog is, in the low bits of its style.
 enum Part : DWORD { kBasic = 0, kCustom = 1, kSpectrum = 2, kLuminance = 3, kSample = 4 };
 constexpr int kSpectrumW = 118, kSmallW = 152, kFullW = 300, kHeight = 184;
@@ -113,7 +112,7 @@ struct Chooser {
     int selected_grid = -1;          // kBasic, kCustom or -1 for none
     bool full = false;
     bool updating = false; // fields being filled in, not typed
-    UINT colour_ok_msg = 0, set_rgb_msg = 0, help_msg = 0;
+    UINT colour_ok_msg = 0, set_rgb_msg = 0;
     bool* attached = nullptr;
 
     DWORD flags() const { return a ? a->Flags : w->Flags; }
@@ -129,7 +128,7 @@ struct Chooser {
 };
 
 Chooser* chooser_of(HWND dlg) {
-    return state_of<Chooser>(dlg, kStateProp);
+    return state_of<Chooser>(dlg);
 }
 
 DWORD part_of(HWND h) {
@@ -511,9 +510,6 @@ void command(HWND dlg, Chooser& c, WORD id, WORD code) {
         EndDialog(dlg, TRUE);
         return;
     }
-    case IDCANCEL:
-        EndDialog(dlg, FALSE);
-        return;
     case COLOR_MIX:
         open_full(dlg, c);
         return;
@@ -522,9 +518,6 @@ void command(HWND dlg, Chooser& c, WORD id, WORD code) {
         c.selected_grid = kCustom;
         c.custom_at = (c.custom_at + 1) % 16;
         refresh_parts(dlg);
-        return;
-    case pshHelp:
-        SendMessageW(c.owner(), c.help_msg, reinterpret_cast<WPARAM>(dlg), c.record());
         return;
     default:
         if (code == EN_CHANGE && id >= COLOR_HUE && id <= COLOR_BLUE)
@@ -535,7 +528,7 @@ void command(HWND dlg, Chooser& c, WORD id, WORD code) {
 
 INT_PTR CALLBACK chooser_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     return hooked_proc<Chooser>(
-        dlg, msg, wp, lp, kStateProp, false,
+        dlg, msg, wp, lp, Mode::modal,
         [](HWND d, Chooser& c) {
             init(d, c);
             return INT_PTR(FALSE); // init gave the focus
@@ -552,8 +545,7 @@ INT_PTR CALLBACK chooser_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 TemplateWriter chooser_template() {
-    TemplateWriter t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK, 0, kSmallW,
-                     kHeight, u"Color");
+    TemplateWriter t(user::dialog::kSystemDialogStyle, 0, kSmallW, kHeight, u"Color");
     constexpr DWORD kTab = WS_VISIBLE | WS_TABSTOP;
     auto part = [&](DWORD kind, short x, short y, short cx, short cy, WORD id, bool tab) {
         t.add({.style = static_cast<DWORD>((tab ? kTab | WS_GROUP : WS_VISIBLE) | kind),
@@ -619,7 +611,6 @@ BOOL choose_colour(Record* cc) {
     c->custom = cc->lpCustColors ? cc->lpCustColors : c->spare.data();
     c->colour_ok_msg = RegisterWindowMessageW(reinterpret_cast<LPCWSTR>(COLOROKSTRINGW));
     c->set_rgb_msg = RegisterWindowMessageW(reinterpret_cast<LPCWSTR>(SETRGBSTRINGW));
-    c->help_msg = RegisterWindowMessageW(reinterpret_cast<LPCWSTR>(HELPMSGSTRINGW));
     bool attached = false;
     c->attached = &attached;
     const LPARAM param = reinterpret_cast<LPARAM>(c.get());

@@ -4,9 +4,8 @@
 // the kernel's path functions, so they are found without regard to case and
 // answered as the file system spells them.
 #include "platform/comdlg/errors.h"
-#include "platform/comdlg/hooked_dialog.h"
-#include "platform/comdlg/prompt.h"
-#include "platform/comdlg/template.h"
+#include "platform/comdlg/hooked.h"
+#include "platform/user/dialog/template_writer.h"
 
 #include <win32/commdlg.h>
 #include <win32/dlgs.h>
@@ -23,6 +22,8 @@ namespace kestrel::comdlg {
 namespace {
 
 using String = std::u16string;
+using user::dialog::ItemClass;
+using user::dialog::TemplateWriter;
 
 bool is_wild(const String& s) {
     return s.find_first_of(u"*?") != String::npos;
@@ -207,15 +208,14 @@ public:
     // cannot be shown.
     bool run(FileAnswer& answer);
 
-private:
-    // What the dialog procedure reaches.
-    friend INT_PTR CALLBACK hooked_proc<FileDialog>(HWND, UINT, WPARAM, LPARAM);
+    // What the dialogs' frame asks of its state.
+    void init(HWND dlg);
     INT_PTR handle(UINT msg, WPARAM wp, LPARAM lp);
-    void init();
-    void set_window(HWND dlg) { dlg_ = dlg; }
     LPOFNHOOKPROC hook() const { return flag(OFN_ENABLEHOOK) ? ofn_.lpfnHook : nullptr; }
-    LPARAM hook_param() const { return hook_param_; }
+    LPARAM record() const { return hook_param_; }
     HWND owner() const { return ofn_.hwndOwner; }
+
+private:
     bool flag(DWORD f) const { return (ofn_.Flags & f) != 0; }
     bool multi() const { return flag(OFN_ALLOWMULTISELECT); }
 
@@ -233,7 +233,9 @@ private:
     void on_files_selected();
     void on_filter_changed();
     std::optional<String> check(const String& typed);
-    int ask(const String& text, UINT type) { return prompt(dlg_, text, title_, type); }
+    int ask(const String& text, UINT type) {
+        return MessageBoxW(dlg_, text.c_str(), title_.c_str(), type);
+    }
     void finish(const String& result, bool several);
 
     const OPENFILENAMEW& ofn_;
@@ -261,7 +263,7 @@ bool FileDialog::run(FileAnswer& answer) {
     }
 
     LPCDLGTEMPLATEW tmpl = nullptr;
-    DialogTemplate standard(title_, 264, 134);
+    TemplateWriter standard(user::dialog::kSystemDialogStyle, 0, 264, 134, title_);
     if (flag(OFN_ENABLETEMPLATEHANDLE)) {
         tmpl = static_cast<LPCDLGTEMPLATEW>(GlobalLock(reinterpret_cast<HGLOBAL>(ofn_.hInstance)));
         if (!tmpl) {
@@ -287,25 +289,39 @@ bool FileDialog::run(FileAnswer& answer) {
         }
     } else {
         const DWORD list = WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
-        standard.add(u"STATIC", u"File &Name:", stc3, SS_LEFT, 6, 6, 90, 9);
-        standard.add(u"EDIT", u"", edt1, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 6, 16, 90, 12);
-        standard.add(u"LISTBOX", u"", lst1, list | (multi() ? LBS_EXTENDEDSEL : 0), 6, 32, 90, 68);
-        standard.add(u"STATIC", u"&Folders:", 0xFFFF, SS_LEFT, 110, 6, 92, 9);
-        standard.add(u"STATIC", u"", stc1, SS_LEFT | SS_NOPREFIX, 110, 18, 92, 9);
-        standard.add(u"LISTBOX", u"", lst2, list, 110, 32, 92, 68);
-        standard.add(u"STATIC", u"List Files of &Type:", stc2, SS_LEFT, 6, 104, 90, 9);
-        standard.add(u"COMBOBOX", u"", cmb1, CBS_DROPDOWNLIST | WS_TABSTOP, 6, 114, 90, 60);
-        standard.add(u"STATIC", u"Dri&ves:", stc4, SS_LEFT, 110, 104, 92, 9);
-        standard.add(u"COMBOBOX", u"", cmb2, CBS_DROPDOWNLIST | WS_TABSTOP, 110, 114, 92, 60);
-        standard.add(u"BUTTON", u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 208, 6, 50, 14);
-        standard.add(u"BUTTON", u"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 208, 24, 50, 14);
-        standard.add(u"BUTTON", u"&Help", pshHelp, BS_PUSHBUTTON | WS_TABSTOP, 208, 46, 50, 14);
-        standard.add(u"BUTTON", u"&Read Only", chx1, BS_AUTOCHECKBOX | WS_TABSTOP, 208, 68, 50, 12);
-        tmpl = standard.get();
+        standard.control(ItemClass::Static, WS_VISIBLE | SS_LEFT, 6, 6, 90, 9, stc3,
+                         u"File &Name:");
+        standard.control(ItemClass::Edit, WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 6,
+                         16, 90, 12, edt1);
+        standard.control(ItemClass::ListBox, WS_VISIBLE | list | (multi() ? LBS_EXTENDEDSEL : 0), 6,
+                         32, 90, 68, lst1);
+        standard.control(ItemClass::Static, WS_VISIBLE | SS_LEFT, 110, 6, 92, 9, 0xFFFF,
+                         u"&Folders:");
+        standard.control(ItemClass::Static, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 110, 18, 92, 9,
+                         stc1);
+        standard.control(ItemClass::ListBox, WS_VISIBLE | list, 110, 32, 92, 68, lst2);
+        standard.control(ItemClass::Static, WS_VISIBLE | SS_LEFT, 6, 104, 90, 9, stc2,
+                         u"List Files of &Type:");
+        standard.control(ItemClass::ComboBox, WS_VISIBLE | CBS_DROPDOWNLIST | WS_TABSTOP, 6, 114,
+                         90, 60, cmb1);
+        standard.control(ItemClass::Static, WS_VISIBLE | SS_LEFT, 110, 104, 92, 9, stc4,
+                         u"Dri&ves:");
+        standard.control(ItemClass::ComboBox, WS_VISIBLE | CBS_DROPDOWNLIST | WS_TABSTOP, 110, 114,
+                         92, 60, cmb2);
+        standard.control(ItemClass::Button, WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 208, 6, 50,
+                         14, IDOK, u"OK");
+        standard.control(ItemClass::Button, WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 208, 24, 50,
+                         14, IDCANCEL, u"Cancel");
+        standard.control(ItemClass::Button, WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 208, 46, 50,
+                         14, pshHelp, u"&Help");
+        standard.control(ItemClass::Button, WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP, 208, 68, 50,
+                         12, chx1, u"&Read Only");
     }
     set_extended_error(0);
-    INT_PTR r = DialogBoxIndirectParamW(nullptr, tmpl, ofn_.hwndOwner, hooked_proc<FileDialog>,
-                                        reinterpret_cast<LPARAM>(this));
+    const LPARAM self = reinterpret_cast<LPARAM>(this);
+    INT_PTR r =
+        tmpl ? DialogBoxIndirectParamW(nullptr, tmpl, ofn_.hwndOwner, object_proc<FileDialog>, self)
+             : standard.run_modal(ofn_.hwndOwner, object_proc<FileDialog>, self);
     if (r == -1) {
         set_extended_error(CDERR_DIALOGFAILURE);
         return false;
@@ -313,7 +329,8 @@ bool FileDialog::run(FileAnswer& answer) {
     return answer.ok;
 }
 
-void FileDialog::init() {
+void FileDialog::init(HWND dlg) {
+    dlg_ = dlg;
     String start;
     String file = ofn_.lpstrFile ? String(ofn_.lpstrFile) : String();
     if (ofn_.lpstrInitialDir && *ofn_.lpstrInitialDir && is_folder(ofn_.lpstrInitialDir))

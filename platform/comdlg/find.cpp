@@ -22,8 +22,6 @@ using user::dialog::ItemClass;
 using user::dialog::TemplateItem;
 using user::dialog::TemplateWriter;
 
-constexpr const char16_t* kStateProp = u"kestrel.comdlg.find";
-
 // The A and W records have one layout but for their text pointers.
 static_assert(sizeof(FINDREPLACEA) == sizeof(FINDREPLACEW));
 
@@ -32,7 +30,6 @@ struct Finder {
     FINDREPLACEA* a = nullptr;
     bool replace = false;
     UINT find_msg = 0;
-    UINT help_msg = 0;
     bool* attached = nullptr; // set once the dialog has taken the record
 
     DWORD& flags() { return a ? a->Flags : w->Flags; }
@@ -172,9 +169,6 @@ void command(HWND dlg, Finder& f, WORD id, WORD code) {
         if (f.replace)
             report(dlg, f, FR_REPLACEALL);
         return;
-    case pshHelp:
-        SendMessageW(f.owner(), f.help_msg, reinterpret_cast<WPARAM>(dlg), f.record());
-        return;
     case IDCANCEL:
         if (report(dlg, f, FR_DIALOGTERM))
             DestroyWindow(dlg);
@@ -186,7 +180,7 @@ void command(HWND dlg, Finder& f, WORD id, WORD code) {
 
 INT_PTR CALLBACK find_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     return hooked_proc<Finder>(
-        dlg, msg, wp, lp, kStateProp, true,
+        dlg, msg, wp, lp, Mode::modeless,
         [](HWND d, Finder& f) {
             init(d, f);
             return INT_PTR(TRUE);
@@ -215,8 +209,7 @@ void add_matches(TemplateWriter& t, short x, short y, short whole_cx, short case
 }
 
 TemplateWriter find_template() {
-    TemplateWriter t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK, 0, 236, 62,
-                     u"Find");
+    TemplateWriter t(user::dialog::kSystemDialogStyle, 0, 236, 62, u"Find");
     t.control(ItemClass::Static, WS_VISIBLE | SS_LEFT, 4, 8, 42, 8, stc1, u"Fi&nd what:");
     t.control(ItemClass::Edit, kField, 47, 7, 128, 12, edt1);
     add_matches(t, 4, 26, 100, 64);
@@ -233,8 +226,7 @@ TemplateWriter find_template() {
 }
 
 TemplateWriter replace_template() {
-    TemplateWriter t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK, 0, 230, 94,
-                     u"Replace");
+    TemplateWriter t(user::dialog::kSystemDialogStyle, 0, 230, 94, u"Replace");
     t.control(ItemClass::Static, WS_VISIBLE | SS_LEFT, 4, 9, 48, 8, stc1, u"Fi&nd what:");
     t.control(ItemClass::Edit, kField, 54, 7, 114, 12, edt1);
     t.control(ItemClass::Static, WS_VISIBLE | WS_GROUP | SS_LEFT, 4, 26, 48, 8, stc2,
@@ -282,7 +274,6 @@ HWND open_finder(Record* fr, bool replace) {
         f->w = fr;
     f->replace = replace;
     f->find_msg = find_msg;
-    f->help_msg = help_msg;
 
     bool attached = false;
     f->attached = &attached;

@@ -3,9 +3,8 @@
 // sample drawn in the font chosen, and the script; the answer in the
 // caller's LOGFONT, iPointSize and rgbColors.
 #include "platform/comdlg/errors.h"
-#include "platform/comdlg/hooked_dialog.h"
-#include "platform/comdlg/prompt.h"
-#include "platform/comdlg/template.h"
+#include "platform/comdlg/hooked.h"
+#include "platform/user/dialog/template_writer.h"
 
 #include <win32/commdlg.h>
 #include <win32/dlgs.h>
@@ -20,6 +19,8 @@ namespace kestrel::comdlg {
 namespace {
 
 using String = std::u16string;
+using user::dialog::ItemClass;
+using user::dialog::TemplateWriter;
 
 constexpr int kSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 
@@ -105,14 +106,14 @@ public:
 
     bool run();
 
-private:
-    friend INT_PTR CALLBACK hooked_proc<FontDialog>(HWND, UINT, WPARAM, LPARAM);
-    void init();
+    // What the dialogs' frame asks of its state.
+    void init(HWND dlg);
     INT_PTR handle(UINT msg, WPARAM wp, LPARAM lp);
-    void set_window(HWND dlg) { dlg_ = dlg; }
     LPCFHOOKPROC hook() const { return flag(CF_ENABLEHOOK) ? cf_.lpfnHook : nullptr; }
-    LPARAM hook_param() const { return hook_param_; }
+    LPARAM record() const { return hook_param_; }
     HWND owner() const { return cf_.hwndOwner; }
+
+private:
     bool flag(DWORD f) const { return (cf_.Flags & f) != 0; }
 
     bool wanted(const Family& f) const;
@@ -166,30 +167,36 @@ bool FontDialog::run() {
         return false;
     }
 
-    DialogTemplate t(u"Font", 264, 154);
+    TemplateWriter t(user::dialog::kSystemDialogStyle, 0, 264, 154, u"Font");
     const DWORD list = CBS_SIMPLE | CBS_AUTOHSCROLL | CBS_DISABLENOSCROLL | WS_VSCROLL | WS_TABSTOP;
-    t.add(u"STATIC", u"&Font:", stc1, SS_LEFT, 6, 3, 40, 9);
-    t.add(u"COMBOBOX", u"", cmb1, list | CBS_HASSTRINGS, 6, 13, 94, 54);
-    t.add(u"STATIC", u"Font St&yle:", stc2, SS_LEFT, 108, 3, 44, 9);
-    t.add(u"COMBOBOX", u"", cmb2, list, 108, 13, 64, 54);
-    t.add(u"STATIC", u"&Size:", stc3, SS_LEFT, 179, 3, 30, 9);
-    t.add(u"COMBOBOX", u"", cmb3, list, 179, 13, 32, 54);
-    t.add(u"BUTTON", u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 218, 6, 40, 14);
-    t.add(u"BUTTON", u"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 218, 23, 40, 14);
-    t.add(u"BUTTON", u"&Help", pshHelp, BS_PUSHBUTTON | WS_TABSTOP, 218, 40, 40, 14);
-    t.add(u"BUTTON", u"Stri&keout", chx1, BS_AUTOCHECKBOX | WS_TABSTOP, 10, 82, 49, 10);
-    t.add(u"BUTTON", u"&Underline", chx2, BS_AUTOCHECKBOX, 10, 94, 51, 10);
+    t.control(ItemClass::Static, WS_VISIBLE | SS_LEFT, 6, 3, 40, 9, stc1, u"&Font:");
+    t.control(ItemClass::ComboBox, WS_VISIBLE | list | CBS_HASSTRINGS, 6, 13, 94, 54, cmb1);
+    t.control(ItemClass::Static, WS_VISIBLE | SS_LEFT, 108, 3, 44, 9, stc2, u"Font St&yle:");
+    t.control(ItemClass::ComboBox, WS_VISIBLE | list, 108, 13, 64, 54, cmb2);
+    t.control(ItemClass::Static, WS_VISIBLE | SS_LEFT, 179, 3, 30, 9, stc3, u"&Size:");
+    t.control(ItemClass::ComboBox, WS_VISIBLE | list, 179, 13, 32, 54, cmb3);
+    t.control(ItemClass::Button, WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 218, 6, 40, 14, IDOK,
+              u"OK");
+    t.control(ItemClass::Button, WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 218, 23, 40, 14, IDCANCEL,
+              u"Cancel");
+    t.control(ItemClass::Button, WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 218, 40, 40, 14, pshHelp,
+              u"&Help");
+    t.control(ItemClass::Button, WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP, 10, 82, 49, 10, chx1,
+              u"Stri&keout");
+    t.control(ItemClass::Button, WS_VISIBLE | BS_AUTOCHECKBOX, 10, 94, 51, 10, chx2, u"&Underline");
     // The frames go under what they hold.
-    t.add(u"BUTTON", u"Effects", grp1, BS_GROUPBOX, 6, 72, 84, 34);
-    t.add(u"STATIC", u"&Color:", stc4, SS_LEFT, 6, 110, 30, 9);
-    t.add(u"COMBOBOX", u"", cmb4, CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_TABSTOP, 6, 120, 84, 100);
-    t.add(u"STATIC", u"AaBbYyZz", stc5, SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX, 103, 80, 150, 37);
-    t.add(u"BUTTON", u"Sample", grp2, BS_GROUPBOX, 98, 72, 160, 49);
-    t.add(u"STATIC", u"Sc&ript:", stc7, SS_LEFT, 98, 124, 40, 9);
-    t.add(u"COMBOBOX", u"", cmb5, CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_TABSTOP, 98, 134, 160, 30);
+    t.control(ItemClass::Button, WS_VISIBLE | BS_GROUPBOX, 6, 72, 84, 34, grp1, u"Effects");
+    t.control(ItemClass::Static, WS_VISIBLE | SS_LEFT, 6, 110, 30, 9, stc4, u"&Color:");
+    t.control(ItemClass::ComboBox, WS_VISIBLE | CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_TABSTOP, 6,
+              120, 84, 100, cmb4);
+    t.control(ItemClass::Static, WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX, 103, 80,
+              150, 37, stc5, u"AaBbYyZz");
+    t.control(ItemClass::Button, WS_VISIBLE | BS_GROUPBOX, 98, 72, 160, 49, grp2, u"Sample");
+    t.control(ItemClass::Static, WS_VISIBLE | SS_LEFT, 98, 124, 40, 9, stc7, u"Sc&ript:");
+    t.control(ItemClass::ComboBox, WS_VISIBLE | CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_TABSTOP, 98,
+              134, 160, 30, cmb5);
     set_extended_error(0);
-    INT_PTR r = DialogBoxIndirectParamW(nullptr, t.get(), cf_.hwndOwner, hooked_proc<FontDialog>,
-                                        reinterpret_cast<LPARAM>(this));
+    INT_PTR r = t.run_modal(cf_.hwndOwner, object_proc<FontDialog>, reinterpret_cast<LPARAM>(this));
     ReleaseDC(nullptr, screen);
     if (r == -1) {
         set_extended_error(CDERR_DIALOGFAILURE);
@@ -198,7 +205,8 @@ bool FontDialog::run() {
     return r == IDOK;
 }
 
-void FontDialog::init() {
+void FontDialog::init(HWND dlg) {
+    dlg_ = dlg;
     const LOGFONTW* init = flag(CF_INITTOLOGFONTSTRUCT) ? cf_.lpLogFont : nullptr;
     int face_at = 0;
     for (size_t i = 0; i < families_.size(); ++i) {
@@ -404,8 +412,9 @@ INT_PTR FontDialog::handle(UINT msg, WPARAM wp, LPARAM lp) {
 void FontDialog::on_ok() {
     if (!face()) {
         if (flag(CF_FORCEFONTEXIST)) {
-            prompt(dlg_, u"There is no font with that name.\nChoose a font from the list of fonts.",
-                   u"Font", MB_OK | MB_ICONWARNING);
+            MessageBoxW(dlg_,
+                        u"There is no font with that name.\nChoose a font from the list of fonts.",
+                        u"Font", MB_OK | MB_ICONWARNING);
             SetFocus(GetDlgItem(dlg_, cmb1));
             return;
         }
@@ -422,7 +431,7 @@ void FontDialog::on_ok() {
         } else {
             text += u'.';
         }
-        prompt(dlg_, text, u"Font", MB_OK | MB_ICONWARNING);
+        MessageBoxW(dlg_, text.c_str(), u"Font", MB_OK | MB_ICONWARNING);
         SetFocus(GetDlgItem(dlg_, cmb3));
         return;
     }

@@ -15,7 +15,19 @@
 namespace kestrel::user::dialog {
 
 // Predefined control classes by their template ordinals.
-enum class ItemClass : WORD { Button = 0x80, Edit = 0x81, Static = 0x82, ScrollBar = 0x84 };
+enum class ItemClass : WORD {
+    Button = 0x80,
+    Edit = 0x81,
+    Static = 0x82,
+    ListBox = 0x83,
+    ScrollBar = 0x84,
+    ComboBox = 0x85,
+};
+
+// The frame of the system's own dialogs: a modal frame with a caption and a
+// system menu.
+inline constexpr DWORD kSystemDialogStyle =
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK;
 
 struct TemplateItem {
     DWORD style = 0;

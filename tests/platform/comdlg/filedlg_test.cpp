@@ -2,7 +2,7 @@
 // with mixed-case names: choosing, filters, folders, the flags' prompts and
 // checks, the answer's layout and the failures CommDlgExtendedError reports.
 #include "platform/comdlg/dialog_script.h"
-#include "platform/comdlg/template.h"
+#include "platform/user/dialog/template_writer.h"
 
 #include <win32/commdlg.h>
 #include <win32/dlgs.h>
@@ -235,8 +235,8 @@ TEST_F(FileDialogs, TheFlagsPromptsAndChecks) {
          false, u""},
         {"create, yes", false, OFN_CREATEPROMPT, u"New.txt", u"New.txt\nThis file does not exist",
          'Y', true, u"New.txt"},
-        {"create, Esc", false, OFN_CREATEPROMPT, u"New.txt", u"New.txt\nThis file does not exist",
-         VK_ESCAPE, false, u""},
+        {"create, no", false, OFN_CREATEPROMPT, u"New.txt", u"New.txt\nThis file does not exist",
+         'N', false, u""},
         {"read-only refused", true, OFN_NOREADONLYRETURN, u"locked.txt",
          u"locked.txt\nThis file exists and is read-only", VK_RETURN, false, u""},
         {"read-only allowed", false, 0, u"locked.txt", u"", 0, true, u"locked.txt"},
@@ -369,25 +369,32 @@ TEST_F(FileDialogs, TheAnsiFormsAnswerInTheAnsiCodePage) {
     EXPECT_EQ(seen_titles, (std::vector<String>{u"Pick one"}));
 }
 
-TEST_F(FileDialogs, TheHookSeesTheStructureAndMayAnswerMessages) {
+TEST_F(FileDialogs, TheHookSeesTheStructureMayAnswerMessagesAndKeepsDwlpUser) {
     static LPARAM s_init_param = 0;
     static int s_commands = 0;
+    static LONG_PTR s_user = 0;
     s_init_param = 0;
     s_commands = 0;
+    s_user = 0;
     ofn_.Flags |= OFN_ENABLEHOOK;
     ofn_.lCustData = 77;
-    ofn_.lpfnHook = [](HWND, UINT msg, WPARAM wp, LPARAM lp) -> UINT_PTR {
-        if (msg == WM_INITDIALOG)
+    ofn_.lpfnHook = [](HWND dlg, UINT msg, WPARAM wp, LPARAM lp) -> UINT_PTR {
+        if (msg == WM_INITDIALOG) {
             s_init_param = lp;
+            SetWindowLongPtrW(dlg, DWLP_USER, 1234); // the hook's own, as Win32 allows
+        }
         // The hook swallows the first OK.
-        if (msg == WM_COMMAND && LOWORD(wp) == IDOK && s_commands++ == 0)
+        if (msg == WM_COMMAND && LOWORD(wp) == IDOK && s_commands++ == 0) {
+            s_user = GetWindowLongPtrW(dlg, DWLP_USER);
             return 1;
+        }
         return 0;
     };
     script({enter(u"alpha.txt"), key(VK_RETURN)});
     ASSERT_TRUE(GetOpenFileNameW(&ofn_));
     EXPECT_EQ(s_init_param, reinterpret_cast<LPARAM>(&ofn_));
     EXPECT_EQ(s_commands, 2);
+    EXPECT_EQ(s_user, 1234);
     EXPECT_EQ(file(), in_root(u"Alpha.txt"));
 }
 
@@ -433,13 +440,15 @@ TEST_F(FileDialogs, TheReadOnlyBoxAndTheCustomFilterAreAnswered) {
 
 TEST_F(FileDialogs, ATemplateOfTheCallersReplacesTheDialogsOwn) {
     // Only a name field and the two buttons, in a block of global memory.
-    DialogTemplate t(u"Just a name", 160, 40);
-    t.add(u"EDIT", u"", edt1, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 6, 6, 100, 12);
-    t.add(u"BUTTON", u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 110, 6, 40, 14);
-    t.add(u"BUTTON", u"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 110, 22, 40, 14);
-    const auto* bytes = reinterpret_cast<const BYTE*>(t.get());
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, t.size());
-    std::copy_n(bytes, t.size(), static_cast<BYTE*>(GlobalLock(mem)));
+    user::dialog::TemplateWriter t(user::dialog::kSystemDialogStyle, 0, 160, 40, u"Just a name");
+    t.control(user::dialog::ItemClass::Edit, WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
+              6, 6, 100, 12, edt1);
+    t.control(user::dialog::ItemClass::Button, WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 110, 6,
+              40, 14, IDOK, u"OK");
+    t.control(user::dialog::ItemClass::Button, WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 110, 22, 40,
+              14, IDCANCEL, u"Cancel");
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, t.bytes().size());
+    std::copy(t.bytes().begin(), t.bytes().end(), static_cast<BYTE*>(GlobalLock(mem)));
     GlobalUnlock(mem);
     ofn_.hInstance = reinterpret_cast<HINSTANCE>(mem);
     ofn_.Flags |= OFN_ENABLETEMPLATEHANDLE | OFN_FILEMUSTEXIST;

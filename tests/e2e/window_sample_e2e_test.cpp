@@ -140,6 +140,14 @@ protected:
     void close() {
         screen_->click(g_.close);
         EXPECT_EQ(kestrel::test::wait_program(pid_, 20000), 0);
+        pid_ = -1;
+    }
+    // A test that failed before closing the program ends it here: left
+    // running, it would hold the test runner's output open.
+    void TearDown() override {
+        if (pid_ > 0)
+            kestrel::test::wait_program(pid_, 0);
+        pid_ = -1;
     }
 
     std::uint32_t background(POINT client) const {
@@ -247,6 +255,7 @@ TEST_P(WindowSampleEndToEnd, TheMenuBarAndThePopupReachTheirCommands) {
     EXPECT_TRUE(file_open()) << "Alt+F did not open File";
     screen.key("x");
     EXPECT_EQ(kestrel::test::wait_program(pid_, 20000), 0);
+    pid_ = -1;
 }
 
 // Files dropped while the pointer has rested over the window since the

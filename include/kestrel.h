@@ -50,6 +50,9 @@
 // TWindow, the root of the window classes.
 #include "source/classes/window.h"
 #include "source/winapi/create.h"
+// TScrollBar: scroll-bar controls and the windows' own bars.
+#include "source/classes/scrollbar.h"
+#include "source/winapi/scroll.h"
 // Blocks from typed C++ callables, setget blocks.
 #include "source/function/blocks.h"
 // The framework's errors, cValToChar and colour strings.

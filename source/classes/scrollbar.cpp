@@ -1,6 +1,8 @@
 // TScrollBar: scroll-bar controls and the windows' own scroll bars.
 #include "source/classes/scrollbar.h"
 
+#include "source/classes/control_kit.h"
+
 #include "runtime/class_data.h"
 #include "source/winapi/dispatch.h"
 #include "source/winapi/handles.h"
@@ -25,10 +27,6 @@ constexpr int kOrientationHorizontal = 2;
 Value properties() {
     return Value::array({"cVarName", "nMin", "nMax", "nPgStep", "nTop", "nLeft", "nWidth",
                          "nHeight", "Cargo", "nOrientation"});
-}
-
-Value window_or_default(const Value& w) {
-    return w.is_nil() ? registry_state().default_window : w;
 }
 
 } // namespace
@@ -111,22 +109,13 @@ int TScrollBar::pos() const {
 //      bGoUp, bGoDown, bPageUp, bPageDown, bPos, lPixel, nClrFore,
 //      nClrBack, cMsg, lUpdate, bWhen, bValid, lDesign )
 Value TScrollBar::New(Args a) {
-    static const Symbol kCreate = rt::intern("Create");
-    static const Symbol kCheckDots = rt::intern("CheckDots");
     const bool vertical = logical_arg(a[5], true);
     const bool pixel = logical_arg(a[14], false);
     const bool design = logical_arg(a[21], false);
     const std::int64_t width = or_default(a[7], Value(vertical ? 16 : 100)).as_int();
     const std::int64_t height = or_default(a[8], Value(vertical ? 100 : 17)).as_int();
-    const Value wnd = window_or_default(a[6]);
-
-    member(TWindow::k_cCaption) = Value("");
-    const std::int64_t top = or_default(a[0], Value(0)).as_int() * (pixel ? 1 : 14);
-    const std::int64_t left = or_default(a[1], Value(0)).as_int() * (pixel ? 1 : 8);
-    member(TWindow::k_nTop) = int_value(top);
-    member(TWindow::k_nLeft) = int_value(left);
-    member(TWindow::k_nBottom) = int_value(top + height - 1);
-    member(TWindow::k_nRight) = int_value(left + width - 1);
+    const Value wnd = control_kit::parent_or_default(a[6]);
+    control_kit::place(*this, a[0], a[1], width, height, pixel);
 
     member(k_nMin) = or_default(a[2], Value(0));
     member(k_nMax) = or_default(a[3], Value(0));
@@ -150,16 +139,10 @@ Value TScrollBar::New(Args a) {
     member(TWindow::k_bValid) = a[20];
     set_colours(a[15], a[16]);
 
-    if (hwnd_of(wnd)) {
-        rt::send(*this, kCreate, {Value("SCROLLBAR")});
+    control_kit::create_or_describe(*this, wnd, "SCROLLBAR", design, [this] {
         SetRange({member(k_nMin), member(k_nMax)});
         SetPos({member(k_nMin)});
-        rt::send(wnd, "AddControl", {self_value()});
-    } else {
-        send_if_answered(wnd, "DefControl", {self_value()});
-    }
-    if (design)
-        rt::send(*this, kCheckDots);
+    });
     return self_value();
 }
 
@@ -187,7 +170,7 @@ Value TScrollBar::WinNew(Args a) {
 //           bPageDown, bPos, nClrFore, nClrBack, cMsg, lUpdate, bWhen,
 //           bValid ). The orientation is the dialog item's: Initiate reads it.
 Value TScrollBar::Redefine(Args a) {
-    const Value wnd = window_or_default(a[4]);
+    const Value wnd = control_kit::parent_or_default(a[4]);
     member(TWindow::k_nId) = a[0];
     member(k_nMin) = or_default(a[1], Value(0));
     member(k_nMax) = or_default(a[2], Value(0));
@@ -327,10 +310,7 @@ Value TScrollBar::HandleEvent(Args a) {
 }
 
 Value TScrollBar::MouseMove(Args a) {
-    Value answer = TControl::MouseMove(a);
-    if (!logical_arg(member(TControl::k_lDrag), false))
-        return {};
-    return answer;
+    return control_kit::design_mode_answer(*this, TControl::MouseMove(a));
 }
 
 // nOrientation -> 1 vertical, 2 horizontal; _nOrientation( n ) turns a

@@ -311,6 +311,71 @@ TEST_F(ListBoxTest, TheDialogCodeQueryForEnterPressesNothing) {
     EXPECT_EQ(clicks, 0);
 }
 
+// A list box of a dialog resource is filled when the dialog starts, with
+// the variable's item chosen; a focus-only redraw draws the focus
+// rectangle in a window of another class but not in a standard dialog.
+TEST_F(ListBoxTest, ADialogItemIsFilledAndFocusOnlyRedrawsFollowTheParent) {
+    auto dlg = pixel_dialog(0, 0, 200, 300);
+    const std::string header =
+        rt::call_function("CDLG2CHR", {Value(1), Value(0), Value(0), Value(100), Value(150),
+                                       Value("List"), Value::integer(WS_POPUP | WS_CAPTION)})
+            .to_std_string();
+    const std::string item =
+        rt::call_function(
+            "CCTRL2CHR", {Value(5), Value(5), Value(80), Value(100), Value(60),
+                          Value::integer(WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOTIFY | LBS_SORT),
+                          Value("LISTBOX"), Value("")})
+            .to_std_string();
+    dlg->member(TDialog::k_cResData) = Value(header + item);
+    Value var = Value(2);
+    const Value lbx(TListBox::redefine(
+        {.nId = 60, .bSetGet = setget(var), .aItems = items({"c", "a", "b"}), .oWnd = dlg}));
+
+    // Pixels a focus-only redraw changes on a white 40 x 20 picture.
+    auto focus_only = [](HWND control) {
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bmp = CreateCompatibleBitmap(screen, 40, 20);
+        ReleaseDC(nullptr, screen);
+        HGDIOBJ old = SelectObject(dc, bmp);
+        RECT all{0, 0, 40, 20};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        DRAWITEMSTRUCT dis{};
+        dis.CtlType = ODT_LISTBOX;
+        dis.itemID = 0;
+        dis.itemAction = ODA_FOCUS;
+        dis.hwndItem = control;
+        dis.hDC = dc;
+        dis.rcItem = all;
+        rt::call_function("LBXDRAWITEM", {Value::integer(reinterpret_cast<std::intptr_t>(&dis)),
+                                          Value::array(), Value::array(), Value(0)});
+        int changed = 0;
+        for (int x = 0; x < 40; ++x)
+            changed += GetPixel(dc, x, 0) != RGB(255, 255, 255);
+        SelectObject(dc, old);
+        DeleteObject(bmp);
+        DeleteDC(dc);
+        return changed;
+    };
+
+    int in_dialog = -1;
+    dlg->member(TWindow::k_bInit) = rt::make_block([&](Args a) {
+        EXPECT_EQ(texts_of(rt::send(lbx, "aItems")), (std::vector<std::string>{"a", "b", "c"}));
+        EXPECT_EQ(control_texts(lbx), (std::vector<std::string>{"a", "b", "c"}));
+        EXPECT_EQ(pos_of(lbx), 2);
+        EXPECT_EQ(var.as_int(), 2);
+        in_dialog = focus_only(hwnd_of(lbx));
+        rt::send(a[0], "End", {Value(1)});
+        return Value();
+    });
+    run(*dlg);
+    EXPECT_EQ(in_dialog, 0);
+
+    auto w = shown_window();
+    const Value in_window(TListBox::make({.aItems = items({"a"}), .oWnd = w}));
+    EXPECT_GT(focus_only(hwnd_of(in_window)), 0);
+}
+
 TEST_F(ListBoxTest, SourceTextAndOptionsStructs) {
     using kestrel::testing::at;
     using kestrel::testing::equal_members;

@@ -156,6 +156,23 @@ TEST_F(ListBoxTest, AddedItemsLandWhereTheControlShowsThem) {
         EXPECT_EQ(control_texts(s.lbx), s.expect);
         EXPECT_EQ(pos_of(s.lbx), s.selected);
     }
+
+    // The bitmaps of an owner-drawn sorting list stay with their items.
+    HDC screen = GetDC(nullptr);
+    const Value first = handle_value(CreateCompatibleBitmap(screen, 4, 4));
+    const Value last = handle_value(CreateCompatibleBitmap(screen, 4, 4));
+    ReleaseDC(nullptr, screen);
+    const Value drawn(TListBox::make({.aItems = items({"c", "a"}),
+                                      .oWnd = w,
+                                      .aBitmaps = Value::array({first, last}),
+                                      .lSort = true}));
+    rt::send(drawn, "Add", {Value("b")});
+    EXPECT_EQ(control_texts(drawn), (std::vector<std::string>{"a", "b", "c"}));
+    const Value bitmaps = rt::send(drawn, "aBitmaps");
+    ASSERT_EQ(bitmaps.len(), 3u);
+    EXPECT_EQ(bitmaps.array_ptr()->at1(1).as_int(), first.as_int());
+    EXPECT_EQ(bitmaps.array_ptr()->at1(2).as_int(), 0);
+    EXPECT_EQ(bitmaps.array_ptr()->at1(3).as_int(), last.as_int());
 }
 
 // Editing at the edges: swaps at the ends do nothing, a swap carries the

@@ -321,14 +321,16 @@ Value TScrollBar::nOrientation(Args a) {
     if (!a[0].is_number())
         return int_value(vertical ? kOrientationVertical : kOrientationHorizontal);
     const std::int64_t wanted = a[0].as_int();
-    if (wanted != kOrientationVertical && wanted != kOrientationHorizontal)
+    // A window's own bar keeps the side of the window it belongs to.
+    if ((wanted != kOrientationVertical && wanted != kOrientationHorizontal) ||
+        logical_arg(member(k_lIsChild), false))
         return a[0];
     const bool to_vertical = wanted == kOrientationVertical;
     const HWND h = value_handle<HWND>(member(TWindow::k_hWnd));
     const bool styled_vertical = h ? (GetWindowLongA(h, GWL_STYLE) & SBS_VERT) != 0
                                    : (member(TWindow::k_nStyle).as_int() & SBS_VERT) != 0;
     member(k_lVertical) = to_vertical;
-    if (styled_vertical == to_vertical || logical_arg(member(k_lIsChild), false))
+    if (styled_vertical == to_vertical)
         return a[0];
 
     const std::int64_t top = member(TWindow::k_nTop).as_int();

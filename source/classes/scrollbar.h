@@ -14,7 +14,7 @@
 //
 // Orientation. lVertical follows the bar itself: ReDefine reads SBS_VERT
 // from the dialog item once it is attached, and assigning nOrientation
-// (1 vertical, 2 horizontal) turns the control, swapping its width and
+// (1 vertical, 2 horizontal) turns a control, swapping its width and
 // height, and redraws it.
 #pragma once
 

@@ -294,6 +294,9 @@ TEST_F(ScrollBarTest, TurningAControlKeepsEverythingInStep) {
 
     rt::send(c, "_nOrientation", {Value(1)});
     EXPECT_TRUE(GetWindowLongA(h, GWL_STYLE) & SBS_VERT);
+    const Value own = w->member(TWindow::k_oVScroll);
+    rt::send(own, "_nOrientation", {Value(2)});
+    EXPECT_EQ(rt::send(own, "nOrientation").as_int(), 1) << "a window's bar stays where it is";
     EXPECT_EQ(rt::send(c, "nOrientation").as_int(), 1);
     EXPECT_EQ(window_size(h).cx, 16);
     EXPECT_EQ(window_size(h).cy, 100);

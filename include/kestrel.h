@@ -59,6 +59,12 @@
 #include "source/function/pulldown.h"
 #include "source/winapi/menu_draw.h"
 #include "source/winapi/menus.h"
+// TScrollBar: scroll-bar controls and the windows' own bars.
+#include "source/classes/scrollbar.h"
+#include "source/winapi/scroll.h"
+// TListBox and the list box natives.
+#include "source/classes/listbox.h"
+#include "source/winapi/listbox.h"
 // Blocks from typed C++ callables, setget blocks.
 #include "source/function/blocks.h"
 // The framework's errors, cValToChar and colour strings.

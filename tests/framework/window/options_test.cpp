@@ -43,7 +43,10 @@ TEST_P(WindowNewOptions, GiveTheWindowThePositionalCallGives) {
     rt::Ref<TWindow> named = TWindow::make(c.options(shared));
     rt::Ref<TWindow> positional = TWindow::make(c.positional(shared));
     ASSERT_TRUE(named && positional);
-    EXPECT_TRUE(equal_members(*named, *positional, {"hWnd"}));
+    // Each window has scroll-bar objects of its own.
+    EXPECT_TRUE(equal_members(*named, *positional, {"hWnd", "oVScroll", "oHScroll"}));
+    for (const char* bar : {"oVScroll", "oHScroll"})
+        EXPECT_EQ(named->get(bar).is_object(), positional->get(bar).is_object()) << bar;
     RECT a{}, b{};
     GetWindowRect(named->hwnd(), &a);
     GetWindowRect(positional->hwnd(), &b);

@@ -1,0 +1,88 @@
+// The static and group constructors by name of parameter store what their
+// positional calls store.
+#include "framework/dialog/dialog_fixture.h"
+
+#include "source/classes/group.h"
+#include "source/classes/say.h"
+#include "support/options_cases.h"
+
+namespace kestrel::dialog_test {
+namespace {
+
+using kestrel::testing::at;
+using kestrel::testing::equal_members;
+
+using ControlOptions = DialogTest;
+
+// Each pair is made in turn, so their ids differ.
+const std::vector<std::string_view> kFreshIds{"nId"};
+
+TEST_F(ControlOptions, SayAndGroupByNameStoreWhatThePositionalCallsStore) {
+    auto dlg = pixel_dialog(0, 0, 200, 300);
+    const Value text = rt::make_block([](Args) { return Value(42); });
+    struct Case {
+        const char* what;
+        rt::Ref<rt::Object> named, positional;
+        std::vector<std::string_view> differ;
+    };
+    const Case cases[] = {
+        {"a say in pixels, right-aligned over a grey rectangle",
+         TSay::make({.nRow = 4,
+                     .nCol = 6,
+                     .bText = text,
+                     .oWnd = dlg,
+                     .cPicture = "999",
+                     .lRight = true,
+                     .lPixel = true,
+                     .nClrText = 0x0000FF,
+                     .nWidth = 50,
+                     .lGrayRect = true,
+                     .lTransparent = true}),
+         TSay::make(at(21, {{0, Value(4)},
+                            {1, Value(6)},
+                            {2, text},
+                            {3, Value(dlg)},
+                            {4, Value("999")},
+                            {7, Value(true)},
+                            {9, Value(true)},
+                            {10, Value(0x0000FF)},
+                            {12, Value(50)},
+                            {17, Value(true)},
+                            {20, Value(true)}})),
+         kFreshIds},
+        {"a say bound again",
+         TSay::redefine({.nId = 12, .bText = text, .oWnd = dlg, .lUpdate = true, .lAdjust = true}),
+         TSay::redefine(at(
+             10, {{0, Value(12)}, {1, text}, {2, Value(dlg)}, {6, Value(true)}, {9, Value(true)}})),
+         {}},
+        {"a transparent group in cells",
+         TGroup::make({.nTop = 1,
+                       .nLeft = 2,
+                       .nBottom = 5,
+                       .nRight = 20,
+                       .cCaption = "G",
+                       .oWnd = dlg,
+                       .lTransparent = true}),
+         TGroup::make(at(12, {{0, Value(1)},
+                              {1, Value(2)},
+                              {2, Value(5)},
+                              {3, Value(20)},
+                              {4, Value("G")},
+                              {5, Value(dlg)},
+                              {11, Value(true)}})),
+         {"nId", "oBrush"}},
+        {"a group bound again",
+         TGroup::redefine({.nId = 30, .cCaption = "R", .oWnd = dlg, .nClrBack = 0x00FF00}),
+         TGroup::redefine(
+             at(5, {{0, Value(30)}, {1, Value("R")}, {2, Value(dlg)}, {4, Value(0x00FF00)}})),
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.named && c.positional);
+        EXPECT_TRUE(equal_members(*c.named, *c.positional, c.differ));
+    }
+}
+
+} // namespace
+} // namespace kestrel::dialog_test

@@ -1,7 +1,8 @@
-// The static and group constructors by name of parameter store what their
+// The static, group and button constructors by name of parameter store what their
 // positional calls store.
 #include "framework/dialog/dialog_fixture.h"
 
+#include "source/classes/button.h"
 #include "source/classes/group.h"
 #include "source/classes/say.h"
 #include "support/options_cases.h"
@@ -17,7 +18,7 @@ using ControlOptions = DialogTest;
 // Each pair is made in turn, so their ids differ.
 const std::vector<std::string_view> kFreshIds{"nId"};
 
-TEST_F(ControlOptions, SayAndGroupByNameStoreWhatThePositionalCallsStore) {
+TEST_F(ControlOptions, ConstructorsByNameStoreWhatThePositionalCallsStore) {
     auto dlg = pixel_dialog(0, 0, 200, 300);
     const Value text = rt::make_block([](Args) { return Value(42); });
     struct Case {
@@ -75,6 +76,36 @@ TEST_F(ControlOptions, SayAndGroupByNameStoreWhatThePositionalCallsStore) {
          TGroup::redefine({.nId = 30, .cCaption = "R", .oWnd = dlg, .nClrBack = 0x00FF00}),
          TGroup::redefine(
              at(5, {{0, Value(30)}, {1, Value("R")}, {2, Value(dlg)}, {4, Value(0x00FF00)}})),
+         {}},
+        {"a default cancel button in pixels",
+         TButton::make({.nRow = 5,
+                        .nCol = 7,
+                        .cCaption = "&Go",
+                        .oWnd = dlg,
+                        .bAction = text,
+                        .nHeight = 20,
+                        .lDefault = true,
+                        .lPixel = true,
+                        .cMsg = "Goes",
+                        .bWhen = text,
+                        .lCancel = true}),
+         TButton::make(at(17, {{0, Value(5)},
+                               {1, Value(7)},
+                               {2, Value("&Go")},
+                               {3, Value(dlg)},
+                               {4, text},
+                               {6, Value(20)},
+                               {9, Value(true)},
+                               {10, Value(true)},
+                               {12, Value("Goes")},
+                               {14, text},
+                               {16, Value(true)}})),
+         kFreshIds},
+        {"a button bound again",
+         TButton::redefine(
+             {.nId = 40, .bAction = text, .oWnd = dlg, .bValid = text, .cCaption = "B"}),
+         TButton::redefine(
+             at(9, {{0, Value(40)}, {1, text}, {2, Value(dlg)}, {7, text}, {8, Value("B")}})),
          {}},
     };
     for (const Case& c : cases) {

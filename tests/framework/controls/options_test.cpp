@@ -1,8 +1,9 @@
-// The static, group and button constructors by name of parameter store what their
+// The static, group, button and check box constructors by name of parameter store what their
 // positional calls store.
 #include "framework/dialog/dialog_fixture.h"
 
 #include "source/classes/button.h"
+#include "source/classes/checkbox.h"
 #include "source/classes/group.h"
 #include "source/classes/say.h"
 #include "support/options_cases.h"
@@ -21,6 +22,7 @@ const std::vector<std::string_view> kFreshIds{"nId"};
 TEST_F(ControlOptions, ConstructorsByNameStoreWhatThePositionalCallsStore) {
     auto dlg = pixel_dialog(0, 0, 200, 300);
     const Value text = rt::make_block([](Args) { return Value(42); });
+    const Value flag = rt::make_block([](Args) { return Value(true); });
     struct Case {
         const char* what;
         rt::Ref<rt::Object> named, positional;
@@ -106,6 +108,36 @@ TEST_F(ControlOptions, ConstructorsByNameStoreWhatThePositionalCallsStore) {
              {.nId = 40, .bAction = text, .oWnd = dlg, .bValid = text, .cCaption = "B"}),
          TButton::redefine(
              at(9, {{0, Value(40)}, {1, text}, {2, Value(dlg)}, {7, text}, {8, Value("B")}})),
+         {}},
+        {"a check box in pixels with its actions",
+         TCheckBox::make({.nRow = 3,
+                          .nCol = 4,
+                          .cCaption = "&On",
+                          .bSetGet = flag,
+                          .oWnd = dlg,
+                          .nHeight = 22,
+                          .bChange = text,
+                          .nClrBack = 0x00FF00,
+                          .lPixel = true,
+                          .cMsg = "On or off",
+                          .bWhen = text}),
+         TCheckBox::make(at(18, {{0, Value(3)},
+                                 {1, Value(4)},
+                                 {2, Value("&On")},
+                                 {3, flag},
+                                 {4, Value(dlg)},
+                                 {6, Value(22)},
+                                 {8, text},
+                                 {12, Value(0x00FF00)},
+                                 {14, Value(true)},
+                                 {15, Value("On or off")},
+                                 {17, text}})),
+         kFreshIds},
+        {"a check box bound again",
+         TCheckBox::redefine(
+             {.nId = 50, .bSetGet = flag, .oWnd = dlg, .lUpdate = true, .cCaption = "C"}),
+         TCheckBox::redefine(at(
+             12, {{0, Value(50)}, {1, flag}, {2, Value(dlg)}, {9, Value(true)}, {11, Value("C")}})),
          {}},
     };
     for (const Case& c : cases) {

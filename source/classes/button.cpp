@@ -1,6 +1,7 @@
 // TButton: the class, construction and binding, clicks, focus and keys.
 #include "source/classes/button.h"
 
+#include "source/classes/control_args.h"
 #include "source/classes/source_text.h"
 #include "source/winapi/dispatch.h"
 #include "source/winapi/handles.h"
@@ -19,10 +20,6 @@ namespace {
 
 using rt::Args;
 using rt::Value;
-
-Value number_or(const Value& v, std::int64_t fallback) {
-    return v.is_number() ? v : int_value(fallback);
-}
 
 // Sets the flag for the life of the scope, clearing it however it ends.
 class ProcessingMark {
@@ -63,9 +60,7 @@ rt::Ref<TButton> TButton::make(Args args) {
 }
 
 rt::Ref<TButton> TButton::redefine(Args args) {
-    static const rt::Symbol kRedefine = rt::intern("ReDefine");
-    const Value made = rt::send(Value(klass().instantiate()), kRedefine, args);
-    return rt::Ref<TButton>(rt::object_cast<TButton>(made));
+    return make_by<TButton>("ReDefine", args);
 }
 
 // New( nRow, nCol, cCaption, oWnd, bAction, nWidth, nHeight, nHelpId,
@@ -75,7 +70,7 @@ Value TButton::New(Args a) {
     const bool design = logical_arg(a[11], false);
     const bool is_default = logical_arg(a[9], false);
     const Value caption = a[2].is_string() ? a[2] : Value("&Button");
-    const Value parent = a[3].is_nil() ? call_if_registered("GETWNDDEFAULT") : a[3];
+    const Value parent = parent_or_default(a[3]);
     const std::int64_t width =
         number_or(a[5], std::max<std::int64_t>(caption.len() * 6, 30)).as_int();
     const std::int64_t height = number_or(a[6], 13).as_int();
@@ -126,7 +121,7 @@ Value TButton::New(Args a) {
 // ReDefine( nId, bAction, oWnd, nHelpId, cMsg, lUpdate, bWhen, bValid,
 // cCaption, lCancel )
 Value TButton::Redefine(Args a) {
-    const Value parent = a[2].is_nil() ? call_if_registered("GETWNDDEFAULT") : a[2];
+    const Value parent = parent_or_default(a[2]);
     member(TWindow::k_nId) = a[0];
     member(k_bAction) = a[1];
     member(TWindow::k_hWnd) = 0;

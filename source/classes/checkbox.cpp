@@ -2,6 +2,7 @@
 // mark kept in line with the bound logical.
 #include "source/classes/checkbox.h"
 
+#include "source/classes/control_args.h"
 #include "source/classes/source_text.h"
 #include "source/function/blocks.h"
 #include "source/function/valtochar.h"
@@ -19,10 +20,6 @@ namespace {
 
 using rt::Args;
 using rt::Value;
-
-Value number_or(const Value& v, std::int64_t fallback) {
-    return v.is_number() ? v : int_value(fallback);
-}
 
 Value properties() {
     return Value::array({"lChecked", "cVarName", "nClrText", "nClrPane", "nTop", "nLeft", "nWidth",
@@ -52,9 +49,7 @@ rt::Ref<TCheckBox> TCheckBox::make(Args args) {
 }
 
 rt::Ref<TCheckBox> TCheckBox::redefine(Args args) {
-    static const rt::Symbol kRedefine = rt::intern("ReDefine");
-    const Value made = rt::send(Value(klass().instantiate()), kRedefine, args);
-    return rt::Ref<TCheckBox>(rt::object_cast<TCheckBox>(made));
+    return make_by<TCheckBox>("ReDefine", args);
 }
 
 bool TCheckBox::bound_value() const {
@@ -74,7 +69,7 @@ Value TCheckBox::New(Args a) {
     const bool pixel = logical_arg(a[14], false);
     const bool design = logical_arg(a[13], false);
     const Value caption = a[2].is_string() ? a[2] : Value("&CheckBox");
-    const Value parent = a[4].is_nil() ? call_if_registered("GETWNDDEFAULT") : a[4];
+    const Value parent = parent_or_default(a[4]);
     Value bound = a[3];
     if (!bound.is_block())
         bound = rt::make_block(
@@ -132,7 +127,7 @@ Value TCheckBox::New(Args a) {
 // ReDefine( nId, bSetGet, oWnd, nHelpId, bChange, bValid, nClrText,
 // nClrBack, cMsg, lUpdate, bWhen, cCaption )
 Value TCheckBox::Redefine(Args a) {
-    const Value parent = a[2].is_nil() ? call_if_registered("GETWNDDEFAULT") : a[2];
+    const Value parent = parent_or_default(a[2]);
     if (a[1].is_block() && !a[1].eval().is_logical())
         a[1].eval({Value(false)});
     member(TWindow::k_nId) = a[0];

@@ -2,6 +2,7 @@
 #include "source/classes/group.h"
 
 #include "source/classes/brush.h"
+#include "source/classes/control_args.h"
 #include "source/winapi/handles.h"
 #include "source/winapi/kit.h"
 
@@ -15,10 +16,6 @@ namespace {
 
 using rt::Args;
 using rt::Value;
-
-Value number_or(const Value& v, std::int64_t fallback) {
-    return v.is_number() ? v : int_value(fallback);
-}
 
 const bool registered = (TGroup::klass(), true);
 
@@ -40,9 +37,7 @@ rt::Ref<TGroup> TGroup::make(Args args) {
 }
 
 rt::Ref<TGroup> TGroup::redefine(Args args) {
-    static const rt::Symbol kRedefine = rt::intern("ReDefine");
-    const Value made = rt::send(Value(klass().instantiate()), kRedefine, args);
-    return rt::Ref<TGroup>(rt::object_cast<TGroup>(made));
+    return make_by<TGroup>("ReDefine", args);
 }
 
 // New( nTop, nLeft, nBottom, nRight, cCaption, oWnd, nClrText, nClrBack,
@@ -50,7 +45,7 @@ rt::Ref<TGroup> TGroup::redefine(Args args) {
 Value TGroup::New(Args a) {
     const bool pixel = logical_arg(a[8], false);
     const bool design = logical_arg(a[9], false);
-    const Value parent = a[5].is_nil() ? call_if_registered("GETWNDDEFAULT") : a[5];
+    const Value parent = parent_or_default(a[5]);
     const auto scaled = [pixel](const Value& v, std::int64_t fallback, std::int64_t unit) {
         const std::int64_t n = number_or(v, fallback).as_int();
         return int_value(pixel ? n : n * unit);
@@ -90,7 +85,7 @@ Value TGroup::New(Args a) {
 
 // ReDefine( nId, cCaption, oWnd, nClrText, nClrBack, oFont, lTransparent )
 Value TGroup::Redefine(Args a) {
-    const Value parent = a[2].is_nil() ? call_if_registered("GETWNDDEFAULT") : a[2];
+    const Value parent = parent_or_default(a[2]);
     member(TWindow::k_oWnd) = parent;
     member(TWindow::k_nId) = a[0].is_nil() ? rt::send(self_value(), "GetNewId") : a[0];
     member(TWindow::k_cCaption) = a[1];

@@ -2,6 +2,7 @@
 // source line it generates.
 #include "source/classes/say.h"
 
+#include "source/classes/control_args.h"
 #include "source/classes/font.h"
 #include "source/classes/source_text.h"
 #include "source/function/valtochar.h"
@@ -30,10 +31,6 @@ bool is_bitmap_brush(const Value& brush) {
     return brush.is_object() && send_if_answered(brush, "hBitmap").as_int() != 0;
 }
 
-Value number_or(const Value& v, std::int64_t fallback) {
-    return v.is_number() ? v : int_value(fallback);
-}
-
 const bool registered = (TSay::klass(), true);
 
 } // namespace
@@ -56,9 +53,7 @@ rt::Ref<TSay> TSay::make(Args args) {
 }
 
 rt::Ref<TSay> TSay::redefine(Args args) {
-    static const rt::Symbol kRedefine = rt::intern("ReDefine");
-    const Value made = rt::send(Value(klass().instantiate()), kRedefine, args);
-    return rt::Ref<TSay>(rt::object_cast<TSay>(made));
+    return make_by<TSay>("ReDefine", args);
 }
 
 std::string TSay::text_of_value(const Value& v) const {
@@ -82,7 +77,7 @@ Value TSay::New(Args a) {
     const bool gray = logical_arg(a[17], false);
     const bool white = logical_arg(a[18], false);
     const Value text = a[2].is_block() ? a[2] : rt::make_block([](Args) { return Value(""); });
-    const Value parent = a[3].is_nil() ? call_if_registered("GETWNDDEFAULT") : a[3];
+    const Value parent = parent_or_default(a[3]);
     const Value& font = a[5];
 
     member(k_l3D) = black || gray || white;
@@ -168,7 +163,7 @@ Value TSay::New(Args a) {
 // ReDefine( nId, bText, oWnd, cPicture, nClrText, nClrBack, lUpdate, oFont,
 // lTransparent, lAdjust )
 Value TSay::Redefine(Args a) {
-    const Value parent = a[2].is_nil() ? call_if_registered("GETWNDDEFAULT") : a[2];
+    const Value parent = parent_or_default(a[2]);
     member(TWindow::k_nId) = a[0];
     member(k_l3D) = false;
     member(k_bGet) = a[1];

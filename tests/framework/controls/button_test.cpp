@@ -13,12 +13,6 @@ namespace {
 
 using ButtonTest = DialogTest;
 
-void show_modeless(TDialog& dlg) {
-    rt::send(dlg.self_value(), "Activate",
-             {Value(), Value(), Value(), Value(), Value(), Value(false)});
-    user::testing::pump();
-}
-
 Value counting(int& count) {
     return rt::make_block([&count](Args) {
         ++count;

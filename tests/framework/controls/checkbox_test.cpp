@@ -11,12 +11,6 @@ namespace {
 
 using CheckBoxTest = DialogTest;
 
-void show_modeless(TDialog& dlg) {
-    rt::send(dlg.self_value(), "Activate",
-             {Value(), Value(), Value(), Value(), Value(), Value(false)});
-    user::testing::pump();
-}
-
 bool marked(const rt::Ref<TCheckBox>& box) {
     return SendMessageA(box->hwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }

@@ -15,12 +15,6 @@ namespace {
 
 using SayTest = DialogTest;
 
-void show_modeless(TDialog& dlg) {
-    rt::send(dlg.self_value(), "Activate",
-             {Value(), Value(), Value(), Value(), Value(), Value(false)});
-    user::testing::pump();
-}
-
 DWORD style_of(const Value& control) {
     return static_cast<DWORD>(GetWindowLongA(kestrel::hwnd_of(control), GWL_STYLE));
 }

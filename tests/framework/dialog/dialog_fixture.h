@@ -110,6 +110,13 @@ protected:
                   dlg.member(TWindow::k_bInit), none, dlg.member(TWindow::k_bWhen)});
     }
 
+    // A modeless dialog with its controls up, pumped until idle.
+    static void show_modeless(TDialog& dlg) {
+        rt::send(dlg.self_value(), "Activate",
+                 {Value(), Value(), Value(), Value(), Value(), Value(false)});
+        user::testing::pump();
+    }
+
     static HWND hwnd_of(const Value& w) { return value_handle<HWND>(rt::send(w, "hWnd")); }
 
     // Presses and releases a key, with Shift held when asked.

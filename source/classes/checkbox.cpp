@@ -227,26 +227,35 @@ Value TCheckBox::lChecked(Args) {
     return Value(bound_value());
 }
 
-Value TCheckBox::SetText(Args a) {
-    const HWND h = hwnd();
-    if (h && is_app_themed() && !logical_arg(member(TControl::k_lTransparent), false)) {
+Value check_set_text(TControl& control, const Value& text) {
+    const HWND h = control.hwnd();
+    if (h && is_app_themed() && !logical_arg(control.member(TControl::k_lTransparent), false)) {
         if (const HDC dc = ::GetDC(h)) {
             draw_parent_back(h, dc);
             ::ReleaseDC(h, dc);
         }
     }
-    member(TWindow::k_cCaption) = a[0];
+    control.member(TWindow::k_cCaption) = text;
     if (h)
-        SetWindowTextA(h, val_to_char(a[0]).c_str());
+        SetWindowTextA(h, val_to_char(text).c_str());
     return {};
 }
 
-Value TCheckBox::EraseBkGnd(Args a) {
-    if (member(TControl::k_lTransparent).is_nil())
-        member(TControl::k_lTransparent) = false;
-    if (is_app_themed() && !member(TControl::k_lTransparent).logical())
+Value check_erase_bkgnd(TControl& control, Args a) {
+    Value& transparent = control.member(TControl::k_lTransparent);
+    if (transparent.is_nil())
+        transparent = false;
+    if (is_app_themed() && !transparent.logical())
         return Value(1);
-    return TControl::EraseBkGnd(a);
+    return control.TControl::EraseBkGnd(a);
+}
+
+Value TCheckBox::SetText(Args a) {
+    return check_set_text(*this, a[0]);
+}
+
+Value TCheckBox::EraseBkGnd(Args a) {
+    return check_erase_bkgnd(*this, a);
 }
 
 Value TCheckBox::MouseMove(Args a) {

@@ -90,4 +90,10 @@ private:
     void show_check(bool on);
 };
 
+// SetText and EraseBkGnd of the check box, which the radio button shares:
+// under a theme an opaque box paints its parent's background first (and
+// erases nothing).
+rt::Value check_set_text(TControl& control, const rt::Value& text);
+rt::Value check_erase_bkgnd(TControl& control, rt::Args args);
+
 } // namespace kestrel

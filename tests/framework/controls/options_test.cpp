@@ -1,10 +1,13 @@
-// The static, group, button and check box constructors by name of parameter store what their
+// The constructors of the statics, groups, buttons, check boxes and radio
+// buttons by name of parameter store what their
 // positional calls store.
 #include "framework/dialog/dialog_fixture.h"
 
 #include "source/classes/button.h"
 #include "source/classes/checkbox.h"
 #include "source/classes/group.h"
+#include "source/classes/radio.h"
+#include "source/classes/radmenu.h"
 #include "source/classes/say.h"
 #include "support/options_cases.h"
 
@@ -23,6 +26,7 @@ TEST_F(ControlOptions, ConstructorsByNameStoreWhatThePositionalCallsStore) {
     auto dlg = pixel_dialog(0, 0, 200, 300);
     const Value text = rt::make_block([](Args) { return Value(42); });
     const Value flag = rt::make_block([](Args) { return Value(true); });
+    const Value number = rt::make_block([](Args) { return Value(1); });
     struct Case {
         const char* what;
         rt::Ref<rt::Object> named, positional;
@@ -139,6 +143,48 @@ TEST_F(ControlOptions, ConstructorsByNameStoreWhatThePositionalCallsStore) {
          TCheckBox::redefine(at(
              12, {{0, Value(50)}, {1, flag}, {2, Value(dlg)}, {9, Value(true)}, {11, Value("C")}})),
          {}},
+        {"a radio button starting a group",
+         TRadio::make({.nRow = 8,
+                       .nCol = 9,
+                       .cCaption = "R",
+                       .lGroup = true,
+                       .lChecked = true,
+                       .nPos = 2,
+                       .oWnd = dlg,
+                       .nHeight = 15,
+                       .lPixel = true}),
+         TRadio::make(at(19, {{0, Value(8)},
+                              {1, Value(9)},
+                              {2, Value("R")},
+                              {3, Value(true)},
+                              {4, Value(true)},
+                              {5, Value(2)},
+                              {6, Value(dlg)},
+                              {15, Value(15)},
+                              {18, Value(true)}})),
+         kFreshIds},
+        {"a radio button bound again",
+         TRadio::redefine({.nId = 60, .lChecked = true, .nPos = 3, .oWnd = dlg, .cMsg = "M"}),
+         TRadio::redefine(at(
+             9,
+             {{0, Value(60)}, {1, Value(true)}, {2, Value(3)}, {3, Value(dlg)}, {8, Value("M")}})),
+         {}},
+        {"a radio menu",
+         TRadMenu::make({.nRow = 1,
+                         .nCol = 2,
+                         .aPrompts = Value::array({Value("a"), Value("b")}),
+                         .bSetGet = number,
+                         .oWnd = dlg,
+                         .cMsg = "Pick",
+                         .lUpdate = true}),
+         TRadMenu::make(at(11, {{0, Value(1)},
+                                {1, Value(2)},
+                                {2, Value::array({Value("a"), Value("b")})},
+                                {3, number},
+                                {4, Value(dlg)},
+                                {9, Value("Pick")},
+                                {10, Value(true)}})),
+         {"aItems"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

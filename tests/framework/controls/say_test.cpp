@@ -2,6 +2,7 @@
 // with lAdjust, VarPut, the generated source line and transparent statics.
 #include "framework/dialog/dialog_fixture.h"
 
+#include "source/classes/checkbox.h"
 #include "source/classes/group.h"
 #include "source/classes/say.h"
 #include "source/function/blocks.h"
@@ -194,6 +195,64 @@ TEST_F(SayTest, TransparentGroupContinuesTheParentsPattern) {
     DeleteDC(mem);
     ReleaseDC(g, dc);
     rt::send(Value(group), "End");
+}
+
+} // namespace
+} // namespace kestrel::dialog_test
+
+namespace kestrel::dialog_test {
+namespace {
+
+// Transparent texts and check boxes over a pattern brush: around the text
+// the parent's pattern shows, lined up with the parent's own.
+TEST_F(SayTest, TransparentControlsShowTheParentsPatternLinedUp) {
+    auto dlg = pixel_dialog(0, 0, 200, 300);
+    auto brush = TBrush::make({Value("DIAGCROSS"), Value(0x0000FF)});
+    rt::send(Value(dlg), "SetBrush", {Value(brush)});
+    auto say = TSay::make({.nRow = 13,
+                           .nCol = 21,
+                           .bText = rt::make_block([](Args) { return Value("i"); }),
+                           .oWnd = dlg,
+                           .lPixel = true,
+                           .nWidth = 60,
+                           .nHeight = 20,
+                           .lTransparent = true});
+    auto box = TCheckBox::make({.nRow = 50,
+                                .nCol = 37,
+                                .cCaption = "i",
+                                .oWnd = dlg,
+                                .nWidth = 90,
+                                .nHeight = 20,
+                                .lPixel = true});
+    box->member(TControl::k_lTransparent) = true;
+    rt::send(Value(box), "SetBrush", {Value(brush)});
+    show_modeless(*dlg);
+    // The parent's pattern as the parent paints it, from its own origin.
+    const HDC screen = GetDC(dlg->hwnd());
+    const HDC mem = CreateCompatibleDC(screen);
+    const HBITMAP bmp = CreateCompatibleBitmap(screen, 300, 300);
+    const HGDIOBJ old = SelectObject(mem, bmp);
+    const RECT all{0, 0, 300, 300};
+    FillRect(mem, &all, brush_handle(Value(brush)));
+    for (const HWND h : {say->hwnd(), box->hwnd()}) {
+        ASSERT_TRUE(h);
+        InvalidateRect(h, nullptr, TRUE);
+        UpdateWindow(h);
+        POINT at{0, 0};
+        MapWindowPoints(h, dlg->hwnd(), &at, 1);
+        const HDC dc = GetDC(h);
+        int differing = 0;
+        // The right part of the control, past its one-letter text.
+        for (int y = 4; y < 16; ++y)
+            for (int x = 40; x < 58; ++x)
+                differing += GetPixel(dc, x, y) != GetPixel(mem, x + at.x, y + at.y);
+        EXPECT_EQ(differing, 0);
+        ReleaseDC(h, dc);
+    }
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(dlg->hwnd(), screen);
 }
 
 } // namespace

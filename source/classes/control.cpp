@@ -422,8 +422,14 @@ Value TControl::Colors(Args a) {
         member(k_lTransparent) = false;
     SetTextColor(dc, colour_arg(member(TWindow::k_nClrText)));
     SetBkColor(dc, colour_arg(member(TWindow::k_nClrPane)));
-    if (logical_arg(member(k_lTransparent), false))
+    if (logical_arg(member(k_lTransparent), false)) {
         SetBkMode(dc, TRANSPARENT);
+        // The parent's brush continues the parent's pattern: its origin is
+        // the parent's, seen from this control.
+        POINT origin{0, 0};
+        MapWindowPoints(hwnd_of(member(TWindow::k_oWnd)), hwnd(), &origin, 1);
+        SetBrushOrgEx(dc, origin.x, origin.y, nullptr);
+    }
     return int_value(reinterpret_cast<std::intptr_t>(brush_handle(member(TWindow::k_oBrush))));
 }
 

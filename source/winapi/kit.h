@@ -38,13 +38,18 @@ rt::Value call_if_registered(std::string_view name, rt::Args args = {});
 rt::Value new_if_class(std::string_view class_name, std::string_view constructor,
                        rt::Args args = {});
 
-// T():New( args ) for a class of ours: what the constructor answers, as a T
-// (null when it answers something else).
+// T():<constructor>( args ) for a class of ours: what the constructor
+// answers, as a T (null when it answers something else).
+template <class T>
+rt::Ref<T> make_by(std::string_view constructor, rt::Args args) {
+    const rt::Value made =
+        rt::send(rt::Value(T::klass().instantiate()), rt::intern(constructor), args);
+    return rt::Ref<T>(rt::object_cast<T>(made));
+}
+// T():New( args ).
 template <class T>
 rt::Ref<T> make_by_new(rt::Args args) {
-    static const rt::Symbol kNew = rt::intern("New");
-    const rt::Value made = rt::send(rt::Value(T::klass().instantiate()), kNew, args);
-    return rt::Ref<T>(rt::object_cast<T>(made));
+    return make_by<T>("New", args);
 }
 
 // The window handle of a window object (its hWnd); null for anything that

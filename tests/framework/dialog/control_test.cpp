@@ -13,13 +13,6 @@ namespace {
 
 using ControlTest = DialogTest;
 
-// A modeless dialog with its controls up, pumped until idle.
-void show_modeless(TDialog& dlg) {
-    rt::send(dlg.self_value(), "Activate",
-             {Value(), Value(), Value(), Value(), Value(), Value(false)});
-    user::testing::pump();
-}
-
 int errors_raised(std::vector<std::string>& seen, const std::function<void()>& body) {
     const Value previous = rt::set_error_block(rt::make_block([&seen](Args a) {
         auto* e = rt::object_cast<rt::Error>(a[0]);

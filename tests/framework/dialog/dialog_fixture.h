@@ -8,6 +8,7 @@
 
 #include "runtime/collector.h"
 #include "runtime/function.h"
+#include "source/classes/button.h"
 #include "source/classes/control.h"
 #include "source/classes/dialog.h"
 #include "source/winapi/handles.h"
@@ -24,12 +25,24 @@ using rt::Captures;
 using rt::Value;
 
 // A control of the Win32 class BUTTON, kind of TButton (the cancel buttons
-// a control's validation lets pass). Click evaluates Cargo (a block) with
-// the control, then does what every control does.
+// a control's validation lets pass) that otherwise acts as a plain control,
+// whatever its button style. Click evaluates Cargo (a block) with the
+// control, then does what every control does.
 inline rt::Class& test_button_class() {
     static rt::Class& c = []() -> rt::Class& {
-        rt::Class& button = rt::Class::define("TButton", &TControl::klass());
-        rt::Class& c = rt::Class::define("TTestButton", &button);
+        rt::Class& c = rt::Class::define("TTestButton", &TButton::klass());
+#define KESTREL_AS_CONTROL(Name)                                                                   \
+    c.add_method(#Name, [](rt::Object& self, Args a) {                                             \
+        return static_cast<TControl&>(self).TControl::Name(a);                                     \
+    });
+        KESTREL_AS_CONTROL(GotFocus)
+        KESTREL_AS_CONTROL(LostFocus)
+        KESTREL_AS_CONTROL(KeyDown)
+        KESTREL_AS_CONTROL(LButtonUp)
+        KESTREL_AS_CONTROL(MouseMove)
+        KESTREL_AS_CONTROL(Colors)
+        KESTREL_AS_CONTROL(Initiate)
+#undef KESTREL_AS_CONTROL
         c.add_method("cToChar", [](rt::Object& self, Args) {
             return static_cast<TControl&>(self).TControl::cToChar({Value("BUTTON")});
         });
@@ -95,6 +108,13 @@ protected:
         rt::send(dlg.self_value(), "Activate",
                  {none, none, none, none, dlg.member(TWindow::k_bValid), modal,
                   dlg.member(TWindow::k_bInit), none, dlg.member(TWindow::k_bWhen)});
+    }
+
+    // A modeless dialog with its controls up, pumped until idle.
+    static void show_modeless(TDialog& dlg) {
+        rt::send(dlg.self_value(), "Activate",
+                 {Value(), Value(), Value(), Value(), Value(), Value(false)});
+        user::testing::pump();
     }
 
     static HWND hwnd_of(const Value& w) { return value_handle<HWND>(rt::send(w, "hWnd")); }

@@ -59,6 +59,14 @@
 #include "source/function/pulldown.h"
 #include "source/winapi/menu_draw.h"
 #include "source/winapi/menus.h"
+// Static texts, group boxes, push buttons, check boxes and radio groups.
+#include "source/classes/button.h"
+#include "source/classes/checkbox.h"
+#include "source/classes/group.h"
+#include "source/classes/radio.h"
+#include "source/classes/radmenu.h"
+#include "source/classes/say.h"
+#include "source/winapi/statics.h"
 // TScrollBar: scroll-bar controls and the windows' own bars.
 #include "source/classes/scrollbar.h"
 #include "source/winapi/scroll.h"

@@ -1,7 +1,7 @@
 // TButton: the class, construction and binding, clicks, focus and keys.
 #include "source/classes/button.h"
 
-#include "source/classes/control_args.h"
+#include "source/classes/control_kit.h"
 #include "source/classes/source_text.h"
 #include "source/winapi/dispatch.h"
 #include "source/winapi/handles.h"
@@ -70,12 +70,12 @@ Value TButton::New(Args a) {
     const bool design = logical_arg(a[11], false);
     const bool is_default = logical_arg(a[9], false);
     const Value caption = a[2].is_string() ? a[2] : Value("&Button");
-    const Value parent = parent_or_default(a[3]);
+    const Value parent = control_kit::parent_or_default(a[3]);
     const std::int64_t width =
-        number_or(a[5], std::max<std::int64_t>(caption.len() * 6, 30)).as_int();
-    const std::int64_t height = number_or(a[6], 13).as_int();
-    const std::int64_t row = number_or(a[0], 0).as_int();
-    const std::int64_t col = number_or(a[1], 0).as_int();
+        control_kit::number_or(a[5], std::max<std::int64_t>(caption.len() * 6, 30)).as_int();
+    const std::int64_t height = control_kit::number_or(a[6], 13).as_int();
+    const std::int64_t row = control_kit::number_or(a[0], 0).as_int();
+    const std::int64_t col = control_kit::number_or(a[1], 0).as_int();
     const std::int64_t top = pixel ? row : row * 18;
     const std::int64_t left = pixel ? col : col * 6;
 
@@ -121,7 +121,7 @@ Value TButton::New(Args a) {
 // ReDefine( nId, bAction, oWnd, nHelpId, cMsg, lUpdate, bWhen, bValid,
 // cCaption, lCancel )
 Value TButton::Redefine(Args a) {
-    const Value parent = parent_or_default(a[2]);
+    const Value parent = control_kit::parent_or_default(a[2]);
     member(TWindow::k_nId) = a[0];
     member(k_bAction) = a[1];
     member(TWindow::k_hWnd) = 0;

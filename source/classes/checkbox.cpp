@@ -2,7 +2,7 @@
 // mark kept in line with the bound logical.
 #include "source/classes/checkbox.h"
 
-#include "source/classes/control_args.h"
+#include "source/classes/control_kit.h"
 #include "source/classes/source_text.h"
 #include "source/function/blocks.h"
 #include "source/function/valtochar.h"
@@ -69,7 +69,7 @@ Value TCheckBox::New(Args a) {
     const bool pixel = logical_arg(a[14], false);
     const bool design = logical_arg(a[13], false);
     const Value caption = a[2].is_string() ? a[2] : Value("&CheckBox");
-    const Value parent = parent_or_default(a[4]);
+    const Value parent = control_kit::parent_or_default(a[4]);
     Value bound = a[3];
     if (!bound.is_block())
         bound = rt::make_block(
@@ -82,12 +82,12 @@ Value TCheckBox::New(Args a) {
     if (!bound.eval().is_logical())
         bound.eval({Value(false)});
 
-    const std::int64_t row = number_or(a[0], 0).as_int();
-    const std::int64_t col = number_or(a[1], 0).as_int();
+    const std::int64_t row = control_kit::number_or(a[0], 0).as_int();
+    const std::int64_t col = control_kit::number_or(a[1], 0).as_int();
     const std::int64_t top = pixel ? row : row * 13;
     const std::int64_t left = pixel ? col : col * 7;
-    const std::int64_t width = number_or(a[5], caption.len() * 7).as_int();
-    const std::int64_t height = number_or(a[6], 19).as_int();
+    const std::int64_t width = control_kit::number_or(a[5], caption.len() * 7).as_int();
+    const std::int64_t height = control_kit::number_or(a[6], 19).as_int();
     member(TWindow::k_nTop) = int_value(top);
     member(TWindow::k_nLeft) = int_value(left);
     member(TWindow::k_nBottom) = int_value(top + height);
@@ -127,7 +127,7 @@ Value TCheckBox::New(Args a) {
 // ReDefine( nId, bSetGet, oWnd, nHelpId, bChange, bValid, nClrText,
 // nClrBack, cMsg, lUpdate, bWhen, cCaption )
 Value TCheckBox::Redefine(Args a) {
-    const Value parent = parent_or_default(a[2]);
+    const Value parent = control_kit::parent_or_default(a[2]);
     if (a[1].is_block() && !a[1].eval().is_logical())
         a[1].eval({Value(false)});
     member(TWindow::k_nId) = a[0];

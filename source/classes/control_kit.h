@@ -1,15 +1,21 @@
-// What the control classes' constructors share: placing a control by cells
-// or pixels, the parent they default to, and making its window at once or
-// describing it for a dialog.
+// What the control classes' constructors share: numbers with a default,
+// placing a control by cells or pixels, the parent they default to, and
+// making its window at once or describing it for a dialog.
 #pragma once
 
 #include "source/classes/control.h"
 #include "source/winapi/kit.h"
 #include "source/winapi/registry.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace kestrel::control_kit {
+
+// A number argument, or `fallback` for anything else.
+inline rt::Value number_or(const rt::Value& v, std::int64_t fallback) {
+    return v.is_number() ? v : int_value(fallback);
+}
 
 // The window a control belongs to: the one given, else the default window.
 inline rt::Value parent_or_default(const rt::Value& wnd) {

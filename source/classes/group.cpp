@@ -2,7 +2,7 @@
 #include "source/classes/group.h"
 
 #include "source/classes/brush.h"
-#include "source/classes/control_args.h"
+#include "source/classes/control_kit.h"
 #include "source/winapi/handles.h"
 #include "source/winapi/kit.h"
 
@@ -45,9 +45,9 @@ rt::Ref<TGroup> TGroup::redefine(Args args) {
 Value TGroup::New(Args a) {
     const bool pixel = logical_arg(a[8], false);
     const bool design = logical_arg(a[9], false);
-    const Value parent = parent_or_default(a[5]);
+    const Value parent = control_kit::parent_or_default(a[5]);
     const auto scaled = [pixel](const Value& v, std::int64_t fallback, std::int64_t unit) {
-        const std::int64_t n = number_or(v, fallback).as_int();
+        const std::int64_t n = control_kit::number_or(v, fallback).as_int();
         return int_value(pixel ? n : n * unit);
     };
     member(TWindow::k_nTop) = scaled(a[0], 0, 14);
@@ -85,7 +85,7 @@ Value TGroup::New(Args a) {
 
 // ReDefine( nId, cCaption, oWnd, nClrText, nClrBack, oFont, lTransparent )
 Value TGroup::Redefine(Args a) {
-    const Value parent = parent_or_default(a[2]);
+    const Value parent = control_kit::parent_or_default(a[2]);
     member(TWindow::k_oWnd) = parent;
     member(TWindow::k_nId) = a[0].is_nil() ? rt::send(self_value(), "GetNewId") : a[0];
     member(TWindow::k_cCaption) = a[1];

@@ -3,7 +3,7 @@
 #include "source/classes/radio.h"
 
 #include "source/classes/checkbox.h"
-#include "source/classes/control_args.h"
+#include "source/classes/control_kit.h"
 #include "source/classes/radmenu.h"
 #include "source/winapi/handles.h"
 #include "source/winapi/kit.h"
@@ -51,13 +51,13 @@ Value TRadio::New(Args a) {
     const bool pixel = logical_arg(a[18], false);
     const bool design = logical_arg(a[17], false);
     const Value caption = a[2].is_string() ? a[2] : Value("");
-    const Value parent = parent_or_default(a[6]);
-    const std::int64_t row = number_or(a[0], 0).as_int();
-    const std::int64_t col = number_or(a[1], 0).as_int();
-    const std::int64_t top = pixel ? row : row * number_or(a[15], 13).as_int();
+    const Value parent = control_kit::parent_or_default(a[6]);
+    const std::int64_t row = control_kit::number_or(a[0], 0).as_int();
+    const std::int64_t col = control_kit::number_or(a[1], 0).as_int();
+    const std::int64_t top = pixel ? row : row * control_kit::number_or(a[15], 13).as_int();
     const std::int64_t left = (pixel ? col : col * 7) + 4;
-    const std::int64_t width = number_or(a[14], caption.len() * 5).as_int();
-    const std::int64_t height = number_or(a[15], 12).as_int();
+    const std::int64_t width = control_kit::number_or(a[14], caption.len() * 5).as_int();
+    const std::int64_t height = control_kit::number_or(a[15], 12).as_int();
     member(TWindow::k_nTop) = int_value(top);
     member(TWindow::k_nLeft) = int_value(left);
     member(TWindow::k_nBottom) = int_value(top + height);
@@ -73,7 +73,7 @@ Value TRadio::New(Args a) {
     member(TWindow::k_nId) = rt::send(self_value(), "GetNewId");
     member(TWindow::k_nHelpId) = a[8];
     member(k_lChecked) = logical_arg(a[4], false);
-    member(k_nPos) = number_or(a[5], 1);
+    member(k_nPos) = control_kit::number_or(a[5], 1);
     member(k_oRadMenu) = a[7];
     member(TControl::k_lDrag) = design;
     member(TControl::k_lCaptured) = false;
@@ -97,11 +97,11 @@ Value TRadio::New(Args a) {
 // Redefine( nId, lChecked, nPos, oWnd, oRadMenu, nHelpId, nClrText,
 // nClrBack, cMsg, lUpdate, bWhen, bValid )
 Value TRadio::Redefine(Args a) {
-    const Value parent = parent_or_default(a[3]);
+    const Value parent = control_kit::parent_or_default(a[3]);
     member(TWindow::k_nId) = a[0];
     member(TWindow::k_hWnd) = 0;
     member(k_lChecked) = logical_arg(a[1], false);
-    member(k_nPos) = number_or(a[2], 1);
+    member(k_nPos) = control_kit::number_or(a[2], 1);
     member(TWindow::k_oWnd) = parent;
     member(k_oRadMenu) = a[4];
     member(TWindow::k_nHelpId) = or_default(a[5], int_value(100));

@@ -1,7 +1,7 @@
 // TRadMenu: the group, its bound number and the moves through it.
 #include "source/classes/radmenu.h"
 
-#include "source/classes/control_args.h"
+#include "source/classes/control_kit.h"
 #include "source/classes/radio.h"
 #include "source/winapi/kit.h"
 
@@ -115,12 +115,12 @@ void TRadMenu::to_every_item(std::string_view message, Args args) {
 // nClrBack, cMsg, lUpdate, bWhen, nWidth, nHeight, bValid, lDesign, l3D,
 // lPixel )
 Value TRadMenu::New(Args a) {
-    const Value parent = parent_or_default(a[4]);
+    const Value parent = control_kit::parent_or_default(a[4]);
     const bool pixel = logical_arg(a[17], false);
     const auto [fore, back] = colours(parent, a[7], a[8]);
     // The buttons place a cell row at nRow x nHeight, so one row of cells
     // is one button's height.
-    const std::int64_t step = pixel ? number_or(a[13], 13).as_int() : 1;
+    const std::int64_t step = pixel ? control_kit::number_or(a[13], 13).as_int() : 1;
     const rt::Array* prompts = a[2].array_ptr();
     const std::size_t n = prompts ? prompts->size() : 0;
     const Value ids = help_ids(a[5], n);
@@ -134,7 +134,7 @@ Value TRadMenu::New(Args a) {
     if (!bound.is_number())
         set_option(1);
     const std::int64_t selected = option();
-    const std::int64_t row = number_or(a[0], 0).as_int();
+    const std::int64_t row = control_kit::number_or(a[0], 0).as_int();
     for (std::size_t i = 1; i <= n; ++i) {
         const Value radio(TRadio::make(
             {int_value(row + static_cast<std::int64_t>(i - 1) * step), a[1], (*prompts)[i - 1],
@@ -164,7 +164,7 @@ Value TRadMenu::Define(Args a) {
 // Redefine( bSetGet, oWnd, aHelpIds, aIds, bChange, nClrText, nClrBack,
 // cMsg, lUpdate, bWhen, bValid )
 Value TRadMenu::Redefine(Args a) {
-    const Value parent = parent_or_default(a[1]);
+    const Value parent = control_kit::parent_or_default(a[1]);
     const auto [fore, back] = colours(parent, a[5], a[6]);
     const rt::Array* control_ids = a[3].array_ptr();
     const std::size_t n = control_ids ? control_ids->size() : 0;

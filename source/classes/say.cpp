@@ -2,7 +2,7 @@
 // source line it generates.
 #include "source/classes/say.h"
 
-#include "source/classes/control_args.h"
+#include "source/classes/control_kit.h"
 #include "source/classes/font.h"
 #include "source/classes/source_text.h"
 #include "source/function/valtochar.h"
@@ -77,7 +77,7 @@ Value TSay::New(Args a) {
     const bool gray = logical_arg(a[17], false);
     const bool white = logical_arg(a[18], false);
     const Value text = a[2].is_block() ? a[2] : rt::make_block([](Args) { return Value(""); });
-    const Value parent = parent_or_default(a[3]);
+    const Value parent = control_kit::parent_or_default(a[3]);
     const Value& font = a[5];
 
     member(k_l3D) = black || gray || white;
@@ -95,8 +95,8 @@ Value TSay::New(Args a) {
     const int height = a[13].is_number()  ? coord_arg(a[13])
                        : font.is_object() ? std::abs(int_arg(rt::send(font, "nHeight")))
                                           : 15;
-    const int row = coord_arg(number_or(a[0], 0));
-    const int col = coord_arg(number_or(a[1], 0));
+    const int row = coord_arg(control_kit::number_or(a[0], 0));
+    const int col = coord_arg(control_kit::number_or(a[1], 0));
     const int top = pixel ? row : row * 15 + 2;
     const int left = pixel ? col : col * 6;
     member(TWindow::k_nTop) = top;
@@ -163,7 +163,7 @@ Value TSay::New(Args a) {
 // ReDefine( nId, bText, oWnd, cPicture, nClrText, nClrBack, lUpdate, oFont,
 // lTransparent, lAdjust )
 Value TSay::Redefine(Args a) {
-    const Value parent = parent_or_default(a[2]);
+    const Value parent = control_kit::parent_or_default(a[2]);
     member(TWindow::k_nId) = a[0];
     member(k_l3D) = false;
     member(k_bGet) = a[1];

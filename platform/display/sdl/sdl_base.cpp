@@ -1,6 +1,7 @@
 #include "platform/display/sdl/sdl_base.h"
 
 #include "platform/display/sdl/keymap.h"
+#include "platform/display/sdl/x11_host.h"
 
 #include <dlfcn.h>
 
@@ -185,6 +186,7 @@ bool SdlBase::start_sdl() {
         return false;
     }
     sdl_up_ = true;
+    x11::survive_protocol_errors();
     // Without a display SDL falls back to drivers that show nothing; unless
     // the user picked one on purpose (SDL_VIDEODRIVER), that is no host
     // window, and headless serves better.

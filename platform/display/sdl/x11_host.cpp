@@ -7,6 +7,9 @@
 #include <X11/extensions/shape.h>
 #endif
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace kestrel::display::x11 {
@@ -46,7 +49,23 @@ Window window_property(Display* d, Window on, Atom property) {
     return out;
 }
 
+int report_protocol_error(Display* d, XErrorEvent* e) {
+    if (std::getenv("KESTREL_DEBUG")) {
+        char text[256] = "";
+        XGetErrorText(d, e->error_code, text, sizeof text);
+        std::fprintf(stderr, "kestrel: X error ignored: %s (request %d, resource 0x%lx)\n", text,
+                     e->request_code, e->resourceid);
+    }
+    return 0;
+}
+
 } // namespace
+
+void survive_protocol_errors() {
+    const char* video = SDL_GetCurrentVideoDriver();
+    if (video && std::strcmp(video, "x11") == 0)
+        XSetErrorHandler(&report_protocol_error);
+}
 
 bool has_window_manager(SDL_Window* window) {
     XWin x;
@@ -118,6 +137,7 @@ bool set_shape(SDL_Window* window, std::span<const RECT> rects) {
 
 #else
 
+void survive_protocol_errors() {}
 bool has_window_manager(SDL_Window*) {
     return false;
 }

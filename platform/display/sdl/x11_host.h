@@ -28,4 +28,10 @@ void focus(SDL_Window* window);
 // shape extension.
 bool set_shape(SDL_Window* window, std::span<const RECT> rects);
 
+// Replaces Xlib's default error handler, which ends the program, with one
+// that reports the error (under KESTREL_DEBUG) and carries on. Requests
+// about a window the server has already destroyed are a normal race of a
+// program whose popups come and go. Call once SDL's video is up.
+void survive_protocol_errors();
+
 } // namespace kestrel::display::x11

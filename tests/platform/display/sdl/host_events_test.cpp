@@ -158,6 +158,21 @@ TEST(HostDriver, LayersBecomeHostWindowsAndTheirEventsComeBack) {
 }
 
 // A window region is the host window's shape; none is its whole rectangle.
+// A request about a window the server has destroyed (a popup that went a
+// moment before) is answered with an error; the program carries on.
+TEST(HostDriver, AnXErrorAboutAGoneWindowDoesNotEndTheProgram) {
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no $DISPLAY";
+    auto d = create_display_driver("host", SIZE{320, 240});
+    ASSERT_EQ(d->name(), "host");
+    present(*d, {active(layer(5, RECT{30, 30, 90, 70}))});
+    SDL_Window* w = window_at(30, 30);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(send_to_a_destroyed_x_window(w));
+    present(*d, {});
+    SUCCEED() << "still running";
+}
+
 TEST(HostDriver, AWindowRegionShapesTheHostWindow) {
     if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
         GTEST_SKIP() << "no $DISPLAY";

@@ -22,4 +22,22 @@ std::vector<RECT> x_shape(SDL_Window* w) {
     return out;
 }
 
+bool send_to_a_destroyed_x_window(SDL_Window* w) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    Display* d = info.info.x11.display;
+    Window gone = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(d, gone);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = gone;
+    e.xclient.format = 32;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    XSendEvent(d, gone, False, NoEventMask, &e);
+    XSync(d, False);
+    return true;
+}
+
 } // namespace kestrel::user

@@ -85,11 +85,11 @@ rt::Value to_value(R&& r) {
 
 // Whether the code's last parameter is the block's captures.
 template <class Params>
-constexpr bool kTakesCaptures =
+inline constexpr bool kTakesCaptures =
     std::is_same_v<std::remove_cvref_t<std::tuple_element_t<std::tuple_size_v<Params> - 1, Params>>,
                    rt::Captures>;
 template <>
-constexpr bool kTakesCaptures<std::tuple<>> = false;
+inline constexpr bool kTakesCaptures<std::tuple<>> = false;
 
 // The code between the block's Args and the code's own parameters. It
 // holds only the code, so it is as trivially copyable as the code is.

@@ -938,11 +938,11 @@ void register_combobox() {
 
 } // namespace kestrel::user::controls
 
-extern "C" WINUSERAPI BOOL WINAPI GetComboBoxInfo(HWND combo, PCOMBOBOXINFO info) {
+WINUSERAPI BOOL WINAPI GetComboBoxInfo(HWND combo, PCOMBOBOXINFO info) {
     return static_cast<BOOL>(
         SendMessageW(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(info)));
 }
 
-extern "C" WINUSERAPI DWORD WINAPI GetListBoxInfo(HWND list) {
+WINUSERAPI DWORD WINAPI GetListBoxInfo(HWND list) {
     return static_cast<DWORD>(SendMessageW(list, LB_GETLISTBOXINFO, 0, 0));
 }

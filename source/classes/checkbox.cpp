@@ -259,8 +259,7 @@ Value TCheckBox::EraseBkGnd(Args a) {
 }
 
 Value TCheckBox::MouseMove(Args a) {
-    Value result = TControl::MouseMove(a);
-    return logical_arg(member(TControl::k_lDrag), false) ? result : Value();
+    return control_kit::design_mode_answer(*this, TControl::MouseMove(a));
 }
 
 Value TCheckBox::LostFocus(Args a) {

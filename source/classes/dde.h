@@ -10,7 +10,7 @@
 // command block and keeps messages flowing until the server acknowledges
 // it, the loop sees WM_QUIT or execute_timeout_ms passes on the tick clock;
 // it answers .T. only for a positive acknowledgement. The block is freed
-// when its acknowledgement arrives (late ones included) or when the
+// when its acknowledgement arrives, even after the wait has given up, or when the
 // conversation ends. Without a server Execute shows "DDE Object not
 // properly initialized!" through MSGALERT (while it is registered) and
 // answers .F.

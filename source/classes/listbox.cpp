@@ -253,8 +253,9 @@ Value TListBox::Default(Args) {
     const bool sorted = (GetWindowLongA(h, GWL_STYLE) & LBS_SORT) != 0;
     if (sorted)
         sort_items(list);
-    if (const std::string spec = text_of(member(k_cFileSpec)); !rt::lib::alltrim(spec).empty()) {
-        const Value files = rt::call_function("DIRECTORY", {Value(spec)});
+    if (const std::string pattern = text_of(member(k_cFileSpec));
+        !rt::lib::alltrim(pattern).empty()) {
+        const Value files = rt::call_function("DIRECTORY", {Value(pattern)});
         if (const rt::Array* f = files.array_ptr())
             for (const Value& entry : *f)
                 if (const rt::Array* e = entry.array_ptr(); e && !e->empty())

@@ -193,8 +193,7 @@ Value TRadio::EraseBkGnd(Args a) {
 }
 
 Value TRadio::MouseMove(Args a) {
-    Value result = TControl::MouseMove(a);
-    return logical_arg(member(TControl::k_lDrag), false) ? result : Value();
+    return control_kit::design_mode_answer(*this, TControl::MouseMove(a));
 }
 
 Value TRadio::LostFocus(Args a) {

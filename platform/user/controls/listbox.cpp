@@ -1352,13 +1352,13 @@ LRESULT get_text_len(HWND h, const List& l, WPARAM wp) {
     return static_cast<LRESULT>(l.items[wp]->text.size());
 }
 
-LRESULT dir(HWND h, List& l, WPARAM flags, LPARAM spec) {
-    if (!spec)
+LRESULT dir(HWND h, List& l, WPARAM flags, LPARAM file_pattern) {
+    if (!file_pattern)
         return LB_ERR;
     LRESULT last = LB_ERR;
     bool full = false;
     const bool read =
-        list_directory(reinterpret_cast<const char16_t*>(spec), static_cast<UINT>(flags),
+        list_directory(reinterpret_cast<const char16_t*>(file_pattern), static_cast<UINT>(flags),
                        [&](const std::u16string& name) {
                            if (full || !lists().find(h))
                                return;

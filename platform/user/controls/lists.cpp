@@ -39,10 +39,10 @@ bool is_separator(char16_t c) {
     return c == u'\\' || c == u'/' || c == u':';
 }
 
-// Where the folder part of a spec ends (0 when it has none).
-std::size_t folder_end(std::u16string_view spec) {
-    for (std::size_t i = spec.size(); i > 0; --i)
-        if (is_separator(spec[i - 1]))
+// Where the folder part of a path and pattern ends (0 when it has none).
+std::size_t folder_end(std::u16string_view file_pattern) {
+    for (std::size_t i = file_pattern.size(); i > 0; --i)
+        if (is_separator(file_pattern[i - 1]))
             return i;
     return 0;
 }
@@ -99,17 +99,17 @@ bool starts_nocase(std::u16string_view text, std::u16string_view prefix) {
            compare_nocase(text.substr(0, prefix.size()), prefix) == 0;
 }
 
-bool list_directory(std::u16string_view spec_in, UINT flags,
+bool list_directory(std::u16string_view path_in, UINT flags,
                     const std::function<void(const std::u16string&)>& add) {
-    std::u16string spec(spec_in.empty() ? u"*.*" : spec_in);
-    if (is_folder(spec))
-        spec += u"\\*.*";
-    const std::u16string folder = spec.substr(0, folder_end(spec));
+    std::u16string file_pattern(path_in.empty() ? u"*.*" : path_in);
+    if (is_folder(file_pattern))
+        file_pattern += u"\\*.*";
+    const std::u16string folder = file_pattern.substr(0, folder_end(file_pattern));
     bool ok = true;
     const bool files = !(flags & DDL_EXCLUSIVE) ||
                        (flags & (DDL_READONLY | DDL_HIDDEN | DDL_SYSTEM | DDL_ARCHIVE));
     if (files)
-        ok = each_entry(spec, [&](const WIN32_FIND_DATAW& fd) {
+        ok = each_entry(file_pattern, [&](const WIN32_FIND_DATAW& fd) {
             if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
                 file_wanted(fd.dwFileAttributes, flags))
                 add(name_of(fd));
@@ -136,16 +136,17 @@ const DirMessages kListDirMessages{LB_RESETCONTENT, LB_DIR, LB_GETCURSEL, LB_GET
 const DirMessages kComboDirMessages{CB_RESETCONTENT, CB_DIR, CB_GETCURSEL, CB_GETLBTEXTLEN,
                                     CB_GETLBTEXT};
 
-int dlg_dir_list(HWND dlg, LPWSTR spec_buf, int id, int static_id, UINT flags,
+int dlg_dir_list(HWND dlg, LPWSTR path_buf, int id, int static_id, UINT flags,
                  const DirMessages& m) {
-    std::u16string spec = spec_buf ? std::u16string(reinterpret_cast<char16_t*>(spec_buf)) : u"";
+    std::u16string file_pattern =
+        path_buf ? std::u16string(reinterpret_cast<char16_t*>(path_buf)) : u"";
     std::u16string folder, pattern;
-    if (!spec.empty() && is_folder(spec)) {
-        folder = spec;
+    if (!file_pattern.empty() && is_folder(file_pattern)) {
+        folder = file_pattern;
         pattern = u"*.*";
     } else {
-        folder = spec.substr(0, folder_end(spec));
-        pattern = spec.substr(folder.size());
+        folder = file_pattern.substr(0, folder_end(file_pattern));
+        pattern = file_pattern.substr(folder.size());
         if (pattern.empty())
             pattern = u"*.*";
     }
@@ -153,9 +154,9 @@ int dlg_dir_list(HWND dlg, LPWSTR spec_buf, int id, int static_id, UINT flags,
     // walk folders expect.
     if (!folder.empty() && !SetCurrentDirectoryW(reinterpret_cast<LPCWSTR>(folder.c_str())))
         return FALSE;
-    if (spec_buf && pattern.size() <= std::max<std::size_t>(spec.size(), 3))
+    if (path_buf && pattern.size() <= std::max<std::size_t>(file_pattern.size(), 3))
         std::copy(pattern.c_str(), pattern.c_str() + pattern.size() + 1,
-                  reinterpret_cast<char16_t*>(spec_buf));
+                  reinterpret_cast<char16_t*>(path_buf));
     if (id) {
         HWND list = GetDlgItem(dlg, id);
         if (!list)
@@ -226,14 +227,15 @@ void ansi_into(const char16_t* w, LPSTR out, int count) {
     out[count - 1] = 0;
 }
 
-int dir_list_ansi(HWND dlg, LPSTR spec, int id, int static_id, UINT flags, const DirMessages& m) {
-    std::u16string w = wide_of(spec);
-    const std::size_t room = spec ? std::strlen(spec) : 0;
+int dir_list_ansi(HWND dlg, LPSTR file_pattern, int id, int static_id, UINT flags,
+                  const DirMessages& m) {
+    std::u16string w = wide_of(file_pattern);
+    const std::size_t room = file_pattern ? std::strlen(file_pattern) : 0;
     w.resize(std::max<std::size_t>(w.size(), 3) + 1, u'\0');
-    const int r = dlg_dir_list(dlg, spec ? reinterpret_cast<LPWSTR>(w.data()) : nullptr, id,
+    const int r = dlg_dir_list(dlg, file_pattern ? reinterpret_cast<LPWSTR>(w.data()) : nullptr, id,
                                static_id, flags, m);
-    if (spec && r)
-        ansi_into(w.c_str(), spec, static_cast<int>(std::max<std::size_t>(room, 3) + 1));
+    if (file_pattern && r)
+        ansi_into(w.c_str(), file_pattern, static_cast<int>(std::max<std::size_t>(room, 3) + 1));
     return r;
 }
 
@@ -252,18 +254,20 @@ using namespace kestrel::user::controls;
 
 extern "C" {
 
-WINUSERAPI int WINAPI DlgDirListW(HWND dlg, LPWSTR spec, int id, int static_id, UINT flags) {
-    return dlg_dir_list(dlg, spec, id, static_id, flags, kListDirMessages);
+WINUSERAPI int WINAPI DlgDirListW(HWND dlg, LPWSTR file_pattern, int id, int static_id,
+                                  UINT flags) {
+    return dlg_dir_list(dlg, file_pattern, id, static_id, flags, kListDirMessages);
 }
-WINUSERAPI int WINAPI DlgDirListA(HWND dlg, LPSTR spec, int id, int static_id, UINT flags) {
-    return dir_list_ansi(dlg, spec, id, static_id, flags, kListDirMessages);
+WINUSERAPI int WINAPI DlgDirListA(HWND dlg, LPSTR file_pattern, int id, int static_id, UINT flags) {
+    return dir_list_ansi(dlg, file_pattern, id, static_id, flags, kListDirMessages);
 }
-WINUSERAPI int WINAPI DlgDirListComboBoxW(HWND dlg, LPWSTR spec, int id, int static_id,
+WINUSERAPI int WINAPI DlgDirListComboBoxW(HWND dlg, LPWSTR file_pattern, int id, int static_id,
                                           UINT flags) {
-    return dlg_dir_list(dlg, spec, id, static_id, flags, kComboDirMessages);
+    return dlg_dir_list(dlg, file_pattern, id, static_id, flags, kComboDirMessages);
 }
-WINUSERAPI int WINAPI DlgDirListComboBoxA(HWND dlg, LPSTR spec, int id, int static_id, UINT flags) {
-    return dir_list_ansi(dlg, spec, id, static_id, flags, kComboDirMessages);
+WINUSERAPI int WINAPI DlgDirListComboBoxA(HWND dlg, LPSTR file_pattern, int id, int static_id,
+                                          UINT flags) {
+    return dir_list_ansi(dlg, file_pattern, id, static_id, flags, kComboDirMessages);
 }
 WINUSERAPI BOOL WINAPI DlgDirSelectExW(HWND dlg, LPWSTR out, int count, int id) {
     return dlg_dir_select(dlg, out, count, id, kListDirMessages);

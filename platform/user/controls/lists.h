@@ -16,9 +16,9 @@ int compare_nocase(std::u16string_view a, std::u16string_view b);
 // `text` begins with `prefix`, without regard to case.
 bool starts_nocase(std::u16string_view text, std::u16string_view prefix);
 
-// The names LB_DIR lists for `spec` and the DDL_ flags, each handed to
-// `add` ("name", "[folder]", "[-c-]"); false when the spec cannot be read.
-bool list_directory(std::u16string_view spec, UINT flags,
+// The names LB_DIR lists for `file_pattern` and the DDL_ flags, each handed to
+// `add` ("name", "[folder]", "[-c-]"); false when the file_pattern cannot be read.
+bool list_directory(std::u16string_view file_pattern, UINT flags,
                     const std::function<void(const std::u16string&)>& add);
 
 // DlgDirList and DlgDirListComboBox over either control: `reset`, `dir`
@@ -26,7 +26,8 @@ bool list_directory(std::u16string_view spec, UINT flags,
 struct DirMessages {
     UINT reset, dir, get_cursel, get_textlen, get_text;
 };
-int dlg_dir_list(HWND dlg, LPWSTR spec, int id, int static_id, UINT flags, const DirMessages& m);
+int dlg_dir_list(HWND dlg, LPWSTR file_pattern, int id, int static_id, UINT flags,
+                 const DirMessages& m);
 BOOL dlg_dir_select(HWND dlg, LPWSTR out, int count, int id, const DirMessages& m);
 extern const DirMessages kListDirMessages;
 extern const DirMessages kComboDirMessages;

@@ -289,10 +289,10 @@ TEST_F(ComboBoxes, DlgDirListComboBoxFillsTheListAndReadsTheChoiceBack) {
     std::ofstream(dir / "beta.ini") << "x";
     std::filesystem::create_directory(dir / "Conf");
     HWND h = combo(CBS_DROPDOWNLIST | CBS_SORT);
-    std::u16string spec = dir.u16string() + u"/*.ini";
-    spec.resize(MAX_PATH, u'\0');
-    ASSERT_TRUE(
-        DlgDirListComboBoxW(parent_, reinterpret_cast<LPWSTR>(spec.data()), 100, 0, DDL_DIRECTORY));
+    std::u16string pattern = dir.u16string() + u"/*.ini";
+    pattern.resize(MAX_PATH, u'\0');
+    ASSERT_TRUE(DlgDirListComboBoxW(parent_, reinterpret_cast<LPWSTR>(pattern.data()), 100, 0,
+                                    DDL_DIRECTORY));
     EXPECT_EQ(SendMessageW(h, CB_GETCOUNT, 0, 0), 4); // [..], [Conf] and the two files
     WCHAR out[MAX_PATH];
     SendMessageW(h, CB_SETCURSEL, 1, 0);

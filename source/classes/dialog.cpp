@@ -22,7 +22,6 @@
 #include <win32/wingdi.h>
 
 #include <cmath>
-#include <cstdio>
 #include <span>
 #include <string>
 
@@ -167,11 +166,7 @@ DialogModuleState& dialog_state() {
 }
 
 void framework_alert(std::string_view text) {
-    if (rt::find_function("MSGALERT")) {
-        rt::call_function("MSGALERT", {Value(std::string(text))});
-        return;
-    }
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    rt::call_function("MSGALERT", {Value(std::string(text))});
 }
 
 rt::Class& TDialog::klass() {

@@ -42,10 +42,9 @@
 // control) moves the focus on, a click while another control fails its
 // validation does nothing.
 //
-// The alerts go to MSGALERT while that function is registered; until then
-// the text is written to stderr. VBX: the library "BIVBX10.DLL" does not
-// exist here, so VBXINIT, VBXINITDIALOG and VBXTERM fail with the alert
-// "Error code: <n> loading BIVBX10.DLL".
+// The alerts are MSGALERT's boxes, called by name. VBX: the library
+// "BIVBX10.DLL" does not exist here, so VBXINIT, VBXINITDIALOG and VBXTERM
+// fail with the alert "Error code: <n> loading BIVBX10.DLL".
 //
 // Module functions: SETDIALOGESC, SETCENTERONPARENT, CREATEDLGERROR.
 #pragma once
@@ -211,8 +210,8 @@ struct DialogModuleState {
 };
 DialogModuleState& dialog_state();
 
-// An alert box with the text: MSGALERT while it is registered, else the
-// text on stderr.
+// An alert box with the text: MSGALERT, called by name so that a program
+// that registers its own is heard.
 void framework_alert(std::string_view text);
 
 } // namespace kestrel

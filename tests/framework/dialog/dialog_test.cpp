@@ -2,6 +2,7 @@
 // dialog ends and what it answers, modeless and nested dialogs, the VBX
 // alert, and that dialogs run in a loop leave nothing behind.
 #include "framework/dialog/dialog_fixture.h"
+#include "framework/function/box_answerer.h"
 
 #include "runtime/lib/functions.h"
 #include "source/winapi/dlg.h"
@@ -453,13 +454,15 @@ TEST_F(DialogTest, ModalDialogsInALoopLeaveNothingAlive) {
 // The VBX library is not part of this system: asking for VBX support
 // shows both alerts, and the dialog is described all the same.
 TEST_F(DialogTest, VbxSupportIsNotAvailable) {
-    ::testing::internal::CaptureStderr();
+    test::BoxAnswerer user(
+        {test::BoxAnswerer::press(VK_RETURN), test::BoxAnswerer::press(VK_RETURN)});
     auto dlg = TDialog::make(
         {Value(0), Value(0), Value(10), Value(10), Value("V"), Value(), Value(), Value(true)});
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find(" loading BIVBX10.DLL"), std::string::npos);
-    EXPECT_EQ(said.find("Error code: "), 0u);
-    EXPECT_NE(said.find("VBX support not available"), std::string::npos);
+    ASSERT_EQ(user.seen().size(), 2u);
+    EXPECT_EQ(user.seen()[0].caption, "Alert");
+    EXPECT_EQ(user.seen()[0].text.find("Error code: "), 0u);
+    EXPECT_NE(user.seen()[0].text.find(" loading BIVBX10.DLL"), std::string::npos);
+    EXPECT_EQ(user.seen()[1].text, "VBX support not available");
     EXPECT_TRUE(dlg->member(TWindow::k_lVbx).logical());
 }
 

@@ -79,3 +79,5 @@
 #include "source/function/colors.h"
 #include "source/function/errors.h"
 #include "source/function/valtochar.h"
+// Message boxes, Alert, MsgRun and the waits.
+#include "source/function/msgbox.h"

@@ -215,13 +215,9 @@ void fill_dialog(TDialog& dlg, const AlertContent& c) {
     center_window(h, nullptr);
 }
 
-std::string text_arg(const Value& v) {
-    return v.is_string() ? v.to_std_string() : val_to_char(v);
-}
-
 AlertContent content_of(rt::Args a) {
     AlertContent c;
-    const std::string message = a[0].is_nil() ? std::string("Alert dialog box") : text_arg(a[0]);
+    const std::string message = a[0].is_nil() ? std::string("Alert dialog box") : val_to_char(a[0]);
     for (const std::string& line : rt::lib::memo_lines(
              message, {.line_length = static_cast<int>(kLineLength), .word_wrap = true})) {
         c.lines.push_back(rt::lib::rtrim(line));
@@ -229,10 +225,10 @@ AlertContent content_of(rt::Args a) {
     }
     if (const rt::Array* options = a[1].array_ptr())
         for (const Value& o : *options)
-            c.options.push_back(text_arg(o));
+            c.options.push_back(val_to_char(o));
     if (c.options.empty())
         c.options.push_back("&OK");
-    c.title = a[2].is_nil() ? std::string("Attention") : text_arg(a[2]);
+    c.title = a[2].is_nil() ? std::string("Attention") : val_to_char(a[2]);
     c.chosen_default = a[3].is_number() ? static_cast<int>(a[3].as_int()) : 1;
     c.icon = load_icon(a[4]);
     return c;

@@ -24,18 +24,16 @@ using rt::Value;
 // Where the text is written, in pixels of the client area.
 constexpr int kTextRow = 11;
 
-std::string text_arg(const Value& v, const char* fallback) {
-    if (v.is_nil())
-        return fallback;
-    return v.is_string() ? v.to_std_string() : val_to_char(v);
+std::string text_or(const Value& v, const char* fallback) {
+    return v.is_nil() ? std::string(fallback) : val_to_char(v);
 }
 
 } // namespace
 
 void msg_run(const Value& text_value, const Value& title, const Value& action) {
-    const std::string text = text_arg(text_value, "Please, wait...");
+    const std::string text = text_or(text_value, "Please, wait...");
     const bool titled = !title.is_nil();
-    const std::string caption = titled ? text_arg(title, "") : std::string();
+    const std::string caption = titled ? text_or(title, "") : std::string();
     // Cells: three rows without a caption, four with one; the width holds
     // the longer of the text and the title.
     const auto columns = static_cast<std::int64_t>(std::max(text.size(), caption.size()) + 4);
@@ -69,8 +67,7 @@ void msg_run(const Value& text_value, const Value& title, const Value& action) {
             auto* d = rt::object_cast<TDialog>(self);
             if (!d)
                 return;
-            const Value msg = d->member(TWindow::k_cMsg);
-            const std::string shown = msg.is_string() ? msg.to_std_string() : val_to_char(msg);
+            const std::string shown = val_to_char(d->member(TWindow::k_cMsg));
             d->Say(TWindow::SayOptions{.nRow = kTextRow,
                                        .nCol = 0,
                                        .xText = Value(xpad_centre(shown, int_arg(c[0]))),

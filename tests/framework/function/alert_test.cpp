@@ -186,6 +186,26 @@ TEST_F(AlertTest, TheTextAreaScrollsBeyondItsLimits) {
     }
 }
 
+// A click into the text gives it the focus but leaves no caret position or
+// selection behind.
+TEST_F(AlertTest, TheTextAreaKeepsNothingSelected) {
+    DWORD start = 1, end = 1;
+    BoxAnswerer user({[&](HWND box) {
+        HWND edit = child_of_class(box, "Edit");
+        RECT r{};
+        GetWindowRect(edit, &r);
+        user::testing::click({r.right - 4, (r.top + r.bottom) / 2});
+        user::testing::pump();
+        EXPECT_EQ(GetFocus(), edit);
+        SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                     reinterpret_cast<LPARAM>(&end));
+        BoxAnswerer::tap(VK_ESCAPE);
+    }});
+    alert({.cMsg = Value("Some words to click into")});
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 0u);
+}
+
 TEST_F(AlertTest, DefaultsAndIcons) {
     struct Case {
         Value icon;

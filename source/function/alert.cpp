@@ -188,7 +188,7 @@ void fill_dialog(TDialog& dlg, const AlertContent& c) {
     std::vector<Value> buttons;
     for (std::size_t i = 0; i < c.options.size(); ++i) {
         const Value action = block(
-            [](Value, rt::Captures cap) {
+            [](const Value&, rt::Captures cap) {
                 cap[0].object_ptr()->set("Cargo", cap[1]);
                 rt::send(cap[0], "End");
             },
@@ -243,11 +243,11 @@ int alert(rt::Args args) {
     const rt::Ref<TDialog> dlg = TDialog::make({.cCaption = content.title, .oFont = font});
     dlg->member(TDialog::k_lHelpIcon) = false;
     dlg->member(TWindow::k_Cargo) = Value(0);
-    dlg->Activate({.lCentered = false, .lModal = true, .bInit = block([&content](Value self) {
-                                                           if (auto* d =
-                                                                   rt::object_cast<TDialog>(self))
-                                                               fill_dialog(*d, content);
-                                                       })});
+    dlg->Activate(
+        {.lCentered = false, .lModal = true, .bInit = block([&content](const Value& self) {
+                                                 if (auto* d = rt::object_cast<TDialog>(self))
+                                                     fill_dialog(*d, content);
+                                             })});
     // The init block refers to this call's content: it must not outlive it.
     dlg->member(TWindow::k_bInit) = Value();
     rt::send(font->self_value(), "End");

@@ -53,7 +53,7 @@ void msg_run(const Value& text_value, const Value& title, const Value& action) {
     const Value width =
         int_value(dlg->member(TWindow::k_nRight).as_int() - dlg->member(TWindow::k_nLeft).as_int());
 
-    const Value work = action.is_block() ? action : block([](Value) { wait_seconds(1); });
+    const Value work = action.is_block() ? action : block([](const Value&) { wait_seconds(1); });
     dlg->member(TDialog::k_bStart) = block(
         [](rt::Captures c) {
             c[1].eval({c[0]});
@@ -63,7 +63,7 @@ void msg_run(const Value& text_value, const Value& title, const Value& action) {
         dlg->self_value(), work);
 
     const Value painted = block(
-        [](Value, Value, Value self, rt::Captures c) {
+        [](const Value&, const Value&, const Value& self, rt::Captures c) {
             auto* d = rt::object_cast<TDialog>(self);
             if (!d)
                 return;
@@ -81,8 +81,9 @@ void msg_run(const Value& text_value, const Value& title, const Value& action) {
 
 void msg_wait(const Value& text, const Value& title, const Value& seconds) {
     const double wait = seconds.is_number() ? seconds.as_double() : 4.0;
-    msg_run(text, title,
-            block([](Value, rt::Captures c) { wait_seconds(c[0].as_double()); }, Value(wait)));
+    msg_run(
+        text, title,
+        block([](const Value&, rt::Captures c) { wait_seconds(c[0].as_double()); }, Value(wait)));
 }
 
 namespace {

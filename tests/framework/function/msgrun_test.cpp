@@ -56,7 +56,7 @@ protected:
     }
 
     static Value watching(Seen& seen, const char* changed_text = nullptr) {
-        return block([&seen, changed_text](Value dlg) {
+        return block([&seen, changed_text](const Value& dlg) {
             seen.got_dialog = rt::is_kind_of(dlg, "TDIALOG");
             seen.window = hwnd_of(dlg);
             seen.visible = IsWindowVisible(seen.window);

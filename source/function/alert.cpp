@@ -44,7 +44,7 @@ constexpr int kMaxTextWidth = 500;
 constexpr int kMinScrolledHeight = 100;
 constexpr int kButtonGap = 7;
 constexpr int kMinButtonWidth = 100;
-constexpr std::size_t kLineLength = 254;
+constexpr int kLineLength = 254;
 
 // The text area is a child of the dialog with these ids.
 constexpr int kTextId = 100;
@@ -218,8 +218,8 @@ void fill_dialog(TDialog& dlg, const AlertContent& c) {
 AlertContent content_of(rt::Args a) {
     AlertContent c;
     const std::string message = a[0].is_nil() ? std::string("Alert dialog box") : val_to_char(a[0]);
-    for (const std::string& line : rt::lib::memo_lines(
-             message, {.line_length = static_cast<int>(kLineLength), .word_wrap = true})) {
+    for (const std::string& line :
+         rt::lib::memo_lines(message, {.line_length = kLineLength, .word_wrap = true})) {
         c.lines.push_back(rt::lib::rtrim(line));
         c.text += c.lines.back() + "\r\n";
     }
@@ -241,6 +241,20 @@ int alert(rt::Args args) {
     const rt::Ref<TFont> font =
         TFont::make({.cFaceName = std::string(get_sys_font()), .nHeight = -14});
     const rt::Ref<TDialog> dlg = TDialog::make({.cCaption = content.title, .oFont = font});
+    // However the dialog ends: the font goes back, an icon of our own is
+    // destroyed, and the init block, which refers to this call's content,
+    // is dropped.
+    struct Release {
+        const rt::Ref<TFont>& font;
+        const rt::Ref<TDialog>& dlg;
+        const AlertIcon& icon;
+        ~Release() {
+            dlg->member(TWindow::k_bInit) = Value();
+            rt::send(font->self_value(), "End");
+            if (icon.owned && icon.icon)
+                DestroyIcon(icon.icon);
+        }
+    } release{font, dlg, content.icon};
     dlg->member(TDialog::k_lHelpIcon) = false;
     dlg->member(TWindow::k_Cargo) = Value(0);
     dlg->Activate(
@@ -248,11 +262,6 @@ int alert(rt::Args args) {
                                                  if (auto* d = rt::object_cast<TDialog>(self))
                                                      fill_dialog(*d, content);
                                              })});
-    // The init block refers to this call's content: it must not outlive it.
-    dlg->member(TWindow::k_bInit) = Value();
-    rt::send(font->self_value(), "End");
-    if (content.icon.owned && content.icon.icon)
-        DestroyIcon(content.icon.icon);
     const Value chosen = dlg->member(TWindow::k_Cargo);
     return chosen.is_number() ? static_cast<int>(chosen.as_int()) : 0;
 }

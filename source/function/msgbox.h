@@ -24,7 +24,8 @@
 //
 // MsgRun( cText, cTitle, bAction ) shows cText in a small window (with a
 // caption only when there is a title) while bAction( oDlg ) runs, and closes
-// it when the action returns; the action may change oDlg:cMsg and repaint.
+// it when the action returns or breaks out; the action may change
+// oDlg:cMsg and repaint.
 //
 // WaitSeconds( nSeconds ) waits on the monotonic 64-bit tick clock in
 // sleeping slices, running the messages that come meanwhile; it ends early

@@ -56,7 +56,14 @@ void msg_run(const Value& text_value, const Value& title, const Value& action) {
     const Value work = action.is_block() ? action : block([](const Value&) { wait_seconds(1); });
     dlg->member(TDialog::k_bStart) = block(
         [](rt::Captures c) {
-            c[1].eval({c[0]});
+            // The window closes however the work ends, a BREAK out of it
+            // included.
+            try {
+                c[1].eval({c[0]});
+            } catch (...) {
+                rt::send(c[0], "End");
+                throw;
+            }
             rt::send(c[0], "End");
             sys_refresh();
         },

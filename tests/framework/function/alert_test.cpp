@@ -230,7 +230,9 @@ TEST_F(AlertTest, DefaultsAndIcons) {
             }
             BoxAnswerer::click_window(BoxAnswerer::nth_button(box, 1));
         }});
+        const std::size_t fonts = font_state().fonts.size();
         EXPECT_EQ(alert({.xIcon = c.icon}), 1);
+        EXPECT_EQ(font_state().fonts.size(), fonts);
         ASSERT_EQ(user.seen().size(), 1u);
         EXPECT_EQ(user.seen()[0].caption, "Attention");
         EXPECT_EQ(text, "Alert dialog box\r\n");

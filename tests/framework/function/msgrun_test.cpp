@@ -4,6 +4,7 @@
 #include "framework/window/window_fixture.h"
 
 #include "runtime/collector.h"
+#include "runtime/error.h"
 #include "runtime/function.h"
 #include "source/classes/dialog.h"
 #include "source/function/blocks.h"
@@ -100,6 +101,26 @@ TEST_F(MsgRunTest, ShowsItsTextWhileTheActionRunsAndClosesAfter) {
     EXPECT_NE(plain.style & WS_CAPTION, WS_CAPTION);
     EXPECT_EQ(titled.style & WS_CAPTION, WS_CAPTION);
     EXPECT_NEAR(titled.height - plain.height, 15, 1);
+}
+
+// A BREAK out of the work goes to the error system and the window still
+// closes.
+TEST_F(MsgRunTest, ClosesWhenTheWorkBreaksOut) {
+    HWND window = nullptr;
+    const Value saved = rt::error_block();
+    int reported = 0;
+    rt::set_error_block(block([&reported](const Value&) {
+        ++reported;
+        return false;
+    }));
+    msg_run(Value("Working"), Value(), block([&window](const Value& dlg) {
+                window = hwnd_of(dlg);
+                rt::do_break(Value("out"));
+            }));
+    rt::set_error_block(saved);
+    EXPECT_TRUE(window);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(reported, 1);
 }
 
 TEST_F(MsgRunTest, WaitingVersionsLastTheirSecondsOnTheTestClock) {

@@ -28,10 +28,10 @@
 // oDlg:cMsg and repaint.
 //
 // WaitSeconds( nSeconds ) waits on the monotonic 64-bit tick clock in
-// sleeping slices, running the messages that come meanwhile; it ends early
-// when the queue holds WM_QUIT, which is left for the loop outside.
+// sleeping slices, running the messages that come meanwhile (SysRefresh);
 // StopUntil( bCondition ) waits for messages and runs them until the block
-// answers .T., or until WM_QUIT comes.
+// answers .T. (a condition that is no block holds at once). Both end early
+// at WM_QUIT, which SysRefresh posts again for a running loop.
 #pragma once
 
 #include "runtime/value.h"

@@ -11,9 +11,11 @@
 #include "source/function/blocks.h"
 #include "source/function/msgbox.h"
 #include "source/winapi/dispatch.h"
+#include "source/winapi/handles.h"
 
 #include <win32/windows.h>
 #include <win32/winuser.h>
+#include <win32/winuser_ctl.h>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +199,51 @@ TEST_F(MsgBoxTest, MsgAboutShowsTheAboutBoxWithItsDefaultText) {
         EXPECT_EQ(first, c.first);
         EXPECT_EQ(other, c.other);
     }
+}
+
+TEST_F(MsgBoxTest, MsgAboutIconShowsTheIconAndAnswersTheBox) {
+    constexpr int kIcon = 0x3023;
+    const HICON icon = LoadIconA(nullptr, IDI_QUESTION);
+    HICON shown = nullptr;
+    BoxAnswerer user({[&](HWND box) {
+        shown = reinterpret_cast<HICON>(SendDlgItemMessageA(box, kIcon, STM_GETICON, 0, 0));
+        BoxAnswerer::tap(VK_RETURN);
+    }});
+    const Value answer =
+        rt::call_function("MSGABOUTICON", {Value("Demo"), Value("Other"), handle_value(icon)});
+    EXPECT_EQ(answer.as_int(), TRUE);
+    EXPECT_EQ(shown, icon);
+}
+
+// Padding to a width in pixels of the screen's default font.
+TEST_F(MsgBoxTest, PixelPaddingReachesTheWidth) {
+    HDC dc = GetDC(nullptr);
+    auto width = [dc](const std::string& s) {
+        SIZE size{};
+        GetTextExtentPoint32A(dc, s.c_str(), static_cast<int>(s.size()), &size);
+        return static_cast<int>(size.cx);
+    };
+    const int dot = width(".");
+    const std::string right = xpad_right("ab", 100, '.');
+    const std::string left = xpad_left("ab", 100, '.');
+    EXPECT_EQ(right.substr(0, 2), "ab");
+    EXPECT_EQ(left.substr(left.size() - 2), "ab");
+    for (const std::string& s : {right, left}) {
+        EXPECT_GE(width(s), 100);
+        EXPECT_LT(width(s), 100 + dot);
+    }
+    // Centred: trimmed first, the fill split evenly (one more after).
+    const std::string centred = xpad_centre("  ab  ", 100, '.');
+    const std::size_t before = centred.find('a');
+    const std::size_t after = centred.size() - before - 2;
+    EXPECT_EQ(centred.substr(before, 2), "ab");
+    EXPECT_LE(after - before, 1u);
+    EXPECT_LE(width(centred), 100);
+    EXPECT_GT(width(centred), 100 - 2 * dot);
+    // Wide enough already: nothing is added.
+    EXPECT_EQ(xpad_centre("ab", 1), "ab");
+    EXPECT_EQ(xpad_right("ab", 1), "ab");
+    ReleaseDC(nullptr, dc);
 }
 
 // The framework's own warnings are real boxes, owned by the active window.

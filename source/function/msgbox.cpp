@@ -69,19 +69,13 @@ constexpr std::array<BoxRow, 8> kBoxes{{
     {"Select an option", MB_ICONQUESTION | MB_RETRYCANCEL, IDRETRY},
 }};
 
-// A text argument as the boxes show it: text unchanged, anything else
-// converted.
-std::string box_text(const rt::Value& v) {
-    return v.is_string() ? v.to_std_string() : msg_text(v);
-}
-
 } // namespace
 
 rt::Value msg_box(MsgBoxKind kind, rt::Args args) {
     const BoxRow& row = kBoxes[static_cast<std::size_t>(kind)];
-    const std::string text = args.size() == 0 ? std::string() : box_text(args[0]);
+    const std::string text = args.size() == 0 ? std::string() : msg_text(args[0]);
     const std::string caption =
-        args.size() == 2 && !args[1].is_nil() ? box_text(args[1]) : std::string(row.caption);
+        args.size() == 2 && !args[1].is_nil() ? msg_text(args[1]) : std::string(row.caption);
     const int pressed = MessageBoxA(GetActiveWindow(), text.c_str(), caption.c_str(), row.flags);
     if (!row.positive)
         return {};
@@ -221,26 +215,28 @@ rt::Value VALTOCHAR(rt::Args a) {
     return rt::Value(msg_text(a[0]));
 }
 
-// MSGBOXTYPE( hWnd, cText, cCaption, nFlags )
+// MSGBOXTYPE( hWnd, cText, cCaption, nFlags ): a NIL caption is MessageBox's
+// own.
 rt::Value MSGBOXTYPE(rt::Args a) {
-    const std::string text = box_text(a[1]);
-    const std::string caption = box_text(a[2]);
-    return int_value(MessageBoxA(value_handle<HWND>(a[0]), text.c_str(), caption.c_str(),
+    const std::string text = a[1].is_nil() ? std::string() : msg_text(a[1]);
+    const std::string caption = msg_text(a[2]);
+    return int_value(MessageBoxA(value_handle<HWND>(a[0]), text.c_str(),
+                                 a[2].is_nil() ? nullptr : caption.c_str(),
                                  static_cast<UINT>(a[3].as_int())));
 }
 
 // MSGABOUT( [xApp], [xOther] )
 rt::Value MSGABOUT(rt::Args a) {
-    const std::string app = a.size() == 0 ? std::string() : box_text(a[0]);
-    const std::string other = a.size() == 2 ? box_text(a[1]) : std::string("About");
+    const std::string app = a.size() == 0 ? std::string() : msg_text(a[0]);
+    const std::string other = a.size() == 2 ? msg_text(a[1]) : std::string("About");
     ShellAboutA(GetActiveWindow(), app.c_str(), other.c_str(), nullptr);
     return {};
 }
 
 // MSGABOUTICON( xApp, xOther, hIcon )
 rt::Value MSGABOUTICON(rt::Args a) {
-    const std::string app = a[0].is_nil() ? std::string() : box_text(a[0]);
-    const std::string other = a[1].is_nil() ? std::string() : box_text(a[1]);
+    const std::string app = a[0].is_nil() ? std::string() : msg_text(a[0]);
+    const std::string other = a[1].is_nil() ? std::string() : msg_text(a[1]);
     return int_value(
         ShellAboutA(GetActiveWindow(), app.c_str(), other.c_str(), value_handle<HICON>(a[2])));
 }

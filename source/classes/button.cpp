@@ -88,7 +88,7 @@ Value TButton::New(Args a) {
     member(k_bAction) = a[4];
     member(TWindow::k_oWnd) = parent;
     const Value font = or_default(a[8], send_if_answered(parent, "oFont"));
-    member(TWindow::k_oFont) = font;
+    hold_font(font);
     std::int64_t style = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
     if (is_default)
         style |= BS_DEFPUSHBUTTON;

@@ -102,7 +102,7 @@ Value TCheckBox::New(Args a) {
     member(TWindow::k_nHelpId) = or_default(a[7], int_value(100));
     member(TControl::k_bSetGet) = bound;
     member(TControl::k_bChange) = a[8];
-    member(TWindow::k_oFont) = a[9];
+    hold_font(a[9]);
     member(TWindow::k_bValid) = a[10];
     member(TControl::k_lDrag) = design;
     member(TControl::k_lCaptured) = false;

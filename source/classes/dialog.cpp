@@ -233,7 +233,7 @@ Value TDialog::New(Args a) {
     const Value& icon = a[14];
     member(k_oIcon) =
         icon.is_string() ? new_if_class("TICON", "New", {Value(), Value(), icon}) : icon;
-    member(k_oFont) = a[15];
+    hold_font(a[15]);
     member(k_nLastKey) = Value(0);
     member(k_nHelpId) = a[16];
     member(k_lResize16) = false;

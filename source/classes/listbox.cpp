@@ -161,7 +161,7 @@ Value TListBox::New(Args a) {
     member(TWindow::k_bLDblClick) = a[13];
     member(TWindow::k_oWnd) = wnd;
     const Value font = a[14].is_nil() ? send_if_answered(wnd, "oFont") : a[14];
-    member(TWindow::k_oFont) = font;
+    hold_font(font);
     if (!a[18].is_nil())
         SetBitmaps({a[18]});
     else

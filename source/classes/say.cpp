@@ -83,7 +83,7 @@ Value TSay::New(Args a) {
     member(k_l3D) = black || gray || white;
     member(k_bGet) = text;
     member(TControl::k_bSetGet) = text;
-    member(TWindow::k_oFont) = font;
+    hold_font(font);
     member(k_cPicture) = a[4];
     member(TWindow::k_cCaption) = Value(text_of_value(text.eval()));
 
@@ -169,7 +169,7 @@ Value TSay::Redefine(Args a) {
     member(k_bGet) = a[1];
     member(TControl::k_bSetGet) = a[1];
     member(k_cPicture) = a[3];
-    member(TWindow::k_oFont) = a[7];
+    hold_font(a[7]);
     member(TControl::k_lTransparent) = logical_arg(a[8], false);
     if (a[1].is_block())
         member(TWindow::k_cCaption) = Value(text_of_value(a[1].eval()));

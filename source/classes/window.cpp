@@ -545,6 +545,14 @@ rt::Value TWindow::SetFont(rt::Args a) {
     return {};
 }
 
+void TWindow::hold_font(const Value& font) {
+    if (same_object(font, member(k_oFont)))
+        return;
+    add_use(font);
+    end_object(member(k_oFont));
+    member(k_oFont) = font;
+}
+
 // GetFont() -> oFont: the parent's font, else the one the window has, else
 // a new one of the system face. Each is held with one use.
 rt::Value TWindow::GetFont(rt::Args) {

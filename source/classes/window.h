@@ -486,6 +486,10 @@ public:
     // hWnd as a handle (null for NIL or 0).
     HWND hwnd() const;
 
+    // A font a constructor is given (or takes from its parent) becomes
+    // oFont with the window's one use, which Destroy gives back.
+    void hold_font(const rt::Value& font);
+
 #define KESTREL_TWINDOW_DECLARE(Name) virtual rt::Value Name(rt::Args args);
     KESTREL_TWINDOW_METHODS_CREATE(KESTREL_TWINDOW_DECLARE)
     KESTREL_TWINDOW_METHODS_EVENTS(KESTREL_TWINDOW_DECLARE)

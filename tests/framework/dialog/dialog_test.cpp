@@ -5,6 +5,7 @@
 #include "framework/function/box_answerer.h"
 
 #include "runtime/lib/functions.h"
+#include "source/classes/font.h"
 #include "source/winapi/dlg.h"
 #include "source/winapi/registry.h"
 
@@ -464,6 +465,43 @@ TEST_F(DialogTest, VbxSupportIsNotAvailable) {
     EXPECT_NE(user.seen()[0].text.find(" loading BIVBX10.DLL"), std::string::npos);
     EXPECT_EQ(user.seen()[1].text, "VBX support not available");
     EXPECT_TRUE(dlg->member(TWindow::k_lVbx).logical());
+}
+
+// A font given to a dialog and shared by its buttons is held once by each
+// window: it outlives the first window to go and is deleted only when its
+// maker ends it after them all.
+TEST_F(DialogTest, AFontSharedByADialogAndItsButtonsOutlivesThem) {
+    auto font = TFont::make({Value("Arial"), Value(0), Value(-15)});
+    const HGDIOBJ handle = value_handle<HGDIOBJ>(rt::send(Value(font), "hFont"));
+    const auto count = [&font] { return rt::send(Value(font), "nCount").as_int(); };
+    ASSERT_EQ(count(), 1);
+    {
+        auto dlg = TDialog::make({.oFont = font, .nWidth = 200, .nHeight = 120});
+        EXPECT_EQ(count(), 2);
+        auto given = TButton::make({.nRow = 10,
+                                    .nCol = 10,
+                                    .cCaption = "Given",
+                                    .oWnd = dlg,
+                                    .oFont = font,
+                                    .lPixel = true});
+        auto shared = TButton::make(
+            {.nRow = 40, .nCol = 10, .cCaption = "Shared", .oWnd = dlg, .lPixel = true});
+        EXPECT_EQ(count(), 4);
+        dlg->member(TWindow::k_bInit) = rt::make_block([handle](Args a) {
+            const Value list = rt::send(a[0], "aControls");
+            for (std::size_t i = 1; i <= list.array_ptr()->size(); ++i)
+                EXPECT_EQ(reinterpret_cast<HGDIOBJ>(
+                              SendMessageA(hwnd_of(list.array_ptr()->at1(i)), WM_GETFONT, 0, 0)),
+                          handle);
+            return rt::send(a[0], "End", {Value(1)});
+        });
+        run(*dlg);
+    }
+    rt::collect();
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(GetObjectType(handle), static_cast<DWORD>(OBJ_FONT));
+    rt::send(Value(font), "End");
+    EXPECT_EQ(GetObjectType(handle), 0u);
 }
 
 } // namespace

@@ -443,6 +443,21 @@ Value TDialog::cToChar(Args a) {
 }
 
 // Initiate( hWndFocus, hDlg ): WM_INITDIALOG.
+namespace {
+
+// Moves a control's item to the control's pixel rectangle.
+void place_on_pixels(HWND dlg, rt::Object& control) {
+    const auto at = [&](std::string_view member) { return coord_arg(control.get(member)); };
+    const HWND item = GetDlgItem(dlg, at("nId"));
+    if (!item)
+        return;
+    const int top = at("nTop"), left = at("nLeft");
+    SetWindowPos(item, nullptr, left, top, at("nRight") - left + 1, at("nBottom") - top + 1,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+}
+
+} // namespace
+
 Value TDialog::Initiate(Args a) {
     static const Symbol kLink = rt::intern("Link");
     static const Symbol kGetFont = rt::intern("GetFont");
@@ -489,13 +504,18 @@ Value TDialog::Initiate(Args a) {
     }
 
     // The controls come back to this dialog (a destroyed window let go of
-    // its owner), then each finds its item.
+    // its owner), then each finds its item. A template holds the items in
+    // dialog units, a pixel rectangle only to within a unit, so a dialog
+    // built from its own template puts each control back on its pixels.
+    const bool in_memory = !from_resource && is_empty(member(k_cResData));
     if (list) {
         const std::vector<Value> each(list->begin(), list->end());
         for (const Value& c : each) {
             if (!c.is_object())
                 continue;
             c.object_ptr()->set("oWnd", self);
+            if (in_memory)
+                place_on_pixels(h, *c.object_ptr());
             rt::send(c, kInitiate, {member(k_hWnd)});
         }
     }
@@ -514,7 +534,6 @@ Value TDialog::Initiate(Args a) {
         }
     }
 
-    const bool in_memory = !from_resource && is_empty(member(k_cResData));
     if (logical_arg(member(k_lCentered), false)) {
         HWND around = nullptr;
         if (dialog_state().center_on_parent) {

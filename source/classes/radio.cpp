@@ -172,6 +172,20 @@ Value TRadio::KeyDown(Args a) {
     return int_value(0);
 }
 
+// The arrows are the group's own (KeyDown moves the selection and the
+// focus within it): the dialog manager leaves them to the button, and they
+// are not kept as the key the focus moves on by once it has left.
+Value TRadio::GetDlgCode(Args a) {
+    const std::int64_t key = a[0].as_int();
+    const bool arrow = key == VK_LEFT || key == VK_UP || key == VK_RIGHT || key == VK_DOWN;
+    const Value own = arrow ? member(TControl::k_nDlgCode) : TControl::GetDlgCode(a);
+    LRESULT code = own.is_number() ? static_cast<LRESULT>(own.as_int()) : 0;
+    if (const auto old = reinterpret_cast<WNDPROC>(member(TWindow::k_nOldProc).as_int());
+        !own.is_number() && old)
+        code = CallWindowProcA(old, hwnd(), WM_GETDLGCODE, static_cast<WPARAM>(key), 0);
+    return int_value(code | DLGC_WANTARROWS);
+}
+
 // The mark from the group's number; a number that is none, or 0, becomes
 // 1 without bChange.
 Value TRadio::Refresh(Args) {

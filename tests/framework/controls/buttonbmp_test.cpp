@@ -21,12 +21,11 @@ namespace kestrel::dialog_test {
 namespace {
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kKey = RGB(255, 0, 255);
 constexpr int kSide = 16;
 
-// A BMP file of kSide x kSide: a red square in a one-pixel border of the
-// key colour, which the masked drawing leaves out. With `alpha` the file is
-// 32-bit, red at half opacity (premultiplied) in a clear border.
+// A BMP file of kSide x kSide: a red square in a one-pixel magenta border,
+// the key colour (the top-left pixel's) that the masked drawing leaves out. With `alpha` the file
+// is 32-bit, red at half opacity (premultiplied) in a clear border.
 void write_picture(const std::string& name, bool alpha = false) {
     const int bpp = alpha ? 32 : 24;
     const int stride = ((kSide * bpp + 31) / 32) * 4;
@@ -157,6 +156,8 @@ TEST_F(ButtonBmpTest, TheCaptionAndTheBitmapNeverOverlap) {
         POINT (*place)(SIZE face);
         // Whether the ink lies on the caption's side of the bitmap.
         bool (*beside)(const RECT& ink, const RECT& bitmap);
+        // Alignment in the button's style (as a dialog resource gives it).
+        DWORD style = 0;
     };
     const Case cases[] = {
         {"Bottom", "TEXTBOTTOM",
@@ -184,14 +185,22 @@ TEST_F(ButtonBmpTest, TheCaptionAndTheBitmapNeverOverlap) {
              return POINT{f.cx / 2 - kSide / 2, 7};
          },
          [](const RECT& i, const RECT& b) { return i.top >= b.bottom; }},
+        {"Styled", "",
+         [](SIZE f) {
+             return POINT{f.cx / 2 - kSide / 2, f.cy - 6 - kSide};
+         },
+         [](const RECT& i, const RECT& b) { return i.bottom <= b.top; }, BS_TOP},
     };
     std::vector<rt::Ref<TButtonBmp>> buttons;
-    int top = 10;
-    for (const Case& c : cases) {
-        buttons.push_back(at(dlg, top, 10, c.caption, c.pos));
-        top += 50;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        auto b = at(dlg, 10 + 50 * static_cast<int>(i % 5), 10 + 150 * static_cast<int>(i / 5),
+                    c.caption, c.pos);
+        b->member(TWindow::k_nStyle) =
+            Value::integer(b->member(TWindow::k_nStyle).as_int() | std::int64_t{c.style});
+        buttons.push_back(b);
     }
-    auto plain = at(dlg, 10, 200, "", "");
+    auto plain = at(dlg, 10, 300, "", "");
     show_modeless(*dlg);
 
     for (std::size_t i = 0; i < std::size(cases); ++i) {

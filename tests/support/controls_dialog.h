@@ -55,7 +55,7 @@ struct ControlsDialog {
                              .nLeft = 20,
                              .nBottom = 230,
                              .nRight = 340,
-                             .cCaption = "Controls",
+                             .cCaption = "Every control",
                              .lPixel = true});
         say = TSay::make({.nRow = 10,
                           .nCol = 12,
@@ -128,8 +128,8 @@ struct ControlsDialog {
             {rt::Value(), rt::Value(), rt::Value(), rt::Value(), rt::Value(), rt::Value(false)});
     }
 
-    // The window of a control of the dialog.
-    static HWND hwnd(const rt::Ref<TWindow>& w) { return w->hwnd(); }
+    // Run modally: returns once the dialog has ended.
+    void run() { rt::send(rt::Value(dlg), "Activate"); }
 };
 
 } // namespace kestrel::test

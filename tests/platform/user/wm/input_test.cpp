@@ -366,6 +366,35 @@ TEST_F(Input, TransparentWindowsHandTheMouseOn) {
     set_hook(nullptr);
 }
 
+// Inside a window a transparent child hands the click to the sibling
+// beneath it first (the buttons a group box frames), then to the parent.
+TEST_F(Input, ATransparentChildHandsTheMouseToTheSiblingBeneath) {
+    HWND host = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 100});
+    HWND frame = make_window(WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 100}, host);
+    HWND inside = make_window(WS_CHILD | WS_VISIBLE, RECT{20, 20, 60, 60}, host);
+    ASSERT_EQ(GetWindow(host, GW_CHILD), frame); // the first child lies on top
+    set_hook([&](HWND h, UINT m, WPARAM, LPARAM, LRESULT& r) {
+        if (m != WM_NCHITTEST || h != frame)
+            return false;
+        r = HTTRANSPARENT;
+        return true;
+    });
+    struct Case {
+        POINT at;
+        HWND gets;
+    };
+    const Case cases[] = {{{30, 30}, inside}, {{150, 50}, host}};
+    for (const Case& c : cases) {
+        clear_log();
+        t::click(c.at);
+        t::pump();
+        for (HWND h : {host, frame, inside})
+            EXPECT_EQ(messages({WM_LBUTTONDOWN}, h).size(), h == c.gets ? 1u : 0u)
+                << c.at.x << "," << c.at.y;
+    }
+    set_hook(nullptr);
+}
+
 TEST_F(Input, MouseLeaveAndDisabledWindows) {
     HWND top = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 100});
     HWND child = make_window(WS_CHILD | WS_VISIBLE, RECT{0, 0, 50, 50}, top);

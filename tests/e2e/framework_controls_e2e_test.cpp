@@ -105,42 +105,47 @@ TEST_P(FrameworkControlsEndToEnd, RealInputReachesTheBoundVariablesAndTheScreenM
     kestrel::test::ChildProgram program;
     ASSERT_TRUE(program.start([&] { run_program(mode); }));
     ASSERT_EQ(program.until("ready"), "ready") << "the program did not start";
-    POINT origin{};
-    ASSERT_TRUE(kestrel::test::screen_origin(mode, "^Every control$", origin)) << "no host window";
-    kestrel::test::XScreen x(kScreen, origin);
-    ASSERT_TRUE(x.grab());
-    const std::optional<RECT> shown =
-        mode == "host" ? std::optional<RECT>(ref.dialog) : std::nullopt;
-    EXPECT_EQ(x.differences(ref.frame, 2, shown), 0)
+    const auto screen = kestrel::test::program_screen(mode, "^Every control$", kScreen);
+    ASSERT_TRUE(screen) << "no host window";
+    const kestrel::test::XScreen& x = *screen;
+    EXPECT_EQ(kestrel::test::differences_from_headless(x, mode, ref.frame, ref.dialog), 0)
         << "pixels that differ from the headless rendering";
 
-    // The check box by a click and by Space.
-    x.click(ref.check);
-    EXPECT_EQ(program.until("check"), "check T");
-    x.key("space");
-    EXPECT_EQ(program.until("check"), "check F");
-    // The radio menu by a click (inside the group box), an arrow and a
-    // mnemonic.
-    x.click(ref.third);
-    EXPECT_EQ(program.until("radio 3"), "radio 3");
-    x.key("Up");
-    EXPECT_EQ(program.until("radio 2"), "radio 2");
-    x.key("alt+1");
-    EXPECT_EQ(program.until("radio 1"), "radio 1");
-    // The push button by its mnemonic and Enter, the bitmap button by a
-    // click, the check box by its mnemonic.
-    x.key("alt+g");
-    EXPECT_EQ(program.until("go"), "go");
-    x.key("Return");
-    EXPECT_EQ(program.until("go"), "go");
-    x.click(ref.picture);
-    EXPECT_EQ(program.until("picture"), "picture");
-    x.key("alt+c");
-    EXPECT_EQ(program.until("check"), "check T");
-    // Enter on the check box presses the default button, which tells the
-    // variables as they are and ends the dialog and the program.
-    x.key("Return");
-    EXPECT_EQ(program.until("close"), "close T 1");
+    // Each input, and the line the program tells for it (the first that
+    // starts with `told`).
+    struct Step {
+        std::optional<POINT> click;
+        const char* keys;
+        const char* told;
+        const char* line;
+    };
+    const Step steps[] = {
+        // The check box by a click and by Space.
+        {ref.check, nullptr, "check", "check T"},
+        {std::nullopt, "space", "check", "check F"},
+        // The radio menu by a click (inside the group box), an arrow and a
+        // mnemonic.
+        {ref.third, nullptr, "radio 3", "radio 3"},
+        {std::nullopt, "Up", "radio 2", "radio 2"},
+        {std::nullopt, "alt+1", "radio 1", "radio 1"},
+        // The push button by its mnemonic and by Enter, the bitmap button by
+        // a click, the check box by its mnemonic.
+        {std::nullopt, "alt+g", "go", "go"},
+        {std::nullopt, "Return", "go", "go"},
+        {ref.picture, nullptr, "picture", "picture"},
+        {std::nullopt, "alt+c", "check", "check T"},
+        // Enter on the check box presses the default button, which tells
+        // the variables as they are and ends the dialog and the program.
+        {std::nullopt, "Return", "close", "close T 1"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.line);
+        if (step.click)
+            x.click(*step.click);
+        else
+            x.key(step.keys);
+        EXPECT_EQ(program.until(step.told), step.line);
+    }
     EXPECT_EQ(program.until("ended"), "ended 2");
     program.finish();
 }

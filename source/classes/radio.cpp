@@ -179,11 +179,7 @@ Value TRadio::GetDlgCode(Args a) {
     const std::int64_t key = a[0].as_int();
     const bool arrow = key == VK_LEFT || key == VK_UP || key == VK_RIGHT || key == VK_DOWN;
     const Value own = arrow ? member(TControl::k_nDlgCode) : TControl::GetDlgCode(a);
-    LRESULT code = own.is_number() ? static_cast<LRESULT>(own.as_int()) : 0;
-    if (const auto old = reinterpret_cast<WNDPROC>(member(TWindow::k_nOldProc).as_int());
-        !own.is_number() && old)
-        code = CallWindowProcA(old, hwnd(), WM_GETDLGCODE, static_cast<WPARAM>(key), 0);
-    return int_value(code | DLGC_WANTARROWS);
+    return int_value(control_kit::dialog_code(*this, own, key) | DLGC_WANTARROWS);
 }
 
 // The mark from the group's number; a number that is none, or 0, becomes

@@ -113,5 +113,33 @@ TEST_F(ControlsDialogTest, RealInputReachesTheBoundVariables) {
     EXPECT_FALSE(IsWindow(form_.dlg->hwnd()));
 }
 
+// An arrow on a control that leaves the arrows to the dialog manager moves
+// the focus once, through the group: no second move follows when the
+// control it left has validated.
+TEST_F(ControlsDialogTest, AnArrowMovesTheFocusOnce) {
+    const auto items = rt::send(Value(form_.radios), "aItems").array_ptr()->items();
+    struct Case {
+        const char* what;
+        HWND from;
+        UINT key;
+        HWND to;
+    };
+    const Case cases[] = {
+        {"up from the check box to the last radio button", form_.check->hwnd(), VK_UP,
+         hwnd_of(items[2])},
+        {"down from the push button to the bitmap button", form_.go->hwnd(), VK_DOWN,
+         form_.picture->hwnd()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetFocus(c.from);
+        pump_through_dialogs();
+        press(c.key);
+        pump_through_dialogs();
+        EXPECT_EQ(GetFocus(), c.to);
+    }
+    EXPECT_EQ(form_.option, 3); // a radio button focused by an arrow is clicked
+}
+
 } // namespace
 } // namespace kestrel::dialog_test

@@ -483,7 +483,7 @@ Value TControl::GetDlgCode(Args a) {
     const std::int64_t key = a[0].as_int();
     const Value grand = send_if_answered(member(TWindow::k_oWnd), "oWnd");
     const std::string cls = upper_class(grand);
-    const Value answer =
+    Value answer =
         cls == "TFOLDER" || cls == "TPAGES" ? int_value(DLGC_WANTALLKEYS) : member(k_nDlgCode);
     const bool arrow = key == VK_DOWN || key == VK_UP;
     if (!parent_validating() && a[1].as_int() == WM_KEYDOWN && is_navigation_key(key) &&

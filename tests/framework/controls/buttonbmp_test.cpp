@@ -7,13 +7,16 @@
 #include "platform/user/testing.h"
 #include "source/classes/buttonbmp.h"
 #include "source/classes/font.h"
+#include "source/winapi/bitmaps.h"
 #include "source/winapi/fonts.h"
 #include "source/winapi/kit.h"
 #include "source/winapi/resources.h"
 #include "support/expected_picture.h"
+#include "tests/platform/res_builder.h"
 
 #include <win32/winuser_ctl.h>
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
 
@@ -334,11 +337,23 @@ TEST_F(ButtonBmpTest, TheBitmapIsOwned) {
     const auto second = value_handle<HBITMAP>(b->member(TButtonBmp::k_hBitmap));
     ASSERT_TRUE(is_gdi_object(second));
 
-    // No file of that name: a bitmap resource of the program, here none.
+    // No file of that name: a bitmap resource of the resource module, by
+    // name or id; none of the program's.
     rt::send(Value(b), "LoadBitmap", {Value("NOSUCH")});
     EXPECT_FALSE(is_gdi_object(second));
     EXPECT_EQ(b->member(TButtonBmp::k_hBitmap).as_int(), 0);
     EXPECT_FALSE(b->member(TButtonBmp::k_lHasAlpha).logical());
+    std::vector<BYTE> dib =
+        testing::bmp_file(kSide, kSide / 2, 24, {}, std::vector<BYTE>(48 * kSide / 2, 0));
+    dib.erase(dib.begin(), dib.begin() + 14); // a resource holds the DIB without the file header
+    std::ofstream("Pics.res", std::ios::binary)
+        << test::ResBuilder().add(2, u"PLAY", dib).add(2, 7, dib).str();
+    rt::call_function("SETRESOURCES",
+                      {Value((std::filesystem::current_path() / "Pics.dll").string())});
+    for (const Value& name : {Value("PLAY"), Value(7)}) {
+        rt::send(Value(b), "LoadBitmap", {name});
+        EXPECT_EQ(bmp_height(value_handle<HBITMAP>(b->member(TButtonBmp::k_hBitmap))), kSide / 2);
+    }
 
     rt::send(Value(b), "LoadBitmap", {Value("red.bmp")});
     const auto third = value_handle<HBITMAP>(b->member(TButtonBmp::k_hBitmap));

@@ -61,6 +61,7 @@
 #include "source/winapi/menus.h"
 // Static texts, group boxes, push buttons, check boxes and radio groups.
 #include "source/classes/button.h"
+#include "source/classes/buttonbmp.h"
 #include "source/classes/checkbox.h"
 #include "source/classes/group.h"
 #include "source/classes/radio.h"

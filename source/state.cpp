@@ -4,6 +4,7 @@
 #include "runtime/lib/keys.h"
 #include "runtime/object.h"
 #include "source/classes/brush.h"
+#include "source/classes/buttonbmp.h"
 #include "source/classes/control.h"
 #include "source/classes/dde.h"
 #include "source/classes/dialog.h"
@@ -32,6 +33,7 @@ void reset_framework() {
     menu_draw_state().reset();
     dialog_state().reset();
     reset_controls();
+    button_bmp_state().reset();
     create_state().reset();
     timer_state().reset();
     dde_state().reset();

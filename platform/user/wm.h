@@ -240,9 +240,10 @@ inline bool is_child(const Window& w) {
 bool is_top_level(const Window& w);
 // The top-level window a window lives in (itself when top-level).
 Window* top_level_of(Window& w);
-// The deepest visible window under a screen point among the top-level windows
-// below `above` in the Z order (all of them when `above` is null); the desktop
-// when there is none.
+// The deepest visible window under a screen point among the windows below
+// `above` in the Z order: its siblings below it (the top-level windows, all
+// of them when `above` is null). None there: the parent of a child, the
+// desktop for a top-level window.
 HWND window_at_below(POINT pt, HWND above);
 
 // --- Text ------------------------------------------------------------------------

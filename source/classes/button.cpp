@@ -156,8 +156,11 @@ bool TButton::focus_leaves() {
     return !valid.is_logical() || valid.logical();
 }
 
-void TButton::post_style(DWORD style) {
-    PostMessageA(hwnd(), BM_SETSTYLE, style, 1);
+// BM_SETSTYLE takes the whole low word of the style: the button keeps its
+// alignment and the rest, only its type changes.
+void TButton::post_style(DWORD type) {
+    const DWORD keep = static_cast<DWORD>(GetWindowLongA(hwnd(), GWL_STYLE)) & 0xFFF0u;
+    PostMessageA(hwnd(), BM_SETSTYLE, keep | type, 1);
 }
 
 Value TButton::Click(Args a) {

@@ -89,7 +89,7 @@ private:
     // Whether the control holding the focus lets it go (no control, or
     // the button itself, lets it go).
     bool focus_leaves();
-    void post_style(DWORD style);
+    void post_style(DWORD type);
     static inline std::size_t base_ = 0;
 };
 

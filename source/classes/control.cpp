@@ -4,6 +4,8 @@
 // and the design mode are in control_design.cpp.
 #include "source/classes/control.h"
 
+#include "source/classes/control_kit.h"
+
 #include "source/classes/brush.h"
 #include "source/function/errors.h"
 #include "source/winapi/create.h"
@@ -473,16 +475,22 @@ Value TControl::GotFocus(Args a) {
 }
 
 // GetDlgCode( nKey, nMsg ): the key the dialog manager asks about is
-// remembered when it is a key press (WM_KEYDOWN) of Enter, Tab, Down or Up.
+// remembered when it is a key press (WM_KEYDOWN) of Enter, Tab, Down or Up,
+// so the focus moves on by it once it has left (ForWhen). Down and Up only
+// when the control takes the arrows itself: otherwise the dialog manager
+// moves the focus through the group, and a second move would follow.
 Value TControl::GetDlgCode(Args a) {
     const std::int64_t key = a[0].as_int();
-    if (!parent_validating() && a[1].as_int() == WM_KEYDOWN && is_navigation_key(key))
-        parent_set("nLastKey", int_value(key));
     const Value grand = send_if_answered(member(TWindow::k_oWnd), "oWnd");
     const std::string cls = upper_class(grand);
-    if (cls == "TFOLDER" || cls == "TPAGES")
-        return int_value(DLGC_WANTALLKEYS);
-    return member(k_nDlgCode);
+    Value answer =
+        cls == "TFOLDER" || cls == "TPAGES" ? int_value(DLGC_WANTALLKEYS) : member(k_nDlgCode);
+    const bool arrow = key == VK_DOWN || key == VK_UP;
+    if (!parent_validating() && a[1].as_int() == WM_KEYDOWN && is_navigation_key(key) &&
+        (!arrow ||
+         (control_kit::dialog_code(*this, answer, key) & (DLGC_WANTARROWS | DLGC_WANTALLKEYS))))
+        parent_set("nLastKey", int_value(key));
+    return answer;
 }
 
 Value TControl::KillFocus(Args a) {

@@ -14,7 +14,9 @@
 // answers), UM_LOSTFOCUS -> KSLostFocus. WM_KILLFOCUS goes to KillFocus;
 // WM_GETDLGCODE to GetDlgCode(nKey, nMsg) with the message the dialog
 // manager asks about, so nLastKey is taken from key presses (WM_KEYDOWN)
-// only: a typed '(' (40) or '&' (38) is no arrow. Mouse coordinates are
+// only: a typed '(' (40) or '&' (38) is no arrow. Up and Down count only
+// for a control that takes the arrows itself; for the others the dialog
+// manager moves the focus through the group, and that is the one move. Mouse coordinates are
 // read as signed 16-bit numbers, so -1 stays -1.
 //
 // Validation runs after the focus has moved: KillFocus posts UM_LOSTFOCUS,

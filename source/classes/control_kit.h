@@ -1,11 +1,14 @@
-// What the control classes' constructors share: numbers with a default,
-// placing a control by cells or pixels, the parent they default to, and
-// making its window at once or describing it for a dialog.
+// What the control classes share: numbers with a default, placing a
+// control by cells or pixels, the parent they default to, making its window
+// at once or describing it for a dialog, and what they tell the dialog
+// manager.
 #pragma once
 
 #include "source/classes/control.h"
 #include "source/winapi/kit.h"
 #include "source/winapi/registry.h"
+
+#include <win32/winuser.h>
 
 #include <cstdint>
 #include <functional>
@@ -51,6 +54,15 @@ inline void create_or_describe(TControl& c, const rt::Value& wnd, const char* wi
     }
     if (design)
         rt::send(c, kCheckDots);
+}
+
+// The code a control gives the dialog manager for `key` (WM_GETDLGCODE):
+// its own answer when that is a number, else its Win32 class's.
+inline LRESULT dialog_code(const TControl& c, const rt::Value& own, std::int64_t key) {
+    if (own.is_number())
+        return static_cast<LRESULT>(own.as_int());
+    const auto old = reinterpret_cast<WNDPROC>(c.member(TWindow::k_nOldProc).as_int());
+    return old ? CallWindowProcA(old, c.hwnd(), WM_GETDLGCODE, static_cast<WPARAM>(key), 0) : 0;
 }
 
 // A control that keeps its own mouse handling: what TControl:MouseMove

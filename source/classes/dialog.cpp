@@ -4,6 +4,7 @@
 #include "source/classes/dialog.h"
 
 #include "source/classes/brush.h"
+#include "source/classes/paint_buffer.h"
 #include "source/function/errors.h"
 #include "source/winapi/bitmaps.h"
 #include "source/winapi/create.h"
@@ -437,6 +438,21 @@ Value TDialog::cToChar(Args a) {
 }
 
 // Initiate( hWndFocus, hDlg ): WM_INITDIALOG.
+namespace {
+
+// Moves a control's item to the control's pixel rectangle.
+void place_on_pixels(HWND dlg, rt::Object& control) {
+    const auto at = [&](std::string_view member) { return coord_arg(control.get(member)); };
+    const HWND item = GetDlgItem(dlg, at("nId"));
+    if (!item)
+        return;
+    const int top = at("nTop"), left = at("nLeft");
+    SetWindowPos(item, nullptr, left, top, at("nRight") - left + 1, at("nBottom") - top + 1,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+}
+
+} // namespace
+
 Value TDialog::Initiate(Args a) {
     static const Symbol kLink = rt::intern("Link");
     static const Symbol kGetFont = rt::intern("GetFont");
@@ -483,13 +499,18 @@ Value TDialog::Initiate(Args a) {
     }
 
     // The controls come back to this dialog (a destroyed window let go of
-    // its owner), then each finds its item.
+    // its owner), then each finds its item. A template holds the items in
+    // dialog units, a pixel rectangle only to within a unit, so a dialog
+    // built from its own template puts each control back on its pixels.
+    const bool in_memory = !from_resource && is_empty(member(k_cResData));
     if (list) {
         const std::vector<Value> each(list->begin(), list->end());
         for (const Value& c : each) {
             if (!c.is_object())
                 continue;
             c.object_ptr()->set("oWnd", self);
+            if (in_memory)
+                place_on_pixels(h, *c.object_ptr());
             rt::send(c, kInitiate, {member(k_hWnd)});
         }
     }
@@ -508,7 +529,6 @@ Value TDialog::Initiate(Args a) {
         }
     }
 
-    const bool in_memory = !from_resource && is_empty(member(k_cResData));
     if (logical_arg(member(k_lCentered), false)) {
         HWND around = nullptr;
         if (dialog_state().center_on_parent) {
@@ -700,17 +720,7 @@ Value TDialog::NcActivate(Args a) {
 }
 
 Value TDialog::Display(Args) {
-    static const Symbol kBeginPaint = rt::intern("BeginPaint");
-    static const Symbol kPaint = rt::intern("Paint");
-    static const Symbol kEndPaint = rt::intern("EndPaint");
-    rt::send(*this, kBeginPaint);
-    try {
-        rt::send(*this, kPaint);
-    } catch (...) {
-        rt::send(*this, kEndPaint);
-        throw;
-    }
-    rt::send(*this, kEndPaint);
+    paint_between_begin_and_end(*this);
     if (const Value start = member(k_bStart); start.is_block()) {
         member(k_bStart) = Value();
         start.eval();

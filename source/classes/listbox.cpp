@@ -489,10 +489,7 @@ Value TListBox::SetBitmaps(Args a) {
     for (const Value& entry : *given) {
         HBITMAP bmp = nullptr;
         if (entry.is_string()) {
-            const std::string name = entry.to_std_string();
-            bmp = GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES
-                      ? read_bitmap(nullptr, name)
-                      : load_bitmap(resources, name.c_str());
+            bmp = file_or_resource_bitmap(resources, entry);
         } else {
             bmp = value_handle<HBITMAP>(entry);
         }

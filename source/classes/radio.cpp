@@ -172,6 +172,16 @@ Value TRadio::KeyDown(Args a) {
     return int_value(0);
 }
 
+// The arrows are the group's own (KeyDown moves the selection and the
+// focus within it): the dialog manager leaves them to the button, and they
+// are not kept as the key the focus moves on by once it has left.
+Value TRadio::GetDlgCode(Args a) {
+    const std::int64_t key = a[0].as_int();
+    const bool arrow = key == VK_LEFT || key == VK_UP || key == VK_RIGHT || key == VK_DOWN;
+    const Value own = arrow ? member(TControl::k_nDlgCode) : TControl::GetDlgCode(a);
+    return int_value(control_kit::dialog_code(*this, own, key) | DLGC_WANTARROWS);
+}
+
 // The mark from the group's number; a number that is none, or 0, becomes
 // 1 without bChange.
 Value TRadio::Refresh(Args) {

@@ -2,7 +2,8 @@
 // derived from the group's bound number: a click selects the button
 // through the group, and Refresh sets the mark from the number. The arrow
 // keys move the selection through the group, skipping buttons whose bWhen
-// answers .F..
+// answers .F.; the button asks the dialog manager for them (DLGC_WANTARROWS),
+// so they do the same inside a dialog's loop.
 #pragma once
 
 #include "source/classes/control.h"
@@ -22,6 +23,7 @@ namespace kestrel {
     X(Initiate)                                                                                    \
     X(Default)                                                                                     \
     X(KeyDown)                                                                                     \
+    X(GetDlgCode)                                                                                  \
     X(Refresh)                                                                                     \
     X(SetText)                                                                                     \
     X(EraseBkGnd)                                                                                  \

@@ -16,6 +16,18 @@ namespace kestrel {
 
 namespace {
 
+// A resource name or type argument: a string as a name, a number as an
+// integer id; `keep` holds the string for the call. Null for anything else.
+LPCSTR resource_id(const rt::Value& v, std::string& keep) {
+    if (v.is_string()) {
+        keep = v.str();
+        return keep.c_str();
+    }
+    if (v.is_number())
+        return MAKEINTRESOURCEA(static_cast<WORD>(v.as_int()));
+    return nullptr;
+}
+
 HBITMAP bitmap_from_bmp_bytes(HDC dc, const BYTE* data, std::size_t size) {
     const auto dib = check_bmp_file(data, size);
     return dib ? bitmap_from_dib(dc, *dib) : nullptr;
@@ -134,6 +146,15 @@ HBITMAP load_bitmap(HINSTANCE instance, LPCSTR name) {
     return bm;
 }
 
+HBITMAP file_or_resource_bitmap(HMODULE resources, const rt::Value& name) {
+    if (name.is_string() &&
+        GetFileAttributesA(name.to_std_string().c_str()) != INVALID_FILE_ATTRIBUTES)
+        return read_bitmap(nullptr, name.str());
+    std::string keep;
+    LPCSTR id = resource_id(name, keep);
+    return id ? load_bitmap(resources, id) : nullptr;
+}
+
 HRSRC find_resource(HMODULE module, LPCSTR name, LPCSTR type) {
     return FindResourceA(module, name, type);
 }
@@ -216,17 +237,6 @@ Value fn_resizebmp(Args a) {
 Value fn_createcompatiblebitmap(Args a) {
     return handle_value(CreateCompatibleBitmap(
         value_handle<HDC>(a[0]), static_cast<int>(a[1].as_int()), static_cast<int>(a[2].as_int())));
-}
-// A resource name or type argument: a string as a name, a number as an
-// integer id; `keep` holds the string for the call. Null for anything else.
-LPCSTR resource_id(const Value& v, std::string& keep) {
-    if (v.is_string()) {
-        keep = v.str();
-        return keep.c_str();
-    }
-    if (v.is_number())
-        return MAKEINTRESOURCEA(static_cast<WORD>(v.as_int()));
-    return nullptr;
 }
 
 Value fn_loadbitmap(Args a) {

@@ -5,10 +5,12 @@
 // read_bitmap / READBITMAP, create_mem_bitmap / CREATEMEMBITMAP, ks_bitmap /
 // KSBITMAP, bmp_width / NBMPWIDTH, bmp_height / NBMPHEIGHT, resize_bmp /
 // RESIZEBMP, load_bitmap / LOADBITMAP, find_resource / FINDRESOURCE,
-// set_resources / SETRESOURCES, get_resources / GETRESOURCES and
+// file_or_resource_bitmap, set_resources / SETRESOURCES, get_resources / GETRESOURCES and
 // free_resources / FREERESOURCES; also CREATECOMPATIBLEBITMAP. Files and images are checked as
 // dib.h says before GDI sees them.
 #pragma once
+
+#include "runtime/value.h"
 
 #include <win32/windows.h>
 #include <win32/wingdi.h>
@@ -31,6 +33,10 @@ HBITMAP resize_bmp(HBITMAP bitmap, int width, int height, bool halftone);
 // A bitmap resource of a module (a name or MAKEINTRESOURCE id), recorded
 // "BMP".
 HBITMAP load_bitmap(HINSTANCE instance, LPCSTR name);
+// A picture named the way controls name theirs: a string naming a file
+// that exists is read from it, any other string or a number is a bitmap
+// resource of `resources` (by name or id); null for anything else.
+HBITMAP file_or_resource_bitmap(HMODULE resources, const rt::Value& name);
 // FindResourceA: names and types as strings or MAKEINTRESOURCE ids.
 HRSRC find_resource(HMODULE module, LPCSTR name, LPCSTR type);
 

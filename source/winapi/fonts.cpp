@@ -122,6 +122,17 @@ int get_text_width(HDC dc, std::string_view text, HFONT font) {
     return size.cx;
 }
 
+SIZE get_label_extent(HDC dc, std::string_view text, HFONT font) {
+    WindowDC use(GetActiveWindow(), dc);
+    if (!use.get() || text.empty())
+        return SIZE{0, 0};
+    Selected selected(use.get(), font);
+    RECT r{0, 0, 0, 0};
+    DrawTextA(use.get(), text.data(), static_cast<int>(text.size()), &r,
+              DT_CALCRECT | DT_SINGLELINE);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
 int get_text_height(HWND wnd, HDC dc) {
     if (!wnd)
         wnd = GetActiveWindow();

@@ -44,6 +44,9 @@ FontInfo get_font_info(HFONT font);
 // The width of the text in `font` (the DC's own when null) on `dc`, or on
 // the active window's DC when `dc` is null.
 int get_text_width(HDC dc, std::string_view text, HFONT font);
+// The size of a one-line label as DrawText shows it (a '&' marks the hot
+// key and takes no room), measured as get_text_width measures.
+SIZE get_label_extent(HDC dc, std::string_view text, HFONT font);
 // The character height of the DC's current font; a null window is the
 // active one and a null DC that window's.
 int get_text_height(HWND wnd, HDC dc);

@@ -176,14 +176,10 @@ TEST_P(ControlsEndToEnd, RealInputReachesEveryControlAndTheScreenMatchesHeadless
     kestrel::test::ChildProgram program;
     ASSERT_TRUE(program.start([&] { run_program(mode); }));
     ASSERT_EQ(program.until("ready"), "ready") << "the program did not start";
-    POINT origin{};
-    ASSERT_TRUE(kestrel::test::screen_origin(mode, "^Controls$", origin)) << "no host window";
-    kestrel::test::XScreen x(kScreen, origin);
-    ASSERT_TRUE(x.grab());
-    // The host shows no desktop of ours around a window of its own.
-    const std::optional<RECT> shown =
-        mode == "host" ? std::optional<RECT>(ref.dialog) : std::nullopt;
-    EXPECT_EQ(x.differences(ref.frame, 2, shown), 0)
+    const auto screen = kestrel::test::program_screen(mode, "^Controls$", kScreen);
+    ASSERT_TRUE(screen) << "no host window";
+    const kestrel::test::XScreen& x = *screen;
+    EXPECT_EQ(kestrel::test::differences_from_headless(x, mode, ref.frame, ref.dialog), 0)
         << "pixels that differ from the headless rendering";
 
     // Clicks check the box and a radio button.

@@ -239,4 +239,25 @@ private:
     std::vector<unsigned char> rgb_;
 };
 
+// The program's screen of `size` under `mode` once its window titled
+// `title` is up, grabbed; nullopt when there is none or it cannot be read.
+inline std::optional<XScreen> program_screen(const std::string& mode, const std::string& title,
+                                             SIZE size) {
+    POINT origin{};
+    if (!screen_origin(mode, title, origin))
+        return std::nullopt;
+    XScreen x(size, origin);
+    if (!x.grab())
+        return std::nullopt;
+    return x;
+}
+
+// Pixels unlike the headless driver's `frame` for the same program: the
+// whole desktop under the sdl driver, only the program's `window` under
+// the host driver, which shows no desktop of ours around it.
+inline int differences_from_headless(const XScreen& x, const std::string& mode,
+                                     const std::vector<std::uint32_t>& frame, RECT window) {
+    return x.differences(frame, 2, mode == "host" ? std::optional<RECT>(window) : std::nullopt);
+}
+
 } // namespace kestrel::test

@@ -161,7 +161,9 @@ void draw_image(HDC dc, UINT type, HANDLE image, int x, int y, SIZE size) {
 }
 
 PaintDc::PaintDc(HWND h, UINT msg, WPARAM wp) : h_(h) {
-    if (msg == WM_PRINTCLIENT && wp) {
+    // A DC in wParam is painted into as it is, WM_PAINT's included, so a
+    // subclass can have the control draw into a buffer of its own.
+    if ((msg == WM_PRINTCLIENT || msg == WM_PAINT) && wp) {
         dc_ = reinterpret_cast<HDC>(wp);
         return;
     }

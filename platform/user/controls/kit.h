@@ -80,7 +80,8 @@ int font_height(HWND h, HFONT font);
 SIZE image_size(UINT type, HANDLE image);
 void draw_image(HDC dc, UINT type, HANDLE image, int x, int y, SIZE size);
 
-// The DC a paint goes to: BeginPaint's, or WM_PRINTCLIENT's own.
+// The DC a paint goes to: BeginPaint's, or the one WM_PRINTCLIENT or
+// WM_PAINT carries in wParam.
 class PaintDc {
 public:
     PaintDc(HWND h, UINT msg, WPARAM wp);

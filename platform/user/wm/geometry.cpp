@@ -521,9 +521,13 @@ HWND child_at(HWND parent, POINT pt, UINT flags) {
 } // namespace
 
 HWND kestrel::user::window_at_below(POINT pt, HWND above) {
-    Window* desk = lookup_window(user_state().desktop);
-    bool past = above == nullptr;
-    for (HWND c : desk->children) {
+    Window* over = above ? lookup_window(above) : nullptr;
+    const bool child = over && is_child(*over);
+    Window* parent = lookup_window(child ? over->parent : user_state().desktop);
+    if (!parent)
+        return user_state().desktop;
+    bool past = !over;
+    for (HWND c : parent->children) {
         if (!past) {
             past = c == above;
             continue;
@@ -531,9 +535,12 @@ HWND kestrel::user::window_at_below(POINT pt, HWND above) {
         Window* cw = lookup_window(c);
         if (!cw || !(cw->style & WS_VISIBLE) || !window_contains(*cw, pt))
             continue;
+        // Children that are disabled are passed over, as deepest_at does.
+        if (child && (cw->style & WS_DISABLED))
+            continue;
         return deepest_at(*cw, pt);
     }
-    return user_state().desktop;
+    return parent->handle;
 }
 
 HWND WINAPI WindowFromPoint(POINT pt) {

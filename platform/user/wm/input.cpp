@@ -214,8 +214,9 @@ void mouse_input(const RawInput& raw) {
             return;
         }
         target = mouse_window_at(in.pt);
-        // A window answering HTTRANSPARENT hands the mouse to its parent, or
-        // a top-level one to the window beneath it.
+        // A window answering HTTRANSPARENT hands the mouse to the window
+        // beneath it: a sibling below it at that point (a group box's
+        // buttons), else its parent; a top-level one to the window below.
         for (;;) {
             if (!target || target == user_state().desktop) {
                 // Onto the bare desktop: the window the mouse was over has
@@ -233,10 +234,7 @@ void mouse_input(const RawInput& raw) {
                 return;
             if (hit != HTTRANSPARENT)
                 break;
-            if (is_child(*w))
-                target = w->parent;
-            else
-                target = window_at_below(in.pt, top_level_of(*w)->handle);
+            target = window_at_below(in.pt, target);
         }
     } else if (!lookup_window(target)) {
         user_state().capture = nullptr;

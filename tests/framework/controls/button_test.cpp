@@ -165,5 +165,26 @@ TEST_F(ButtonTest, EnterClicksAndArrowsMoveTheFocus) {
     EXPECT_EQ(first_runs + second_runs, 1);
 }
 
+// The default look changes the button's type alone: its alignment and
+// line breaking stay.
+TEST_F(ButtonTest, TheDefaultLookKeepsTheRestOfTheStyle) {
+    auto dlg = pixel_dialog(0, 0, 200, 300);
+    auto first =
+        TButton::make({.nRow = 10, .nCol = 10, .cCaption = "One", .oWnd = dlg, .lPixel = true});
+    auto second =
+        TButton::make({.nRow = 40, .nCol = 10, .cCaption = "Two", .oWnd = dlg, .lPixel = true});
+    show_modeless(*dlg);
+    const HWND h = first->hwnd();
+    constexpr DWORD kKept = BS_BOTTOM | BS_RIGHT | BS_MULTILINE;
+    SetWindowLongA(h, GWL_STYLE, GetWindowLongA(h, GWL_STYLE) | static_cast<LONG>(kKept));
+    for (const HWND focus : {h, second->hwnd()}) {
+        SetFocus(focus);
+        user::testing::pump();
+        const auto style = static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE));
+        EXPECT_EQ(style & kKept, kKept);
+        EXPECT_EQ(style & 0x0F, static_cast<DWORD>(focus == h ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON));
+    }
+}
+
 } // namespace
 } // namespace kestrel::dialog_test

@@ -1,9 +1,10 @@
-// The constructors of the statics, groups, buttons, check boxes and radio
-// buttons by name of parameter store what their
+// The constructors of the statics, groups, buttons, bitmap buttons, check
+// boxes and radio buttons by name of parameter store what their
 // positional calls store.
 #include "framework/dialog/dialog_fixture.h"
 
 #include "source/classes/button.h"
+#include "source/classes/buttonbmp.h"
 #include "source/classes/checkbox.h"
 #include "source/classes/group.h"
 #include "source/classes/radio.h"
@@ -112,6 +113,38 @@ TEST_F(ControlOptions, ConstructorsByNameStoreWhatThePositionalCallsStore) {
              {.nId = 40, .bAction = text, .oWnd = dlg, .bValid = text, .cCaption = "B"}),
          TButton::redefine(
              at(9, {{0, Value(40)}, {1, text}, {2, Value(dlg)}, {7, text}, {8, Value("B")}})),
+         {}},
+        {"a bitmap button with its caption on the right",
+         TButtonBmp::make({.nRow = 5,
+                           .nCol = 7,
+                           .cCaption = "&Play",
+                           .oWnd = dlg,
+                           .nHeight = 30,
+                           .lPixel = true,
+                           .cBitmap = "play.bmp",
+                           .cPosText = "textright"}),
+         TButtonBmp::make(at(19, {{0, Value(5)},
+                                  {1, Value(7)},
+                                  {2, Value("&Play")},
+                                  {3, Value(dlg)},
+                                  {6, Value(30)},
+                                  {10, Value(true)},
+                                  {17, Value("play.bmp")},
+                                  {18, Value("textright")}})),
+         kFreshIds},
+        {"a bitmap button bound again",
+         TButtonBmp::redefine({.nId = 45,
+                               .oWnd = dlg,
+                               .lCancel = true,
+                               .cBitmap = 7,
+                               .cPosText = "TEXTTOP",
+                               .cToolTip = "Stop"}),
+         TButtonBmp::redefine(at(13, {{0, Value(45)},
+                                      {2, Value(dlg)},
+                                      {9, Value(true)},
+                                      {10, Value(7)},
+                                      {11, Value("TEXTTOP")},
+                                      {12, Value("Stop")}})),
          {}},
         {"a check box in pixels with its actions",
          TCheckBox::make({.nRow = 3,

@@ -73,6 +73,8 @@ TEST_F(ControlTest, AnItemTheDialogDoesNotHaveRaisesErrorOne) {
 TEST_F(ControlTest, KeysFromKeyPressesAndSignedMousePositions) {
     auto dlg = pixel_dialog(0, 0, 100, 200);
     const Value b = button(*dlg, {10, 10, 60, 30}, "B", BS_AUTOCHECKBOX);
+    // A control that takes the arrows itself, so Up counts as well.
+    rt::object_cast<TControl>(b)->member(TControl::k_nDlgCode) = Value(DLGC_WANTARROWS);
     show_modeless(*dlg);
     const HWND h = hwnd_of(b);
     struct KeyCase {

@@ -12,6 +12,7 @@
 #include "source/classes/control.h"
 #include "source/classes/dialog.h"
 #include "source/winapi/handles.h"
+#include "source/winapi/registry.h"
 
 #include <win32/winuser_ctl.h>
 #include <win32/winuser_dlg.h>
@@ -118,6 +119,18 @@ protected:
     }
 
     static HWND hwnd_of(const Value& w) { return value_handle<HWND>(rt::send(w, "hWnd")); }
+
+    // Runs queued messages as the framework's loops do: keys reach the
+    // modeless dialogs' IsDialogMessage (Tab, mnemonics) first.
+    static void pump_through_dialogs() {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (dialog_message(m))
+                continue;
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+    }
 
     // Presses and releases a key, with Shift held when asked.
     static void press(UINT vk, bool shift = false) {

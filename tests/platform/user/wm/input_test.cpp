@@ -9,8 +9,10 @@
 #include <win32/winerror.h>
 #include <win32/winnls.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace kestrel::user::test {
 namespace {
@@ -337,16 +339,21 @@ TEST_F(Input, ScanCodesKeyNamesAndTheLayout) {
     EXPECT_EQ(std::u16string(two, 3), u"\u00e9\u00e9x");
 }
 
-TEST_F(Input, TransparentWindowsHandTheMouseOn) {
-    HWND below = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 100});
-    HWND above = make_window(WS_POPUP | WS_VISIBLE, RECT{50, 0, 250, 100});
-    HWND glass = make_window(WS_CHILD | WS_VISIBLE, RECT{0, 0, 40, 40}, above);
-    set_hook([&](HWND h, UINT m, WPARAM, LPARAM, LRESULT& r) {
-        if (m != WM_NCHITTEST || (h != above && h != glass))
+// The windows `glass` answer HTTRANSPARENT to every hit test.
+void see_through(std::vector<HWND> glass) {
+    set_hook([glass](HWND h, UINT m, WPARAM, LPARAM, LRESULT& r) {
+        if (m != WM_NCHITTEST || std::find(glass.begin(), glass.end(), h) == glass.end())
             return false;
         r = HTTRANSPARENT;
         return true;
     });
+}
+
+TEST_F(Input, TransparentWindowsHandTheMouseOn) {
+    HWND below = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 100});
+    HWND above = make_window(WS_POPUP | WS_VISIBLE, RECT{50, 0, 250, 100});
+    HWND glass = make_window(WS_CHILD | WS_VISIBLE, RECT{0, 0, 40, 40}, above);
+    see_through({above, glass});
     struct Case {
         POINT at;
         HWND gets;
@@ -362,6 +369,30 @@ TEST_F(Input, TransparentWindowsHandTheMouseOn) {
             << c.at.x << "," << c.at.y;
         EXPECT_TRUE(messages({WM_LBUTTONDOWN}, above).empty());
         EXPECT_TRUE(messages({WM_LBUTTONDOWN}, glass).empty());
+    }
+    set_hook(nullptr);
+}
+
+// Inside a window a transparent child hands the click to the sibling
+// beneath it first (the buttons a group box frames), then to the parent.
+TEST_F(Input, ATransparentChildHandsTheMouseToTheSiblingBeneath) {
+    HWND host = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 100});
+    HWND frame = make_window(WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 100}, host);
+    HWND inside = make_window(WS_CHILD | WS_VISIBLE, RECT{20, 20, 60, 60}, host);
+    ASSERT_EQ(GetWindow(host, GW_CHILD), frame); // the first child lies on top
+    see_through({frame});
+    struct Case {
+        POINT at;
+        HWND gets;
+    };
+    const Case cases[] = {{{30, 30}, inside}, {{150, 50}, host}};
+    for (const Case& c : cases) {
+        clear_log();
+        t::click(c.at);
+        t::pump();
+        for (HWND h : {host, frame, inside})
+            EXPECT_EQ(messages({WM_LBUTTONDOWN}, h).size(), h == c.gets ? 1u : 0u)
+                << c.at.x << "," << c.at.y;
     }
     set_hook(nullptr);
 }

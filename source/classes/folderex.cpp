@@ -257,6 +257,7 @@ Value TFolderEx::New(Args a) {
 Value TFolderEx::Redefine(Args a) {
     member(TWindow::k_nId) = a[0];
     member(TWindow::k_hWnd) = 0;
+    from_resource_ = true;
     Setup s;
     s.parent = control_kit::parent_or_default(a[1]);
     s.bitmaps = a[2];
@@ -383,9 +384,19 @@ Value TFolderEx::setup(const Setup& s) {
 
 Value TFolderEx::Initiate(Args a) {
     static const Symbol kDefault = rt::intern("Default");
+    static const Symbol kMove = rt::intern("Move");
+    const int top = coord_arg(member(TWindow::k_nTop)), left = coord_arg(member(TWindow::k_nLeft));
+    const int width = coord_arg(member(TWindow::k_nRight)) - left + 1;
+    const int height = coord_arg(member(TWindow::k_nBottom)) - top + 1;
     Value result = TControl::Initiate(a);
-    if (hwnd())
-        rt::send(*this, kDefault);
+    if (!hwnd())
+        return result;
+    // Dialog units round the template's rectangle; the tabs are laid out on
+    // the folder's own pixels.
+    if (!from_resource_ && width > 0 && height > 0)
+        rt::send(*this, kMove,
+                 {Value(top), Value(left), Value(width), Value(height), Value(false)});
+    rt::send(*this, kDefault);
     return result;
 }
 

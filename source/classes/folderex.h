@@ -209,6 +209,8 @@ private:
     // The bitmaps the folder made, and so deletes.
     void release_bitmap(const rt::Value& handle);
     std::vector<HBITMAP> owned_;
+    // Made by ReDefine: the dialog resource gives the rectangle.
+    bool from_resource_ = false;
     static inline std::size_t base_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "source/classes/folderex.h"
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 namespace kestrel::dialog_test {
@@ -52,6 +53,38 @@ protected:
     void show_sample(const Value& dialog_brush = Value()) {
         describe_sample(dialog_brush);
         show_modeless(*dlg_);
+    }
+
+    // A folder of its own in a dialog of 600 x 400, not yet shown.
+    rt::Ref<TFolderEx> folder_with(TFolderEx::NewOptions o) {
+        if (!dlg_) {
+            std::vector<Value> args(20);
+            args[17] = 600;
+            args[18] = 400;
+            dlg_ = TDialog::make(args);
+        }
+        o.oWnd = dlg_;
+        o.lPixel = true;
+        folder_ = TFolderEx::make(o);
+        return folder_;
+    }
+    static Value prompts(std::initializer_list<const char*> texts) {
+        Value out = Value::array();
+        for (const char* t : texts)
+            out.array_ptr()->push_back(Value(t));
+        return out;
+    }
+
+    // Runs the queued messages through the dialog manager, as a dialog's
+    // own loop does, then paints.
+    void pump_dialog() {
+        MSG msg;
+        for (int i = 0; i < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i)
+            if (!IsDialogMessageA(dlg_->hwnd(), &msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+        pump();
     }
 
     Value page(int i) const { return (*folder_->member(TFolderEx::k_aDialogs).array_ptr())[i - 1]; }

@@ -40,6 +40,10 @@
 // bPopup( oFolder, nTab ) on a right click answers a popup TMenu, which the
 // folder activates at the mouse; any other answer is ignored.
 //
+// With lAdjust the folder is its parent's client control (oClient): it
+// fills the parent's client area beside the parent's bars (AdjClient) and
+// lays its tabs out again whenever its size changes.
+//
 // Painting is double-buffered and background erasing is suppressed.
 //
 // ReDefine( nId, oWnd, aBitmaps, aPrompts, nFolderHeight, aHelps, nRound,
@@ -123,7 +127,8 @@ namespace kestrel {
     X(LoadBitmaps)                                                                                 \
     X(SetBitmap)                                                                                   \
     X(SetAlphaLevel)                                                                               \
-    X(SetFldColors)
+    X(SetFldColors)                                                                                \
+    X(AdjClient)
 
 #define KESTREL_TFOLDEREX_NEW_PARAMS(X)                                                            \
     X(Number, nTop)                                                                                \

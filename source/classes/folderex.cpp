@@ -726,6 +726,12 @@ Value TFolderEx::LButtonDown(Args a) {
     return {};
 }
 
+Value TFolderEx::LDblClick(Args a) {
+    if (logical_arg(member(TControl::k_lDrag), false))
+        return TControl::LDblClick(a);
+    return LButtonDown(a);
+}
+
 Value TFolderEx::RButtonDown(Args a) {
     static const Symbol kMouseHover = rt::intern("MouseHover");
     const Value& popup = member(k_bPopup);
@@ -753,6 +759,20 @@ Value TFolderEx::GetHotPos(Args a) {
             return Value(i);
     }
     return member(k_nOption);
+}
+
+// SysCommand( nWParam, nLetter ): Alt+letter while the focus is on a page
+// without a control of its own to take it.
+Value TFolderEx::SysCommand(Args a) {
+    static const Symbol kGetHotPos = rt::intern("GetHotPos");
+    static const Symbol kSetOption = rt::intern("SetOption");
+    if ((static_cast<std::uint64_t>(a[0].as_int()) & 0xFFF0) != SC_KEYMENU || a[1].as_int() == 0)
+        return {};
+    const Value tab = rt::send(*this, kGetHotPos, {a[1]});
+    if (tab.as_int() <= 0)
+        return {};
+    rt::send(*this, kSetOption, {tab});
+    return int_value(0);
 }
 
 // ---------------------------------------------------------------------------

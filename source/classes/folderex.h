@@ -44,6 +44,9 @@
 // fills the parent's client area beside the parent's bars (AdjClient) and
 // lays its tabs out again whenever its size changes.
 //
+// A double click selects as a click does: the rows move when a tab is
+// selected, so the second click of a quick pair often lands on another tab.
+//
 // Painting is double-buffered and background erasing is suppressed.
 //
 // ReDefine( nId, oWnd, aBitmaps, aPrompts, nFolderHeight, aHelps, nRound,
@@ -107,7 +110,9 @@ namespace kestrel {
     X(HandleEvent)                                                                                 \
     X(MouseMove)                                                                                   \
     X(LButtonDown)                                                                                 \
+    X(LDblClick)                                                                                   \
     X(RButtonDown)                                                                                 \
+    X(SysCommand)                                                                                  \
     X(ReSize)                                                                                      \
     X(Update)                                                                                      \
     X(Destroy)

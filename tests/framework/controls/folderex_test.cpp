@@ -283,6 +283,15 @@ TEST_F(FolderTest, AltAndATabsLetterOnAPageSelectsTheTab) {
     }
     EXPECT_EQ(option(), 2);
     EXPECT_TRUE(IsWindowVisible(page_hwnd(2)));
+    // The second page has no control: the focus is on the page, and the
+    // folder takes the key.
+    EXPECT_EQ(GetFocus(), page_hwnd(2));
+    user::testing::key(VK_MENU, true);
+    user::testing::key('T', true);
+    user::testing::key('T', false);
+    user::testing::key(VK_MENU, false);
+    pump_dialog();
+    EXPECT_EQ(option(), 3);
 }
 
 // Tab from the last control of the shown page goes on to the dialog's

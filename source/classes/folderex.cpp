@@ -284,7 +284,7 @@ Value TFolderEx::setup(const Setup& s) {
     static const Symbol kCheckDots = rt::intern("CheckDots");
     static const Symbol kLoadBitmaps = rt::intern("LoadBitmaps");
 
-    const Value self = self_value();
+    Value self = self_value();
     const Value prompts = s.prompts.is_array() && s.prompts.len() > 0
                               ? check_array(s.prompts)
                               : Value::array({Value("One"), Value("Two"), Value("Three")});
@@ -424,7 +424,9 @@ Value TFolderEx::Default(Args) {
     const std::vector<Value> pages = member(k_aDialogs).array_ptr()
                                          ? member(k_aDialogs).array_ptr()->items()
                                          : std::vector<Value>();
+    int tab = 0;
     for (const Value& page : pages) {
+        ++tab;
         rt::Object* p = page.object_ptr();
         if (!p)
             continue;
@@ -432,6 +434,9 @@ Value TFolderEx::Default(Args) {
                  {p->get("bLClicked"), p->get("bMoved"), p->get("bPainted"), Value(false), never,
                   Value(false), Value(), p->get("bRClicked")});
         rt::send(page, "Hide");
+        // A tab disabled before its page had a window.
+        if (!tab_enabled(tab))
+            rt::send(page, "Disable");
     }
     if (!IsWindow(h))
         return {};
@@ -555,7 +560,7 @@ void TFolderEx::paint_tab(HDC dc, int i) {
 
     RECT caption{x, y, x + w, y + fh};
     const auto bitmap = value_handle<HBITMAP>(at(member(k_aBitmaps), i));
-    if (bitmap && GetObjectType(bitmap)) {
+    if (bitmap && GetObjectType(bitmap) == OBJ_BITMAP) {
         const int bw = bmp_width(bitmap), bh = bmp_height(bitmap);
         const double by = y + fh / 2.0 - bh / 2.0;
         const Value& align_value = at(member(k_aAlign), i);
@@ -1001,6 +1006,10 @@ Value TFolderEx::SetAlphaLevel(Args a) {
 }
 
 Value TFolderEx::Destroy(Args a) {
+    if (rt::Array* bitmaps = member(k_aBitmaps).array_ptr())
+        for (Value& h : *bitmaps)
+            if (std::find(owned_.begin(), owned_.end(), value_handle<HBITMAP>(h)) != owned_.end())
+                h = 0;
     for (HBITMAP h : owned_)
         delete_object(h);
     owned_.clear();

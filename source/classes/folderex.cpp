@@ -207,10 +207,8 @@ bool TFolderEx::tab_enabled(int tab) const {
 }
 
 bool TFolderEx::valid_tab(const Value& tab) const {
-    if (!tab.is_number())
-        return false;
-    const std::int64_t t = tab.as_int();
-    return t >= 1 && t <= tabs() && tab_visible(int(t)) && tab_enabled(int(t));
+    const int t = tab_number(tab);
+    return t && tab_visible(t) && tab_enabled(t);
 }
 
 // What New and ReDefine share: the arguments both take.
@@ -516,17 +514,7 @@ Value TFolderEx::ChangeOrder(Args) {
 // Painting
 
 Value TFolderEx::Display(Args) {
-    static const Symbol kBeginPaint = rt::intern("BeginPaint");
-    static const Symbol kPaint = rt::intern("Paint");
-    static const Symbol kEndPaint = rt::intern("EndPaint");
-    rt::send(*this, kBeginPaint);
-    try {
-        rt::send(*this, kPaint);
-    } catch (...) {
-        rt::send(*this, kEndPaint);
-        throw;
-    }
-    rt::send(*this, kEndPaint);
+    paint_between_begin_and_end(*this);
     return Value(0);
 }
 
@@ -784,8 +772,6 @@ Value TFolderEx::SysCommand(Args a) {
 // Selection and the tabs' states
 
 void TFolderEx::select(int tab) {
-    static const Symbol kChangeOrder = rt::intern("ChangeOrder");
-    static const Symbol kRefresh = rt::intern("Refresh");
     const int old = int_arg(member(k_nOption));
     if (tab == old)
         return;
@@ -805,8 +791,7 @@ void TFolderEx::select(int tab) {
     // The action may have closed the folder's window.
     if (h && !IsWindow(h))
         return;
-    rt::send(*this, kChangeOrder);
-    rt::send(*this, kRefresh);
+    relayout();
 }
 
 Value TFolderEx::SetOption(Args a) {
@@ -815,37 +800,49 @@ Value TFolderEx::SetOption(Args a) {
     return {};
 }
 
-Value TFolderEx::EnableTab(Args a) {
+int TFolderEx::tab_number(const Value& tab) const {
+    if (!tab.is_number() || tab.as_int() < 1 || tab.as_int() > tabs())
+        return 0;
+    return int_arg(tab);
+}
+
+void TFolderEx::set_enabled(const Value& given, bool enabled) {
     static const Symbol kRefresh = rt::intern("Refresh");
-    const Value tab = a[0].is_nil() ? member(k_nOption) : a[0];
-    if (!tab.is_number() || tab.as_int() < 1 || tab.as_int() > tabs() || tab_enabled(int_arg(tab)))
-        return {};
-    put(member(k_aEnable), int_arg(tab), Value(true));
-    send_if_object(at(member(k_aDialogs), int_arg(tab)), "Enable");
+    const int tab = tab_number(given.is_nil() ? member(k_nOption) : given);
+    if (!tab || tab_enabled(tab) == enabled)
+        return;
+    put(member(k_aEnable), tab, Value(enabled));
+    send_if_object(at(member(k_aDialogs), tab), enabled ? "Enable" : "Disable");
     rt::send(*this, kRefresh);
+}
+
+void TFolderEx::set_visible(int tab, bool visible) {
+    static const Symbol kCalPos = rt::intern("CalPos");
+    put(member(k_aVisible), tab, Value(visible));
+    rt::send(*this, kCalPos);
+}
+
+void TFolderEx::relayout() {
+    static const Symbol kChangeOrder = rt::intern("ChangeOrder");
+    static const Symbol kRefresh = rt::intern("Refresh");
+    rt::send(*this, kChangeOrder);
+    rt::send(*this, kRefresh);
+}
+
+Value TFolderEx::EnableTab(Args a) {
+    set_enabled(a[0], true);
     return {};
 }
 
 Value TFolderEx::DisableTab(Args a) {
-    static const Symbol kRefresh = rt::intern("Refresh");
-    const Value tab = a[0].is_nil() ? member(k_nOption) : a[0];
-    if (!tab.is_number() || tab.as_int() < 1 || tab.as_int() > tabs() || !tab_enabled(int_arg(tab)))
-        return {};
-    put(member(k_aEnable), int_arg(tab), Value(false));
-    send_if_object(at(member(k_aDialogs), int_arg(tab)), "Disable");
-    rt::send(*this, kRefresh);
+    set_enabled(a[0], false);
     return {};
 }
 
 Value TFolderEx::HideTab(Args a) {
-    static const Symbol kCalPos = rt::intern("CalPos");
-    static const Symbol kChangeOrder = rt::intern("ChangeOrder");
-    static const Symbol kRefresh = rt::intern("Refresh");
-    if (!a[0].is_number())
-        return {};
-    const int tab = int_arg(a[0]);
+    const int tab = tab_number(a[0]);
     const int n = tabs();
-    if (tab < 1 || tab > n || !tab_visible(tab))
+    if (!tab || !tab_visible(tab))
         return {};
     int shown = 0;
     for (int i = 1; i <= n; ++i)
@@ -853,8 +850,7 @@ Value TFolderEx::HideTab(Args a) {
     if (shown <= 1)
         return {};
     const rt::Ref<rt::Object> keep(this);
-    put(member(k_aVisible), tab, Value(false));
-    rt::send(*this, kCalPos);
+    set_visible(tab, false);
     if (tab == int_arg(member(k_nOption))) {
         // Forwards, then backwards: an enabled tab first, and a disabled
         // one rather than leave the selection on a hidden tab.
@@ -871,24 +867,17 @@ Value TFolderEx::HideTab(Args a) {
         }
         select(next);
     }
-    rt::send(*this, kChangeOrder);
-    rt::send(*this, kRefresh);
+    relayout();
     return {};
 }
 
 Value TFolderEx::ShowTab(Args a) {
-    static const Symbol kCalPos = rt::intern("CalPos");
-    static const Symbol kChangeOrder = rt::intern("ChangeOrder");
-    static const Symbol kRefresh = rt::intern("Refresh");
-    if (!a[0].is_number())
+    const int tab = tab_number(a[0]);
+    if (!tab || tab_visible(tab))
         return {};
-    const int tab = int_arg(a[0]);
-    if (tab < 1 || tab > tabs() || tab_visible(tab))
-        return {};
-    put(member(k_aVisible), tab, Value(true));
-    rt::send(*this, kCalPos);
-    rt::send(*this, kChangeOrder);
-    rt::send(*this, kRefresh);
+    const rt::Ref<rt::Object> keep(this);
+    set_visible(tab, true);
+    relayout();
     return {};
 }
 
@@ -983,10 +972,9 @@ Value TFolderEx::LoadBitmaps(Args a) {
 
 // SetBitmap( xSource [, nTab = nOption] )
 Value TFolderEx::SetBitmap(Args a) {
-    const Value tab = a[1].is_nil() ? member(k_nOption) : a[1];
-    if (!tab.is_number() || tab.as_int() < 1 || tab.as_int() > tabs())
+    const int i = tab_number(a[1].is_nil() ? member(k_nOption) : a[1]);
+    if (!i)
         return {};
-    const int i = int_arg(tab);
     release_bitmap(at(member(k_aBitmaps), i));
     bool made = false;
     const HBITMAP h = folder_bitmap(a[0], made);
@@ -999,9 +987,10 @@ Value TFolderEx::SetBitmap(Args a) {
 
 // SetAlphaLevel( nTab, nLevel )
 Value TFolderEx::SetAlphaLevel(Args a) {
-    if (!a[0].is_number() || a[0].as_int() < 1 || a[0].as_int() > tabs())
+    const int tab = tab_number(a[0]);
+    if (!tab)
         return {};
-    put(member(k_aAlphaLevel), int_arg(a[0]), a[1]);
+    put(member(k_aAlphaLevel), tab, a[1]);
     return a[1];
 }
 

@@ -6,8 +6,6 @@
 #include "source/classes/checkbox.h"
 #include "support/expected_picture.h"
 
-#include <filesystem>
-
 namespace kestrel::dialog_test {
 namespace {
 
@@ -17,9 +15,7 @@ class FolderPaintTest : public FolderTest {
 protected:
     // The sample's dialog brush, the beach picture, behind the folder.
     void show_beach_sample() {
-        beach_ = TBrush::make(
-            {.cBmpFile =
-                 (std::filesystem::path(KESTREL_BITMAPS_DIR) / "backgrnd" / "beach.bmp").string()});
+        beach_ = TBrush::make({.cBmpFile = test::sample_bitmap("backgrnd/beach.bmp")});
         show_sample(Value(beach_));
         rest_mouse_away();
     }

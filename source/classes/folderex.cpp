@@ -211,8 +211,16 @@ bool TFolderEx::valid_tab(const Value& tab) const {
     return t && tab_visible(t) && tab_enabled(t);
 }
 
-// What New and ReDefine share: the arguments both take.
+// What New and ReDefine share: the arguments both take, found at the
+// positions of oWnd, aBitmaps and aPrompts; the ten after aPrompts are in
+// the same order in both.
 struct TFolderEx::Setup {
+    Setup(Args a, std::size_t wnd, std::size_t bitmaps_at, std::size_t prompts_at)
+        : parent(control_kit::parent_or_default(a[wnd])), bitmaps(a[bitmaps_at]),
+          prompts(a[prompts_at]), folder_height(a[prompts_at + 1]), helps(a[prompts_at + 2]),
+          round(a[prompts_at + 3]), action(a[prompts_at + 4]), clr_tabs(a[prompts_at + 5]),
+          clr_text(a[prompts_at + 6]), align(a[prompts_at + 7]), adjust(a[prompts_at + 8]),
+          separator(a[prompts_at + 9]), option(a[prompts_at + 10]), popup(a[prompts_at + 11]) {}
     Value parent, bitmaps, prompts, folder_height, helps, round, action, clr_tabs, clr_text, align,
         adjust, separator, option, popup;
     bool design = false;
@@ -231,22 +239,8 @@ Value TFolderEx::New(Args a) {
     member(TWindow::k_nLeft) = pixel ? left : left * 6;
     member(TWindow::k_nBottom) = member(TWindow::k_nTop).as_int() + height - 1;
     member(TWindow::k_nRight) = member(TWindow::k_nLeft).as_int() + width - 1;
-    Setup s;
-    s.parent = control_kit::parent_or_default(a[4]);
-    s.bitmaps = a[5];
+    Setup s(a, 4, 5, 8);
     s.design = logical_arg(a[7], false);
-    s.prompts = a[8];
-    s.folder_height = a[9];
-    s.helps = a[10];
-    s.round = a[11];
-    s.action = a[12];
-    s.clr_tabs = a[13];
-    s.clr_text = a[14];
-    s.align = a[15];
-    s.adjust = a[16];
-    s.separator = a[17];
-    s.option = a[18];
-    s.popup = a[19];
     return setup(s);
 }
 
@@ -257,22 +251,7 @@ Value TFolderEx::Redefine(Args a) {
     member(TWindow::k_nId) = a[0];
     member(TWindow::k_hWnd) = 0;
     from_resource_ = true;
-    Setup s;
-    s.parent = control_kit::parent_or_default(a[1]);
-    s.bitmaps = a[2];
-    s.prompts = a[3];
-    s.folder_height = a[4];
-    s.helps = a[5];
-    s.round = a[6];
-    s.action = a[7];
-    s.clr_tabs = a[8];
-    s.clr_text = a[9];
-    s.align = a[10];
-    s.adjust = a[11];
-    s.separator = a[12];
-    s.option = a[13];
-    s.popup = a[14];
-    return setup(s);
+    return setup(Setup(a, 1, 2, 3));
 }
 
 Value TFolderEx::setup(const Setup& s) {

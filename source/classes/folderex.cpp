@@ -153,7 +153,7 @@ Value gui_font() {
     return font;
 }
 
-// The first tab of a caption marked with "&" before `letter`.
+// Whether the caption's first "&" marks the key's letter, in either case.
 bool marks(const Value& caption, std::int64_t key) {
     if (!caption.is_string())
         return false;

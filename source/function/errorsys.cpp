@@ -43,6 +43,14 @@ constexpr int kDialogWidth = 450;
 constexpr int kButtonWidth = 30;
 constexpr int kButtonHeight = 11;
 
+// The dialog's layout is drawn in the control units of a dialog built in
+// memory, two pixels each (the dialog's own size is in pixels): the column
+// of Quit, 97.5, centres it in the 450 pixels of the dialog.
+constexpr int kPixelsPerUnit = 2;
+double px(double units) {
+    return units * kPixelsPerUnit;
+}
+
 // The handler's way out: the framework's resources go, the exit code is 1,
 // and the program ends where it stands (no window, loop or destructor of
 // the failed program runs again).
@@ -115,13 +123,13 @@ Value choose(const Value& dialog, const Value& choice, const Value& answer) {
 
 void add_button(const rt::Ref<TDialog>& dlg, int top, double left, const char* caption,
                 const Value& action, bool is_default) {
-    TButton::make({.nRow = top,
-                   .nCol = left,
+    TButton::make({.nRow = px(top),
+                   .nCol = px(left),
                    .cCaption = caption,
                    .oWnd = dlg,
                    .bAction = action,
-                   .nWidth = kButtonWidth,
-                   .nHeight = kButtonHeight,
+                   .nWidth = px(kButtonWidth),
+                   .nHeight = px(kButtonHeight),
                    .lDefault = is_default,
                    .lPixel = true});
 }
@@ -140,33 +148,36 @@ Value run_error_dialog(const Report& report, const ErrorButtons& buttons, bool w
     if (!written)
         message += std::string(kReportName) + " could not be written";
     rt::Ref<TSay> label = TSay::make({.nRow = 0,
-                                      .nCol = 20,
+                                      .nCol = px(20),
                                       .bText = text_block(oem_to_ansi(message)),
                                       .oWnd = dlg,
                                       .lCentered = true,
                                       .lPixel = true,
-                                      .nWidth = 400,
-                                      .nHeight = 20});
+                                      .nWidth = px(400),
+                                      .nHeight = px(20)});
     Value& style = label->member(TWindow::k_nStyle);
     style = Value::integer(style.as_int() | SS_NOPREFIX);
-    label->member(TWindow::k_nTop) = Value(3);
-    label->member(TWindow::k_nLeft) = Value(52);
-    label->member(TWindow::k_nBottom) = Value(25);
-    label->member(TWindow::k_nRight) = Value(168);
+    label->member(TWindow::k_nTop) = Value(3 * kPixelsPerUnit);
+    label->member(TWindow::k_nLeft) = Value(52 * kPixelsPerUnit);
+    label->member(TWindow::k_nBottom) = Value(25 * kPixelsPerUnit);
+    label->member(TWindow::k_nRight) = Value(168 * kPixelsPerUnit);
 
-    TSay::make(
-        {.nRow = 24, .nCol = 6, .bText = text_block("&Stack List"), .oWnd = dlg, .lPixel = true});
+    TSay::make({.nRow = px(24),
+                .nCol = px(6),
+                .bText = text_block("&Stack List"),
+                .oWnd = dlg,
+                .lPixel = true});
 
     Value items = Value::array();
     for (const std::string& line : report.stack)
         items.array_ptr()->push_back(Value(line));
     Value selected(report.stack.empty() ? std::string() : report.stack.front());
-    TListBox::make({.nRow = 33,
-                    .nCol = 3,
+    TListBox::make({.nRow = px(33),
+                    .nCol = px(3),
                     .bSetGet = setget(selected),
                     .aItems = items,
-                    .nWidth = 220,
-                    .nHeight = button_top - 33 - 2,
+                    .nWidth = px(220),
+                    .nHeight = px(button_top - 33 - 2),
                     .oWnd = dlg,
                     .lPixel = true});
 
@@ -180,8 +191,8 @@ Value run_error_dialog(const Report& report, const ErrorButtons& buttons, bool w
         add_button(dlg, button_top, buttons.default_left, "&Default", choose(dialog, choice, false),
                    false);
     if (written)
-        TButton::make({.nRow = 21,
-                       .nCol = 175,
+        TButton::make({.nRow = px(21),
+                       .nCol = px(175),
                        .cCaption = "See Error.log file",
                        .oWnd = dlg,
                        .bAction = rt::make_block(
@@ -190,8 +201,8 @@ Value run_error_dialog(const Report& report, const ErrorButtons& buttons, bool w
                                return Value();
                            },
                            Value(path)),
-                       .nWidth = 46,
-                       .nHeight = 10,
+                       .nWidth = px(46),
+                       .nHeight = px(10),
                        .lPixel = true});
 
     HDC screen = GetDC(nullptr);

@@ -93,13 +93,13 @@ std::vector<Placed> button_row(HWND dlg) {
     return row;
 }
 
-// The row against the layout's columns (control pixels land on client
-// pixels, give or take the rounding of dialog units).
+// The row against the layout's columns, in control units of two pixels
+// (give or take the rounding of dialog units).
 bool row_is(const std::vector<Placed>& row, const std::vector<Placed>& want) {
     if (row.size() != want.size())
         return false;
     for (std::size_t i = 0; i < row.size(); ++i)
-        if (row[i].caption != want[i].caption || std::abs(row[i].x - want[i].x) > 1 ||
+        if (row[i].caption != want[i].caption || std::abs(row[i].x - 2 * want[i].x) > 1 ||
             row[i].dflt != want[i].dflt)
             return false;
     return true;

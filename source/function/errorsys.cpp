@@ -209,7 +209,7 @@ Value run_error_dialog(const Report& report, const ErrorButtons& buttons, bool w
     HBITMAP logo = ks_bitmap(screen);
     ReleaseDC(nullptr, screen);
     dlg->Activate({.bPainted = block(
-                       [](HDC dc, std::string, Value, Captures c) {
+                       [](HDC dc, Captures c) {
                            draw_bitmap(dc, value_handle<HBITMAP>(c[0]), 6, 6, 0, 0, 0);
                        },
                        handle_value(logo)),
@@ -286,7 +286,7 @@ rt::Value error_dialog(rt::Error& err) {
     const std::string path = report_path();
     const bool written = write_protected(path, report.text);
 
-    const Value choice = run_error_dialog(report, buttons, written, path);
+    Value choice = run_error_dialog(report, buttons, written, path);
     if (choice.is_nil() || (choice.is_logical() && choice.logical() && !loop_running()))
         end_program();
     return choice;

@@ -53,7 +53,7 @@ LRESULT CALLBACK main_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         if (wp == MSGF_DIALOGBOX && dlg != g_reported) {
             g_reported = dlg;
             report("dialog " + centre_of(dlg, "&Retry") + " " + centre_of(dlg, "&Default") + " " +
-                   centre_of(dlg, "&Quit"));
+                   centre_of(dlg, "&Quit") + " " + centre_of(dlg, "See Error.log file"));
         }
         return 0;
     }
@@ -77,6 +77,10 @@ LRESULT CALLBACK main_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 void run_program(const std::string& mode, const std::filesystem::path& folder) {
     ::setenv("KESTREL_DISPLAY", mode.c_str(), 1);
     ::setenv("KESTREL_SCREEN", "640x480", 1);
+    // The desktop's viewer is a stand-in that notes what it was given.
+    const std::string path = (folder / "bin").string() + ":" + std::getenv("PATH");
+    ::setenv("PATH", path.c_str(), 1);
+    ::setenv("VIEWED", (folder / "viewed.txt").c_str(), 1);
     std::filesystem::current_path(folder);
     // The table a retry will find, once the test has put it in place.
     const kestrel::rt::Value field =
@@ -102,6 +106,20 @@ POINT point_at(std::istringstream& in) {
     return p;
 }
 
+// A viewer that writes how many arguments it got and the first one.
+void install_viewer(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder / "bin");
+    const std::filesystem::path script = folder / "bin" / "xdg-open";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"$VIEWED.part\"\n"
+                             "mv \"$VIEWED.part\" \"$VIEWED\"\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+}
+
+std::string read_file(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
 struct Choice {
     const char* name;
     int button; // 0 Retry, 1 Default, 2 Quit, in the order the program reports them
@@ -115,10 +133,13 @@ TEST_P(ErrorDialogEndToEnd, TheUsersChoiceDecides) {
     const auto& [mode, choice] = GetParam();
     if (const char* why = kestrel::test::why_no_x())
         GTEST_SKIP() << why;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("kestrel-e2e-errorsys-" + std::to_string(::getpid()));
+    // A folder name a shell would split and misquote.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("kestrel-e2e-errorsys " + std::to_string(::getpid()) + " it's $HOME");
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
+    install_viewer(folder);
 
     kestrel::test::ChildProgram program;
     ASSERT_TRUE(program.start([&] { run_program(mode, folder); }));
@@ -126,9 +147,9 @@ TEST_P(ErrorDialogEndToEnd, TheUsersChoiceDecides) {
     ASSERT_TRUE(program.until("dialog ", line, 20000)) << "no error dialog came up";
     std::istringstream at(line.substr(7));
     const POINT buttons[] = {point_at(at), point_at(at), point_at(at)};
+    const POINT see = point_at(at);
 
-    std::ifstream log(folder / "Error.log", std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(log), {}};
+    const std::string text = read_file(folder / "Error.log");
     EXPECT_NE(text.find("   Error description: (DOS Error 2) DBFNTX/1001  Open error"),
               std::string::npos)
         << text.substr(0, 400);
@@ -137,6 +158,12 @@ TEST_P(ErrorDialogEndToEnd, TheUsersChoiceDecides) {
     ASSERT_TRUE(kestrel::test::screen_origin(mode, "^Kestrel for Harbour$", origin))
         << "no host window";
     kestrel::test::XScreen x(kScreen, origin);
+    // The report opens in the viewer, by its absolute name as one argument;
+    // the dialog stays.
+    x.click(see);
+    EXPECT_TRUE(kestrel::test::eventually(
+        10000, [&] { return std::filesystem::exists(folder / "viewed.txt"); }));
+    EXPECT_EQ(read_file(folder / "viewed.txt"), "1\n" + (folder / "Error.log").string() + "\n");
     if (choice.button == 0)
         std::filesystem::copy_file(folder / "source.dbf", folder / "people.dbf");
     x.click(buttons[choice.button]);

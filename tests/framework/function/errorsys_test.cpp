@@ -318,6 +318,21 @@ TEST_F(ErrorSysTest, AReportThatCannotBeWrittenIsSaidInTheDialog) {
     EXPECT_FALSE(offers_old_report);
 }
 
+// Memory Low is a warning with a default: the block sees it and its answer
+// comes back.
+TEST_F(ErrorSysTest, LowMemoryEvaluatesTheBlockWithErrorFour) {
+    std::string seen;
+    rt::set_error_block(rt::make_block([&seen](rt::Args a) {
+        rt::Error* err = rt::object_cast<rt::Error>(a[0]);
+        seen = std::string(err->subsystem()) + "/" + std::to_string(err->subcode()) + " " +
+               std::string(err->description()) + (err->can_default() ? " default" : "");
+        return Value(false);
+    }));
+    const Value answer = rt::call_function("__LOWMEMERROR");
+    EXPECT_EQ(seen, "BASE/5300 Memory Low default");
+    EXPECT_TRUE(answer.is_logical() && !answer.logical());
+}
+
 using ErrorSysDeathTest = ErrorSysTest;
 
 // An error that allows neither retry nor default offers Quit alone, as the

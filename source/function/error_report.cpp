@@ -2,7 +2,6 @@
 
 #include "platform/kernel/atomic_file.h"
 #include "runtime/frame.h"
-#include "runtime/function.h"
 #include "runtime/lib/dates.h"
 #include "runtime/lib/functions.h"
 #include "runtime/lib/workarea.h"
@@ -274,6 +273,8 @@ ReportFacts gather_report_facts(int first_level) {
             continue;
         frame.file = f->file();
         frame.line = f->line();
+        // A frame carries the parameters of its call; the runtime keeps no
+        // locals that a report could read, so that list stays empty.
         for (const rt::Value& p : f->args())
             frame.params.push_back(p);
         facts.frames.push_back(std::move(frame));

@@ -11,7 +11,6 @@
 #include "source/function/blocks.h"
 #include "source/function/error_report.h"
 #include "source/function/errors.h"
-#include "source/function/sysinfo.h"
 #include "source/winapi/bitmaps.h"
 #include "source/winapi/dispatch.h"
 #include "source/winapi/draw.h"

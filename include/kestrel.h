@@ -82,6 +82,10 @@
 // The framework's errors, cValToChar and colour strings.
 #include "source/function/colors.h"
 #include "source/function/errors.h"
+// The error handler, its report and what the report says of the machine.
+#include "source/function/error_report.h"
+#include "source/function/errorsys.h"
+#include "source/function/sysinfo.h"
 #include "source/function/valtochar.h"
 // Message boxes, Alert, MsgRun and the waits.
 #include "source/function/msgbox.h"

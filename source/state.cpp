@@ -13,6 +13,7 @@
 #include "source/classes/menuitem.h"
 #include "source/classes/timer.h"
 #include "source/classes/window.h"
+#include "source/function/errorsys.h"
 #include "source/function/pulldown.h"
 #include "source/winapi/bitmap_state.h"
 #include "source/winapi/create.h"
@@ -36,6 +37,7 @@ void reset_framework() {
     button_bmp_state().reset();
     create_state().reset();
     timer_state().reset();
+    error_sys_state().reset();
     dde_state().reset();
     // The caches delete their GDI objects, which leave the resource list,
     // so the list is reset after them.

@@ -38,6 +38,15 @@ HBITMAP new_bitmap(int w, int h, int bpp) {
     return enter_bitmap(std::move(b));
 }
 
+// A 1 bpp section whose table is black then white keeps its bits as a
+// monochrome surface; any other table shows its colours.
+bool black_and_white(const std::vector<RGBQUAD>& t) {
+    auto is = [](const RGBQUAD& q, BYTE v) {
+        return q.rgbRed == v && q.rgbGreen == v && q.rgbBlue == v;
+    };
+    return t.size() >= 2 && is(t[0], 0) && is(t[1], 255);
+}
+
 // The colour tables GetDIBits reports when it converts to a palette depth.
 std::vector<RGBQUAD> standard_table(int bpp, bool mono) {
     std::vector<RGBQUAD> t;
@@ -205,10 +214,7 @@ HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, VOID
     const std::ptrdiff_t row_step = f.top_down ? stride : -stride;
     const bool direct32 =
         f.bpp == 32 && f.masks[0] == 0xff0000 && f.masks[1] == 0xff00 && f.masks[2] == 0xff;
-    const bool direct1 = f.bpp == 1 && f.colors.size() >= 2 && f.colors[0].rgbRed == 0 &&
-                         f.colors[0].rgbGreen == 0 && f.colors[0].rgbBlue == 0 &&
-                         f.colors[1].rgbRed == 255 && f.colors[1].rgbGreen == 255 &&
-                         f.colors[1].rgbBlue == 255;
+    const bool direct1 = f.bpp == 1 && black_and_white(f.colors);
     if (direct32 || direct1) {
         // The application's bits are the surface.
         b->surface = Surface::wrap(f.width, f.height, f.bpp, first_row, row_step, mem);
@@ -709,7 +715,22 @@ UINT WINAPI SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* in)
     if (start >= n)
         return 0;
     UINT c = std::min(count, n - start);
-    std::copy_n(in, c, b->dib.colors.begin() + start);
+    std::vector<RGBQUAD> table = b->dib.colors;
+    std::copy_n(in, c, table.begin() + start);
+    if (!b->dib_bits && b->surface->mono() && !black_and_white(table)) {
+        // A monochrome section given colours: its bits (kept alive by the
+        // surface that wrapped them) are converted from now on.
+        auto wrapped = b->surface;
+        auto colour = Surface::create(wrapped->width(), wrapped->height(), 32);
+        if (!colour) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return 0;
+        }
+        std::uint8_t* first = wrapped->row(b->dib.top_down ? 0 : wrapped->height() - 1);
+        b->dib_bits = std::shared_ptr<std::uint8_t[]>(wrapped, first);
+        b->surface = std::move(colour);
+    }
+    b->dib.colors = std::move(table);
     dib_pull(*b); // the same indices now show other colours
     return c;
 }

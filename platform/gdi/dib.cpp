@@ -152,8 +152,8 @@ bool parse_dib_header(const void* info, std::size_t size, UINT usage, const DC* 
         f.bpp = h.biBitCount;
         f.compression = h.biCompression;
         clr_used = h.biClrUsed;
-        if (h.biPlanes != 1)
-            return false;
+        // biPlanes "must be 1", but a DIB has one plane whatever it says,
+        // and pictures that say otherwise are read as they are.
         if (f.compression == BI_BITFIELDS) {
             if (hsize >= 52) {
                 // Longer headers carry the masks inside, the alpha mask

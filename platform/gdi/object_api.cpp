@@ -46,8 +46,9 @@ bool font_selected_anywhere(HFONT f) {
     return found;
 }
 
-// Copies `size` bytes of `obj` into out, honouring GetObject's contract:
-// null out answers the size; otherwise at most cb bytes are copied.
+// GetObject's two contracts: a null buffer answers the size. Brushes,
+// palettes and fonts copy as much as fits; bitmaps and pens copy their
+// whole structure or nothing.
 int copy_out(const void* obj, int size, int cb, void* out) {
     if (!out)
         return size;
@@ -56,6 +57,12 @@ int copy_out(const void* obj, int size, int cb, void* out) {
     int n = std::min(cb, size);
     std::memcpy(out, obj, static_cast<std::size_t>(n));
     return n;
+}
+
+int copy_whole(const void* obj, int size, int cb, void* out) {
+    if (out && cb < size)
+        return 0;
+    return copy_out(obj, size, size, out);
 }
 
 int get_object(HGDIOBJ h, int cb, void* out, bool wide) {
@@ -87,13 +94,13 @@ int get_object(HGDIOBJ h, int cb, void* out, bool wide) {
             ds.dsBmih.biClrUsed = static_cast<DWORD>(b->dib.colors.size());
             for (int i = 0; i < 3; ++i)
                 ds.dsBitfields[i] = b->dib.compression == BI_BITFIELDS ? b->dib.masks[i] : 0;
-            if (cb >= static_cast<int>(sizeof(DIBSECTION)) || !out)
-                return copy_out(&ds, out ? sizeof(DIBSECTION) : sizeof(BITMAP), cb, out);
+            if (out && cb >= static_cast<int>(sizeof(DIBSECTION)))
+                return copy_whole(&ds, sizeof(DIBSECTION), cb, out);
         } else {
             ds.dsBm.bmBitsPixel = static_cast<WORD>(s.bpp());
             ds.dsBm.bmWidthBytes = static_cast<LONG>(Surface::bitmap_stride(s.width(), s.bpp()));
         }
-        return copy_out(&ds.dsBm, sizeof(BITMAP), cb, out);
+        return copy_whole(&ds.dsBm, sizeof(BITMAP), cb, out);
     }
     case HandleKind::Brush: {
         Brush* b = brush_from_handle(static_cast<HBRUSH>(h));
@@ -112,7 +119,7 @@ int get_object(HGDIOBJ h, int cb, void* out, bool wide) {
             break;
         if (!p->extended) {
             LOGPEN lp{p->style, POINT{p->width, 0}, p->color};
-            return copy_out(&lp, sizeof lp, cb, out);
+            return copy_whole(&lp, sizeof lp, cb, out);
         }
         std::size_t n = p->user_style.size();
         std::vector<std::uint8_t> buf(offsetof(EXTLOGPEN, elpStyleEntry) +
@@ -129,7 +136,7 @@ int get_object(HGDIOBJ h, int cb, void* out, bool wide) {
             std::memcpy(buf.data() + offsetof(EXTLOGPEN, elpStyleEntry), p->user_style.data(),
                         n * sizeof(DWORD));
         int size = static_cast<int>(offsetof(EXTLOGPEN, elpStyleEntry) + n * sizeof(DWORD));
-        return copy_out(buf.data(), size, cb, out);
+        return copy_whole(buf.data(), size, cb, out);
     }
     case HandleKind::Palette: {
         Palette* p = palette_from_handle(static_cast<HPALETTE>(h));
@@ -138,12 +145,10 @@ int get_object(HGDIOBJ h, int cb, void* out, bool wide) {
         WORD n = static_cast<WORD>(p->entries.size());
         return copy_out(&n, sizeof n, cb, out);
     }
-    case HandleKind::Font: {
-        int n = get_font_object(static_cast<HFONT>(h), cb, out, wide);
-        if (n)
-            return n;
-        break;
-    }
+    case HandleKind::Font:
+        if (!font_from_handle(static_cast<HFONT>(h)))
+            break;
+        return get_font_object(static_cast<HFONT>(h), cb, out, wide);
     default:
         break;
     }
@@ -490,10 +495,12 @@ HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
 HBRUSH WINAPI CreateHatchBrush(int hatch, COLORREF color) {
     if (!kestrel::kernel::gui_thread_check("CreateHatchBrush"))
         return nullptr;
-    if (!hatch_cell(hatch)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    // The styles past the six hatches make solid brushes; beyond them the
+    // call fails and leaves the last error alone.
+    if (hatch < HS_HORIZONTAL || hatch >= HS_API_MAX)
         return nullptr;
-    }
+    if (!hatch_cell(hatch))
+        return CreateSolidBrush(color);
     auto b = std::make_shared<Brush>();
     b->style = BS_HATCHED;
     b->color = color;
@@ -589,6 +596,8 @@ HPEN WINAPI CreatePen(int style, int width, COLORREF color) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    if (style == PS_NULL)
+        return static_cast<HPEN>(stock_object(NULL_PEN)); // one invisible pen serves all
     auto p = std::make_shared<Pen>();
     p->style = static_cast<DWORD>(style);
     p->width = std::max(width, 0);
@@ -633,6 +642,8 @@ HPEN WINAPI ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* lb, DWORD cou
     } else if (count || entries) {
         return fail();
     }
+    if (line == PS_NULL)
+        return static_cast<HPEN>(stock_object(NULL_PEN));
     if (!geometric && lb->lbStyle != BS_SOLID)
         return fail();
     if (width > 0x7fffffffu)

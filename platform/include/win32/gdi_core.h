@@ -180,6 +180,13 @@
 #define HS_BDIAGONAL 3
 #define HS_CROSS 4
 #define HS_DIAGCROSS 5
+#define HS_SOLIDCLR 6
+#define HS_DITHEREDCLR 7
+#define HS_SOLIDTEXTCLR 8
+#define HS_DITHEREDTEXTCLR 9
+#define HS_SOLIDBKCLR 10
+#define HS_DITHEREDBKCLR 11
+#define HS_API_MAX 12
 
 #define PS_SOLID 0
 #define PS_DASH 1

@@ -133,7 +133,6 @@ TEST(Objects, GetObjectAndTypesForEveryKind) {
     EXPECT_EQ(elp->elpStyleEntry[1], 1u);
     EXPECT_EQ(ExtCreatePen(PS_COSMETIC | PS_SOLID, 3, &plb, 0, nullptr), nullptr);
     EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, 3, &plb, 0, nullptr), nullptr);
-    EXPECT_EQ(CreateHatchBrush(6, 0), nullptr);
 
     struct {
         HGDIOBJ h;
@@ -164,6 +163,100 @@ TEST(Objects, GetObjectAndTypesForEveryKind) {
     for (HGDIOBJ h :
          {static_cast<HGDIOBJ>(hatch), static_cast<HGDIOBJ>(pen), static_cast<HGDIOBJ>(ext)})
         EXPECT_TRUE(DeleteObject(h));
+}
+
+TEST(Objects, GetObjectWithNullAndShortBuffers) {
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    HPEN pen = CreatePen(PS_DASH, 1, RGB(4, 5, 6));
+    LOGBRUSH plb{BS_SOLID, RGB(7, 8, 9), 0};
+    DWORD dashes[2] = {3, 1};
+    HPEN ext = ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, 5, &plb, 2, dashes);
+    HBITMAP ddb = CreateBitmap(3, 2, 1, 32, nullptr);
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 3, 2, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HFONT font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+    HGDIOBJ palette = GetStockObject(DEFAULT_PALETTE);
+    const int ext_size = static_cast<int>(offsetof(EXTLOGPEN, elpStyleEntry) + 2 * sizeof(DWORD));
+    constexpr int kBitmap = sizeof(BITMAP), kDib = sizeof(DIBSECTION), kNoBuffer = -1;
+    // Brushes, palettes and fonts copy what fits; bitmaps and pens all or
+    // nothing; a DIB section answers a BITMAP unless the buffer holds a
+    // DIBSECTION.
+    struct Case {
+        const char* what;
+        HGDIOBJ h;
+        int cb;
+        int want;
+    } cases[] = {
+        {"brush, null", brush, kNoBuffer, sizeof(LOGBRUSH)},
+        {"brush, short", brush, 5, 5},
+        {"brush, zero", brush, 0, 0},
+        {"brush, large", brush, 100, sizeof(LOGBRUSH)},
+        {"pen, null", pen, kNoBuffer, sizeof(LOGPEN)},
+        {"pen, short", pen, sizeof(LOGPEN) - 1, 0},
+        {"pen, large", pen, sizeof(EXTLOGPEN), sizeof(LOGPEN)},
+        {"extended pen, null", ext, kNoBuffer, ext_size},
+        {"extended pen, short", ext, ext_size - 1, 0},
+        {"extended pen, large", ext, 200, ext_size},
+        {"bitmap, null", ddb, kNoBuffer, kBitmap},
+        {"bitmap, short", ddb, kBitmap - 1, 0},
+        {"bitmap, large", ddb, kDib, kBitmap},
+        {"section, null", dib, kNoBuffer, kBitmap},
+        {"section, short", dib, kBitmap - 1, 0},
+        {"section, between", dib, kDib - 1, kBitmap},
+        {"section, whole", dib, kDib + 8, kDib},
+        {"palette, null", palette, kNoBuffer, sizeof(WORD)},
+        {"palette, short", palette, 1, 1},
+        {"palette, large", palette, 8, sizeof(WORD)},
+        {"font, null", font, kNoBuffer, sizeof(LOGFONTA)},
+        {"font, short", font, 6, 6},
+        {"font, zero", font, 0, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<unsigned char> buf(256, 0xcd);
+        SetLastError(0xdeadbeef);
+        const bool none = c.cb == kNoBuffer;
+        EXPECT_EQ(GetObjectA(c.h, none ? 0 : c.cb, none ? nullptr : buf.data()), c.want) << c.what;
+        EXPECT_EQ(GetLastError(), 0xdeadbeefu) << c.what;
+        for (std::size_t i = none ? buf.size() : static_cast<std::size_t>(c.want); i < buf.size();
+             ++i) {
+            ASSERT_EQ(buf[i], 0xcd) << c.what << ": byte " << i << " written";
+        }
+    }
+    EXPECT_EQ(GetObjectW(font, 0, nullptr), static_cast<int>(sizeof(LOGFONTW)));
+    for (HGDIOBJ h :
+         {static_cast<HGDIOBJ>(brush), static_cast<HGDIOBJ>(pen), static_cast<HGDIOBJ>(ext),
+          static_cast<HGDIOBJ>(ddb), static_cast<HGDIOBJ>(dib)})
+        EXPECT_TRUE(DeleteObject(h));
+}
+
+TEST(Objects, NullPensAreTheStockPenAndHatchStylesFollowTheirRange) {
+    HPEN null_pen = static_cast<HPEN>(GetStockObject(NULL_PEN));
+    LOGBRUSH solid{BS_SOLID, RGB(1, 2, 3), 0}, hollow{BS_NULL, 0, 0};
+    EXPECT_EQ(CreatePen(PS_NULL, 7, RGB(1, 2, 3)), null_pen);
+    EXPECT_EQ(ExtCreatePen(PS_COSMETIC | PS_NULL, 1, &solid, 0, nullptr), null_pen);
+    EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | PS_NULL, 9, &hollow, 0, nullptr), null_pen);
+    EXPECT_TRUE(DeleteObject(null_pen));
+    EXPECT_EQ(GetObjectType(null_pen), static_cast<DWORD>(OBJ_PEN));
+
+    // The six hatches; the solid styles after them; nothing past those.
+    for (int style = -1; style < 20; ++style) {
+        SetLastError(0xdeadbeef);
+        HBRUSH b = CreateHatchBrush(style, RGB(12, 34, 56));
+        if (style < 0 || style >= HS_API_MAX) {
+            EXPECT_EQ(b, nullptr) << style;
+            EXPECT_EQ(GetLastError(), 0xdeadbeefu) << style;
+            continue;
+        }
+        LOGBRUSH lb{};
+        ASSERT_EQ(GetObject(b, sizeof lb, &lb), static_cast<int>(sizeof lb)) << style;
+        EXPECT_EQ(lb.lbColor, RGB(12, 34, 56));
+        EXPECT_EQ(lb.lbStyle, static_cast<UINT>(style <= HS_DIAGCROSS ? BS_HATCHED : BS_SOLID))
+            << style;
+        EXPECT_EQ(lb.lbHatch, static_cast<ULONG_PTR>(style <= HS_DIAGCROSS ? style : 0)) << style;
+        DeleteObject(b);
+    }
 }
 
 TEST(SaveDc, RestoresAttributesObjectsAndClipByNumberOrOffset) {

@@ -941,7 +941,7 @@ BOOL WINAPI EnableWindow(HWND h, BOOL enable) {
 BOOL WINAPI IsWindowEnabled(HWND h) {
     if (!kernel::gui_thread_check("IsWindowEnabled"))
         return FALSE;
-    Window* w = lookup_window(h);
+    Window* w = checked_window(h);
     return w && !(w->style & WS_DISABLED);
 }
 

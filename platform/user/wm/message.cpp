@@ -1248,6 +1248,8 @@ UINT_PTR WINAPI SetTimer(HWND h, UINT_PTR id, UINT elapse, TIMERPROC proc) {
 BOOL WINAPI KillTimer(HWND h, UINT_PTR id) {
     if (!kernel::gui_thread_check("KillTimer"))
         return FALSE;
+    if (h && !checked_window(h))
+        return FALSE;
     auto& timers = user_state().timers;
     auto it = std::find_if(timers.begin(), timers.end(),
                            [&](auto& t) { return t.hwnd == h && t.id == id; });

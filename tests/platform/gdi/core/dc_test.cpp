@@ -301,8 +301,17 @@ TEST(MappingModes, LogicalToDeviceForEveryMode) {
         EXPECT_EQ(p.x, tc.want.x) << tc.mode;
         EXPECT_EQ(p.y, tc.want.y) << tc.mode;
         ASSERT_TRUE(DPtoLP(c.dc, &p, 1));
-        EXPECT_EQ(p.x, tc.in.x) << tc.mode;
+        EXPECT_NEAR(p.x, tc.in.x, 1) << tc.mode; // a pixel is not a whole number of units
     }
+    // The fixed modes report the device's size in units against its pixels.
+    SetMapMode(c.dc, MM_LOMETRIC);
+    SIZE ext;
+    GetWindowExtEx(c.dc, &ext);
+    EXPECT_EQ(ext.cx, GetDeviceCaps(c.dc, HORZSIZE) * 10);
+    EXPECT_EQ(ext.cy, GetDeviceCaps(c.dc, VERTSIZE) * 10);
+    GetViewportExtEx(c.dc, &ext);
+    EXPECT_EQ(ext.cx, GetDeviceCaps(c.dc, HORZRES));
+    EXPECT_EQ(ext.cy, -GetDeviceCaps(c.dc, VERTRES));
     SetMapMode(c.dc, MM_ANISOTROPIC);
     SetWindowExtEx(c.dc, 100, 100, nullptr);
     SetViewportExtEx(c.dc, 50, -200, nullptr);
@@ -330,6 +339,80 @@ TEST(MappingModes, LogicalToDeviceForEveryMode) {
     EXPECT_EQ(d.at(5, 3), 0x00ffffffu);
     EXPECT_EQ(d.at(6, 3), 0u);
     EXPECT_EQ(d.at(2, 4), 0u);
+}
+
+TEST(WorldTransform, ModesErrorsAndPointsThroughTheMapping) {
+    Canvas c(20, 20);
+    HDC dc = c.dc;
+    const XFORM scale2{2, 0, 0, 2, 3, 1}, turn{0, 1, -1, 0, 0, 0}, flat{1, 2, 2, 4, 0, 0};
+    // The compatible mode takes no transform.
+    EXPECT_EQ(GetGraphicsMode(dc), GM_COMPATIBLE);
+    EXPECT_FALSE(SetWorldTransform(dc, &scale2));
+    EXPECT_FALSE(ModifyWorldTransform(dc, nullptr, MWT_IDENTITY));
+    SetLastError(0);
+    EXPECT_EQ(SetGraphicsMode(dc, 3), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(SetGraphicsMode(dc, GM_ADVANCED), GM_COMPATIBLE);
+
+    EXPECT_FALSE(SetWorldTransform(dc, &flat)); // no inverse
+    ASSERT_TRUE(SetWorldTransform(dc, &scale2));
+    XFORM got{};
+    ASSERT_TRUE(GetWorldTransform(dc, &got));
+    EXPECT_EQ(got.eM11, 2.0f);
+    EXPECT_EQ(got.eDx, 3.0f);
+    EXPECT_EQ(SetGraphicsMode(dc, GM_COMPATIBLE), 0); // not while a transform is set
+
+    // Drawing and the point calls go through it, then the mapping mode.
+    RECT r{0, 0, 2, 2};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    c.fill(0x00ffffff);
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(c.at(3, 1), 0u);
+    EXPECT_EQ(c.at(6, 4), 0u);
+    EXPECT_EQ(c.at(7, 5), 0x00ffffffu);
+    EXPECT_EQ(c.at(2, 1), 0x00ffffffu);
+    SetViewportOrgEx(dc, 10, 0, nullptr);
+    POINT p{1, 1};
+    LPtoDP(dc, &p, 1);
+    EXPECT_EQ(p.x, 15);
+    EXPECT_EQ(p.y, 3);
+    DPtoLP(dc, &p, 1);
+    EXPECT_EQ(p.x, 1);
+    EXPECT_EQ(p.y, 1);
+
+    // Left multiplication applies the new transform first, right last.
+    struct {
+        DWORD mode;
+        POINT want; // (1, 0) through the result
+    } cases[] = {{MWT_LEFTMULTIPLY, {13, 3}}, {MWT_RIGHTMULTIPLY, {9, 5}}, {MWT_IDENTITY, {11, 0}}};
+    for (const auto& tc : cases) {
+        ASSERT_TRUE(SetWorldTransform(dc, &scale2));
+        ASSERT_TRUE(ModifyWorldTransform(dc, &turn, tc.mode)) << tc.mode;
+        POINT q{1, 0};
+        LPtoDP(dc, &q, 1);
+        EXPECT_EQ(q.x, tc.want.x) << tc.mode;
+        EXPECT_EQ(q.y, tc.want.y) << tc.mode;
+    }
+    EXPECT_FALSE(ModifyWorldTransform(dc, nullptr, MWT_LEFTMULTIPLY));
+    EXPECT_FALSE(ModifyWorldTransform(dc, &turn, 9));
+
+    XFORM both{};
+    ASSERT_TRUE(CombineTransform(&both, &scale2, &turn));
+    EXPECT_EQ(both.eM11, 0.0f);
+    EXPECT_EQ(both.eM12, 2.0f);
+    EXPECT_EQ(both.eDx, -1.0f);
+    EXPECT_EQ(both.eDy, 3.0f);
+    EXPECT_FALSE(CombineTransform(&both, nullptr, &turn));
+
+    // SaveDC keeps the mode and the transform.
+    SetWorldTransform(dc, &scale2);
+    const int saved = SaveDC(dc);
+    ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
+    EXPECT_EQ(SetGraphicsMode(dc, GM_COMPATIBLE), GM_ADVANCED);
+    RestoreDC(dc, saved);
+    EXPECT_EQ(GetGraphicsMode(dc), GM_ADVANCED);
+    GetWorldTransform(dc, &got);
+    EXPECT_EQ(got.eM22, 2.0f);
 }
 
 TEST(SurfaceDc, DrawsAtItsOriginInsideItsVisibleRegion) {

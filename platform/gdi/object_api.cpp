@@ -769,6 +769,56 @@ UINT WINAPI SetPaletteEntries(HPALETTE hpal, UINT start, UINT count, const PALET
     return c;
 }
 
+BOOL WINAPI ResizePalette(HPALETTE hpal, UINT n) {
+    if (!kestrel::kernel::gui_thread_check("ResizePalette"))
+        return FALSE;
+    Palette* p = palette_from_handle(hpal);
+    if (!p) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (p->stock || n == 0 || n > 0xffff) { // a palette counts its entries in a WORD
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    p->entries.resize(n, PALETTEENTRY{0, 0, 0, 0}); // new entries are black
+    return TRUE;
+}
+
+// Only entries made PC_RESERVED may change; on a true-colour screen that
+// is all an animation does.
+BOOL WINAPI AnimatePalette(HPALETTE hpal, UINT start, UINT count, const PALETTEENTRY* in) {
+    if (!kestrel::kernel::gui_thread_check("AnimatePalette"))
+        return FALSE;
+    Palette* p = palette_from_handle(hpal);
+    if (!p) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (!in || p->stock)
+        return FALSE;
+    const UINT n = static_cast<UINT>(p->entries.size());
+    for (UINT i = 0; i < count && start < n && i < n - start; ++i) {
+        PALETTEENTRY& e = p->entries[start + i];
+        if (e.peFlags & PC_RESERVED)
+            e = PALETTEENTRY{in[i].peRed, in[i].peGreen, in[i].peBlue, e.peFlags};
+    }
+    return TRUE;
+}
+
+UINT WINAPI GetSystemPaletteUse(HDC hdc) {
+    GDI_DC(dc, hdc, "GetSystemPaletteUse", SYSPAL_ERROR);
+    (void)dc;
+    return SYSPAL_STATIC;
+}
+
+// The screen has no hardware palette whose static colours could be given up.
+UINT WINAPI SetSystemPaletteUse(HDC hdc, UINT) {
+    GDI_DC(dc, hdc, "SetSystemPaletteUse", SYSPAL_ERROR);
+    (void)dc;
+    return SYSPAL_ERROR;
+}
+
 UINT WINAPI GetNearestPaletteIndex(HPALETTE hpal, COLORREF color) {
     if (!kestrel::kernel::gui_thread_check("GetNearestPaletteIndex"))
         return CLR_INVALID;

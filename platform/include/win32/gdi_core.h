@@ -241,6 +241,10 @@
 #define PC_RESERVED 0x01
 #define PC_EXPLICIT 0x02
 #define PC_NOCOLLAPSE 0x04
+#define SYSPAL_ERROR 0
+#define SYSPAL_STATIC 1
+#define SYSPAL_NOSTATIC 2
+#define SYSPAL_NOSTATIC256 3
 #define PALETTEINDEX(i) ((COLORREF)(0x01000000 | (DWORD)(WORD)(i)))
 #define PALETTERGB(r, g, b) (0x02000000 | RGB(r, g, b))
 
@@ -568,6 +572,11 @@ WINGDIAPI UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntrie
 WINGDIAPI UINT WINAPI SetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntries,
                                         const PALETTEENTRY* pPalEntries);
 WINGDIAPI UINT WINAPI GetNearestPaletteIndex(HPALETTE h, COLORREF color);
+WINGDIAPI BOOL WINAPI ResizePalette(HPALETTE hpal, UINT n);
+WINGDIAPI BOOL WINAPI AnimatePalette(HPALETTE hPal, UINT iStartIndex, UINT cEntries,
+                                     const PALETTEENTRY* ppe);
+WINGDIAPI UINT WINAPI GetSystemPaletteUse(HDC hdc);
+WINGDIAPI UINT WINAPI SetSystemPaletteUse(HDC hdc, UINT use);
 WINGDIAPI COLORREF WINAPI GetNearestColor(HDC hdc, COLORREF color);
 WINGDIAPI UINT WINAPI GetSystemPaletteEntries(HDC hdc, UINT iStart, UINT cEntries,
                                               LPPALETTEENTRY pPalEntries);

@@ -498,7 +498,30 @@ TEST(Palettes, AsDataOnATrueColourSurface) {
     EXPECT_FALSE(DeleteObject(pal)); // selected
     SelectPalette(c.dc, old, FALSE);
     EXPECT_EQ(RealizePalette(c.dc), 0u);
+
+    // Growing adds black entries; only reserved entries animate.
+    ASSERT_TRUE(ResizePalette(pal, 5));
+    EXPECT_EQ(GetPaletteEntries(pal, 0, 0, nullptr), 5u);
+    ASSERT_EQ(GetPaletteEntries(pal, 3, 2, e), 2u);
+    EXPECT_EQ(e[0].peRed + e[0].peGreen + e[0].peBlue + e[1].peRed, 0);
+    PALETTEENTRY reserved{1, 1, 1, PC_RESERVED};
+    SetPaletteEntries(pal, 4, 1, &reserved);
+    PALETTEENTRY grey[2] = {{9, 9, 9, 0}, {7, 7, 7, 0}};
+    EXPECT_TRUE(AnimatePalette(pal, 3, 2, grey));
+    GetPaletteEntries(pal, 3, 2, e);
+    EXPECT_EQ(e[0].peRed, 0);
+    EXPECT_EQ(e[1].peRed, 7);
+    EXPECT_EQ(e[1].peFlags, PC_RESERVED);
+    ASSERT_TRUE(ResizePalette(pal, 2));
+    EXPECT_EQ(GetPaletteEntries(pal, 0, 0, nullptr), 2u);
+    EXPECT_FALSE(ResizePalette(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), 4));
+    EXPECT_EQ(GetSystemPaletteUse(c.dc), static_cast<UINT>(SYSPAL_STATIC));
+    EXPECT_EQ(SetSystemPaletteUse(c.dc, SYSPAL_NOSTATIC), static_cast<UINT>(SYSPAL_ERROR));
+
     EXPECT_TRUE(DeleteObject(pal));
+    SetLastError(0);
+    EXPECT_FALSE(ResizePalette(pal, 4));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     EXPECT_EQ(GetNearestColor(c.dc, RGB(1, 2, 3)), RGB(1, 2, 3));
 }
 

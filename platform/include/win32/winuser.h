@@ -1034,6 +1034,8 @@ WINUSERAPI BOOL WINAPI GetClassInfoExA(HINSTANCE hInstance, LPCSTR lpszClass, LP
 WINUSERAPI BOOL WINAPI GetClassInfoExW(HINSTANCE hInstance, LPCWSTR lpszClass, LPWNDCLASSEXW lpwcx);
 WINUSERAPI int WINAPI GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount);
 WINUSERAPI int WINAPI GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount);
+WINUSERAPI UINT WINAPI RealGetWindowClassA(HWND hwnd, LPSTR ptszClassName, UINT cchClassNameMax);
+WINUSERAPI UINT WINAPI RealGetWindowClassW(HWND hwnd, LPWSTR ptszClassName, UINT cchClassNameMax);
 WINUSERAPI DWORD WINAPI GetClassLongA(HWND hWnd, int nIndex);
 WINUSERAPI DWORD WINAPI GetClassLongW(HWND hWnd, int nIndex);
 WINUSERAPI DWORD WINAPI SetClassLongA(HWND hWnd, int nIndex, LONG dwNewLong);
@@ -1043,6 +1045,7 @@ WINUSERAPI ULONG_PTR WINAPI GetClassLongPtrW(HWND hWnd, int nIndex);
 WINUSERAPI ULONG_PTR WINAPI SetClassLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 WINUSERAPI ULONG_PTR WINAPI SetClassLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 WINUSERAPI WORD WINAPI GetClassWord(HWND hWnd, int nIndex);
+WINUSERAPI WORD WINAPI SetClassWord(HWND hWnd, int nIndex, WORD wNewWord);
 
 // Windows
 WINUSERAPI HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName,
@@ -1208,6 +1211,8 @@ WINUSERAPI BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 WINUSERAPI SHORT WINAPI GetKeyState(int nVirtKey);
 WINUSERAPI SHORT WINAPI GetAsyncKeyState(int vKey);
 WINUSERAPI BOOL WINAPI GetKeyboardState(PBYTE lpKeyState);
+WINUSERAPI int WINAPI GetKeyboardType(int nTypeFlag);
+WINUSERAPI UINT WINAPI GetKBCodePage(void);
 WINUSERAPI BOOL WINAPI SetKeyboardState(LPBYTE lpKeyState);
 WINUSERAPI UINT WINAPI MapVirtualKeyA(UINT uCode, UINT uMapType);
 WINUSERAPI UINT WINAPI MapVirtualKeyW(UINT uCode, UINT uMapType);

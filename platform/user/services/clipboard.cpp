@@ -4,6 +4,7 @@
 // clipboard through the display driver.
 #include "platform/user/services/services.h"
 
+#include "platform/gdi/dib.h"
 #include "platform/kernel/handle_table.h"
 #include "platform/kernel/thread.h"
 
@@ -206,23 +207,97 @@ void push_to_host() {
     cb().host_text = display().clipboard_text();
 }
 
-// Adds the text formats a program may ask for when one of them is there.
-HANDLE synthesise(UINT format) {
-    if (!is_text(format))
+// A packed DIB of a bitmap at its own depth (1 bpp with a black and white
+// table, else 32 bpp), as CF_DIB carries it.
+HGLOBAL dib_of_bitmap(HBITMAP hbm) {
+    BITMAP bm{};
+    if (!GetObjectW(hbm, sizeof bm, &bm))
         return nullptr;
-    std::optional<std::u16string> text = current_unicode();
-    if (!text)
+    const bool mono = bm.bmBitsPixel == 1;
+    const std::size_t table = mono ? 2 * sizeof(RGBQUAD) : 0;
+    const std::size_t stride =
+        ((static_cast<std::size_t>(bm.bmWidth) * (mono ? 1 : 32) + 31) / 32) * 4;
+    const std::size_t bytes = stride * static_cast<std::size_t>(bm.bmHeight);
+    HGLOBAL g =
+        GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, sizeof(BITMAPINFOHEADER) + table + bytes);
+    if (!g)
         return nullptr;
-    HGLOBAL g = nullptr;
-    if (format == CF_UNICODETEXT) {
-        g = wide_block(*text);
-    } else {
-        std::string n = to_narrow(*text, code_page(format));
-        g = block_of(n.c_str(), n.size() + 1);
+    auto* info = static_cast<BITMAPINFO*>(GlobalLock(g));
+    info->bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER),
+                                       bm.bmWidth,
+                                       bm.bmHeight,
+                                       1,
+                                       static_cast<WORD>(mono ? 1 : 32),
+                                       BI_RGB,
+                                       static_cast<DWORD>(bytes),
+                                       0,
+                                       0,
+                                       mono ? 2u : 0u,
+                                       0};
+    HDC screen = GetDC(nullptr);
+    const int rows = GetDIBits(screen, hbm, 0, static_cast<UINT>(bm.bmHeight),
+                               reinterpret_cast<BYTE*>(info) + sizeof(BITMAPINFOHEADER) + table,
+                               info, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    GlobalUnlock(g);
+    if (rows != bm.bmHeight) {
+        GlobalFree(g);
+        return nullptr;
     }
-    if (g)
-        cb().entries.push_back({format, g, true});
     return g;
+}
+
+// A bitmap of a packed DIB, read no further than its block.
+HBITMAP bitmap_of_dib(HANDLE dib) {
+    const SIZE_T size = GlobalSize(dib);
+    const void* p = size ? GlobalLock(dib) : nullptr;
+    if (!p)
+        return nullptr;
+    std::shared_ptr<gdi::Surface> s = gdi::decode_packed_dib(p, size);
+    GlobalUnlock(dib);
+    return s ? bitmap_from_surface(*s) : nullptr;
+}
+
+// The data of a real (not synthesised) entry, rendered if it was promised.
+HANDLE real_data(UINT format) {
+    Entry* e = find(format);
+    if (!e || e->synthesised)
+        return nullptr;
+    render(*e);
+    e = find(format);
+    return e ? e->data : nullptr;
+}
+
+// Makes a format a program may ask for from another one that is there: the
+// text formats from each other (and the text's locale), a bitmap from a DIB
+// and a DIB from a bitmap.
+HANDLE synthesise(UINT format) {
+    HANDLE made = nullptr;
+    if (is_text(format)) {
+        std::optional<std::u16string> text = current_unicode();
+        if (!text)
+            return nullptr;
+        if (format == CF_UNICODETEXT) {
+            made = wide_block(*text);
+        } else {
+            std::string n = to_narrow(*text, code_page(format));
+            made = block_of(n.c_str(), n.size() + 1);
+        }
+    } else if (format == CF_LOCALE) {
+        if (!current_unicode())
+            return nullptr;
+        const DWORD lcid = 0x0409; // the locale the ANSI and OEM pages stand for
+        made = block_of(&lcid, sizeof lcid);
+    } else if (format == CF_DIB) {
+        if (HANDLE bm = real_data(CF_BITMAP))
+            made = dib_of_bitmap(static_cast<HBITMAP>(bm));
+    } else if (format == CF_BITMAP) {
+        if (HANDLE dib = real_data(CF_DIB))
+            made = bitmap_of_dib(dib);
+    }
+    if (made)
+        cb().entries.push_back({format, made, true});
+    return made;
 }
 
 bool valid_data(UINT format, HANDLE h) {
@@ -246,17 +321,28 @@ bool valid_data(UINT format, HANDLE h) {
     }
 }
 
+// The formats there are, in the order they were put there, then those
+// that can be made from them.
 std::vector<UINT> available() {
     std::vector<UINT> out;
-    bool text = false;
+    bool text = false, bitmap = false, dib = false;
     for (const Entry& e : cb().entries) {
         out.push_back(e.format);
-        text = text || is_text(e.format);
+        text = text || (is_text(e.format) && !e.synthesised);
+        bitmap = bitmap || (e.format == CF_BITMAP && !e.synthesised);
+        dib = dib || (e.format == CF_DIB && !e.synthesised);
     }
+    auto add = [&out](UINT f) {
+        if (std::find(out.begin(), out.end(), f) == out.end())
+            out.push_back(f);
+    };
     if (text)
-        for (UINT f : {CF_UNICODETEXT, CF_TEXT, CF_OEMTEXT})
-            if (std::find(out.begin(), out.end(), f) == out.end())
-                out.push_back(f);
+        for (UINT f : {CF_UNICODETEXT, CF_TEXT, CF_OEMTEXT, CF_LOCALE})
+            add(f);
+    if (bitmap)
+        add(CF_DIB);
+    if (dib)
+        add(CF_BITMAP);
     return out;
 }
 
@@ -348,8 +434,8 @@ HANDLE WINAPI SetClipboardData(UINT format, HANDLE data) {
     } else {
         c.entries.push_back({format, data, false});
     }
-    // Text made from the old text is stale now.
-    if (is_text(format))
+    // What was made from the old contents is stale now.
+    if (is_text(format) || format == CF_BITMAP || format == CF_DIB)
         std::erase_if(c.entries, [](const Entry& e) {
             if (e.synthesised)
                 release(e);
@@ -391,6 +477,21 @@ UINT WINAPI EnumClipboardFormats(UINT format) {
     if (it == formats.end() || ++it == formats.end())
         return 0;
     return *it;
+}
+
+// The first of the list that is there; -1 when only other formats are.
+int WINAPI GetPriorityClipboardFormat(UINT* list, int count) {
+    if (!kernel::gui_thread_check("GetPriorityClipboardFormat"))
+        return 0;
+    if (!cb().open)
+        sync_from_host();
+    auto formats = available();
+    if (formats.empty())
+        return 0;
+    for (int i = 0; list && i < count; ++i)
+        if (std::find(formats.begin(), formats.end(), list[i]) != formats.end())
+            return static_cast<int>(list[i]);
+    return -1;
 }
 
 int WINAPI CountClipboardFormats() {

@@ -182,6 +182,10 @@ void mouse_input(const RawInput& raw) {
     bool up = in.kind == RawInputKind::MouseUp;
     if (down || up)
         press_async(button_vk(in.button), 0, false, down);
+    if (buttons_swapped() && in.button == MouseButton::Left)
+        in.button = MouseButton::Right;
+    else if (buttons_swapped() && in.button == MouseButton::Right)
+        in.button = MouseButton::Left;
     if (track_input(in))
         return;
     // The wheel goes to the focus window (else the active one) wherever
@@ -541,8 +545,13 @@ BOOL WINAPI SetDoubleClickTime(UINT ms) {
     return TRUE;
 }
 
-BOOL WINAPI SwapMouseButton(BOOL) {
-    return FALSE;
+// Answers whether the buttons were swapped before.
+BOOL WINAPI SwapMouseButton(BOOL swap) {
+    if (!kernel::gui_thread_check("SwapMouseButton"))
+        return FALSE;
+    const bool was = buttons_swapped();
+    set_buttons_swapped(swap != FALSE);
+    return was;
 }
 
 BOOL WINAPI GetCursorPos(LPPOINT p) {

@@ -97,8 +97,9 @@ int get_object(HGDIOBJ h, int cb, void* out, bool wide) {
             if (out && cb >= static_cast<int>(sizeof(DIBSECTION)))
                 return copy_whole(&ds, sizeof(DIBSECTION), cb, out);
         } else {
-            ds.dsBm.bmBitsPixel = static_cast<WORD>(s.bpp());
-            ds.dsBm.bmWidthBytes = static_cast<LONG>(Surface::bitmap_stride(s.width(), s.bpp()));
+            ds.dsBm.bmBitsPixel = static_cast<WORD>(bitmap_depth(*b));
+            ds.dsBm.bmWidthBytes =
+                static_cast<LONG>(Surface::bitmap_stride(s.width(), bitmap_depth(*b)));
         }
         return copy_whole(&ds.dsBm, sizeof(BITMAP), cb, out);
     }
@@ -600,7 +601,7 @@ HPEN WINAPI CreatePen(int style, int width, COLORREF color) {
         return static_cast<HPEN>(stock_object(NULL_PEN)); // one invisible pen serves all
     auto p = std::make_shared<Pen>();
     p->style = static_cast<DWORD>(style);
-    p->width = std::max(width, 0);
+    p->width = width < 0 ? -std::max(width, -0x7fffffff) : width; // a width's sign is dropped
     p->color = color;
     // Styled lines exist only one pixel wide; wider ones draw solid.
     if (p->width > 1 && style >= PS_DASH && style <= PS_DASHDOTDOT)
@@ -630,7 +631,9 @@ HPEN WINAPI ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* lb, DWORD cou
         return fail();
     const DWORD line = style & PS_STYLE_MASK;
     const bool geometric = (style & PS_TYPE_MASK) == PS_GEOMETRIC;
-    if (line > PS_ALTERNATE || (style & PS_TYPE_MASK) > PS_GEOMETRIC)
+    constexpr DWORD kKnown = PS_STYLE_MASK | PS_ENDCAP_MASK | PS_JOIN_MASK | PS_TYPE_MASK;
+    if (line > PS_ALTERNATE || (style & PS_TYPE_MASK) > PS_GEOMETRIC || (style & ~kKnown) ||
+        (style & PS_ENDCAP_MASK) > PS_ENDCAP_FLAT || (style & PS_JOIN_MASK) > PS_JOIN_MITER)
         return fail();
     if (!geometric && (width != 1 || line == PS_INSIDEFRAME))
         return fail();

@@ -88,15 +88,41 @@ TEST(MemoryDc, StartsWithTheMonochromeBitmapAndMakesCompatibleBitmaps) {
         DeleteObject(h);
     DeleteDC(other);
     DeleteDC(dc);
-    // Other depths make colour bitmaps, their initial bits converted.
+    // Other depths make colour bitmaps, their initial bits converted; they
+    // keep their depth for GetObject and the bitmap bits calls.
     const std::uint8_t bgr[4] = {0x10, 0x20, 0x30, 0}; // one 24-bit pixel, row padded to 16 bits
     HBITMAP deep = CreateBitmap(1, 1, 1, 24, bgr);
     ASSERT_TRUE(deep);
     GetObject(deep, sizeof info, &info);
-    EXPECT_EQ(info.bmBitsPixel, 32);
+    EXPECT_EQ(info.bmBitsPixel, 24);
+    EXPECT_EQ(info.bmWidthBytes, 4);
     EXPECT_EQ(bitmap_from_handle(deep)->surface->pixel(0, 0), 0x00302010u);
+    std::uint8_t back[4] = {};
+    EXPECT_EQ(GetBitmapBits(deep, sizeof back, back), 4);
+    EXPECT_EQ(std::memcmp(back, bgr, 3), 0);
+    const std::uint8_t two[4] = {0x00, 0x7c, 0, 0}; // 5-5-5 red
+    HBITMAP hi = CreateBitmap(1, 1, 1, 16, two);
+    EXPECT_EQ(bitmap_from_handle(hi)->surface->pixel(0, 0), 0x00ff0000u);
+    EXPECT_EQ(SetBitmapBits(hi, 2, bgr), 2);
+    EXPECT_EQ(GetBitmapBits(hi, 2, back), 2);
+    EXPECT_EQ(std::memcmp(back, bgr, 2), 0);
+    DeleteObject(hi);
     DeleteObject(deep);
-    EXPECT_EQ(CreateBitmap(1, 1, 1, 7, nullptr), nullptr);
+    // A depth between the supported ones is rounded up; none past 32.
+    for (UINT asked : {2u, 3u, 5u, 7u, 9u, 15u, 17u, 23u, 25u, 31u}) {
+        HBITMAP odd = CreateBitmap(1, 1, 1, asked, nullptr);
+        ASSERT_TRUE(odd) << asked;
+        GetObject(odd, sizeof info, &info);
+        EXPECT_EQ(info.bmBitsPixel, asked <= 4    ? 4
+                                    : asked <= 8  ? 8
+                                    : asked <= 16 ? 16
+                                    : asked <= 24 ? 24
+                                                  : 32)
+            << asked;
+        DeleteObject(odd);
+    }
+    EXPECT_EQ(CreateBitmap(1, 1, 1, 33, nullptr), nullptr);
+    EXPECT_EQ(CreateBitmap(1, 1, 1, 0, nullptr), nullptr);
     // A zero size answers the stock 1 x 1 bitmap, and new bitmaps are zero-filled.
     EXPECT_EQ(CreateBitmap(0, 5, 1, 1, nullptr), default_bitmap());
     HBITMAP fresh = CreateBitmap(4, 4, 1, 32, nullptr);
@@ -133,6 +159,12 @@ TEST(Objects, GetObjectAndTypesForEveryKind) {
     EXPECT_EQ(elp->elpStyleEntry[1], 1u);
     EXPECT_EQ(ExtCreatePen(PS_COSMETIC | PS_SOLID, 3, &plb, 0, nullptr), nullptr);
     EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, 3, &plb, 0, nullptr), nullptr);
+    for (DWORD bad : {DWORD{0x300}, DWORD{0x3000}, DWORD{0x100000}, DWORD{0x10}})
+        EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | bad, 3, &plb, 0, nullptr), nullptr) << bad;
+    HPEN wide = CreatePen(PS_SOLID, -5, 0); // the sign of a width is dropped
+    ASSERT_EQ(GetObject(wide, sizeof lp, &lp), static_cast<int>(sizeof lp));
+    EXPECT_EQ(lp.lopnWidth.x, 5);
+    DeleteObject(wide);
 
     struct {
         HGDIOBJ h;

@@ -104,7 +104,8 @@ DibRows dib_rows(const DibFormat& f, const BITMAPINFO* bmi, const void* bits, in
 }
 
 // The layout of a device bitmap's bits as GetBitmapBits hands them out:
-// top-down rows padded to 16 bits, 16 bpp as 5-5-5.
+// top-down rows padded to 16 bits, 16 bpp as 5-5-5 (only the depths below
+// 32 come here).
 DibFormat device_format(const Bitmap& b) {
     DibFormat f;
     f.width = b.surface->width();
@@ -112,15 +113,7 @@ DibFormat device_format(const Bitmap& b) {
     f.bpp = bitmap_depth(b);
     f.top_down = true;
     f.row_bytes = Surface::bitmap_stride(f.width, f.bpp);
-    if (f.bpp == 16) {
-        f.masks[0] = 0x7c00;
-        f.masks[1] = 0x03e0;
-        f.masks[2] = 0x001f;
-    } else {
-        f.masks[0] = 0xff0000;
-        f.masks[1] = 0xff00;
-        f.masks[2] = 0xff;
-    }
+    default_masks(f);
     if (f.bpp <= 8)
         f.colors = standard_table(f.bpp, false);
     return f;

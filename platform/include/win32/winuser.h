@@ -973,6 +973,21 @@ typedef struct tagWINDOWPLACEMENT {
     RECT rcNormalPosition;
 } WINDOWPLACEMENT, *PWINDOWPLACEMENT, *LPWINDOWPLACEMENT;
 
+#define WS_ACTIVECAPTION 0x0001
+
+typedef struct tagWINDOWINFO {
+    DWORD cbSize;
+    RECT rcWindow;
+    RECT rcClient;
+    DWORD dwStyle;
+    DWORD dwExStyle;
+    DWORD dwWindowStatus;
+    UINT cxWindowBorders;
+    UINT cyWindowBorders;
+    ATOM atomWindowType;
+    WORD wCreatorVersion;
+} WINDOWINFO, *PWINDOWINFO, *LPWINDOWINFO;
+
 typedef struct tagTRACKMOUSEEVENT {
     DWORD cbSize;
     DWORD dwFlags;
@@ -1147,6 +1162,10 @@ WINUSERAPI BOOL WINAPI IsZoomed(HWND hWnd);
 WINUSERAPI BOOL WINAPI CloseWindow(HWND hWnd);
 WINUSERAPI BOOL WINAPI OpenIcon(HWND hWnd);
 WINUSERAPI BOOL WINAPI GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* lpwndpl);
+WINUSERAPI BOOL WINAPI GetWindowInfo(HWND hwnd, PWINDOWINFO pwi);
+WINUSERAPI BOOL WINAPI FlashWindow(HWND hWnd, BOOL bInvert);
+WINUSERAPI BOOL WINAPI AnyPopup(void);
+WINUSERAPI HWND WINAPI GetShellWindow(void);
 WINUSERAPI BOOL WINAPI SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* lpwndpl);
 WINUSERAPI BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable);
 WINUSERAPI BOOL WINAPI IsWindowEnabled(HWND hWnd);

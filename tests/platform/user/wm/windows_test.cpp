@@ -88,6 +88,35 @@ TEST_F(Windows, ClassWordsLongsAndNames) {
     DestroyWindow(h);
 }
 
+TEST_F(Windows, WindowInfoFlashingAndPopups) {
+    EXPECT_FALSE(AnyPopup());
+    HWND h = make_window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 20, 210, 220});
+    WINDOWINFO wi{};
+    wi.cbSize = sizeof wi;
+    ASSERT_TRUE(GetWindowInfo(h, &wi));
+    RECT client;
+    GetClientRect(h, &client);
+    MapWindowPoints(h, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    EXPECT_EQ(wi.rcWindow.left, 10);
+    EXPECT_EQ(wi.rcWindow.bottom, 220);
+    EXPECT_EQ(wi.rcClient.top, client.top);
+    EXPECT_EQ(wi.rcClient.right, client.right);
+    EXPECT_EQ(wi.dwStyle, static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE)));
+    EXPECT_EQ(wi.dwWindowStatus, static_cast<DWORD>(WS_ACTIVECAPTION));
+    EXPECT_EQ(wi.cxWindowBorders, static_cast<UINT>(GetSystemMetrics(SM_CXSIZEFRAME)));
+    EXPECT_EQ(wi.atomWindowType, static_cast<ATOM>(GetClassLongW(h, GCW_ATOM)));
+    // FlashWindow answers how the caption looked before it.
+    EXPECT_TRUE(FlashWindow(h, TRUE));
+    EXPECT_FALSE(FlashWindow(h, TRUE));
+    EXPECT_TRUE(FlashWindow(h, FALSE)); // back to the window's own state
+    GetWindowInfo(h, &wi);
+    EXPECT_EQ(wi.dwWindowStatus, static_cast<DWORD>(WS_ACTIVECAPTION));
+    EXPECT_TRUE(AnyPopup());
+    ShowWindow(h, SW_HIDE);
+    EXPECT_FALSE(AnyPopup());
+    EXPECT_EQ(GetShellWindow(), nullptr);
+}
+
 TEST_F(Windows, CreateSendsTheDocumentedSequence) {
     HWND h = make_window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 20, 310, 220});
     ASSERT_TRUE(h);

@@ -628,6 +628,8 @@ HCURSOR WINAPI LoadCursorW(HINSTANCE instance, LPCWSTR name) {
 HCURSOR WINAPI SetCursor(HCURSOR c) {
     if (!kernel::gui_thread_check("SetCursor"))
         return nullptr;
+    if (c && !services::is_cursor_handle(c))
+        return nullptr;
     HCURSOR old = user_state().cursor_handle;
     user_state().cursor_handle = c;
     if (user_state().cursor_count >= 0)

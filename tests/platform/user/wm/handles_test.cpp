@@ -1,5 +1,5 @@
-// Null, stale and foreign window handles handed to the USER entry points:
-// each fails with its own failure value and ERROR_INVALID_WINDOW_HANDLE.
+// Null, stale and foreign handles handed to the USER entry points: each
+// fails with its own failure value and the error code of the handle's kind.
 #include "recorder.h"
 
 #include <win32/winbase.h>
@@ -115,6 +115,66 @@ TEST_F(HandleChecks, EveryWindowEntryFailsOnNullStaleAndForeignWindows) {
     EXPECT_FALSE(IsWindow(gone));
     EXPECT_FALSE(IsWindow(nullptr));
     DeleteObject(brush);
+}
+
+LRESULT CALLBACK pass_on(int code, WPARAM wp, LPARAM lp) {
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+// Menus, cursors and icons, accelerator tables and hooks, each with the
+// code of its kind.
+TEST_F(HandleChecks, OtherObjectsFailWithTheirKindsCode) {
+    HMENU menu = CreateMenu();
+    DestroyMenu(menu);
+    BYTE bits[8] = {};
+    HICON icon = CreateIcon(nullptr, 2, 2, 1, 1, bits, bits);
+    DestroyIcon(icon);
+    ACCEL key{FVIRTKEY, 'A', 1};
+    HACCEL accel = CreateAcceleratorTableW(&key, 1);
+    DestroyAcceleratorTable(accel);
+    HHOOK hook = SetWindowsHookExW(WH_CBT, pass_on, nullptr, GetCurrentThreadId());
+    UnhookWindowsHookEx(hook);
+    HDC screen = GetDC(nullptr);
+    MSG msg{};
+    struct Case {
+        const char* name;
+        std::function<std::uint64_t(void*)> call;
+        void* stale;
+        DWORD error;
+    } cases[] = {
+        {"DestroyMenu", [](void* h) { return bits_of(DestroyMenu(HMENU(h))); }, menu,
+         ERROR_INVALID_MENU_HANDLE},
+        {"GetMenuItemCount", [](void* h) { return bits_of(GetMenuItemCount(HMENU(h)) + 1); }, menu,
+         ERROR_INVALID_MENU_HANDLE},
+        {"AppendMenuW", [](void* h) { return bits_of(AppendMenuW(HMENU(h), MF_STRING, 1, u"a")); },
+         menu, ERROR_INVALID_MENU_HANDLE},
+        {"DestroyIcon", [](void* h) { return bits_of(DestroyIcon(HICON(h))); }, icon,
+         ERROR_INVALID_CURSOR_HANDLE},
+        {"CopyIcon", [](void* h) { return bits_of(CopyIcon(HICON(h))); }, icon,
+         ERROR_INVALID_CURSOR_HANDLE},
+        {"DrawIcon", [&](void* h) { return bits_of(DrawIcon(screen, 0, 0, HICON(h))); }, icon,
+         ERROR_INVALID_CURSOR_HANDLE},
+        {"SetCursor", [](void* h) { return bits_of(SetCursor(HCURSOR(h))); }, icon,
+         ERROR_INVALID_CURSOR_HANDLE},
+        {"DestroyAcceleratorTable",
+         [](void* h) { return bits_of(DestroyAcceleratorTable(HACCEL(h))); }, accel,
+         ERROR_INVALID_ACCEL_HANDLE},
+        {"TranslateAcceleratorW",
+         [&](void* h) { return bits_of(TranslateAcceleratorW(nullptr, HACCEL(h), &msg)); }, accel,
+         ERROR_INVALID_ACCEL_HANDLE},
+        {"UnhookWindowsHookEx", [](void* h) { return bits_of(UnhookWindowsHookEx(HHOOK(h))); },
+         hook, ERROR_INVALID_HOOK_HANDLE},
+    };
+    const HCURSOR cursor = GetCursor();
+    for (const auto& c : cases) {
+        for (void* h : {c.stale, reinterpret_cast<void*>(0x1234)}) {
+            SetLastError(0xdeadbeef);
+            EXPECT_EQ(c.call(h), 0u) << c.name << " on " << h;
+            EXPECT_EQ(GetLastError(), c.error) << c.name << " on " << h;
+        }
+    }
+    EXPECT_EQ(GetCursor(), cursor); // a refused cursor leaves the one there was
+    ReleaseDC(nullptr, screen);
 }
 
 } // namespace

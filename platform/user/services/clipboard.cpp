@@ -207,38 +207,42 @@ void push_to_host() {
     cb().host_text = display().clipboard_text();
 }
 
-// A packed DIB of a bitmap at its own depth (1 bpp with a black and white
-// table, else 32 bpp), as CF_DIB carries it.
-HGLOBAL dib_of_bitmap(HBITMAP hbm) {
+// A packed DIB of a bitmap, 1 bpp with a black and white table for a
+// monochrome one and 32 bpp otherwise: with a BITMAPINFOHEADER as CF_DIB
+// carries it, or a BITMAPV5HEADER (sRGB) as CF_DIBV5 does.
+HGLOBAL dib_of_bitmap(HBITMAP hbm, bool v5) {
     BITMAP bm{};
     if (!GetObjectW(hbm, sizeof bm, &bm))
         return nullptr;
     const bool mono = bm.bmBitsPixel == 1;
+    struct {
+        BITMAPINFOHEADER h;
+        RGBQUAD colors[2];
+    } info{{sizeof(BITMAPINFOHEADER), bm.bmWidth, bm.bmHeight, 1, static_cast<WORD>(mono ? 1 : 32),
+            BI_RGB, 0, 0, 0, mono ? 2u : 0u, 0},
+           {}};
+    const std::size_t head = v5 ? sizeof(BITMAPV5HEADER) : sizeof(BITMAPINFOHEADER);
     const std::size_t table = mono ? 2 * sizeof(RGBQUAD) : 0;
     const std::size_t stride =
         ((static_cast<std::size_t>(bm.bmWidth) * (mono ? 1 : 32) + 31) / 32) * 4;
     const std::size_t bytes = stride * static_cast<std::size_t>(bm.bmHeight);
-    HGLOBAL g =
-        GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, sizeof(BITMAPINFOHEADER) + table + bytes);
+    info.h.biSizeImage = static_cast<DWORD>(bytes);
+    HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE | GMEM_ZEROINIT, head + table + bytes);
     if (!g)
         return nullptr;
-    auto* info = static_cast<BITMAPINFO*>(GlobalLock(g));
-    info->bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER),
-                                       bm.bmWidth,
-                                       bm.bmHeight,
-                                       1,
-                                       static_cast<WORD>(mono ? 1 : 32),
-                                       BI_RGB,
-                                       static_cast<DWORD>(bytes),
-                                       0,
-                                       0,
-                                       mono ? 2u : 0u,
-                                       0};
+    auto* block = static_cast<BYTE*>(GlobalLock(g));
     HDC screen = GetDC(nullptr);
-    const int rows = GetDIBits(screen, hbm, 0, static_cast<UINT>(bm.bmHeight),
-                               reinterpret_cast<BYTE*>(info) + sizeof(BITMAPINFOHEADER) + table,
-                               info, DIB_RGB_COLORS);
+    const int rows = GetDIBits(screen, hbm, 0, static_cast<UINT>(bm.bmHeight), block + head + table,
+                               reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
     ReleaseDC(nullptr, screen);
+    std::memcpy(block, &info.h, sizeof info.h);
+    if (v5) {
+        auto* h = reinterpret_cast<BITMAPV5HEADER*>(block);
+        h->bV5Size = sizeof(BITMAPV5HEADER);
+        h->bV5CSType = LCS_sRGB;
+        h->bV5Intent = 4; // LCS_GM_IMAGES
+    }
+    std::memcpy(block + head, info.colors, table);
     GlobalUnlock(g);
     if (rows != bm.bmHeight) {
         GlobalFree(g);
@@ -268,9 +272,34 @@ HANDLE real_data(UINT format) {
     return e ? e->data : nullptr;
 }
 
+bool is_picture(UINT f) {
+    return f == CF_BITMAP || f == CF_DIB || f == CF_DIBV5;
+}
+
+// A bitmap, a DIB or a DIBV5 made from whichever of them was put there.
+HANDLE picture(UINT format) {
+    HBITMAP bm = static_cast<HBITMAP>(real_data(CF_BITMAP));
+    bool own = false;
+    if (!bm) {
+        HANDLE dib = real_data(CF_DIB);
+        if (!dib)
+            dib = real_data(CF_DIBV5);
+        if (!dib)
+            return nullptr;
+        bm = bitmap_of_dib(dib);
+        own = true;
+    }
+    if (!bm || format == CF_BITMAP)
+        return bm;
+    HANDLE made = dib_of_bitmap(bm, format == CF_DIBV5);
+    if (own)
+        DeleteObject(bm);
+    return made;
+}
+
 // Makes a format a program may ask for from another one that is there: the
-// text formats from each other (and the text's locale), a bitmap from a DIB
-// and a DIB from a bitmap.
+// text formats from each other (and the text's locale), and the bitmap, DIB
+// and DIBV5 from each other.
 HANDLE synthesise(UINT format) {
     HANDLE made = nullptr;
     if (is_text(format)) {
@@ -288,12 +317,8 @@ HANDLE synthesise(UINT format) {
             return nullptr;
         const DWORD lcid = 0x0409; // the locale the ANSI and OEM pages stand for
         made = block_of(&lcid, sizeof lcid);
-    } else if (format == CF_DIB) {
-        if (HANDLE bm = real_data(CF_BITMAP))
-            made = dib_of_bitmap(static_cast<HBITMAP>(bm));
-    } else if (format == CF_BITMAP) {
-        if (HANDLE dib = real_data(CF_DIB))
-            made = bitmap_of_dib(dib);
+    } else if (is_picture(format)) {
+        made = picture(format);
     }
     if (made)
         cb().entries.push_back({format, made, true});
@@ -325,12 +350,11 @@ bool valid_data(UINT format, HANDLE h) {
 // that can be made from them.
 std::vector<UINT> available() {
     std::vector<UINT> out;
-    bool text = false, bitmap = false, dib = false;
+    bool text = false, pictures = false;
     for (const Entry& e : cb().entries) {
         out.push_back(e.format);
         text = text || (is_text(e.format) && !e.synthesised);
-        bitmap = bitmap || (e.format == CF_BITMAP && !e.synthesised);
-        dib = dib || (e.format == CF_DIB && !e.synthesised);
+        pictures = pictures || (is_picture(e.format) && !e.synthesised);
     }
     auto add = [&out](UINT f) {
         if (std::find(out.begin(), out.end(), f) == out.end())
@@ -339,10 +363,9 @@ std::vector<UINT> available() {
     if (text)
         for (UINT f : {CF_UNICODETEXT, CF_TEXT, CF_OEMTEXT, CF_LOCALE})
             add(f);
-    if (bitmap)
-        add(CF_DIB);
-    if (dib)
-        add(CF_BITMAP);
+    if (pictures)
+        for (UINT f : {CF_BITMAP, CF_DIB, CF_DIBV5})
+            add(f);
     return out;
 }
 
@@ -435,7 +458,7 @@ HANDLE WINAPI SetClipboardData(UINT format, HANDLE data) {
         c.entries.push_back({format, data, false});
     }
     // What was made from the old contents is stale now.
-    if (is_text(format) || format == CF_BITMAP || format == CF_DIB)
+    if (is_text(format) || is_picture(format))
         std::erase_if(c.entries, [](const Entry& e) {
             if (e.synthesised)
                 release(e);

@@ -30,7 +30,7 @@ TEST_F(Accelerators, TablesAreCreatedCopiedAndDestroyed) {
     EXPECT_EQ(out[1].cmd, 101);
     EXPECT_TRUE(DestroyAcceleratorTable(t));
     EXPECT_FALSE(DestroyAcceleratorTable(t));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ACCEL_HANDLE));
     EXPECT_EQ(CopyAcceleratorTableW(t, nullptr, 0), 0);
     EXPECT_FALSE(CreateAcceleratorTableW(in, 0));
     EXPECT_FALSE(CreateAcceleratorTableW(nullptr, 3));
@@ -183,7 +183,7 @@ TEST_F(Clipboard, TextRoundTripsAndIsMadeInTheOtherForm) {
     CloseClipboard();
 }
 
-TEST_F(Clipboard, BitmapsAndDibsAreMadeFromEachOther) {
+TEST_F(Clipboard, BitmapsDibsAndDibV5sAreMadeFromEachOther) {
     HWND a = window();
     HDC screen = GetDC(nullptr);
     HBITMAP bm = CreateCompatibleBitmap(screen, 3, 2);
@@ -211,6 +211,20 @@ TEST_F(Clipboard, BitmapsAndDibsAreMadeFromEachOther) {
         EXPECT_EQ(px[3 + 2] & 0xffffffu, 0x0a141eu);
         GlobalUnlock(dib);
     }
+    HANDLE v5 = GetClipboardData(CF_DIBV5);
+    ASSERT_NE(v5, nullptr);
+    {
+        auto* info = static_cast<const BITMAPV5HEADER*>(GlobalLock(v5));
+        EXPECT_EQ(info->bV5Size, sizeof(BITMAPV5HEADER));
+        EXPECT_EQ(info->bV5CSType, static_cast<DWORD>(LCS_sRGB));
+        auto* px = reinterpret_cast<const std::uint32_t*>(info + 1);
+        EXPECT_EQ(px[3 + 2] & 0xffffffu, 0x0a141eu);
+        GlobalUnlock(v5);
+    }
+    std::vector<UINT> formats;
+    for (UINT f = EnumClipboardFormats(0); f; f = EnumClipboardFormats(f))
+        formats.push_back(f);
+    EXPECT_EQ(formats, (std::vector<UINT>{CF_BITMAP, CF_DIB, CF_DIBV5}));
     // A DIB put there comes back as a bitmap too.
     HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, GlobalSize(dib));
     std::memcpy(GlobalLock(copy), GlobalLock(dib), GlobalSize(dib));
@@ -219,6 +233,7 @@ TEST_F(Clipboard, BitmapsAndDibsAreMadeFromEachOther) {
     EmptyClipboard();
     ASSERT_EQ(SetClipboardData(CF_DIB, copy), copy);
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIBV5));
     auto back = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
     ASSERT_NE(back, nullptr);
     SelectObject(mem, back);

@@ -500,27 +500,11 @@ DWORD WINAPI SetClassLongW(HWND h, int index, LONG v) {
 
 // Words are the class's extra bytes, and its atom.
 WORD WINAPI GetClassWord(HWND h, int index) {
-    if (!kernel::gui_thread_check("GetClassWord"))
-        return 0;
-    Window* w = checked_window(h);
-    if (!w)
-        return 0;
-    if (index < 0 && index != GCW_ATOM) {
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
-    return static_cast<WORD>(get_class_long(*w, index, true, sizeof(WORD)));
+    return word_entry("GetClassWord", h, index >= 0 || index == GCW_ATOM,
+                      [&](Window& w) { return get_class_long(w, index, true, sizeof(WORD)); });
 }
 
 WORD WINAPI SetClassWord(HWND h, int index, WORD v) {
-    if (!kernel::gui_thread_check("SetClassWord"))
-        return 0;
-    Window* w = checked_window(h);
-    if (!w)
-        return 0;
-    if (index < 0) {
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
-    return static_cast<WORD>(set_class_long(*w, index, v, true, sizeof(WORD)));
+    return word_entry("SetClassWord", h, index >= 0,
+                      [&](Window& w) { return set_class_long(w, index, v, true, sizeof(WORD)); });
 }

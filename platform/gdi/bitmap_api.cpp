@@ -38,6 +38,15 @@ HBITMAP new_bitmap(int w, int h, int bpp) {
     return enter_bitmap(std::move(b));
 }
 
+// A 1 bpp section whose table is black then white keeps its bits as a
+// monochrome surface; any other table shows its colours.
+bool black_and_white(const std::vector<RGBQUAD>& t) {
+    auto is = [](const RGBQUAD& q, BYTE v) {
+        return q.rgbRed == v && q.rgbGreen == v && q.rgbBlue == v;
+    };
+    return t.size() >= 2 && is(t[0], 0) && is(t[1], 255);
+}
+
 // The colour tables GetDIBits reports when it converts to a palette depth.
 std::vector<RGBQUAD> standard_table(int bpp, bool mono) {
     std::vector<RGBQUAD> t;
@@ -94,6 +103,27 @@ DibRows dib_rows(const DibFormat& f, const BITMAPINFO* bmi, const void* bits, in
     return out;
 }
 
+// The layout of a device bitmap's bits as GetBitmapBits hands them out:
+// top-down rows padded to 16 bits, 16 bpp as 5-5-5 (only the depths below
+// 32 come here).
+DibFormat device_format(const Bitmap& b) {
+    DibFormat f;
+    f.width = b.surface->width();
+    f.height = b.surface->height();
+    f.bpp = bitmap_depth(b);
+    f.top_down = true;
+    f.row_bytes = Surface::bitmap_stride(f.width, f.bpp);
+    default_masks(f);
+    if (f.bpp <= 8)
+        f.colors = standard_table(f.bpp, false);
+    return f;
+}
+
+std::size_t device_bits_size(const Bitmap& b) {
+    return static_cast<std::size_t>(Surface::bitmap_stride(b.surface->width(), bitmap_depth(b))) *
+           static_cast<std::size_t>(b.surface->height());
+}
+
 bool read_format(const BITMAPINFO* bmi, UINT usage, const DC* dc, DibFormat& f) {
     if (!bmi || !parse_dib_header(bmi, SIZE_MAX, usage, dc, f)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -107,45 +137,30 @@ bool read_format(const BITMAPINFO* bmi, UINT usage, const DC* dc, DibFormat& f) 
 HBITMAP WINAPI CreateBitmap(int w, int h, UINT planes, UINT bpp, const VOID* bits) {
     if (!kestrel::kernel::gui_thread_check("CreateBitmap"))
         return nullptr;
-    // Planes multiply the depth, as GDI counts it.
-    const UINT depth = planes * bpp;
-    if (planes == 0 || planes > 32 ||
-        (depth != 1 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32)) {
+    // Planes multiply the depth, as GDI counts it; a depth between the
+    // supported ones is rounded up to the next.
+    const UINT asked = planes * bpp;
+    if (planes == 0 || planes > 32 || asked == 0 || asked > 32) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    const int depth = asked == 1    ? 1
+                      : asked <= 4  ? 4
+                      : asked <= 8  ? 8
+                      : asked <= 16 ? 16
+                      : asked <= 24 ? 24
+                                    : 32;
     // Device bitmaps are monochrome or colour; colour ones hold 32 bits per
-    // pixel whatever depth was asked for, and initial bits of other depths
-    // are converted (4 and 8 bits through the standard colour tables).
+    // pixel whatever depth was asked for, and bits of other depths are
+    // converted (4 and 8 bits through the standard colour tables).
     HBITMAP hb = new_bitmap(w, h, depth == 1 ? 1 : 32);
-    if (!hb || !bits || hb == default_bitmap())
+    if (!hb || hb == default_bitmap())
         return hb;
-    Surface& s = *bitmap_from_handle(hb)->surface;
-    const std::ptrdiff_t stride = Surface::bitmap_stride(w, static_cast<int>(depth));
-    if (depth == 1 || depth == 32) {
-        for (int y = 0; y < h; ++y)
-            std::memcpy(s.row(y), static_cast<const std::uint8_t*>(bits) + stride * y,
-                        static_cast<std::size_t>(stride));
-        return hb;
-    }
-    DibFormat f;
-    f.width = w;
-    f.height = h;
-    f.bpp = static_cast<int>(depth);
-    f.top_down = true;
-    f.row_bytes = stride;
-    if (depth == 16) {
-        f.masks[0] = 0x7c00;
-        f.masks[1] = 0x03e0;
-        f.masks[2] = 0x001f;
-    } else {
-        f.masks[0] = 0xff0000;
-        f.masks[1] = 0xff00;
-        f.masks[2] = 0xff;
-    }
-    if (depth <= 8)
-        f.colors = standard_table(f.bpp, false);
-    dib_to_surface(f, static_cast<const std::uint8_t*>(bits), s, 0, h);
+    Bitmap& b = *bitmap_from_handle(hb);
+    if (depth != 1 && depth != 32)
+        b.ddb_depth = depth;
+    if (bits)
+        SetBitmapBits(hb, static_cast<DWORD>(device_bits_size(b)), bits);
     return hb;
 }
 
@@ -205,10 +220,7 @@ HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, VOID
     const std::ptrdiff_t row_step = f.top_down ? stride : -stride;
     const bool direct32 =
         f.bpp == 32 && f.masks[0] == 0xff0000 && f.masks[1] == 0xff00 && f.masks[2] == 0xff;
-    const bool direct1 = f.bpp == 1 && f.colors.size() >= 2 && f.colors[0].rgbRed == 0 &&
-                         f.colors[0].rgbGreen == 0 && f.colors[0].rgbBlue == 0 &&
-                         f.colors[1].rgbRed == 255 && f.colors[1].rgbGreen == 255 &&
-                         f.colors[1].rgbBlue == 255;
+    const bool direct1 = f.bpp == 1 && black_and_white(f.colors);
     if (direct32 || direct1) {
         // The application's bits are the surface.
         b->surface = Surface::wrap(f.width, f.height, f.bpp, first_row, row_step, mem);
@@ -456,7 +468,7 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, 
         h.biWidth = s.width();
         h.biHeight = s.height();
         h.biPlanes = 1;
-        h.biBitCount = static_cast<WORD>(b->dib_section ? b->dib.bpp : s.bpp());
+        h.biBitCount = static_cast<WORD>(bitmap_depth(*b));
         h.biCompression = BI_RGB;
         h.biClrUsed = 0;
         h.biClrImportant = 0;
@@ -622,17 +634,23 @@ LONG WINAPI GetBitmapBits(HBITMAP hbm, LONG cb, LPVOID out) {
     }
     dib_pull(*b);
     const Surface& s = *b->surface;
-    const std::ptrdiff_t stride = Surface::bitmap_stride(s.width(), s.bpp());
-    const LONG total = static_cast<LONG>(stride * s.height());
+    const LONG total = static_cast<LONG>(device_bits_size(*b));
     if (!out)
         return total;
-    LONG n = std::clamp<LONG>(cb, 0, total);
+    const LONG n = std::clamp<LONG>(cb, 0, total);
     auto* dst = static_cast<std::uint8_t*>(out);
-    for (LONG done = 0, y = 0; done < n; ++y) {
-        LONG c = std::min<LONG>(static_cast<LONG>(stride), n - done);
-        std::memcpy(dst + done, s.row(y), static_cast<std::size_t>(c));
-        done += c;
+    if (!b->ddb_depth) {
+        const std::ptrdiff_t stride = Surface::bitmap_stride(s.width(), s.bpp());
+        for (LONG done = 0, y = 0; done < n; ++y) {
+            LONG c = std::min<LONG>(static_cast<LONG>(stride), n - done);
+            std::memcpy(dst + done, s.row(y), static_cast<std::size_t>(c));
+            done += c;
+        }
+        return n;
     }
+    std::vector<std::uint8_t> all(static_cast<std::size_t>(total));
+    surface_to_dib(s, device_format(*b), all.data(), 0, s.height());
+    std::memcpy(dst, all.data(), static_cast<std::size_t>(n));
     return n;
 }
 
@@ -647,14 +665,25 @@ LONG WINAPI SetBitmapBits(HBITMAP hbm, DWORD cb, const VOID* in) {
     if (!in)
         return 0;
     Surface& s = *b->surface;
-    const std::ptrdiff_t stride = Surface::bitmap_stride(s.width(), s.bpp());
-    const LONG total = static_cast<LONG>(stride * s.height());
-    LONG n = std::min<LONG>(static_cast<LONG>(std::min<DWORD>(cb, 0x7fffffff)), total);
+    const LONG total = static_cast<LONG>(device_bits_size(*b));
+    const LONG n = std::min<LONG>(static_cast<LONG>(std::min<DWORD>(cb, 0x7fffffff)), total);
     auto* src = static_cast<const std::uint8_t*>(in);
-    for (LONG done = 0, y = 0; done < n; ++y) {
-        LONG c = std::min<LONG>(static_cast<LONG>(stride), n - done);
-        std::memcpy(s.row(y), src + done, static_cast<std::size_t>(c));
-        done += c;
+    if (b->ddb_depth) {
+        // The rows the bytes reach, converted whole: a row cut short keeps
+        // the rest of what it showed.
+        const DibFormat f = device_format(*b);
+        std::vector<std::uint8_t> all(static_cast<std::size_t>(total));
+        surface_to_dib(s, f, all.data(), 0, s.height());
+        std::memcpy(all.data(), src, static_cast<std::size_t>(n));
+        const int rows = static_cast<int>((n + f.stride() - 1) / f.stride());
+        dib_to_surface(f, all.data(), s, 0, rows);
+    } else {
+        const std::ptrdiff_t stride = Surface::bitmap_stride(s.width(), s.bpp());
+        for (LONG done = 0, y = 0; done < n; ++y) {
+            LONG c = std::min<LONG>(static_cast<LONG>(stride), n - done);
+            std::memcpy(s.row(y), src + done, static_cast<std::size_t>(c));
+            done += c;
+        }
     }
     s.touch();
     dib_push(*b);
@@ -709,7 +738,22 @@ UINT WINAPI SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* in)
     if (start >= n)
         return 0;
     UINT c = std::min(count, n - start);
-    std::copy_n(in, c, b->dib.colors.begin() + start);
+    std::vector<RGBQUAD> table = b->dib.colors;
+    std::copy_n(in, c, table.begin() + start);
+    if (!b->dib_bits && b->surface->mono() && !black_and_white(table)) {
+        // A monochrome section given colours: its bits (kept alive by the
+        // surface that wrapped them) are converted from now on.
+        auto wrapped = b->surface;
+        auto colour = Surface::create(wrapped->width(), wrapped->height(), 32);
+        if (!colour) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return 0;
+        }
+        std::uint8_t* first = wrapped->row(b->dib.top_down ? 0 : wrapped->height() - 1);
+        b->dib_bits = std::shared_ptr<std::uint8_t[]>(wrapped, first);
+        b->surface = std::move(colour);
+    }
+    b->dib.colors = std::move(table);
     dib_pull(*b); // the same indices now show other colours
     return c;
 }

@@ -4,6 +4,7 @@
 #include <win32/winerror.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace kestrel::gdi {
@@ -80,8 +81,32 @@ RECT DC::clip_bounds() const {
     return clip_bounds_;
 }
 
+namespace {
+
+LONG round_device(double v) {
+    if (!std::isfinite(v))
+        return 0;
+    return clamp_coord(std::llround(std::clamp(v, -1e12, 1e12)));
+}
+
+} // namespace
+
 POINT DC::lp_to_dp(POINT p) const {
     const long long x = p.x, y = p.y;
+    if (!identity_world()) {
+        // Page coordinates, then the mapping mode, rounded once at the end.
+        const XFORM& w = st.world;
+        double px = x * double(w.eM11) + y * double(w.eM21) + w.eDx;
+        double py = x * double(w.eM12) + y * double(w.eM22) + w.eDy;
+        if (st.map_mode != MM_TEXT) {
+            px = (px - st.window_org.x) * st.viewport_ext.cx / st.window_ext.cx;
+            py = (py - st.window_org.y) * st.viewport_ext.cy / st.window_ext.cy;
+        } else {
+            px -= st.window_org.x;
+            py -= st.window_org.y;
+        }
+        return POINT{round_device(px + st.viewport_org.x), round_device(py + st.viewport_org.y)};
+    }
     if (st.map_mode == MM_TEXT)
         return POINT{clamp_coord(x - st.window_org.x + st.viewport_org.x),
                      clamp_coord(y - st.window_org.y + st.viewport_org.y)};
@@ -93,6 +118,20 @@ POINT DC::lp_to_dp(POINT p) const {
 
 POINT DC::dp_to_lp(POINT p) const {
     const long long x = p.x, y = p.y;
+    if (!identity_world()) {
+        double px = double(x - st.viewport_org.x), py = double(y - st.viewport_org.y);
+        if (st.map_mode != MM_TEXT) {
+            px = px * st.window_ext.cx / st.viewport_ext.cx;
+            py = py * st.window_ext.cy / st.viewport_ext.cy;
+        }
+        px += st.window_org.x - double(st.world.eDx);
+        py += st.window_org.y - double(st.world.eDy);
+        // The world transform is never singular (SetWorldTransform refuses one).
+        const XFORM& w = st.world;
+        const double det = double(w.eM11) * w.eM22 - double(w.eM12) * w.eM21;
+        return POINT{round_device((px * w.eM22 - py * w.eM21) / det),
+                     round_device((py * w.eM11 - px * w.eM12) / det)};
+    }
     if (st.map_mode == MM_TEXT)
         return POINT{clamp_coord(x - st.viewport_org.x + st.window_org.x),
                      clamp_coord(y - st.viewport_org.y + st.window_org.y)};
@@ -102,6 +141,14 @@ POINT DC::dp_to_lp(POINT p) const {
                              st.window_org.y)};
 }
 
+double DC::world_scale_x() const {
+    return std::hypot(double(st.world.eM11), double(st.world.eM12));
+}
+
+double DC::world_scale_y() const {
+    return std::hypot(double(st.world.eM21), double(st.world.eM22));
+}
+
 RECT DC::lp_to_dp(const RECT& r) const {
     POINT a = lp_to_dp(POINT{r.left, r.top});
     POINT b = lp_to_dp(POINT{r.right, r.bottom});
@@ -109,12 +156,16 @@ RECT DC::lp_to_dp(const RECT& r) const {
 }
 
 int DC::lx_to_dx(int len) const {
+    if (!identity_world())
+        len = round_device(len * world_scale_x());
     if (st.map_mode == MM_TEXT)
         return len;
     return clamp_coord(std::llabs(mul_div(len, st.viewport_ext.cx, st.window_ext.cx)));
 }
 
 int DC::ly_to_dy(int len) const {
+    if (!identity_world())
+        len = round_device(len * world_scale_y());
     if (st.map_mode == MM_TEXT)
         return len;
     return clamp_coord(std::llabs(mul_div(len, st.viewport_ext.cy, st.window_ext.cy)));

@@ -18,6 +18,7 @@
 #include "platform/gdi/text/font.h"
 
 #include <win32/gdi_core.h>
+#include <win32/gdi_shapes.h>
 
 #include <memory>
 #include <optional>
@@ -82,6 +83,8 @@ struct DcState {
     SIZE window_ext{1, 1};
     POINT viewport_org{0, 0};
     SIZE viewport_ext{1, 1};
+    int graphics_mode = GM_COMPATIBLE;
+    XFORM world{1, 0, 0, 1, 0, 0}; // logical -> page, before the mapping mode
 
     std::optional<Region> app_clip; // device coordinates; none = no clip
 };
@@ -134,8 +137,15 @@ public:
     int ly_to_dy(int len) const;
     bool identity_mapping() const {
         return st.map_mode == MM_TEXT && st.window_org.x == 0 && st.window_org.y == 0 &&
-               st.viewport_org.x == 0 && st.viewport_org.y == 0;
+               st.viewport_org.x == 0 && st.viewport_org.y == 0 && identity_world();
     }
+    bool identity_world() const {
+        const XFORM& w = st.world;
+        return w.eM11 == 1 && w.eM12 == 0 && w.eM21 == 0 && w.eM22 == 1 && w.eDx == 0 && w.eDy == 0;
+    }
+    // How much the world transform stretches a length along each axis.
+    double world_scale_x() const;
+    double world_scale_y() const;
 
 private:
     mutable bool clip_valid_ = false;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -334,31 +335,33 @@ BOOL WINAPI GetDCOrgEx(HDC hdc, LPPOINT pt) {
 
 namespace {
 
-// Fixed modes: logical units per inch against 96 pixels per inch, y up.
-bool fixed_extents(int mode, SIZE& win, SIZE& vp) {
-    int units;
+// Fixed modes: the device's size in logical units against its size in
+// pixels, y up, as GetWindowExtEx and GetViewportExtEx report them.
+bool fixed_extents(HDC hdc, int mode, SIZE& win, SIZE& vp) {
+    long long num, den; // logical units in a millimetre
     switch (mode) {
     case MM_LOMETRIC:
-        units = 254;
+        num = 10, den = 1;
         break;
     case MM_HIMETRIC:
-        units = 2540;
+        num = 100, den = 1;
         break;
     case MM_LOENGLISH:
-        units = 100;
+        num = 1000, den = 254;
         break;
     case MM_HIENGLISH:
-        units = 1000;
+        num = 10000, den = 254;
         break;
     case MM_TWIPS:
-        units = 1440;
+        num = 14400, den = 254;
         break;
     default:
         return false;
     }
-    win = SIZE{units, units};
-    vp = SIZE{96, -96};
-    return true;
+    auto units = [&](int mm) { return static_cast<LONG>(mm * num / den); };
+    win = SIZE{units(GetDeviceCaps(hdc, HORZSIZE)), units(GetDeviceCaps(hdc, VERTSIZE))};
+    vp = SIZE{GetDeviceCaps(hdc, HORZRES), -GetDeviceCaps(hdc, VERTRES)};
+    return win.cx > 0 && win.cy > 0 && vp.cx > 0 && vp.cy < 0;
 }
 
 // MM_ISOTROPIC keeps one unit the same size on both axes: the viewport
@@ -395,12 +398,12 @@ int WINAPI SetMapMode(HDC hdc, int mode) {
     SIZE win, vp;
     if (mode == MM_TEXT) {
         dc->st.window_ext = dc->st.viewport_ext = SIZE{1, 1};
-    } else if (fixed_extents(mode, win, vp)) {
+    } else if (fixed_extents(hdc, mode, win, vp)) {
         dc->st.window_ext = win;
         dc->st.viewport_ext = vp;
     } else if (mode == MM_ISOTROPIC && old != MM_ANISOTROPIC) {
         // Entering the scalable modes starts from the metric mapping.
-        fixed_extents(MM_LOMETRIC, win, vp);
+        fixed_extents(hdc, MM_LOMETRIC, win, vp);
         dc->st.window_ext = win;
         dc->st.viewport_ext = vp;
     } else if (mode == MM_ANISOTROPIC && old != MM_ISOTROPIC) {
@@ -410,6 +413,102 @@ int WINAPI SetMapMode(HDC hdc, int mode) {
     }
     fix_isotropic(dc->st);
     return old;
+}
+
+namespace {
+
+// x' = x * eM11 + y * eM21 + eDx, y' = x * eM12 + y * eM22 + eDy: `a` first,
+// then `b`.
+XFORM combine(const XFORM& a, const XFORM& b) {
+    return XFORM{a.eM11 * b.eM11 + a.eM12 * b.eM21,       a.eM11 * b.eM12 + a.eM12 * b.eM22,
+                 a.eM21 * b.eM11 + a.eM22 * b.eM21,       a.eM21 * b.eM12 + a.eM22 * b.eM22,
+                 a.eDx * b.eM11 + a.eDy * b.eM21 + b.eDx, a.eDx * b.eM12 + a.eDy * b.eM22 + b.eDy};
+}
+
+// A transform that folds the plane onto a line (or holds no numbers) has
+// no inverse, so no logical point could be found again.
+bool usable(const XFORM& x) {
+    const double det = double(x.eM11) * x.eM22 - double(x.eM12) * x.eM21;
+    return std::isfinite(det) && det != 0 && std::isfinite(x.eDx) && std::isfinite(x.eDy);
+}
+
+} // namespace
+
+int WINAPI SetGraphicsMode(HDC hdc, int mode) {
+    GDI_DC(dc, hdc, "SetGraphicsMode", 0);
+    if (mode != GM_COMPATIBLE && mode != GM_ADVANCED) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    // Back to the compatible mode only once the world transform is the identity.
+    if (mode == GM_COMPATIBLE && !dc->identity_world())
+        return 0;
+    const int old = dc->st.graphics_mode;
+    dc->st.graphics_mode = mode;
+    return old;
+}
+
+int WINAPI GetGraphicsMode(HDC hdc) {
+    GDI_DC(dc, hdc, "GetGraphicsMode", 0);
+    return dc->st.graphics_mode;
+}
+
+BOOL WINAPI SetWorldTransform(HDC hdc, const XFORM* xf) {
+    GDI_DC(dc, hdc, "SetWorldTransform", FALSE);
+    if (!xf) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (dc->st.graphics_mode != GM_ADVANCED || !usable(*xf))
+        return FALSE;
+    dc->st.world = *xf;
+    return TRUE;
+}
+
+BOOL WINAPI GetWorldTransform(HDC hdc, LPXFORM xf) {
+    GDI_DC(dc, hdc, "GetWorldTransform", FALSE);
+    if (!xf) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *xf = dc->st.world;
+    return TRUE;
+}
+
+BOOL WINAPI ModifyWorldTransform(HDC hdc, const XFORM* xf, DWORD mode) {
+    GDI_DC(dc, hdc, "ModifyWorldTransform", FALSE);
+    if (dc->st.graphics_mode != GM_ADVANCED)
+        return FALSE;
+    XFORM next{1, 0, 0, 1, 0, 0};
+    switch (mode) {
+    case MWT_IDENTITY:
+        break;
+    case MWT_LEFTMULTIPLY:
+    case MWT_RIGHTMULTIPLY:
+        if (!xf) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        next = mode == MWT_LEFTMULTIPLY ? combine(*xf, dc->st.world) : combine(dc->st.world, *xf);
+        break;
+    default:
+        return FALSE;
+    }
+    if (!usable(next))
+        return FALSE;
+    dc->st.world = next;
+    return TRUE;
+}
+
+BOOL WINAPI CombineTransform(LPXFORM out, const XFORM* a, const XFORM* b) {
+    if (!kestrel::kernel::gui_thread_check("CombineTransform"))
+        return FALSE;
+    if (!out || !a || !b) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *out = combine(*a, *b);
+    return TRUE;
 }
 
 int WINAPI GetMapMode(HDC hdc) {

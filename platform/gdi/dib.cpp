@@ -54,20 +54,6 @@ struct Channel {
 };
 
 // BI_RGB layouts; 32 bpp keeps its fourth byte, as GDI does.
-void default_masks(DibFormat& f) {
-    if (f.bpp == 16) {
-        f.masks[0] = 0x7c00;
-        f.masks[1] = 0x03e0;
-        f.masks[2] = 0x001f;
-    } else if (f.bpp == 32 || f.bpp == 24) {
-        f.masks[0] = 0xff0000;
-        f.masks[1] = 0x00ff00;
-        f.masks[2] = 0x0000ff;
-        if (f.bpp == 32)
-            f.alpha_mask = 0xff000000;
-    }
-}
-
 // A larger table than this is a lie of the header: no depth indexes it.
 constexpr DWORD kMaxTableEntries = 1 << 16;
 
@@ -103,6 +89,20 @@ std::uint32_t quad_to_pixel(const RGBQUAD& q) {
 }
 
 } // namespace
+
+void default_masks(DibFormat& f) {
+    if (f.bpp == 16) {
+        f.masks[0] = 0x7c00;
+        f.masks[1] = 0x03e0;
+        f.masks[2] = 0x001f;
+    } else if (f.bpp == 32 || f.bpp == 24) {
+        f.masks[0] = 0xff0000;
+        f.masks[1] = 0x00ff00;
+        f.masks[2] = 0x0000ff;
+        if (f.bpp == 32)
+            f.alpha_mask = 0xff000000;
+    }
+}
 
 int nearest_index(const std::vector<RGBQUAD>& table, COLORREF c) {
     int best = 0;
@@ -152,8 +152,8 @@ bool parse_dib_header(const void* info, std::size_t size, UINT usage, const DC* 
         f.bpp = h.biBitCount;
         f.compression = h.biCompression;
         clr_used = h.biClrUsed;
-        if (h.biPlanes != 1)
-            return false;
+        // biPlanes "must be 1", but a DIB has one plane whatever it says,
+        // and pictures that say otherwise are read as they are.
         if (f.compression == BI_BITFIELDS) {
             if (hsize >= 52) {
                 // Longer headers carry the masks inside, the alpha mask

@@ -33,6 +33,10 @@ inline int dib_scan_to_row(const DibFormat& f, int scan) {
     return f.top_down ? scan : f.height - 1 - scan;
 }
 
+// The masks of BI_RGB pixels: 5-5-5 at 16 bits, 8-8-8 at 24 and 32 (and the
+// fourth byte as alpha at 32); none at the palette depths.
+void default_masks(DibFormat& f);
+
 // Converts scan lines [first, first + count) of uncompressed DIB bits into
 // the rows of a surface as wide as the picture that holds its rows
 // [top, top + height) (colours to the surface's depth: monochrome takes each

@@ -46,8 +46,9 @@ bool font_selected_anywhere(HFONT f) {
     return found;
 }
 
-// Copies `size` bytes of `obj` into out, honouring GetObject's contract:
-// null out answers the size; otherwise at most cb bytes are copied.
+// GetObject's two contracts: a null buffer answers the size. Brushes,
+// palettes and fonts copy as much as fits; bitmaps and pens copy their
+// whole structure or nothing.
 int copy_out(const void* obj, int size, int cb, void* out) {
     if (!out)
         return size;
@@ -56,6 +57,12 @@ int copy_out(const void* obj, int size, int cb, void* out) {
     int n = std::min(cb, size);
     std::memcpy(out, obj, static_cast<std::size_t>(n));
     return n;
+}
+
+int copy_whole(const void* obj, int size, int cb, void* out) {
+    if (out && cb < size)
+        return 0;
+    return copy_out(obj, size, size, out);
 }
 
 int get_object(HGDIOBJ h, int cb, void* out, bool wide) {
@@ -87,13 +94,14 @@ int get_object(HGDIOBJ h, int cb, void* out, bool wide) {
             ds.dsBmih.biClrUsed = static_cast<DWORD>(b->dib.colors.size());
             for (int i = 0; i < 3; ++i)
                 ds.dsBitfields[i] = b->dib.compression == BI_BITFIELDS ? b->dib.masks[i] : 0;
-            if (cb >= static_cast<int>(sizeof(DIBSECTION)) || !out)
-                return copy_out(&ds, out ? sizeof(DIBSECTION) : sizeof(BITMAP), cb, out);
+            if (out && cb >= static_cast<int>(sizeof(DIBSECTION)))
+                return copy_whole(&ds, sizeof(DIBSECTION), cb, out);
         } else {
-            ds.dsBm.bmBitsPixel = static_cast<WORD>(s.bpp());
-            ds.dsBm.bmWidthBytes = static_cast<LONG>(Surface::bitmap_stride(s.width(), s.bpp()));
+            ds.dsBm.bmBitsPixel = static_cast<WORD>(bitmap_depth(*b));
+            ds.dsBm.bmWidthBytes =
+                static_cast<LONG>(Surface::bitmap_stride(s.width(), bitmap_depth(*b)));
         }
-        return copy_out(&ds.dsBm, sizeof(BITMAP), cb, out);
+        return copy_whole(&ds.dsBm, sizeof(BITMAP), cb, out);
     }
     case HandleKind::Brush: {
         Brush* b = brush_from_handle(static_cast<HBRUSH>(h));
@@ -112,7 +120,7 @@ int get_object(HGDIOBJ h, int cb, void* out, bool wide) {
             break;
         if (!p->extended) {
             LOGPEN lp{p->style, POINT{p->width, 0}, p->color};
-            return copy_out(&lp, sizeof lp, cb, out);
+            return copy_whole(&lp, sizeof lp, cb, out);
         }
         std::size_t n = p->user_style.size();
         std::vector<std::uint8_t> buf(offsetof(EXTLOGPEN, elpStyleEntry) +
@@ -129,7 +137,7 @@ int get_object(HGDIOBJ h, int cb, void* out, bool wide) {
             std::memcpy(buf.data() + offsetof(EXTLOGPEN, elpStyleEntry), p->user_style.data(),
                         n * sizeof(DWORD));
         int size = static_cast<int>(offsetof(EXTLOGPEN, elpStyleEntry) + n * sizeof(DWORD));
-        return copy_out(buf.data(), size, cb, out);
+        return copy_whole(buf.data(), size, cb, out);
     }
     case HandleKind::Palette: {
         Palette* p = palette_from_handle(static_cast<HPALETTE>(h));
@@ -138,12 +146,10 @@ int get_object(HGDIOBJ h, int cb, void* out, bool wide) {
         WORD n = static_cast<WORD>(p->entries.size());
         return copy_out(&n, sizeof n, cb, out);
     }
-    case HandleKind::Font: {
-        int n = get_font_object(static_cast<HFONT>(h), cb, out, wide);
-        if (n)
-            return n;
-        break;
-    }
+    case HandleKind::Font:
+        if (!font_from_handle(static_cast<HFONT>(h)))
+            break;
+        return get_font_object(static_cast<HFONT>(h), cb, out, wide);
     default:
         break;
     }
@@ -490,10 +496,12 @@ HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
 HBRUSH WINAPI CreateHatchBrush(int hatch, COLORREF color) {
     if (!kestrel::kernel::gui_thread_check("CreateHatchBrush"))
         return nullptr;
-    if (!hatch_cell(hatch)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    // The styles past the six hatches make solid brushes; beyond them the
+    // call fails and leaves the last error alone.
+    if (hatch < HS_HORIZONTAL || hatch >= HS_API_MAX)
         return nullptr;
-    }
+    if (!hatch_cell(hatch))
+        return CreateSolidBrush(color);
     auto b = std::make_shared<Brush>();
     b->style = BS_HATCHED;
     b->color = color;
@@ -589,9 +597,11 @@ HPEN WINAPI CreatePen(int style, int width, COLORREF color) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    if (style == PS_NULL)
+        return static_cast<HPEN>(stock_object(NULL_PEN)); // one invisible pen serves all
     auto p = std::make_shared<Pen>();
     p->style = static_cast<DWORD>(style);
-    p->width = std::max(width, 0);
+    p->width = width < 0 ? -std::max(width, -0x7fffffff) : width; // a width's sign is dropped
     p->color = color;
     // Styled lines exist only one pixel wide; wider ones draw solid.
     if (p->width > 1 && style >= PS_DASH && style <= PS_DASHDOTDOT)
@@ -621,7 +631,9 @@ HPEN WINAPI ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* lb, DWORD cou
         return fail();
     const DWORD line = style & PS_STYLE_MASK;
     const bool geometric = (style & PS_TYPE_MASK) == PS_GEOMETRIC;
-    if (line > PS_ALTERNATE || (style & PS_TYPE_MASK) > PS_GEOMETRIC)
+    constexpr DWORD kKnown = PS_STYLE_MASK | PS_ENDCAP_MASK | PS_JOIN_MASK | PS_TYPE_MASK;
+    if (line > PS_ALTERNATE || (style & PS_TYPE_MASK) > PS_GEOMETRIC || (style & ~kKnown) ||
+        (style & PS_ENDCAP_MASK) > PS_ENDCAP_FLAT || (style & PS_JOIN_MASK) > PS_JOIN_MITER)
         return fail();
     if (!geometric && (width != 1 || line == PS_INSIDEFRAME))
         return fail();
@@ -633,6 +645,8 @@ HPEN WINAPI ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* lb, DWORD cou
     } else if (count || entries) {
         return fail();
     }
+    if (line == PS_NULL)
+        return static_cast<HPEN>(stock_object(NULL_PEN));
     if (!geometric && lb->lbStyle != BS_SOLID)
         return fail();
     if (width > 0x7fffffffu)
@@ -756,6 +770,56 @@ UINT WINAPI SetPaletteEntries(HPALETTE hpal, UINT start, UINT count, const PALET
     UINT c = std::min(count, n - start);
     std::copy_n(in, c, p->entries.begin() + start);
     return c;
+}
+
+BOOL WINAPI ResizePalette(HPALETTE hpal, UINT n) {
+    if (!kestrel::kernel::gui_thread_check("ResizePalette"))
+        return FALSE;
+    Palette* p = palette_from_handle(hpal);
+    if (!p) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (p->stock || n == 0 || n > 0xffff) { // a palette counts its entries in a WORD
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    p->entries.resize(n, PALETTEENTRY{0, 0, 0, 0}); // new entries are black
+    return TRUE;
+}
+
+// Only entries made PC_RESERVED may change; on a true-colour screen that
+// is all an animation does.
+BOOL WINAPI AnimatePalette(HPALETTE hpal, UINT start, UINT count, const PALETTEENTRY* in) {
+    if (!kestrel::kernel::gui_thread_check("AnimatePalette"))
+        return FALSE;
+    Palette* p = palette_from_handle(hpal);
+    if (!p) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (!in || p->stock)
+        return FALSE;
+    const UINT n = static_cast<UINT>(p->entries.size());
+    for (UINT i = 0; i < count && start < n && i < n - start; ++i) {
+        PALETTEENTRY& e = p->entries[start + i];
+        if (e.peFlags & PC_RESERVED)
+            e = PALETTEENTRY{in[i].peRed, in[i].peGreen, in[i].peBlue, e.peFlags};
+    }
+    return TRUE;
+}
+
+UINT WINAPI GetSystemPaletteUse(HDC hdc) {
+    GDI_DC(dc, hdc, "GetSystemPaletteUse", SYSPAL_ERROR);
+    (void)dc;
+    return SYSPAL_STATIC;
+}
+
+// The screen has no hardware palette whose static colours could be given up.
+UINT WINAPI SetSystemPaletteUse(HDC hdc, UINT) {
+    GDI_DC(dc, hdc, "SetSystemPaletteUse", SYSPAL_ERROR);
+    (void)dc;
+    return SYSPAL_ERROR;
 }
 
 UINT WINAPI GetNearestPaletteIndex(HPALETTE hpal, COLORREF color) {

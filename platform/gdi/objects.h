@@ -56,10 +56,21 @@ struct Bitmap {
     std::shared_ptr<std::uint8_t[]> dib_bits;
     std::uint64_t synced_generation = 0; // surface generation last written back
     SIZE dimension{0, 0};                // SetBitmapDimensionEx
-    int selected = 0;                    // DCs it is selected into (at most one)
-    int guard_depth = 0;                 // nesting of SurfaceGuard (paint.h)
-    bool stock = false;                  // the default 1 x 1 monochrome bitmap
+    // A colour device bitmap made at 4, 8, 16 or 24 bits per pixel keeps
+    // 32 in its surface and shows that depth to GetObject, GetBitmapBits and
+    // SetBitmapBits; 0 for every other bitmap.
+    int ddb_depth = 0;
+    int selected = 0;    // DCs it is selected into (at most one)
+    int guard_depth = 0; // nesting of SurfaceGuard (paint.h)
+    bool stock = false;  // the default 1 x 1 monochrome bitmap
 };
+
+// The depth a bitmap reports: its DIB section's, its device depth, else its surface's.
+inline int bitmap_depth(const Bitmap& b) {
+    if (b.dib_section)
+        return b.dib.bpp;
+    return b.ddb_depth ? b.ddb_depth : b.surface->bpp();
+}
 
 struct Brush {
     UINT style = BS_SOLID; // BS_SOLID, BS_HATCHED, BS_PATTERN, BS_DIBPATTERN, BS_NULL

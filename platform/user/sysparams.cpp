@@ -108,6 +108,18 @@ int minimized_arrangement() {
     return g_arrangement;
 }
 
+namespace {
+bool g_swapped = false;
+}
+
+void set_buttons_swapped(bool swapped) {
+    g_swapped = swapped;
+}
+
+bool buttons_swapped() {
+    return g_swapped;
+}
+
 RECT work_area() {
     return g_work ? *g_work : RECT{0, 0, g_screen.cx, g_screen.cy};
 }
@@ -209,6 +221,8 @@ int sys_metric(int index) {
         return minimized_arrangement();
     case SM_CMOUSEBUTTONS:
         return 3;
+    case SM_SWAPBUTTON:
+        return buttons_swapped() ? 1 : 0;
     case SM_MOUSEPRESENT:
     case SM_MOUSEWHEELPRESENT:
     case SM_MOUSEHORIZONTALWHEELPRESENT:
@@ -217,7 +231,7 @@ int sys_metric(int index) {
     case SM_NETWORK:
         return 1;
     default:
-        return 0; // SM_DEBUG, SM_SWAPBUTTON, SM_XVIRTUALSCREEN, ... and unknown ones
+        return 0; // SM_DEBUG, SM_XVIRTUALSCREEN, ... and unknown ones
     }
 }
 

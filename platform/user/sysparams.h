@@ -34,6 +34,11 @@ HBRUSH sys_color_brush(int index);
 void set_minimized_arrangement(int arrange);
 int minimized_arrangement();
 
+// SwapMouseButton and SM_SWAPBUTTON: the left and right buttons trade
+// meanings (messages and GetKeyState; GetAsyncKeyState stays physical).
+void set_buttons_swapped(bool swapped);
+bool buttons_swapped();
+
 // The work area: the screen less the host's panels and task bars.
 RECT work_area();
 

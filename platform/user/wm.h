@@ -11,6 +11,7 @@
 #include "platform/user/look/scrollbar.h"
 
 #include <win32/winbase.h>
+#include <win32/winerror.h>
 #include <win32/winuser.h>
 
 #include <array>
@@ -226,6 +227,23 @@ inline Window* lookup_window(HWND h) {
     return user_state().windows.get(kernel::to_value(h));
 }
 std::shared_ptr<Window> share_window(HWND h);
+
+// The shape of the Get/Set{Window,Class}Word entry points: the thread and
+// the window checked, an index the call does not take refused with
+// ERROR_INVALID_INDEX, else `access(window)` cut to a word.
+template <class Access>
+WORD word_entry(const char* api, HWND h, bool index_taken, Access access) {
+    if (!kernel::gui_thread_check(api))
+        return 0;
+    Window* w = checked_window(h);
+    if (!w)
+        return 0;
+    if (!index_taken) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+    return static_cast<WORD>(access(*w));
+}
 
 inline HWND to_hwnd(kernel::HandleValue v) {
     return kernel::to_handle<HWND>(v);

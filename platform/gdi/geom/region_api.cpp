@@ -253,20 +253,27 @@ DWORD WINAPI GetRegionData(HRGN h, DWORD size, LPRGNDATA data) {
 HRGN WINAPI ExtCreateRegion(const XFORM* xf, DWORD size, const RGNDATA* data) {
     if (!kestrel::kernel::gui_thread_check("ExtCreateRegion"))
         return nullptr;
-    // The rectangles are read only as far as both the header's count and the
-    // caller's byte count allow.
-    if (!data || size < sizeof(RGNDATAHEADER) || data->rdh.dwSize < sizeof(RGNDATAHEADER) ||
-        data->rdh.iType != RDH_RECTANGLES ||
-        (size - data->rdh.dwSize) / sizeof(RECT) < data->rdh.nCount || data->rdh.dwSize > size) {
+    if (!data) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    const auto* in = reinterpret_cast<const unsigned char*>(data) + data->rdh.dwSize;
-    std::vector<RECT> rects(data->rdh.nCount);
-    if (!rects.empty())
-        std::memcpy(rects.data(), in, rects.size() * sizeof(RECT));
-    for (RECT& rc : rects)
-        rc = normalized(rc.left, rc.top, rc.right, rc.bottom);
+    // A short header, or rectangles past the caller's byte count, fail
+    // without an error code; the rectangles are read only as far as both
+    // the header's count and the byte count allow. The type is not looked
+    // at, and rectangles whose sides are out of order add nothing.
+    const DWORD head = data->rdh.dwSize;
+    if (size < sizeof(RGNDATAHEADER) || head < sizeof(RGNDATAHEADER) || head > size ||
+        (size - head) / sizeof(RECT) < data->rdh.nCount)
+        return nullptr;
+    const auto* in = reinterpret_cast<const unsigned char*>(data) + head;
+    std::vector<RECT> rects;
+    rects.reserve(data->rdh.nCount);
+    for (DWORD i = 0; i < data->rdh.nCount; ++i) {
+        RECT rc;
+        std::memcpy(&rc, in + i * sizeof(RECT), sizeof rc);
+        if (rc.left < rc.right && rc.top < rc.bottom)
+            rects.push_back(rc);
+    }
     bool identity = !xf || (xf->eM11 == 1 && xf->eM12 == 0 && xf->eM21 == 0 && xf->eM22 == 1 &&
                             xf->eDx == 0 && xf->eDy == 0);
     if (identity)

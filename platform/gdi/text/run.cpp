@@ -243,16 +243,25 @@ UINT dc_code_page(HDC hdc) {
     return f && f->logfont.lfCharSet == OEM_CHARSET ? CP_OEMCP : CP_ACP;
 }
 
+namespace {
+
+// A page length back through the world transform's stretch.
+int page_to_logical(int len, double scale) {
+    return scale > 0 ? static_cast<int>(std::lround(len / scale)) : len;
+}
+
+} // namespace
+
 int dx_to_lx(const DC& dc, int len) {
-    if (dc.st.map_mode == MM_TEXT)
-        return len;
-    return scale_length(len, dc.st.window_ext.cx, dc.st.viewport_ext.cx);
+    if (dc.st.map_mode != MM_TEXT)
+        len = scale_length(len, dc.st.window_ext.cx, dc.st.viewport_ext.cx);
+    return dc.identity_world() ? len : page_to_logical(len, dc.world_scale_x());
 }
 
 int dy_to_ly(const DC& dc, int len) {
-    if (dc.st.map_mode == MM_TEXT)
-        return len;
-    return scale_length(len, dc.st.window_ext.cy, dc.st.viewport_ext.cy);
+    if (dc.st.map_mode != MM_TEXT)
+        len = scale_length(len, dc.st.window_ext.cy, dc.st.viewport_ext.cy);
+    return dc.identity_world() ? len : page_to_logical(len, dc.world_scale_y());
 }
 
 int TabStops::next(int x, bool* right) const {

@@ -180,6 +180,13 @@
 #define HS_BDIAGONAL 3
 #define HS_CROSS 4
 #define HS_DIAGCROSS 5
+#define HS_SOLIDCLR 6
+#define HS_DITHEREDCLR 7
+#define HS_SOLIDTEXTCLR 8
+#define HS_DITHEREDTEXTCLR 9
+#define HS_SOLIDBKCLR 10
+#define HS_DITHEREDBKCLR 11
+#define HS_API_MAX 12
 
 #define PS_SOLID 0
 #define PS_DASH 1
@@ -234,6 +241,10 @@
 #define PC_RESERVED 0x01
 #define PC_EXPLICIT 0x02
 #define PC_NOCOLLAPSE 0x04
+#define SYSPAL_ERROR 0
+#define SYSPAL_STATIC 1
+#define SYSPAL_NOSTATIC 2
+#define SYSPAL_NOSTATIC256 3
 #define PALETTEINDEX(i) ((COLORREF)(0x01000000 | (DWORD)(WORD)(i)))
 #define PALETTERGB(r, g, b) (0x02000000 | RGB(r, g, b))
 
@@ -561,6 +572,11 @@ WINGDIAPI UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntrie
 WINGDIAPI UINT WINAPI SetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntries,
                                         const PALETTEENTRY* pPalEntries);
 WINGDIAPI UINT WINAPI GetNearestPaletteIndex(HPALETTE h, COLORREF color);
+WINGDIAPI BOOL WINAPI ResizePalette(HPALETTE hpal, UINT n);
+WINGDIAPI BOOL WINAPI AnimatePalette(HPALETTE hPal, UINT iStartIndex, UINT cEntries,
+                                     const PALETTEENTRY* ppe);
+WINGDIAPI UINT WINAPI GetSystemPaletteUse(HDC hdc);
+WINGDIAPI UINT WINAPI SetSystemPaletteUse(HDC hdc, UINT use);
 WINGDIAPI COLORREF WINAPI GetNearestColor(HDC hdc, COLORREF color);
 WINGDIAPI UINT WINAPI GetSystemPaletteEntries(HDC hdc, UINT iStart, UINT cEntries,
                                               LPPALETTEENTRY pPalEntries);

@@ -1,4 +1,4 @@
-// GDI32 regions, clipping, lines and filled shapes.
+// GDI32 regions, clipping, world transforms, lines and filled shapes.
 #pragma once
 
 #include <win32/windef.h>
@@ -53,6 +53,20 @@ typedef struct tagXFORM {
     FLOAT eDy;
 } XFORM, *PXFORM, *LPXFORM;
 #endif
+
+// ---- World transforms -------------------------------------------------------------------
+#define GM_COMPATIBLE 1
+#define GM_ADVANCED 2
+#define MWT_IDENTITY 1
+#define MWT_LEFTMULTIPLY 2
+#define MWT_RIGHTMULTIPLY 3
+
+WINGDIAPI int WINAPI SetGraphicsMode(HDC hdc, int iMode);
+WINGDIAPI int WINAPI GetGraphicsMode(HDC hdc);
+WINGDIAPI BOOL WINAPI SetWorldTransform(HDC hdc, const XFORM* lpxf);
+WINGDIAPI BOOL WINAPI GetWorldTransform(HDC hdc, LPXFORM lpxf);
+WINGDIAPI BOOL WINAPI ModifyWorldTransform(HDC hdc, const XFORM* lpxf, DWORD mode);
+WINGDIAPI BOOL WINAPI CombineTransform(LPXFORM lpxfOut, const XFORM* lpxf1, const XFORM* lpxf2);
 
 // ---- Regions ----------------------------------------------------------------------------
 WINGDIAPI HRGN WINAPI CreateRectRgn(int x1, int y1, int x2, int y2);

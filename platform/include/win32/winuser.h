@@ -973,6 +973,21 @@ typedef struct tagWINDOWPLACEMENT {
     RECT rcNormalPosition;
 } WINDOWPLACEMENT, *PWINDOWPLACEMENT, *LPWINDOWPLACEMENT;
 
+#define WS_ACTIVECAPTION 0x0001
+
+typedef struct tagWINDOWINFO {
+    DWORD cbSize;
+    RECT rcWindow;
+    RECT rcClient;
+    DWORD dwStyle;
+    DWORD dwExStyle;
+    DWORD dwWindowStatus;
+    UINT cxWindowBorders;
+    UINT cyWindowBorders;
+    ATOM atomWindowType;
+    WORD wCreatorVersion;
+} WINDOWINFO, *PWINDOWINFO, *LPWINDOWINFO;
+
 typedef struct tagTRACKMOUSEEVENT {
     DWORD cbSize;
     DWORD dwFlags;
@@ -1034,6 +1049,8 @@ WINUSERAPI BOOL WINAPI GetClassInfoExA(HINSTANCE hInstance, LPCSTR lpszClass, LP
 WINUSERAPI BOOL WINAPI GetClassInfoExW(HINSTANCE hInstance, LPCWSTR lpszClass, LPWNDCLASSEXW lpwcx);
 WINUSERAPI int WINAPI GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount);
 WINUSERAPI int WINAPI GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount);
+WINUSERAPI UINT WINAPI RealGetWindowClassA(HWND hwnd, LPSTR ptszClassName, UINT cchClassNameMax);
+WINUSERAPI UINT WINAPI RealGetWindowClassW(HWND hwnd, LPWSTR ptszClassName, UINT cchClassNameMax);
 WINUSERAPI DWORD WINAPI GetClassLongA(HWND hWnd, int nIndex);
 WINUSERAPI DWORD WINAPI GetClassLongW(HWND hWnd, int nIndex);
 WINUSERAPI DWORD WINAPI SetClassLongA(HWND hWnd, int nIndex, LONG dwNewLong);
@@ -1043,6 +1060,7 @@ WINUSERAPI ULONG_PTR WINAPI GetClassLongPtrW(HWND hWnd, int nIndex);
 WINUSERAPI ULONG_PTR WINAPI SetClassLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 WINUSERAPI ULONG_PTR WINAPI SetClassLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 WINUSERAPI WORD WINAPI GetClassWord(HWND hWnd, int nIndex);
+WINUSERAPI WORD WINAPI SetClassWord(HWND hWnd, int nIndex, WORD wNewWord);
 
 // Windows
 WINUSERAPI HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName,
@@ -1144,6 +1162,10 @@ WINUSERAPI BOOL WINAPI IsZoomed(HWND hWnd);
 WINUSERAPI BOOL WINAPI CloseWindow(HWND hWnd);
 WINUSERAPI BOOL WINAPI OpenIcon(HWND hWnd);
 WINUSERAPI BOOL WINAPI GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* lpwndpl);
+WINUSERAPI BOOL WINAPI GetWindowInfo(HWND hwnd, PWINDOWINFO pwi);
+WINUSERAPI BOOL WINAPI FlashWindow(HWND hWnd, BOOL bInvert);
+WINUSERAPI BOOL WINAPI AnyPopup(void);
+WINUSERAPI HWND WINAPI GetShellWindow(void);
 WINUSERAPI BOOL WINAPI SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* lpwndpl);
 WINUSERAPI BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable);
 WINUSERAPI BOOL WINAPI IsWindowEnabled(HWND hWnd);
@@ -1208,6 +1230,8 @@ WINUSERAPI BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 WINUSERAPI SHORT WINAPI GetKeyState(int nVirtKey);
 WINUSERAPI SHORT WINAPI GetAsyncKeyState(int vKey);
 WINUSERAPI BOOL WINAPI GetKeyboardState(PBYTE lpKeyState);
+WINUSERAPI int WINAPI GetKeyboardType(int nTypeFlag);
+WINUSERAPI UINT WINAPI GetKBCodePage(void);
 WINUSERAPI BOOL WINAPI SetKeyboardState(LPBYTE lpKeyState);
 WINUSERAPI UINT WINAPI MapVirtualKeyA(UINT uCode, UINT uMapType);
 WINUSERAPI UINT WINAPI MapVirtualKeyW(UINT uCode, UINT uMapType);

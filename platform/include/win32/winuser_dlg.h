@@ -229,6 +229,7 @@ WINUSERAPI HANDLE WINAPI GetClipboardData(UINT uFormat);
 WINUSERAPI BOOL WINAPI IsClipboardFormatAvailable(UINT format);
 WINUSERAPI UINT WINAPI EnumClipboardFormats(UINT format);
 WINUSERAPI int WINAPI CountClipboardFormats(void);
+WINUSERAPI int WINAPI GetPriorityClipboardFormat(UINT* paFormatPriorityList, int cFormats);
 WINUSERAPI UINT WINAPI RegisterClipboardFormatA(LPCSTR lpszFormat);
 WINUSERAPI UINT WINAPI RegisterClipboardFormatW(LPCWSTR lpszFormat);
 WINUSERAPI int WINAPI GetClipboardFormatNameA(UINT format, LPSTR lpszFormatName, int cchMaxCount);

@@ -84,8 +84,12 @@ using namespace kestrel;
 using namespace kestrel::user::menu;
 
 HMENU WINAPI GetMenu(HWND hwnd) {
-    if (!kernel::gui_thread_check("GetMenu") || !IsWindow(hwnd))
+    if (!kernel::gui_thread_check("GetMenu"))
         return nullptr;
+    if (!IsWindow(hwnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
     if (!has_bar(hwnd))
         return nullptr;
     return reinterpret_cast<HMENU>(GetWindowLongPtrW(hwnd, GWLP_ID));

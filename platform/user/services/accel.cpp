@@ -152,7 +152,7 @@ BOOL WINAPI DestroyAcceleratorTable(HACCEL table) {
     if (!kernel::gui_thread_check("DestroyAcceleratorTable"))
         return FALSE;
     if (!tables().remove(kernel::to_value(table))) {
-        SetLastError(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_ACCEL_HANDLE);
         return FALSE;
     }
     return TRUE;
@@ -163,7 +163,7 @@ int WINAPI CopyAcceleratorTableW(HACCEL table, LPACCEL out, int count) {
         return 0;
     AccelTable* t = tables().get(kernel::to_value(table));
     if (!t) {
-        SetLastError(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_ACCEL_HANDLE);
         return 0;
     }
     int n = static_cast<int>(t->entries.size());
@@ -190,7 +190,7 @@ int WINAPI TranslateAcceleratorW(HWND hwnd, HACCEL table, LPMSG msg) {
         return 0;
     AccelTable* t = tables().get(kernel::to_value(table));
     if (!t) {
-        SetLastError(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_ACCEL_HANDLE);
         return 0;
     }
     if (!IsWindow(hwnd)) {

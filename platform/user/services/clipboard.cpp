@@ -4,6 +4,7 @@
 // clipboard through the display driver.
 #include "platform/user/services/services.h"
 
+#include "platform/gdi/dib.h"
 #include "platform/kernel/handle_table.h"
 #include "platform/kernel/thread.h"
 
@@ -206,23 +207,122 @@ void push_to_host() {
     cb().host_text = display().clipboard_text();
 }
 
-// Adds the text formats a program may ask for when one of them is there.
-HANDLE synthesise(UINT format) {
-    if (!is_text(format))
+// A packed DIB of a bitmap, 1 bpp with a black and white table for a
+// monochrome one and 32 bpp otherwise: with a BITMAPINFOHEADER as CF_DIB
+// carries it, or a BITMAPV5HEADER (sRGB) as CF_DIBV5 does.
+HGLOBAL dib_of_bitmap(HBITMAP hbm, bool v5) {
+    BITMAP bm{};
+    if (!GetObjectW(hbm, sizeof bm, &bm))
         return nullptr;
-    std::optional<std::u16string> text = current_unicode();
-    if (!text)
+    const bool mono = bm.bmBitsPixel == 1;
+    struct {
+        BITMAPINFOHEADER h;
+        RGBQUAD colors[2];
+    } info{{sizeof(BITMAPINFOHEADER), bm.bmWidth, bm.bmHeight, 1, static_cast<WORD>(mono ? 1 : 32),
+            BI_RGB, 0, 0, 0, mono ? 2u : 0u, 0},
+           {}};
+    const std::size_t head = v5 ? sizeof(BITMAPV5HEADER) : sizeof(BITMAPINFOHEADER);
+    const std::size_t table = mono ? 2 * sizeof(RGBQUAD) : 0;
+    const std::size_t stride =
+        ((static_cast<std::size_t>(bm.bmWidth) * (mono ? 1 : 32) + 31) / 32) * 4;
+    const std::size_t bytes = stride * static_cast<std::size_t>(bm.bmHeight);
+    info.h.biSizeImage = static_cast<DWORD>(bytes);
+    HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE | GMEM_ZEROINIT, head + table + bytes);
+    if (!g)
         return nullptr;
-    HGLOBAL g = nullptr;
-    if (format == CF_UNICODETEXT) {
-        g = wide_block(*text);
-    } else {
-        std::string n = to_narrow(*text, code_page(format));
-        g = block_of(n.c_str(), n.size() + 1);
+    auto* block = static_cast<BYTE*>(GlobalLock(g));
+    HDC screen = GetDC(nullptr);
+    const int rows = GetDIBits(screen, hbm, 0, static_cast<UINT>(bm.bmHeight), block + head + table,
+                               reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    std::memcpy(block, &info.h, sizeof info.h);
+    if (v5) {
+        auto* h = reinterpret_cast<BITMAPV5HEADER*>(block);
+        h->bV5Size = sizeof(BITMAPV5HEADER);
+        h->bV5CSType = LCS_sRGB;
+        h->bV5Intent = 4; // LCS_GM_IMAGES
     }
-    if (g)
-        cb().entries.push_back({format, g, true});
+    std::memcpy(block + head, info.colors, table);
+    GlobalUnlock(g);
+    if (rows != bm.bmHeight) {
+        GlobalFree(g);
+        return nullptr;
+    }
     return g;
+}
+
+// A bitmap of a packed DIB, read no further than its block.
+HBITMAP bitmap_of_dib(HANDLE dib) {
+    const SIZE_T size = GlobalSize(dib);
+    const void* p = size ? GlobalLock(dib) : nullptr;
+    if (!p)
+        return nullptr;
+    std::shared_ptr<gdi::Surface> s = gdi::decode_packed_dib(p, size);
+    GlobalUnlock(dib);
+    return s ? bitmap_from_surface(*s) : nullptr;
+}
+
+// The data of a real (not synthesised) entry, rendered if it was promised.
+HANDLE real_data(UINT format) {
+    Entry* e = find(format);
+    if (!e || e->synthesised)
+        return nullptr;
+    render(*e);
+    e = find(format);
+    return e ? e->data : nullptr;
+}
+
+bool is_picture(UINT f) {
+    return f == CF_BITMAP || f == CF_DIB || f == CF_DIBV5;
+}
+
+// A bitmap, a DIB or a DIBV5 made from whichever of them was put there.
+HANDLE picture(UINT format) {
+    HBITMAP bm = static_cast<HBITMAP>(real_data(CF_BITMAP));
+    bool own = false;
+    if (!bm) {
+        HANDLE dib = real_data(CF_DIB);
+        if (!dib)
+            dib = real_data(CF_DIBV5);
+        if (!dib)
+            return nullptr;
+        bm = bitmap_of_dib(dib);
+        own = true;
+    }
+    if (!bm || format == CF_BITMAP)
+        return bm;
+    HANDLE made = dib_of_bitmap(bm, format == CF_DIBV5);
+    if (own)
+        DeleteObject(bm);
+    return made;
+}
+
+// Makes a format a program may ask for from another one that is there: the
+// text formats from each other (and the text's locale), and the bitmap, DIB
+// and DIBV5 from each other.
+HANDLE synthesise(UINT format) {
+    HANDLE made = nullptr;
+    if (is_text(format)) {
+        std::optional<std::u16string> text = current_unicode();
+        if (!text)
+            return nullptr;
+        if (format == CF_UNICODETEXT) {
+            made = wide_block(*text);
+        } else {
+            std::string n = to_narrow(*text, code_page(format));
+            made = block_of(n.c_str(), n.size() + 1);
+        }
+    } else if (format == CF_LOCALE) {
+        if (!current_unicode())
+            return nullptr;
+        const DWORD lcid = 0x0409; // the locale the ANSI and OEM pages stand for
+        made = block_of(&lcid, sizeof lcid);
+    } else if (is_picture(format)) {
+        made = picture(format);
+    }
+    if (made)
+        cb().entries.push_back({format, made, true});
+    return made;
 }
 
 bool valid_data(UINT format, HANDLE h) {
@@ -246,17 +346,26 @@ bool valid_data(UINT format, HANDLE h) {
     }
 }
 
+// The formats there are, in the order they were put there, then those
+// that can be made from them.
 std::vector<UINT> available() {
     std::vector<UINT> out;
-    bool text = false;
+    bool text = false, pictures = false;
     for (const Entry& e : cb().entries) {
         out.push_back(e.format);
-        text = text || is_text(e.format);
+        text = text || (is_text(e.format) && !e.synthesised);
+        pictures = pictures || (is_picture(e.format) && !e.synthesised);
     }
+    auto add = [&out](UINT f) {
+        if (std::find(out.begin(), out.end(), f) == out.end())
+            out.push_back(f);
+    };
     if (text)
-        for (UINT f : {CF_UNICODETEXT, CF_TEXT, CF_OEMTEXT})
-            if (std::find(out.begin(), out.end(), f) == out.end())
-                out.push_back(f);
+        for (UINT f : {CF_UNICODETEXT, CF_TEXT, CF_OEMTEXT, CF_LOCALE})
+            add(f);
+    if (pictures)
+        for (UINT f : {CF_BITMAP, CF_DIB, CF_DIBV5})
+            add(f);
     return out;
 }
 
@@ -348,8 +457,8 @@ HANDLE WINAPI SetClipboardData(UINT format, HANDLE data) {
     } else {
         c.entries.push_back({format, data, false});
     }
-    // Text made from the old text is stale now.
-    if (is_text(format))
+    // What was made from the old contents is stale now.
+    if (is_text(format) || is_picture(format))
         std::erase_if(c.entries, [](const Entry& e) {
             if (e.synthesised)
                 release(e);
@@ -391,6 +500,21 @@ UINT WINAPI EnumClipboardFormats(UINT format) {
     if (it == formats.end() || ++it == formats.end())
         return 0;
     return *it;
+}
+
+// The first of the list that is there; -1 when only other formats are.
+int WINAPI GetPriorityClipboardFormat(UINT* list, int count) {
+    if (!kernel::gui_thread_check("GetPriorityClipboardFormat"))
+        return 0;
+    if (!cb().open)
+        sync_from_host();
+    auto formats = available();
+    if (formats.empty())
+        return 0;
+    for (int i = 0; list && i < count; ++i)
+        if (std::find(formats.begin(), formats.end(), list[i]) != formats.end())
+            return static_cast<int>(list[i]);
+    return -1;
 }
 
 int WINAPI CountClipboardFormats() {

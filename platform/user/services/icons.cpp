@@ -327,6 +327,10 @@ HICON icon_from_resource(HINSTANCE inst, const C* name, bool cursor, int cx, int
 template HICON icon_from_resource<char>(HINSTANCE, const char*, bool, int, int);
 template HICON icon_from_resource<WCHAR>(HINSTANCE, const WCHAR*, bool, int, int);
 
+bool is_cursor_handle(HCURSOR cursor) {
+    return icon_from(cursor) != nullptr;
+}
+
 CursorShape cursor_shape(HCURSOR c) {
     if (auto i = system_cursor_index(c))
         return static_cast<CursorShape>(*i);

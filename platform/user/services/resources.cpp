@@ -14,9 +14,7 @@
 #include <vector>
 
 namespace kestrel::user::services {
-namespace {
 
-// A bitmap compatible with the screen holding the picture of a surface.
 HBITMAP bitmap_from_surface(const gdi::Surface& s) {
     int w = s.width(), h = s.height();
     HDC screen = GetDC(nullptr);
@@ -40,6 +38,8 @@ HBITMAP bitmap_from_surface(const gdi::Surface& s) {
     ReleaseDC(nullptr, screen);
     return bm;
 }
+
+namespace {
 
 // An RT_BITMAP resource is a packed DIB (no file header); the one DIB
 // reader checks it against its size before anything draws it.

@@ -44,6 +44,9 @@ CursorShape cursor_shape(HCURSOR cursor);
 // The picture of a cursor made by the program (nothing for the built-in
 // shapes and for handles that are no cursor), for drivers to show.
 std::optional<CursorImage> cursor_image(HCURSOR cursor);
+// Whether a handle is a live cursor or icon (the built-in ones included);
+// false after ERROR_INVALID_CURSOR_HANDLE.
+bool is_cursor_handle(HCURSOR cursor);
 // Shows a cursor on the host: a built-in shape, the program's own picture,
 // or nothing for a null cursor.
 void show_cursor_on_host(HCURSOR cursor);

@@ -12,6 +12,10 @@
 
 #include <span>
 
+namespace kestrel::gdi {
+class Surface;
+}
+
 namespace kestrel::user::services {
 
 void reset_accelerators();
@@ -29,5 +33,8 @@ HICON icon_from_file_bytes(std::span<const BYTE> bytes, bool cursor, int cx, int
 // the RT_ICON / RT_CURSOR images it lists.
 template <class C>
 HICON icon_from_resource(HINSTANCE inst, const C* name, bool cursor, int cx, int cy);
+
+// A bitmap compatible with the screen holding the picture of a surface.
+HBITMAP bitmap_from_surface(const gdi::Surface& s);
 
 } // namespace kestrel::user::services

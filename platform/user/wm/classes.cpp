@@ -4,6 +4,7 @@
 #include <win32/winerror.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace kestrel::user {
@@ -127,7 +128,8 @@ ClassDesc desc_from(const WC& wc, bool unicode) {
                 wc.hbrBackground,
                 {},
                 0,
-                name_from(wc.lpszClassName),
+                // No name is no class (register_class refuses an empty one).
+                wc.lpszClassName ? name_from(wc.lpszClassName) : std::u16string{},
                 unicode};
     menu_name_into(s, wc.lpszMenuName);
     return s;
@@ -174,6 +176,11 @@ LONG_PTR get_class_long(Window& w, int index, bool unicode, std::size_t width = 
         if (index + static_cast<int>(width) > c.cls_extra) {
             SetLastError(ERROR_INVALID_INDEX);
             return 0;
+        }
+        if (width == sizeof(WORD)) {
+            WORD v = 0;
+            std::memcpy(&v, c.extra.data() + index, sizeof v);
+            return v;
         }
         if (width == sizeof(LONG)) {
             LONG v = 0;
@@ -426,6 +433,15 @@ int WINAPI GetClassNameW(HWND h, LPWSTR out, int max) {
     return copy_name(w->cls->name, out, max, [](auto& s) { return s; });
 }
 
+// The classes here are their own base classes; a superclass names itself.
+UINT WINAPI RealGetWindowClassA(HWND h, LPSTR out, UINT max) {
+    return static_cast<UINT>(GetClassNameA(h, out, static_cast<int>(std::min<UINT>(max, INT_MAX))));
+}
+
+UINT WINAPI RealGetWindowClassW(HWND h, LPWSTR out, UINT max) {
+    return static_cast<UINT>(GetClassNameW(h, out, static_cast<int>(std::min<UINT>(max, INT_MAX))));
+}
+
 ULONG_PTR WINAPI GetClassLongPtrA(HWND h, int index) {
     if (!kernel::gui_thread_check("GetClassLongPtrA"))
         return 0;
@@ -482,6 +498,13 @@ DWORD WINAPI SetClassLongW(HWND h, int index, LONG v) {
     return w ? static_cast<DWORD>(set_class_long(*w, index, v, true, sizeof(LONG))) : 0;
 }
 
+// Words are the class's extra bytes, and its atom.
 WORD WINAPI GetClassWord(HWND h, int index) {
-    return static_cast<WORD>(GetClassLongPtrW(h, index));
+    return word_entry("GetClassWord", h, index >= 0 || index == GCW_ATOM,
+                      [&](Window& w) { return get_class_long(w, index, true, sizeof(WORD)); });
+}
+
+WORD WINAPI SetClassWord(HWND h, int index, WORD v) {
+    return word_entry("SetClassWord", h, index >= 0,
+                      [&](Window& w) { return set_class_long(w, index, v, true, sizeof(WORD)); });
 }

@@ -887,6 +887,55 @@ BOOL WINAPI OpenIcon(HWND h) {
     return TRUE;
 }
 
+BOOL WINAPI GetWindowInfo(HWND h, PWINDOWINFO out) {
+    if (!kernel::gui_thread_check("GetWindowInfo"))
+        return FALSE;
+    Window* w = checked_window(h);
+    if (!w || !out)
+        return FALSE;
+    out->rcWindow = window_rect_screen(*w);
+    out->rcClient = client_rect_screen(*w);
+    out->dwStyle = w->style;
+    out->dwExStyle = w->exstyle;
+    out->dwWindowStatus = w->active_frame ? WS_ACTIVECAPTION : 0;
+    // The frame's width: how far the client area sits inside the window
+    // on the left, and above the bottom edge.
+    out->cxWindowBorders = static_cast<UINT>(out->rcClient.left - out->rcWindow.left);
+    out->cyWindowBorders = static_cast<UINT>(out->rcWindow.bottom - out->rcClient.bottom);
+    out->atomWindowType = w->cls->atom;
+    out->wCreatorVersion = 0x0400;
+    return TRUE;
+}
+
+// Draws the caption the other way (bInvert) or as the window's state is,
+// and answers whether it looked active before.
+BOOL WINAPI FlashWindow(HWND h, BOOL invert) {
+    if (!kernel::gui_thread_check("FlashWindow"))
+        return FALSE;
+    Window* w = checked_window(h);
+    if (!w)
+        return FALSE;
+    const bool was = w->active_frame;
+    const bool active = h == user_state().active;
+    SendMessageW(h, WM_NCACTIVATE, invert ? !was : active, 0);
+    return was;
+}
+
+// Whether any top-level window other than the desktop is visible.
+BOOL WINAPI AnyPopup() {
+    if (!kernel::gui_thread_check("AnyPopup"))
+        return FALSE;
+    for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT))
+        if (IsWindowVisible(h))
+            return TRUE;
+    return FALSE;
+}
+
+// No shell owns the desktop here.
+HWND WINAPI GetShellWindow() {
+    return nullptr;
+}
+
 BOOL WINAPI GetWindowPlacement(HWND h, WINDOWPLACEMENT* wp) {
     if (!kernel::gui_thread_check("GetWindowPlacement"))
         return FALSE;
@@ -948,7 +997,7 @@ BOOL WINAPI EnableWindow(HWND h, BOOL enable) {
 BOOL WINAPI IsWindowEnabled(HWND h) {
     if (!kernel::gui_thread_check("IsWindowEnabled"))
         return FALSE;
-    Window* w = lookup_window(h);
+    Window* w = checked_window(h);
     return w && !(w->style & WS_DISABLED);
 }
 

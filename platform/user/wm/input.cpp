@@ -182,6 +182,10 @@ void mouse_input(const RawInput& raw) {
     bool up = in.kind == RawInputKind::MouseUp;
     if (down || up)
         press_async(button_vk(in.button), 0, false, down);
+    if (buttons_swapped() && in.button == MouseButton::Left)
+        in.button = MouseButton::Right;
+    else if (buttons_swapped() && in.button == MouseButton::Right)
+        in.button = MouseButton::Left;
     if (track_input(in))
         return;
     // The wheel goes to the focus window (else the active one) wherever
@@ -539,8 +543,13 @@ BOOL WINAPI SetDoubleClickTime(UINT ms) {
     return TRUE;
 }
 
-BOOL WINAPI SwapMouseButton(BOOL) {
-    return FALSE;
+// Answers whether the buttons were swapped before.
+BOOL WINAPI SwapMouseButton(BOOL swap) {
+    if (!kernel::gui_thread_check("SwapMouseButton"))
+        return FALSE;
+    const bool was = buttons_swapped();
+    set_buttons_swapped(swap != FALSE);
+    return was;
 }
 
 BOOL WINAPI GetCursorPos(LPPOINT p) {
@@ -616,6 +625,8 @@ HCURSOR WINAPI LoadCursorW(HINSTANCE instance, LPCWSTR name) {
 
 HCURSOR WINAPI SetCursor(HCURSOR c) {
     if (!kernel::gui_thread_check("SetCursor"))
+        return nullptr;
+    if (c && !services::is_cursor_handle(c))
         return nullptr;
     HCURSOR old = user_state().cursor_handle;
     user_state().cursor_handle = c;

@@ -335,11 +335,32 @@ WCHAR key_char(UINT vk, const BYTE* state) {
 using namespace kestrel;
 using namespace kestrel::user;
 
+// An enhanced 101- or 102-key keyboard: type 4, subtype 0, 12 function keys.
+int WINAPI GetKeyboardType(int what) {
+    switch (what) {
+    case 0:
+        return 4;
+    case 1:
+        return 0;
+    case 2:
+        return 12;
+    default:
+        return 0;
+    }
+}
+
+// The keyboard's code page is the OEM one.
+UINT WINAPI GetKBCodePage() {
+    return GetOEMCP();
+}
+
 SHORT WINAPI GetKeyState(int vk) {
     if (!kernel::gui_thread_check("GetKeyState"))
         return 0;
-    BYTE b = user_state().key_state[vk & 0xff];
-    return static_cast<SHORT>(((b & 0x80) ? 0x8000 : 0) | (b & 0x01));
+    // The state byte widened with its sign: -128 (or -127, toggled) while
+    // the key is down.
+    BYTE b = user_state().key_state[vk & 0xff] & 0x81;
+    return static_cast<SHORT>(static_cast<signed char>(b));
 }
 
 SHORT WINAPI GetAsyncKeyState(int vk) {

@@ -1130,13 +1130,18 @@ DWORD WINAPI MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWO
 DWORD WINAPI GetQueueStatus(UINT flags) {
     if (!kernel::gui_thread_check("GetQueueStatus"))
         return 0;
-    DWORD status = queue_status(flags, 0);
+    // The high word is what waits now, the low word what came since the
+    // queue was last looked at.
+    DWORD waiting = queue_status(flags, 0);
+    DWORD fresh = queue_status(flags, user_state().seen_serial);
     mark_queue_seen();
-    return MAKELONG(status, status);
+    return MAKELONG(fresh, waiting);
 }
 
 BOOL WINAPI GetInputState() {
-    return (GetQueueStatus(QS_INPUT) & QS_INPUT) != 0;
+    if (!kernel::gui_thread_check("GetInputState"))
+        return FALSE;
+    return queue_status(QS_MOUSEBUTTON | QS_KEY, 0) != 0; // button or key messages waiting
 }
 
 LRESULT WINAPI DispatchMessageA(const MSG* m) {
@@ -1247,6 +1252,8 @@ UINT_PTR WINAPI SetTimer(HWND h, UINT_PTR id, UINT elapse, TIMERPROC proc) {
 
 BOOL WINAPI KillTimer(HWND h, UINT_PTR id) {
     if (!kernel::gui_thread_check("KillTimer"))
+        return FALSE;
+    if (h && !checked_window(h))
         return FALSE;
     auto& timers = user_state().timers;
     auto it = std::find_if(timers.begin(), timers.end(),

@@ -715,34 +715,19 @@ LONG WINAPI SetWindowLongW(HWND h, int index, LONG v) {
     return static_cast<LONG>(set_long(*w, index, value, sizeof(LONG), true));
 }
 
+// Words are the extra bytes; of the fields, only those whose low word means
+// something alone are read, and none is written: a procedure, a handle or a
+// style cut to sixteen bits would be no value at all.
 WORD WINAPI GetWindowWord(HWND h, int index) {
-    if (!kernel::gui_thread_check("GetWindowWord"))
-        return 0;
-    Window* w = checked_window(h);
-    if (!w)
-        return 0;
-    // Words are the extra bytes; of the fields, only those whose low word
-    // means something alone are read.
-    if (index < 0 && index != GWLP_ID && index != GWLP_HINSTANCE && index != GWLP_HWNDPARENT) {
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
-    return static_cast<WORD>(get_long(*w, index, sizeof(WORD), true));
+    const bool taken =
+        index >= 0 || index == GWLP_ID || index == GWLP_HINSTANCE || index == GWLP_HWNDPARENT;
+    return word_entry("GetWindowWord", h, taken,
+                      [&](Window& w) { return get_long(w, index, sizeof(WORD), true); });
 }
 
 WORD WINAPI SetWindowWord(HWND h, int index, WORD v) {
-    if (!kernel::gui_thread_check("SetWindowWord"))
-        return 0;
-    Window* w = checked_window(h);
-    if (!w)
-        return 0;
-    // Only the extra bytes take a word: a procedure, a handle or a style
-    // cut to sixteen bits would be no value at all.
-    if (index < 0) {
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
-    return static_cast<WORD>(set_long(*w, index, v, sizeof(WORD), true));
+    return word_entry("SetWindowWord", h, index >= 0,
+                      [&](Window& w) { return set_long(w, index, v, sizeof(WORD), true); });
 }
 
 int WINAPI GetDlgCtrlID(HWND h) {

@@ -88,15 +88,41 @@ TEST(MemoryDc, StartsWithTheMonochromeBitmapAndMakesCompatibleBitmaps) {
         DeleteObject(h);
     DeleteDC(other);
     DeleteDC(dc);
-    // Other depths make colour bitmaps, their initial bits converted.
+    // Other depths make colour bitmaps, their initial bits converted; they
+    // keep their depth for GetObject and the bitmap bits calls.
     const std::uint8_t bgr[4] = {0x10, 0x20, 0x30, 0}; // one 24-bit pixel, row padded to 16 bits
     HBITMAP deep = CreateBitmap(1, 1, 1, 24, bgr);
     ASSERT_TRUE(deep);
     GetObject(deep, sizeof info, &info);
-    EXPECT_EQ(info.bmBitsPixel, 32);
+    EXPECT_EQ(info.bmBitsPixel, 24);
+    EXPECT_EQ(info.bmWidthBytes, 4);
     EXPECT_EQ(bitmap_from_handle(deep)->surface->pixel(0, 0), 0x00302010u);
+    std::uint8_t back[4] = {};
+    EXPECT_EQ(GetBitmapBits(deep, sizeof back, back), 4);
+    EXPECT_EQ(std::memcmp(back, bgr, 3), 0);
+    const std::uint8_t two[4] = {0x00, 0x7c, 0, 0}; // 5-5-5 red
+    HBITMAP hi = CreateBitmap(1, 1, 1, 16, two);
+    EXPECT_EQ(bitmap_from_handle(hi)->surface->pixel(0, 0), 0x00ff0000u);
+    EXPECT_EQ(SetBitmapBits(hi, 2, bgr), 2);
+    EXPECT_EQ(GetBitmapBits(hi, 2, back), 2);
+    EXPECT_EQ(std::memcmp(back, bgr, 2), 0);
+    DeleteObject(hi);
     DeleteObject(deep);
-    EXPECT_EQ(CreateBitmap(1, 1, 1, 7, nullptr), nullptr);
+    // A depth between the supported ones is rounded up; none past 32.
+    for (UINT asked : {2u, 3u, 5u, 7u, 9u, 15u, 17u, 23u, 25u, 31u}) {
+        HBITMAP odd = CreateBitmap(1, 1, 1, asked, nullptr);
+        ASSERT_TRUE(odd) << asked;
+        GetObject(odd, sizeof info, &info);
+        EXPECT_EQ(info.bmBitsPixel, asked <= 4    ? 4
+                                    : asked <= 8  ? 8
+                                    : asked <= 16 ? 16
+                                    : asked <= 24 ? 24
+                                                  : 32)
+            << asked;
+        DeleteObject(odd);
+    }
+    EXPECT_EQ(CreateBitmap(1, 1, 1, 33, nullptr), nullptr);
+    EXPECT_EQ(CreateBitmap(1, 1, 1, 0, nullptr), nullptr);
     // A zero size answers the stock 1 x 1 bitmap, and new bitmaps are zero-filled.
     EXPECT_EQ(CreateBitmap(0, 5, 1, 1, nullptr), default_bitmap());
     HBITMAP fresh = CreateBitmap(4, 4, 1, 32, nullptr);
@@ -133,7 +159,12 @@ TEST(Objects, GetObjectAndTypesForEveryKind) {
     EXPECT_EQ(elp->elpStyleEntry[1], 1u);
     EXPECT_EQ(ExtCreatePen(PS_COSMETIC | PS_SOLID, 3, &plb, 0, nullptr), nullptr);
     EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, 3, &plb, 0, nullptr), nullptr);
-    EXPECT_EQ(CreateHatchBrush(6, 0), nullptr);
+    for (DWORD bad : {DWORD{0x300}, DWORD{0x3000}, DWORD{0x100000}, DWORD{0x10}})
+        EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | bad, 3, &plb, 0, nullptr), nullptr) << bad;
+    HPEN wide = CreatePen(PS_SOLID, -5, 0); // the sign of a width is dropped
+    ASSERT_EQ(GetObject(wide, sizeof lp, &lp), static_cast<int>(sizeof lp));
+    EXPECT_EQ(lp.lopnWidth.x, 5);
+    DeleteObject(wide);
 
     struct {
         HGDIOBJ h;
@@ -164,6 +195,100 @@ TEST(Objects, GetObjectAndTypesForEveryKind) {
     for (HGDIOBJ h :
          {static_cast<HGDIOBJ>(hatch), static_cast<HGDIOBJ>(pen), static_cast<HGDIOBJ>(ext)})
         EXPECT_TRUE(DeleteObject(h));
+}
+
+TEST(Objects, GetObjectWithNullAndShortBuffers) {
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    HPEN pen = CreatePen(PS_DASH, 1, RGB(4, 5, 6));
+    LOGBRUSH plb{BS_SOLID, RGB(7, 8, 9), 0};
+    DWORD dashes[2] = {3, 1};
+    HPEN ext = ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, 5, &plb, 2, dashes);
+    HBITMAP ddb = CreateBitmap(3, 2, 1, 32, nullptr);
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 3, 2, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HFONT font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+    HGDIOBJ palette = GetStockObject(DEFAULT_PALETTE);
+    const int ext_size = static_cast<int>(offsetof(EXTLOGPEN, elpStyleEntry) + 2 * sizeof(DWORD));
+    constexpr int kBitmap = sizeof(BITMAP), kDib = sizeof(DIBSECTION), kNoBuffer = -1;
+    // Brushes, palettes and fonts copy what fits; bitmaps and pens all or
+    // nothing; a DIB section answers a BITMAP unless the buffer holds a
+    // DIBSECTION.
+    struct Case {
+        const char* what;
+        HGDIOBJ h;
+        int cb;
+        int want;
+    } cases[] = {
+        {"brush, null", brush, kNoBuffer, sizeof(LOGBRUSH)},
+        {"brush, short", brush, 5, 5},
+        {"brush, zero", brush, 0, 0},
+        {"brush, large", brush, 100, sizeof(LOGBRUSH)},
+        {"pen, null", pen, kNoBuffer, sizeof(LOGPEN)},
+        {"pen, short", pen, sizeof(LOGPEN) - 1, 0},
+        {"pen, large", pen, sizeof(EXTLOGPEN), sizeof(LOGPEN)},
+        {"extended pen, null", ext, kNoBuffer, ext_size},
+        {"extended pen, short", ext, ext_size - 1, 0},
+        {"extended pen, large", ext, 200, ext_size},
+        {"bitmap, null", ddb, kNoBuffer, kBitmap},
+        {"bitmap, short", ddb, kBitmap - 1, 0},
+        {"bitmap, large", ddb, kDib, kBitmap},
+        {"section, null", dib, kNoBuffer, kBitmap},
+        {"section, short", dib, kBitmap - 1, 0},
+        {"section, between", dib, kDib - 1, kBitmap},
+        {"section, whole", dib, kDib + 8, kDib},
+        {"palette, null", palette, kNoBuffer, sizeof(WORD)},
+        {"palette, short", palette, 1, 1},
+        {"palette, large", palette, 8, sizeof(WORD)},
+        {"font, null", font, kNoBuffer, sizeof(LOGFONTA)},
+        {"font, short", font, 6, 6},
+        {"font, zero", font, 0, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<unsigned char> buf(256, 0xcd);
+        SetLastError(0xdeadbeef);
+        const bool none = c.cb == kNoBuffer;
+        EXPECT_EQ(GetObjectA(c.h, none ? 0 : c.cb, none ? nullptr : buf.data()), c.want) << c.what;
+        EXPECT_EQ(GetLastError(), 0xdeadbeefu) << c.what;
+        for (std::size_t i = none ? buf.size() : static_cast<std::size_t>(c.want); i < buf.size();
+             ++i) {
+            ASSERT_EQ(buf[i], 0xcd) << c.what << ": byte " << i << " written";
+        }
+    }
+    EXPECT_EQ(GetObjectW(font, 0, nullptr), static_cast<int>(sizeof(LOGFONTW)));
+    for (HGDIOBJ h :
+         {static_cast<HGDIOBJ>(brush), static_cast<HGDIOBJ>(pen), static_cast<HGDIOBJ>(ext),
+          static_cast<HGDIOBJ>(ddb), static_cast<HGDIOBJ>(dib)})
+        EXPECT_TRUE(DeleteObject(h));
+}
+
+TEST(Objects, NullPensAreTheStockPenAndHatchStylesFollowTheirRange) {
+    HPEN null_pen = static_cast<HPEN>(GetStockObject(NULL_PEN));
+    LOGBRUSH solid{BS_SOLID, RGB(1, 2, 3), 0}, hollow{BS_NULL, 0, 0};
+    EXPECT_EQ(CreatePen(PS_NULL, 7, RGB(1, 2, 3)), null_pen);
+    EXPECT_EQ(ExtCreatePen(PS_COSMETIC | PS_NULL, 1, &solid, 0, nullptr), null_pen);
+    EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | PS_NULL, 9, &hollow, 0, nullptr), null_pen);
+    EXPECT_TRUE(DeleteObject(null_pen));
+    EXPECT_EQ(GetObjectType(null_pen), static_cast<DWORD>(OBJ_PEN));
+
+    // The six hatches; the solid styles after them; nothing past those.
+    for (int style = -1; style < 20; ++style) {
+        SetLastError(0xdeadbeef);
+        HBRUSH b = CreateHatchBrush(style, RGB(12, 34, 56));
+        if (style < 0 || style >= HS_API_MAX) {
+            EXPECT_EQ(b, nullptr) << style;
+            EXPECT_EQ(GetLastError(), 0xdeadbeefu) << style;
+            continue;
+        }
+        LOGBRUSH lb{};
+        ASSERT_EQ(GetObject(b, sizeof lb, &lb), static_cast<int>(sizeof lb)) << style;
+        EXPECT_EQ(lb.lbColor, RGB(12, 34, 56));
+        EXPECT_EQ(lb.lbStyle, static_cast<UINT>(style <= HS_DIAGCROSS ? BS_HATCHED : BS_SOLID))
+            << style;
+        EXPECT_EQ(lb.lbHatch, static_cast<ULONG_PTR>(style <= HS_DIAGCROSS ? style : 0)) << style;
+        DeleteObject(b);
+    }
 }
 
 TEST(SaveDc, RestoresAttributesObjectsAndClipByNumberOrOffset) {
@@ -208,8 +333,17 @@ TEST(MappingModes, LogicalToDeviceForEveryMode) {
         EXPECT_EQ(p.x, tc.want.x) << tc.mode;
         EXPECT_EQ(p.y, tc.want.y) << tc.mode;
         ASSERT_TRUE(DPtoLP(c.dc, &p, 1));
-        EXPECT_EQ(p.x, tc.in.x) << tc.mode;
+        EXPECT_NEAR(p.x, tc.in.x, 1) << tc.mode; // a pixel is not a whole number of units
     }
+    // The fixed modes report the device's size in units against its pixels.
+    SetMapMode(c.dc, MM_LOMETRIC);
+    SIZE ext;
+    GetWindowExtEx(c.dc, &ext);
+    EXPECT_EQ(ext.cx, GetDeviceCaps(c.dc, HORZSIZE) * 10);
+    EXPECT_EQ(ext.cy, GetDeviceCaps(c.dc, VERTSIZE) * 10);
+    GetViewportExtEx(c.dc, &ext);
+    EXPECT_EQ(ext.cx, GetDeviceCaps(c.dc, HORZRES));
+    EXPECT_EQ(ext.cy, -GetDeviceCaps(c.dc, VERTRES));
     SetMapMode(c.dc, MM_ANISOTROPIC);
     SetWindowExtEx(c.dc, 100, 100, nullptr);
     SetViewportExtEx(c.dc, 50, -200, nullptr);
@@ -237,6 +371,80 @@ TEST(MappingModes, LogicalToDeviceForEveryMode) {
     EXPECT_EQ(d.at(5, 3), 0x00ffffffu);
     EXPECT_EQ(d.at(6, 3), 0u);
     EXPECT_EQ(d.at(2, 4), 0u);
+}
+
+TEST(WorldTransform, ModesErrorsAndPointsThroughTheMapping) {
+    Canvas c(20, 20);
+    HDC dc = c.dc;
+    const XFORM scale2{2, 0, 0, 2, 3, 1}, turn{0, 1, -1, 0, 0, 0}, flat{1, 2, 2, 4, 0, 0};
+    // The compatible mode takes no transform.
+    EXPECT_EQ(GetGraphicsMode(dc), GM_COMPATIBLE);
+    EXPECT_FALSE(SetWorldTransform(dc, &scale2));
+    EXPECT_FALSE(ModifyWorldTransform(dc, nullptr, MWT_IDENTITY));
+    SetLastError(0);
+    EXPECT_EQ(SetGraphicsMode(dc, 3), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(SetGraphicsMode(dc, GM_ADVANCED), GM_COMPATIBLE);
+
+    EXPECT_FALSE(SetWorldTransform(dc, &flat)); // no inverse
+    ASSERT_TRUE(SetWorldTransform(dc, &scale2));
+    XFORM got{};
+    ASSERT_TRUE(GetWorldTransform(dc, &got));
+    EXPECT_EQ(got.eM11, 2.0f);
+    EXPECT_EQ(got.eDx, 3.0f);
+    EXPECT_EQ(SetGraphicsMode(dc, GM_COMPATIBLE), 0); // not while a transform is set
+
+    // Drawing and the point calls go through it, then the mapping mode.
+    RECT r{0, 0, 2, 2};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    c.fill(0x00ffffff);
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(c.at(3, 1), 0u);
+    EXPECT_EQ(c.at(6, 4), 0u);
+    EXPECT_EQ(c.at(7, 5), 0x00ffffffu);
+    EXPECT_EQ(c.at(2, 1), 0x00ffffffu);
+    SetViewportOrgEx(dc, 10, 0, nullptr);
+    POINT p{1, 1};
+    LPtoDP(dc, &p, 1);
+    EXPECT_EQ(p.x, 15);
+    EXPECT_EQ(p.y, 3);
+    DPtoLP(dc, &p, 1);
+    EXPECT_EQ(p.x, 1);
+    EXPECT_EQ(p.y, 1);
+
+    // Left multiplication applies the new transform first, right last.
+    struct {
+        DWORD mode;
+        POINT want; // (1, 0) through the result
+    } cases[] = {{MWT_LEFTMULTIPLY, {13, 3}}, {MWT_RIGHTMULTIPLY, {9, 5}}, {MWT_IDENTITY, {11, 0}}};
+    for (const auto& tc : cases) {
+        ASSERT_TRUE(SetWorldTransform(dc, &scale2));
+        ASSERT_TRUE(ModifyWorldTransform(dc, &turn, tc.mode)) << tc.mode;
+        POINT q{1, 0};
+        LPtoDP(dc, &q, 1);
+        EXPECT_EQ(q.x, tc.want.x) << tc.mode;
+        EXPECT_EQ(q.y, tc.want.y) << tc.mode;
+    }
+    EXPECT_FALSE(ModifyWorldTransform(dc, nullptr, MWT_LEFTMULTIPLY));
+    EXPECT_FALSE(ModifyWorldTransform(dc, &turn, 9));
+
+    XFORM both{};
+    ASSERT_TRUE(CombineTransform(&both, &scale2, &turn));
+    EXPECT_EQ(both.eM11, 0.0f);
+    EXPECT_EQ(both.eM12, 2.0f);
+    EXPECT_EQ(both.eDx, -1.0f);
+    EXPECT_EQ(both.eDy, 3.0f);
+    EXPECT_FALSE(CombineTransform(&both, nullptr, &turn));
+
+    // SaveDC keeps the mode and the transform.
+    SetWorldTransform(dc, &scale2);
+    const int saved = SaveDC(dc);
+    ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
+    EXPECT_EQ(SetGraphicsMode(dc, GM_COMPATIBLE), GM_ADVANCED);
+    RestoreDC(dc, saved);
+    EXPECT_EQ(GetGraphicsMode(dc), GM_ADVANCED);
+    GetWorldTransform(dc, &got);
+    EXPECT_EQ(got.eM22, 2.0f);
 }
 
 TEST(SurfaceDc, DrawsAtItsOriginInsideItsVisibleRegion) {
@@ -322,7 +530,30 @@ TEST(Palettes, AsDataOnATrueColourSurface) {
     EXPECT_FALSE(DeleteObject(pal)); // selected
     SelectPalette(c.dc, old, FALSE);
     EXPECT_EQ(RealizePalette(c.dc), 0u);
+
+    // Growing adds black entries; only reserved entries animate.
+    ASSERT_TRUE(ResizePalette(pal, 5));
+    EXPECT_EQ(GetPaletteEntries(pal, 0, 0, nullptr), 5u);
+    ASSERT_EQ(GetPaletteEntries(pal, 3, 2, e), 2u);
+    EXPECT_EQ(e[0].peRed + e[0].peGreen + e[0].peBlue + e[1].peRed, 0);
+    PALETTEENTRY reserved{1, 1, 1, PC_RESERVED};
+    SetPaletteEntries(pal, 4, 1, &reserved);
+    PALETTEENTRY grey[2] = {{9, 9, 9, 0}, {7, 7, 7, 0}};
+    EXPECT_TRUE(AnimatePalette(pal, 3, 2, grey));
+    GetPaletteEntries(pal, 3, 2, e);
+    EXPECT_EQ(e[0].peRed, 0);
+    EXPECT_EQ(e[1].peRed, 7);
+    EXPECT_EQ(e[1].peFlags, PC_RESERVED);
+    ASSERT_TRUE(ResizePalette(pal, 2));
+    EXPECT_EQ(GetPaletteEntries(pal, 0, 0, nullptr), 2u);
+    EXPECT_FALSE(ResizePalette(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), 4));
+    EXPECT_EQ(GetSystemPaletteUse(c.dc), static_cast<UINT>(SYSPAL_STATIC));
+    EXPECT_EQ(SetSystemPaletteUse(c.dc, SYSPAL_NOSTATIC), static_cast<UINT>(SYSPAL_ERROR));
+
     EXPECT_TRUE(DeleteObject(pal));
+    SetLastError(0);
+    EXPECT_FALSE(ResizePalette(pal, 4));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     EXPECT_EQ(GetNearestColor(c.dc, RGB(1, 2, 3)), RGB(1, 2, 3));
 }
 

@@ -345,7 +345,6 @@ TEST(Dib, MalformedHeadersAreRejected) {
     } cases[] = {
         {"header size", [](Info& i) { i.h.biSize = 20; }},
         {"depth", [](Info& i) { i.h.biBitCount = 7; }},
-        {"planes", [](Info& i) { i.h.biPlanes = 2; }},
         {"width", [](Info& i) { i.h.biWidth = -4; }},
         {"huge", [](Info& i) { i.h.biWidth = 1 << 30; }},
         {"rle depth", [](Info& i) { i.h.biCompression = BI_RLE8; }},
@@ -369,6 +368,87 @@ TEST(Dib, MalformedHeadersAreRejected) {
     DibFormat f;
     EXPECT_FALSE(
         parse_dib_header(&info, sizeof(BITMAPINFOHEADER) + 16, DIB_RGB_COLORS, nullptr, f));
+}
+
+TEST(Dib, AnyPlaneCountInAnInfoHeaderIsOnePlane) {
+    for (WORD planes : {0, 2, 7}) {
+        Info info = make_info(2, 1, 32);
+        info.h.biPlanes = planes;
+        void* bits = nullptr;
+        HBITMAP h = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                                     &bits, nullptr, 0);
+        ASSERT_NE(h, nullptr) << planes;
+        static_cast<std::uint32_t*>(bits)[1] = 0x00abcdefu;
+        Canvas c(2, 1);
+        EXPECT_EQ(SetDIBitsToDevice(c.dc, 0, 0, 2, 1, 0, 0, 0, 1, bits,
+                                    reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS),
+                  1);
+        EXPECT_EQ(c.at(1, 0), 0x00abcdefu) << planes;
+        DeleteObject(h);
+    }
+}
+
+// A 1 bpp section shows the colours of its table, also once SetDIBColorTable
+// changes a black-and-white one; into a monochrome bitmap each colour is
+// white where it is the source's background colour.
+TEST(DibSection, MonochromeSectionBlitsThroughItsColourTable) {
+    const RGBQUAD red{0, 0, 255, 0}, blue{255, 0, 0, 0}, black{0, 0, 0, 0}, white{255, 255, 255, 0};
+    struct Case {
+        const char* what;
+        RGBQUAD made[2];
+        RGBQUAD set[2]; // put in with SetDIBColorTable when not all zero
+        bool set_table;
+        COLORREF bk;
+        const char* mono; // the 8 pixels 11110000 after the blit
+    } cases[] = {
+        {"black and white", {black, white}, {}, false, RGB(255, 255, 255), "11110000"},
+        {"black and white, any background", {black, white}, {}, false, RGB(255, 0, 0), "11110000"},
+        {"coloured, white background", {red, blue}, {}, false, RGB(255, 255, 255), "00000000"},
+        {"coloured, red background", {red, blue}, {}, false, RGB(255, 0, 0), "00001111"},
+        {"coloured, blue background", {red, blue}, {}, false, RGB(0, 0, 255), "11110000"},
+        {"inverted later", {black, white}, {white, black}, true, RGB(255, 255, 255), "00001111"},
+        {"coloured later", {black, white}, {red, blue}, true, RGB(255, 0, 0), "00001111"},
+    };
+    for (const auto& c : cases) {
+        Info info = make_info(8, 1, 1);
+        info.colors[0] = c.made[0];
+        info.colors[1] = c.made[1];
+        void* bits = nullptr;
+        HBITMAP dib = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info),
+                                       DIB_RGB_COLORS, &bits, nullptr, 0);
+        ASSERT_NE(dib, nullptr) << c.what;
+        static_cast<std::uint8_t*>(bits)[0] = 0xf0;
+        HDC src = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(src, dib);
+        if (c.set_table) {
+            ASSERT_EQ(SetDIBColorTable(src, 0, 2, c.set), 2u) << c.what;
+        }
+        SetBkColor(src, c.bk);
+        Canvas mono(8, 1, 1);
+        ASSERT_TRUE(BitBlt(mono.dc, 0, 0, 8, 1, src, 0, 0, SRCCOPY));
+        std::string got;
+        for (int x = 0; x < 8; ++x)
+            got += mono.at(x, 0) ? '1' : '0';
+        EXPECT_EQ(got, c.mono) << c.what;
+        if (c.set_table) {
+            // Colour destinations see the new table, and the application's
+            // bits still come through.
+            Canvas colour(8, 1);
+            BitBlt(colour.dc, 0, 0, 8, 1, src, 0, 0, SRCCOPY);
+            auto want = [](const RGBQUAD& q) {
+                return (std::uint32_t{q.rgbRed} << 16) | (std::uint32_t{q.rgbGreen} << 8) |
+                       q.rgbBlue;
+            };
+            EXPECT_EQ(colour.at(0, 0), want(c.set[1])) << c.what;
+            EXPECT_EQ(colour.at(7, 0), want(c.set[0])) << c.what;
+            PatBlt(src, 0, 0, 2, 1, WHITENESS); // index 0 is white or as near as any
+            GdiFlush();
+            EXPECT_EQ(static_cast<std::uint8_t*>(bits)[0], 0x30) << c.what;
+        }
+        SelectObject(src, old);
+        DeleteDC(src);
+        DeleteObject(dib);
+    }
 }
 
 // Headers in heap blocks of exactly the bytes a caller meant to pass, so a

@@ -169,15 +169,57 @@ TEST(GdiRegions, RegionDataRoundTrip) {
         ExtCreateRegion(&xf, static_cast<DWORD>(rb.size()), reinterpret_cast<RGNDATA*>(rb.data()));
     EXPECT_EQ(box_of(moved), (std::vector<LONG>{12, 3, 16, 6}));
 
-    // Data claiming more rectangles than the buffer holds is refused, not read.
-    data->rdh.nCount += 1;
-    EXPECT_EQ(ExtCreateRegion(nullptr, need, data), nullptr);
-    data->rdh.nCount -= 1;
-    data->rdh.iType = 7;
-    EXPECT_EQ(ExtCreateRegion(nullptr, need, data), nullptr);
-    EXPECT_EQ(ExtCreateRegion(nullptr, 4, data), nullptr);
     for (HRGN h : {e, copy, r, moved})
         DeleteObject(h);
+}
+
+TEST(GdiRegions, ExtCreateRegionChecksTheHeaderAndCounts) {
+    struct Data {
+        RGNDATAHEADER rdh;
+        RECT rects[2];
+    };
+    const Data good{{sizeof(RGNDATAHEADER), RDH_RECTANGLES, 2, 0, {0, 0, 0, 0}},
+                    {{1, 1, 4, 3}, {6, 0, 8, 2}}};
+    constexpr DWORD kHead = sizeof(RGNDATAHEADER), kAll = sizeof(Data);
+    struct Case {
+        const char* what;
+        void (*spoil)(Data&);
+        DWORD size;
+        bool made;
+        std::vector<LONG> box; // when made
+    } cases[] = {
+        {"as given", [](Data&) {}, kAll, true, {1, 0, 8, 3}},
+        {"header size 0", [](Data& d) { d.rdh.dwSize = 0; }, kAll, false, {}},
+        {"header size short", [](Data& d) { d.rdh.dwSize = kHead - 1; }, kAll, false, {}},
+        {"header past the bytes", [](Data& d) { d.rdh.dwSize = kAll + 4; }, kAll, false, {}},
+        {"bytes shorter than the header", [](Data&) {}, 1, false, {}},
+        {"bytes short of the count", [](Data&) {}, kAll - 1, false, {}},
+        {"count past the bytes", [](Data& d) { d.rdh.nCount = 3; }, kAll, false, {}},
+        {"no rectangles", [](Data& d) { d.rdh.nCount = 0; }, kHead, true, {0, 0, 0, 0}},
+        {"any type", [](Data& d) { d.rdh.iType = 7; }, kAll, true, {1, 0, 8, 3}},
+        {"sides out of order add nothing",
+         [](Data& d) {
+             d.rects[1] = RECT{8, 0, 6, 2};
+         },
+         kAll,
+         true,
+         {1, 1, 4, 3}},
+    };
+    for (const auto& c : cases) {
+        Data d = good;
+        c.spoil(d);
+        SetLastError(0xdeadbeef);
+        HRGN h = ExtCreateRegion(nullptr, c.size, reinterpret_cast<const RGNDATA*>(&d));
+        EXPECT_EQ(h != nullptr, c.made) << c.what;
+        if (h)
+            EXPECT_EQ(box_of(h), c.box) << c.what;
+        else
+            EXPECT_EQ(GetLastError(), 0xdeadbeefu) << c.what;
+        DeleteObject(h);
+    }
+    SetLastError(0);
+    EXPECT_EQ(ExtCreateRegion(nullptr, kAll, nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
 TEST(GdiClipping, ClipRegionCalls) {

@@ -30,7 +30,7 @@ TEST_F(Accelerators, TablesAreCreatedCopiedAndDestroyed) {
     EXPECT_EQ(out[1].cmd, 101);
     EXPECT_TRUE(DestroyAcceleratorTable(t));
     EXPECT_FALSE(DestroyAcceleratorTable(t));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ACCEL_HANDLE));
     EXPECT_EQ(CopyAcceleratorTableW(t, nullptr, 0), 0);
     EXPECT_FALSE(CreateAcceleratorTableW(in, 0));
     EXPECT_FALSE(CreateAcceleratorTableW(nullptr, 3));
@@ -163,7 +163,11 @@ TEST_F(Clipboard, TextRoundTripsAndIsMadeInTheOtherForm) {
     std::vector<UINT> formats;
     for (UINT f = EnumClipboardFormats(0); f; f = EnumClipboardFormats(f))
         formats.push_back(f);
-    EXPECT_EQ(formats, (std::vector<UINT>{CF_TEXT, CF_UNICODETEXT, CF_OEMTEXT}));
+    EXPECT_EQ(formats, (std::vector<UINT>{CF_TEXT, CF_UNICODETEXT, CF_OEMTEXT, CF_LOCALE}));
+    HANDLE locale = GetClipboardData(CF_LOCALE);
+    ASSERT_NE(locale, nullptr);
+    EXPECT_EQ(*static_cast<const DWORD*>(GlobalLock(locale)), 0x0409u);
+    GlobalUnlock(locale);
     EXPECT_EQ(GetClipboardOwner(), a);
     CloseClipboard();
 
@@ -177,6 +181,67 @@ TEST_F(Clipboard, TextRoundTripsAndIsMadeInTheOtherForm) {
     SetClipboardData(CF_UNICODETEXT, g);
     EXPECT_EQ(narrow_of(GetClipboardData(CF_TEXT)), "\xc5ngstr\xf6m");
     CloseClipboard();
+}
+
+TEST_F(Clipboard, BitmapsDibsAndDibV5sAreMadeFromEachOther) {
+    HWND a = window();
+    HDC screen = GetDC(nullptr);
+    HBITMAP bm = CreateCompatibleBitmap(screen, 3, 2);
+    HDC mem = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(mem, bm);
+    SetPixel(mem, 2, 0, RGB(10, 20, 30));
+    SelectObject(mem, old);
+    ASSERT_TRUE(OpenClipboard(a));
+    EmptyClipboard();
+    UINT wanted[] = {CF_DIB, CF_TEXT};
+    EXPECT_EQ(GetPriorityClipboardFormat(wanted, 2), 0); // nothing there at all
+    ASSERT_EQ(SetClipboardData(CF_BITMAP, bm), bm);
+    EXPECT_EQ(GetPriorityClipboardFormat(wanted, 2), static_cast<int>(CF_DIB));
+    UINT text_only[] = {CF_TEXT};
+    EXPECT_EQ(GetPriorityClipboardFormat(text_only, 1), -1);
+    HANDLE dib = GetClipboardData(CF_DIB);
+    ASSERT_NE(dib, nullptr);
+    {
+        auto* info = static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib));
+        EXPECT_EQ(info->biWidth, 3);
+        EXPECT_EQ(info->biHeight, 2);
+        EXPECT_EQ(info->biBitCount, 32);
+        // Bottom-up: the top row is the second one.
+        auto* px = reinterpret_cast<const std::uint32_t*>(info + 1);
+        EXPECT_EQ(px[3 + 2] & 0xffffffu, 0x0a141eu);
+        GlobalUnlock(dib);
+    }
+    HANDLE v5 = GetClipboardData(CF_DIBV5);
+    ASSERT_NE(v5, nullptr);
+    {
+        auto* info = static_cast<const BITMAPV5HEADER*>(GlobalLock(v5));
+        EXPECT_EQ(info->bV5Size, sizeof(BITMAPV5HEADER));
+        EXPECT_EQ(info->bV5CSType, static_cast<DWORD>(LCS_sRGB));
+        auto* px = reinterpret_cast<const std::uint32_t*>(info + 1);
+        EXPECT_EQ(px[3 + 2] & 0xffffffu, 0x0a141eu);
+        GlobalUnlock(v5);
+    }
+    std::vector<UINT> formats;
+    for (UINT f = EnumClipboardFormats(0); f; f = EnumClipboardFormats(f))
+        formats.push_back(f);
+    EXPECT_EQ(formats, (std::vector<UINT>{CF_BITMAP, CF_DIB, CF_DIBV5}));
+    // A DIB put there comes back as a bitmap too.
+    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, GlobalSize(dib));
+    std::memcpy(GlobalLock(copy), GlobalLock(dib), GlobalSize(dib));
+    GlobalUnlock(copy);
+    GlobalUnlock(dib);
+    EmptyClipboard();
+    ASSERT_EQ(SetClipboardData(CF_DIB, copy), copy);
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIBV5));
+    auto back = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
+    ASSERT_NE(back, nullptr);
+    SelectObject(mem, back);
+    EXPECT_EQ(GetPixel(mem, 2, 0), RGB(10, 20, 30));
+    SelectObject(mem, old);
+    CloseClipboard();
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
 }
 
 TEST_F(Clipboard, HostTextArrivesOwnedByNobody) {

@@ -241,6 +241,49 @@ TEST_F(Input, KeyStateAndKeyData) {
     EXPECT_EQ(SendInput(1, in, 3), 0u);
 }
 
+TEST_F(Input, StateCallsAnswerTheDocumentedValues) {
+    HWND h = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100});
+    SetFocus(h);
+    // GetKeyState widens the state byte with its sign.
+    t::key(VK_SHIFT, true);
+    t::pump();
+    EXPECT_EQ(GetKeyState(VK_SHIFT), -127); // down, and toggled by the press
+    t::key(VK_SHIFT, false);
+    t::key(VK_SHIFT, true);
+    t::pump();
+    EXPECT_EQ(GetKeyState(VK_SHIFT), -128);
+    t::key(VK_SHIFT, false);
+    t::pump();
+    EXPECT_EQ(GetKeyState(VK_SHIFT), 0);
+
+    // The low word of GetQueueStatus is what came since the last look.
+    t::pump();
+    PostMessageW(h, WM_USER, 0, 0);
+    EXPECT_EQ(GetQueueStatus(QS_POSTMESSAGE), MAKELONG(QS_POSTMESSAGE, QS_POSTMESSAGE));
+    EXPECT_EQ(GetQueueStatus(QS_POSTMESSAGE), MAKELONG(0, QS_POSTMESSAGE));
+    EXPECT_FALSE(GetInputState()); // a post is no key or button
+    t::key('A', true);
+    EXPECT_TRUE(GetInputState());
+    t::key('A', false);
+    t::pump();
+
+    // Swapped buttons: the left button clicks as the right one, and the
+    // setting answers what it was.
+    EXPECT_FALSE(SwapMouseButton(TRUE));
+    EXPECT_EQ(GetSystemMetrics(SM_SWAPBUTTON), 1);
+    clear_log();
+    t::click(POINT{50, 50});
+    t::pump();
+    EXPECT_EQ(messages({WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_RBUTTONUP}, h),
+              (std::vector<UINT>{WM_RBUTTONDOWN, WM_RBUTTONUP}));
+    EXPECT_TRUE(SwapMouseButton(FALSE));
+    EXPECT_EQ(GetSystemMetrics(SM_SWAPBUTTON), 0);
+
+    EXPECT_EQ(GetKeyboardType(0), 4);
+    EXPECT_EQ(GetKeyboardType(2), 12);
+    EXPECT_EQ(GetKBCodePage(), 437u);
+}
+
 TEST_F(Input, ScanCodesKeyNamesAndTheLayout) {
     struct Map {
         UINT code, type, vk;

@@ -48,6 +48,75 @@ TEST_F(Windows, ClassRegistrationAndItsErrors) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
 }
 
+TEST_F(Windows, ClassWordsLongsAndNames) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.cbClsExtra = 8;
+    SetLastError(0);
+    EXPECT_EQ(RegisterClassW(&wc), 0); // a class needs a name
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    wc.lpszClassName = u"Words";
+    ATOM atom = RegisterClassW(&wc);
+    ASSERT_TRUE(atom);
+    HWND h =
+        CreateWindowExW(0, u"Words", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(h);
+    // Words, longs and pointer-sized longs each fit inside the extra bytes.
+    struct {
+        int index;
+        int width; // 2, 4 or 8
+        bool fits;
+    } cases[] = {{0, 2, true},  {6, 2, true}, {7, 2, false}, {4, 4, true},
+                 {5, 4, false}, {0, 8, true}, {1, 8, false}, {-100, 2, false}};
+    for (const auto& c : cases) {
+        SetLastError(0);
+        ULONG_PTR got = c.width == 2   ? SetClassWord(h, c.index, 0x1234)
+                        : c.width == 4 ? SetClassLongW(h, c.index, 0x1234)
+                                       : SetClassLongPtrW(h, c.index, 0x1234);
+        (void)got;
+        EXPECT_EQ(GetLastError() == 0, c.fits) << c.index << "/" << c.width;
+        ULONG_PTR back = c.width == 2   ? GetClassWord(h, c.index)
+                         : c.width == 4 ? GetClassLongW(h, c.index)
+                                        : GetClassLongPtrW(h, c.index);
+        EXPECT_EQ(back, c.fits ? 0x1234u : 0u) << c.index << "/" << c.width;
+        SetClassLongPtrW(h, 0, 0);
+    }
+    EXPECT_EQ(GetClassWord(h, GCW_ATOM), atom);
+    char name[8];
+    EXPECT_EQ(RealGetWindowClassA(h, name, sizeof name), 5u);
+    EXPECT_STREQ(name, "Words");
+    DestroyWindow(h);
+}
+
+TEST_F(Windows, WindowInfoFlashingAndPopups) {
+    EXPECT_FALSE(AnyPopup());
+    HWND h = make_window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 20, 210, 220});
+    WINDOWINFO wi{};
+    wi.cbSize = sizeof wi;
+    ASSERT_TRUE(GetWindowInfo(h, &wi));
+    RECT client;
+    GetClientRect(h, &client);
+    MapWindowPoints(h, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    EXPECT_EQ(wi.rcWindow.left, 10);
+    EXPECT_EQ(wi.rcWindow.bottom, 220);
+    EXPECT_EQ(wi.rcClient.top, client.top);
+    EXPECT_EQ(wi.rcClient.right, client.right);
+    EXPECT_EQ(wi.dwStyle, static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE)));
+    EXPECT_EQ(wi.dwWindowStatus, static_cast<DWORD>(WS_ACTIVECAPTION));
+    EXPECT_EQ(wi.cxWindowBorders, static_cast<UINT>(GetSystemMetrics(SM_CXSIZEFRAME)));
+    EXPECT_EQ(wi.atomWindowType, static_cast<ATOM>(GetClassLongW(h, GCW_ATOM)));
+    // FlashWindow answers how the caption looked before it.
+    EXPECT_TRUE(FlashWindow(h, TRUE));
+    EXPECT_FALSE(FlashWindow(h, TRUE));
+    EXPECT_TRUE(FlashWindow(h, FALSE)); // back to the window's own state
+    GetWindowInfo(h, &wi);
+    EXPECT_EQ(wi.dwWindowStatus, static_cast<DWORD>(WS_ACTIVECAPTION));
+    EXPECT_TRUE(AnyPopup());
+    ShowWindow(h, SW_HIDE);
+    EXPECT_FALSE(AnyPopup());
+    EXPECT_EQ(GetShellWindow(), nullptr);
+}
+
 TEST_F(Windows, CreateSendsTheDocumentedSequence) {
     HWND h = make_window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 20, 310, 220});
     ASSERT_TRUE(h);

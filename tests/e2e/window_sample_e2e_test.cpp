@@ -199,7 +199,7 @@ TEST_P(WindowSampleEndToEnd, TheTooltipShowsAClickLeavesAMarkAndTheCloseBoxEndsT
 
 // The menus with real X input: the right button's popup clears the marks,
 // Alt+F with the mnemonic of an owner-drawn item opens the next picture,
-// and File/Exit ends the program with status 0 (the keys on the sdl driver).
+// and File/Exit ends the program with status 0.
 TEST_P(WindowSampleEndToEnd, TheMenuBarAndThePopupReachTheirCommands) {
     ASSERT_NO_FATAL_FAILURE(start(kClick));
     XScreen& screen = *screen_;
@@ -231,13 +231,7 @@ TEST_P(WindowSampleEndToEnd, TheMenuBarAndThePopupReachTheirCommands) {
     })) << "the mark was not cleared";
 
     // Alt+F opens File; "o" is the mnemonic of the owner-drawn "&Open",
-    // which shows the next picture. On the host the keys are left out: once
-    // a popup's own X window has closed, X input focus does not reliably
-    // come back to the program's window, whatever the program does.
-    if (GetParam() == "host") {
-        close();
-        return;
-    }
+    // which shows the next picture.
     const POINT first_file_item{g_.file.left + 8, g_.file.bottom + 3 + g_.menu_height / 2};
     const auto file_open = [&] {
         return eventually(

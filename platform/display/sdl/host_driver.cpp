@@ -95,6 +95,8 @@ private:
     // Brings one host window in line with its layer, pixels included.
     void follow(HostWindow& hw, const Layer& layer, std::span<const RECT> dirty);
     void draw(HostWindow& hw, const gdi::Surface& surface, std::span<const RECT> dirty);
+    // Maps or unmaps the host window.
+    void show(HostWindow& hw, bool shown);
     void restack(std::span<const Layer> layers);
     void follow_activation(std::span<const Layer> layers);
     void translate(const SDL_Event& e, std::vector<RawInput>& out);
@@ -266,7 +268,7 @@ void HostDriver::follow(HostWindow& hw, const Layer& layer, std::span<const RECT
             if (managed_)
                 SDL_MinimizeWindow(hw.window);
             else
-                SDL_HideWindow(hw.window);
+                show(hw, false);
         }
         return;
     }
@@ -275,7 +277,7 @@ void HostDriver::follow(HostWindow& hw, const Layer& layer, std::span<const RECT
         if (managed_)
             SDL_RestoreWindow(hw.window);
         else if (hw.shown)
-            SDL_ShowWindow(hw.window);
+            show(hw, true);
     }
     if (!same_rect(hw.rect, layer.rect) && layer.rect.right > layer.rect.left &&
         layer.rect.bottom > layer.rect.top) {
@@ -295,14 +297,22 @@ void HostDriver::follow(HostWindow& hw, const Layer& layer, std::span<const RECT
     }
     if (want_shown != hw.shown) {
         hw.shown = want_shown;
-        if (want_shown)
-            SDL_ShowWindow(hw.window);
-        else
-            SDL_HideWindow(hw.window);
+        show(hw, want_shown);
         hw.surface_size = SIZE{};
     }
     if (hw.shown && layer.surface)
         draw(hw, *layer.surface, dirty);
+}
+
+void HostDriver::show(HostWindow& hw, bool shown) {
+    // On a bare server SDL would focus each window it shows; the focus is
+    // ours to give there (follow_activation).
+    if (!managed_)
+        x11::map(hw.window, shown);
+    else if (shown)
+        SDL_ShowWindow(hw.window);
+    else
+        SDL_HideWindow(hw.window);
 }
 
 void HostDriver::restack(std::span<const Layer> layers) {

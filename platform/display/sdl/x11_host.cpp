@@ -112,6 +112,17 @@ void focus(SDL_Window* window) {
     XFlush(x.display);
 }
 
+void map(SDL_Window* window, bool shown) {
+    XWin x;
+    if (!x_window(window, x))
+        return;
+    if (shown)
+        XMapRaised(x.display, x.window);
+    else
+        XUnmapWindow(x.display, x.window);
+    XFlush(x.display);
+}
+
 bool set_shape(SDL_Window* window, std::span<const RECT> rects) {
     XWin x;
     if (!x_window(window, x))
@@ -151,6 +162,14 @@ void raise(SDL_Window* window) {
 void focus(SDL_Window* window) {
     if (window)
         SDL_RaiseWindow(window);
+}
+void map(SDL_Window* window, bool shown) {
+    if (!window)
+        return;
+    if (shown)
+        SDL_ShowWindow(window);
+    else
+        SDL_HideWindow(window);
 }
 bool set_shape(SDL_Window*, std::span<const RECT>) {
     return false;

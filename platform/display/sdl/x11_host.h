@@ -1,6 +1,7 @@
 // What the host driver asks of X11 directly, for the windows SDL made: the
 // stacking order without a change of focus, the keyboard focus where no
-// window manager gives it, the pointer's place, and window shapes. Kept apart from the drivers:
+// window manager gives it, mapping without a change of focus, the
+// pointer's place, and window shapes. Kept apart from the drivers:
 // the X headers define names (None, Bool, Status) that Win32 code uses for
 // other things. Every call does nothing on a window that is not an X window.
 #pragma once
@@ -23,6 +24,11 @@ void raise(SDL_Window* window);
 bool pointer(SDL_Window* window, POINT& at);
 // Gives the window the keyboard focus itself (a window manager would).
 void focus(SDL_Window* window);
+// Maps (raised) or unmaps the window and nothing more. SDL's own show
+// also hands a window the keyboard focus when no window manager runs,
+// and each such change costs a release of the keys held and a press of
+// those still down: a lone Alt to the program.
+void map(SDL_Window* window, bool shown);
 // The window's shape: the union of `rects` (window coordinates), or its
 // whole rectangle when `rects` is empty. False when the server has no
 // shape extension.

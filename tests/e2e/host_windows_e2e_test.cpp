@@ -4,7 +4,8 @@
 // drags reach it; a popup is a popup of the X server's kind; minimising
 // unmaps; and each window shows what the headless driver renders for it.
 // Under a window manager (openbox on an X server of the test's own), a move
-// the manager makes is reported back to the program.
+// the manager makes is reported back to the program, and a click on another
+// program's window closes the program's menu.
 #include "platform/user/testing.h"
 #include "support/child_program.h"
 #include "support/shell.h"
@@ -42,6 +43,7 @@ constexpr RECT kOne{30, 20, 350, 260};
 constexpr RECT kTwo{250, 150, 510, 330};
 constexpr RECT kPopup{80, 300, 180, 360};
 HWND g_two = nullptr;
+bool g_menu_idle = false; // report the next time a menu loop goes idle
 
 LRESULT CALLBACK scene_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (kestrel::test::scene_message(h, msg, wp, lp))
@@ -80,8 +82,27 @@ LRESULT CALLBACK scene_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             ShowWindow(g_two, SW_MINIMIZE);
         if (wp == 'r')
             ShowWindow(g_two, SW_RESTORE);
+        if (wp == 'n') {
+            // A popup menu opened from the keyboard, reported once it has
+            // ended with its command (0: closed with none).
+            HMENU m = CreatePopupMenu();
+            AppendMenuW(m, MF_STRING, 5, u"Item");
+            RECT r;
+            GetWindowRect(h, &r);
+            g_menu_idle = true;
+            const BOOL cmd =
+                TrackPopupMenu(m, TPM_RETURNCMD, r.left + 40, r.top + 60, 0, h, nullptr);
+            DestroyMenu(m);
+            report("menu " + std::to_string(cmd));
+        }
         if (wp == 'q')
             PostQuitMessage(0);
+        return 0;
+    case WM_ENTERIDLE:
+        if (wp == MSGF_MENU && g_menu_idle) {
+            g_menu_idle = false;
+            report("menu idle");
+        }
         return 0;
     default:
         return DefWindowProcW(h, msg, wp, lp);
@@ -371,6 +392,13 @@ TEST(HostWindows, AMoveTheWindowManagerMakesIsReportedBack) {
     {
         kestrel::test::OtherClientWindow other("Another program", 500, 20, 200, 100);
         ASSERT_FALSE(other.id().empty());
+        // A click on it while a menu of the program is open closes the
+        // menu, and the program goes on.
+        shell_output("xdotool key n");
+        ASSERT_TRUE(program.wait_for("menu idle")) << "no menu opened";
+        shell_output("xdotool mousemove 600 70 click 1");
+        ASSERT_TRUE(program.until("menu", line)) << "the menu stayed open";
+        EXPECT_EQ(line, "menu 0");
         shell_output("xdotool windowactivate " + other.id() + " 2>/dev/null");
         ASSERT_TRUE(program.until("app 0", line)) << "the program was not deactivated";
         // Its top window closing meanwhile puts another on top, which is

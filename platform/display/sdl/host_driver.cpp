@@ -86,7 +86,9 @@ public:
     void present(const gdi::Surface&, std::span<const RECT>) override {}
     void present_windows(std::span<const Layer> layers,
                          std::span<const std::vector<RECT>> dirty) override;
+    void set_capture(bool held) override { capture_ = held; }
     void poll(std::vector<RawInput>& out) override;
+    void wait(int timeout_ms) override;
 
 private:
     HostWindow* by_key(LayerKey key);
@@ -101,6 +103,8 @@ private:
     void follow_activation(std::span<const Layer> layers);
     void translate(const SDL_Event& e, std::vector<RawInput>& out);
     void window_event(const SDL_WindowEvent& e, std::vector<RawInput>& out);
+    // The pointer events the grab took, as raw input.
+    void read_grab(std::vector<RawInput>& out);
     // A mouse event's point on the screen.
     POINT screen_point(const SDL_Event& e);
     // Where the pointer is on the host's screen now.
@@ -115,6 +119,9 @@ private:
     LayerKey host_focus_ = 0;       // the window the host says has the keyboard
     bool focus_lost_ = false;       // the keyboard left us within this poll
     bool drop_watched_ = false;
+    bool capture_ = false;  // USER holds the mouse
+    x11::PointerGrab grab_; // the host's pointer, held for it
+    std::vector<SDL_Event> grabbed_;
 };
 
 HostDriver::~HostDriver() {
@@ -307,9 +314,11 @@ void HostDriver::follow(HostWindow& hw, const Layer& layer, std::span<const RECT
 void HostDriver::show(HostWindow& hw, bool shown) {
     // On a bare server SDL would focus each window it shows; the focus is
     // ours to give there (follow_activation).
-    if (!managed_)
+    if (!managed_) {
         x11::map(hw.window, shown);
-    else if (shown)
+        // SDL learns of it from the server's notice.
+        SDL_PumpEvents();
+    } else if (shown)
         SDL_ShowWindow(hw.window);
     else
         SDL_HideWindow(hw.window);
@@ -515,7 +524,34 @@ void HostDriver::translate(const SDL_Event& e, std::vector<RawInput>& out) {
         window_event(e.window, out);
 }
 
+void HostDriver::read_grab(std::vector<RawInput>& out) {
+    grabbed_.clear();
+    grab_.read(grabbed_);
+    for (const SDL_Event& e : grabbed_) {
+        const POINT at = e.type == SDL_MOUSEWHEEL    ? POINT{e.wheel.mouseX, e.wheel.mouseY}
+                         : e.type == SDL_MOUSEMOTION ? POINT{e.motion.x, e.motion.y}
+                                                     : POINT{e.button.x, e.button.y};
+        translate_input(e, at, out);
+    }
+}
+
 void HostDriver::poll(std::vector<RawInput>& out) {
+    // While USER holds the capture the host's pointer is held too, so that
+    // a click outside all our windows (on the bare desktop, on another
+    // program) reaches the program: a menu closes on it. A button held
+    // over one of our windows has the pointer already, and the grab waits
+    // for its release; it ends once the capture has gone and the buttons
+    // it saw go down are up. Its events come before SDL's when it ends
+    // here, and after them when it starts here: SDL then has only what
+    // came before.
+    read_grab(out);
+    if (grab_.held() && !capture_ && !grab_.button_down()) {
+        grab_.release();
+        read_grab(out);
+    } else if (capture_ && !grab_.held() && !windows_.empty() &&
+               !SDL_GetMouseState(nullptr, nullptr)) {
+        grab_.take(windows_.front()->window);
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e))
         translate(e, out);
@@ -528,6 +564,27 @@ void HostDriver::poll(std::vector<RawInput>& out) {
         out.push_back(std::move(in));
     }
     focus_lost_ = false;
+}
+
+void HostDriver::wait(int timeout_ms) {
+    if (!grab_.held()) {
+        SdlBase::wait(timeout_ms);
+        return;
+    }
+    // SDL wakes for its own connection only: the grab's is looked at
+    // between short waits.
+    const Uint32 start = SDL_GetTicks();
+    while (!grab_.pending()) {
+        int slice = 10;
+        if (timeout_ms >= 0) {
+            const int left = timeout_ms - static_cast<int>(SDL_GetTicks() - start);
+            if (left <= 0)
+                return;
+            slice = std::min(slice, left);
+        }
+        if (SDL_WaitEventTimeout(nullptr, slice))
+            return;
+    }
 }
 
 } // namespace

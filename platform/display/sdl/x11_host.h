@@ -1,7 +1,8 @@
 // What the host driver asks of X11 directly, for the windows SDL made: the
 // stacking order without a change of focus, the keyboard focus where no
 // window manager gives it, mapping without a change of focus, the
-// pointer's place, and window shapes. Kept apart from the drivers:
+// pointer's place, window shapes, and the pointer held while a menu is
+// open. Kept apart from the drivers:
 // the X headers define names (None, Bool, Status) that Win32 code uses for
 // other things. Every call does nothing on a window that is not an X window.
 #pragma once
@@ -10,7 +11,9 @@
 
 #include <win32/windef.h>
 
+#include <memory>
 #include <span>
+#include <vector>
 
 namespace kestrel::display::x11 {
 
@@ -39,5 +42,41 @@ bool set_shape(SDL_Window* window, std::span<const RECT> rects);
 // about a window the server has already destroyed are a normal race of a
 // program whose popups come and go. Call once SDL's video is up.
 void survive_protocol_errors();
+
+// The screen's pointer held for the program on an X connection of its
+// own: while it is held, every pointer event on the screen comes here in
+// root coordinates, over windows of other programs and the bare desktop
+// too, and none reaches SDL. It cannot be taken while another client has
+// the pointer, which is also the case while a button is held over one of
+// SDL's windows.
+class PointerGrab {
+public:
+    PointerGrab();
+    ~PointerGrab();
+    PointerGrab(const PointerGrab&) = delete;
+    PointerGrab& operator=(const PointerGrab&) = delete;
+
+    // Takes the pointer of the screen `window` is on; false when it cannot
+    // be had now.
+    bool take(SDL_Window* window);
+    // Gives the pointer back. The events that came before are kept for
+    // read().
+    void release();
+    bool held() const { return held_; }
+    // Whether a button is down as far as the events read so far say.
+    bool button_down() const { return buttons_ != 0; }
+    // Whether events wait to be read.
+    bool pending();
+    // The pointer events that came since the last read, as SDL's mouse
+    // events (window id 0) at root coordinates: motion and buttons at
+    // their x and y, the wheel at its mouseX and mouseY.
+    void read(std::vector<SDL_Event>& out);
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> x_;
+    bool held_ = false;
+    unsigned buttons_ = 0; // the buttons down, one bit per X button
+};
 
 } // namespace kestrel::display::x11

@@ -133,6 +133,13 @@ public:
         (void)dirty;
     }
 
+    // Whether USER holds the mouse capture (SetCapture), told before each
+    // poll. A driver whose host windows leave the rest of the screen to
+    // other programs then takes the host's pointer while no button is
+    // held, so that a click anywhere reaches the program: a menu closes
+    // on a click outside all of its windows.
+    virtual void set_capture(bool held) { (void)held; }
+
     // Appends the input that arrived since the last call; never blocks.
     virtual void poll(std::vector<RawInput>& out) = 0;
     // Blocks until input may be there or `timeout_ms` passed (negative:

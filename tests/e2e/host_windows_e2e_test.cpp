@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,8 +63,14 @@ LRESULT CALLBACK scene_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         report("app " + std::to_string(wp != 0));
         return 0;
     case WM_SIZE:
-        if (wp == SIZE_MINIMIZED)
+        if (wp == SIZE_MINIMIZED) {
             report("minimized " + std::to_string(h == g_two));
+        } else if (!child) {
+            RECT r;
+            GetWindowRect(h, &r);
+            report("size " + std::to_string(h == g_two) + " " + std::to_string(wp) + " " +
+                   std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top));
+        }
         return 0;
     case WM_DESTROY:
         if (!child && (GetWindowLongW(h, GWL_STYLE) & WS_CAPTION) == WS_CAPTION)
@@ -94,6 +101,10 @@ LRESULT CALLBACK scene_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                 TrackPopupMenu(m, TPM_RETURNCMD, r.left + 40, r.top + 60, 0, h, nullptr);
             DestroyMenu(m);
             report("menu " + std::to_string(cmd));
+        }
+        if (wp == 'z') {
+            HWND top = GetAncestor(h, GA_ROOT);
+            ShowWindow(top, IsZoomed(top) ? SW_RESTORE : SW_MAXIMIZE);
         }
         if (wp == 'q')
             PostQuitMessage(0);
@@ -143,6 +154,21 @@ void run_program() {
     kestrel::test::message_loop(30000);
 }
 
+// The scene's screen on the headless driver, as 0xRRGGBB rows, once
+// `arrange` has had its way with the scene.
+std::vector<std::uint32_t> headless_picture(const std::function<void(const Scene&)>& arrange) {
+    t::reset(kScreen);
+    arrange(build_scene());
+    t::pump();
+    const kestrel::gdi::Surface& frame = t::screen();
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(kScreen.cx) * kScreen.cy);
+    for (int y = 0; y < kScreen.cy; ++y)
+        for (int x = 0; x < kScreen.cx; ++x)
+            out[static_cast<std::size_t>(y) * kScreen.cx + x] = frame.pixel(x, y) & 0xffffff;
+    t::shutdown();
+    return out;
+}
+
 bool same_rect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -180,17 +206,9 @@ TEST(HostWindows, EachWindowIsAnXWindowThatTakesRealInputAndShowsTheHeadlessPict
         return;
 
     // The same scene on the headless driver: the pictures and the points.
-    t::reset(kScreen);
-    Scene ref = build_scene();
-    t::pump();
     POINT target{7, 9};
-    ClientToScreen(ref.child, &target);
-    const kestrel::gdi::Surface& frame = t::screen();
-    std::vector<std::uint32_t> expected(static_cast<std::size_t>(kScreen.cx) * kScreen.cy);
-    for (int y = 0; y < kScreen.cy; ++y)
-        for (int x = 0; x < kScreen.cx; ++x)
-            expected[static_cast<std::size_t>(y) * kScreen.cx + x] = frame.pixel(x, y) & 0xffffff;
-    t::shutdown();
+    const std::vector<std::uint32_t> expected =
+        headless_picture([&](const Scene& ref) { ClientToScreen(ref.child, &target); });
 
     Program program;
     ASSERT_NO_FATAL_FAILURE(program.start());
@@ -387,13 +405,60 @@ TEST(HostWindows, AMoveTheWindowManagerMakesIsReportedBack) {
     }));
     ASSERT_TRUE(program.until("move 0 20 300", line)) << "the restored window is elsewhere";
 
+    // The manager sizing the window sizes the program's, which paints
+    // itself anew: the X window shows what headless shows for that size
+    // (below the other window, which it does not reach).
+    const RECT sized{20, 300, 320, 460};
+    shell_output("xdotool windowsize " + one + " 300 160");
+    ASSERT_TRUE(program.until("size 0 0 300 160", line)) << "the program was not told of the size";
+    const std::vector<std::uint32_t> sized_picture = headless_picture([&](const Scene& ref) {
+        SetWindowPos(ref.one, nullptr, sized.left, sized.top, sized.right - sized.left,
+                     sized.bottom - sized.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    });
+    kestrel::test::XScreen screen(kScreen, POINT{0, 0});
+    const RECT below_two{sized.left, kTwo.bottom, sized.right, sized.bottom};
+    EXPECT_TRUE(eventually(5000, [&] {
+        return screen.grab() && screen.differences(sized_picture, 2, below_two) == 0;
+    })) << "the sized window does not show the program's picture of it";
+
+    // Maximised by the manager, the window fills its screen, maximised for
+    // the program too; restored, it is back where and as large as it was.
+    ASSERT_TRUE(kestrel::test::ask_to_maximize(one, true));
+    ASSERT_TRUE(program.until("size 0 2 800 600", line)) << "the program was not maximised";
+    EXPECT_TRUE(eventually(5000, [&] {
+        auto info = x_window_info(one);
+        return info && same_rect(info->rect, RECT{0, 0, 800, 600});
+    }));
+    ASSERT_TRUE(kestrel::test::ask_to_maximize(one, false));
+    ASSERT_TRUE(program.until("size 0 0 300 160", line)) << "the program was not restored";
+    EXPECT_TRUE(eventually(5000, [&] {
+        auto info = x_window_info(one);
+        return info && same_rect(info->rect, sized);
+    })) << "the restored window is elsewhere";
+    // The program maximising and restoring its window asks the manager.
+    const auto managed_maximized = [&] {
+        return shell_output("xprop -id " + one + " _NET_WM_STATE")
+                   .find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos;
+    };
+    shell_output("xdotool key z");
+    ASSERT_TRUE(program.until("size 0 2 800 600", line)) << "the manager's maximised size";
+    EXPECT_TRUE(managed_maximized());
+    shell_output("xdotool key z");
+    ASSERT_TRUE(program.until("size 0 0 300 160", line)) << "the program was not restored";
+    EXPECT_TRUE(eventually(5000, [&] {
+        auto info = x_window_info(one);
+        return info && same_rect(info->rect, sized) && !managed_maximized();
+    })) << "the restored window is elsewhere, or maximised for the manager";
+
     // The user turning to another program's window leaves the focus there:
     // the program, no longer active, does not take it back.
     {
         kestrel::test::OtherClientWindow other("Another program", 500, 20, 200, 100);
         ASSERT_FALSE(other.id().empty());
         // A click on it while a menu of the program is open closes the
-        // menu, and the program goes on.
+        // menu, and the program goes on. (The manager may have given the
+        // new window the focus.)
+        shell_output("xdotool windowactivate --sync " + one);
         shell_output("xdotool key n");
         ASSERT_TRUE(program.wait_for("menu idle")) << "no menu opened";
         shell_output("xdotool mousemove 600 70 click 1");

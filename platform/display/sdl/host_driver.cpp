@@ -39,6 +39,9 @@ struct HostWindow {
     RECT rect{}; // where the host has it, as far as we know
     bool shown = false;
     bool minimized = false; // iconified, by us or by the host
+    bool sizable = false;
+    bool maximized = false;             // by the window manager, as far as we know
+    std::optional<bool> maximize_asked; // what we asked the manager for, until it answers
     std::string title;
     std::shared_ptr<const user::HostPicture> icon;
     std::optional<gdi::Region> shape;
@@ -61,8 +64,12 @@ bool same_shape(const std::optional<gdi::Region>& a, const std::optional<gdi::Re
     return !a || *a == *b;
 }
 
-Uint32 window_flags(HostWindowKind kind, bool in_taskbar) {
+Uint32 window_flags(HostWindowKind kind, bool in_taskbar, bool sizable) {
     Uint32 f = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+    // A window of a fixed size has its minimum and maximum size there, and
+    // a window manager neither sizes nor maximises it.
+    if (kind == HostWindowKind::Normal && sizable)
+        f |= SDL_WINDOW_RESIZABLE;
     if (kind == HostWindowKind::Popup)
         f |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
     else if (kind == HostWindowKind::Tooltip)
@@ -103,6 +110,9 @@ private:
     void follow_activation(std::span<const Layer> layers);
     void translate(const SDL_Event& e, std::vector<RawInput>& out);
     void window_event(const SDL_WindowEvent& e, std::vector<RawInput>& out);
+    // Reports a change of the window manager's maximised state, before
+    // the place and size that come with it.
+    void note_maximized(HostWindow& hw, std::vector<RawInput>& out);
     // The pointer events the grab took, as raw input.
     void read_grab(std::vector<RawInput>& out);
     // A mouse event's point on the screen.
@@ -180,7 +190,7 @@ std::unique_ptr<HostWindow> HostDriver::create(const Layer& layer) {
     const int cx = std::max<int>(1, layer.rect.right - layer.rect.left);
     const int cy = std::max<int>(1, layer.rect.bottom - layer.rect.top);
     SDL_Window* w = SDL_CreateWindow(layer.title.c_str(), layer.rect.left, layer.rect.top, cx, cy,
-                                     window_flags(layer.kind, layer.in_taskbar));
+                                     window_flags(layer.kind, layer.in_taskbar, layer.sizable));
     if (!w) {
         std::fprintf(stderr, "kestrel: SDL_CreateWindow: %s\n", SDL_GetError());
         return nullptr;
@@ -191,6 +201,7 @@ std::unique_ptr<HostWindow> HostDriver::create(const Layer& layer) {
     hw->id = SDL_GetWindowID(w);
     hw->kind = layer.kind;
     hw->in_taskbar = layer.in_taskbar;
+    hw->sizable = layer.sizable;
     hw->rect = RECT{layer.rect.left, layer.rect.top, layer.rect.left + cx, layer.rect.top + cy};
     hw->title = layer.title;
     if (!drop_watched_)
@@ -286,8 +297,20 @@ void HostDriver::follow(HostWindow& hw, const Layer& layer, std::span<const RECT
         else if (hw.shown)
             show(hw, true);
     }
+    if (layer.sizable != hw.sizable && hw.kind == HostWindowKind::Normal) {
+        hw.sizable = layer.sizable;
+        SDL_SetWindowResizable(hw.window, hw.sizable ? SDL_TRUE : SDL_FALSE);
+    }
+    // A window manager maximises into its own work area, and keeps a
+    // maximised window there: it is asked for the state, and the place and
+    // size are its to report.
+    if (managed_ && layer.maximized != hw.maximized) {
+        hw.maximized = layer.maximized;
+        hw.maximize_asked = layer.maximized;
+        x11::set_maximized(hw.window, layer.maximized);
+    }
     if (!same_rect(hw.rect, layer.rect) && layer.rect.right > layer.rect.left &&
-        layer.rect.bottom > layer.rect.top) {
+        layer.rect.bottom > layer.rect.top && !(managed_ && hw.maximized)) {
         const int cx = layer.rect.right - layer.rect.left;
         const int cy = layer.rect.bottom - layer.rect.top;
         if (cx != hw.rect.right - hw.rect.left || cy != hw.rect.bottom - hw.rect.top)
@@ -446,6 +469,26 @@ POINT HostDriver::screen_point(const SDL_Event& e) {
     return POINT{hw->rect.left + pt.x, hw->rect.top + pt.y};
 }
 
+void HostDriver::note_maximized(HostWindow& hw, std::vector<RawInput>& out) {
+    if (!managed_ || hw.minimized)
+        return;
+    const bool maximized = x11::maximized(hw.window);
+    // Until the manager has done what we asked, its old state is no news.
+    if (hw.maximize_asked) {
+        if (maximized != *hw.maximize_asked)
+            return;
+        hw.maximize_asked.reset();
+    }
+    if (maximized == hw.maximized)
+        return;
+    hw.maximized = maximized;
+    RawInput in;
+    in.time = now();
+    in.window = hw.key;
+    in.kind = maximized ? RawInputKind::WindowMaximized : RawInputKind::WindowRestored;
+    out.push_back(std::move(in));
+}
+
 void HostDriver::window_event(const SDL_WindowEvent& e, std::vector<RawInput>& out) {
     HostWindow* hw = by_id(e.windowID);
     if (!hw)
@@ -455,6 +498,7 @@ void HostDriver::window_event(const SDL_WindowEvent& e, std::vector<RawInput>& o
     in.window = hw->key;
     switch (e.event) {
     case SDL_WINDOWEVENT_MOVED: {
+        note_maximized(*hw, out);
         if (e.data1 == hw->rect.left && e.data2 == hw->rect.top)
             return;
         const LONG cx = hw->rect.right - hw->rect.left, cy = hw->rect.bottom - hw->rect.top;
@@ -463,6 +507,21 @@ void HostDriver::window_event(const SDL_WindowEvent& e, std::vector<RawInput>& o
         in.pt = POINT{e.data1, e.data2};
         break;
     }
+    case SDL_WINDOWEVENT_RESIZED: {
+        note_maximized(*hw, out);
+        // SDL says resized for the host's sizes only, not for ours.
+        const SIZE to{e.data1, e.data2};
+        if (to.cx == hw->rect.right - hw->rect.left && to.cy == hw->rect.bottom - hw->rect.top)
+            return;
+        hw->rect.right = hw->rect.left + to.cx;
+        hw->rect.bottom = hw->rect.top + to.cy;
+        in.kind = RawInputKind::WindowResized;
+        in.size = to;
+        break;
+    }
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        note_maximized(*hw, out);
+        return;
     case SDL_WINDOWEVENT_CLOSE:
         in.kind = RawInputKind::WindowClosed;
         break;
@@ -495,8 +554,12 @@ void HostDriver::window_event(const SDL_WindowEvent& e, std::vector<RawInput>& o
         in.kind = RawInputKind::WindowMinimized;
         break;
     case SDL_WINDOWEVENT_RESTORED:
-        if (!hw->minimized)
+        // SDL says restored for a window mapped again, too: the manager's
+        // state tells.
+        if (!hw->minimized) {
+            note_maximized(*hw, out);
             return;
+        }
         hw->minimized = false;
         in.kind = RawInputKind::WindowRestored;
         break;

@@ -112,6 +112,53 @@ void focus(SDL_Window* window) {
     XFlush(x.display);
 }
 
+bool maximized(SDL_Window* window) {
+    XWin x;
+    if (!x_window(window, x))
+        return false;
+    const Atom state = XInternAtom(x.display, "_NET_WM_STATE", False);
+    const Atom vert = XInternAtom(x.display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+    const Atom horz = XInternAtom(x.display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool v = false, h = false;
+    if (XGetWindowProperty(x.display, x.window, state, 0, 64, False, XA_ATOM, &type, &format,
+                           &count, &after, &data) == Success &&
+        type == XA_ATOM && format == 32 && data) {
+        const Atom* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            v |= atoms[i] == vert;
+            h |= atoms[i] == horz;
+        }
+    }
+    if (data)
+        XFree(data);
+    return v && h;
+}
+
+void set_maximized(SDL_Window* window, bool maximized) {
+    XWin x;
+    if (!x_window(window, x))
+        return;
+    // The request the window manager takes for a mapped window (EWMH).
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = x.window;
+    e.xclient.message_type = XInternAtom(x.display, "_NET_WM_STATE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = maximized ? 1 : 0; // add, remove
+    e.xclient.data.l[1] =
+        static_cast<long>(XInternAtom(x.display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    e.xclient.data.l[2] =
+        static_cast<long>(XInternAtom(x.display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    e.xclient.data.l[3] = 1; // from an application
+    XSendEvent(x.display, DefaultRootWindow(x.display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(x.display);
+}
+
 void map(SDL_Window* window, bool shown) {
     XWin x;
     if (!x_window(window, x))
@@ -293,6 +340,10 @@ void focus(SDL_Window* window) {
     if (window)
         SDL_RaiseWindow(window);
 }
+bool maximized(SDL_Window*) {
+    return false;
+}
+void set_maximized(SDL_Window*, bool) {}
 void map(SDL_Window* window, bool shown) {
     if (!window)
         return;

@@ -1,10 +1,9 @@
 // What the host driver asks of X11 directly, for the windows SDL made: the
-// stacking order without a change of focus, the keyboard focus where no
-// window manager gives it, mapping without a change of focus, the
-// pointer's place, window shapes, and the pointer held while a menu is
-// open. Kept apart from the drivers:
-// the X headers define names (None, Bool, Status) that Win32 code uses for
-// other things. Every call does nothing on a window that is not an X window.
+// stacking order and mapping without a change of focus, the keyboard focus
+// where no window manager gives it, the pointer's place, window shapes, and
+// the pointer held while a menu is open. Kept apart from the drivers: the X
+// headers define names (None, Bool, Status) that Win32 code uses for other
+// things. Every call does nothing on a window that is not an X window.
 #pragma once
 
 #include <SDL.h>
@@ -32,6 +31,10 @@ void focus(SDL_Window* window);
 // and each such change costs a release of the keys held and a press of
 // those still down: a lone Alt to the program.
 void map(SDL_Window* window, bool shown);
+// Whether the window manager has the window maximised both ways
+// (_NET_WM_STATE), and asking it to maximise or restore it.
+bool maximized(SDL_Window* window);
+void set_maximized(SDL_Window* window, bool maximized);
 // The window's shape: the union of `rects` (window coordinates), or its
 // whole rectangle when `rects` is empty. False when the server has no
 // shape extension.

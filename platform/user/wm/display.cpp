@@ -217,6 +217,8 @@ void sync_layers() {
             l.title = kernel::utf16_to_utf8(w->text);
             l.icon = host_icon(*w);
             l.minimized = (w->style & WS_MINIMIZE) != 0;
+            l.maximized = (w->style & WS_MAXIMIZE) != 0;
+            l.sizable = (w->style & (WS_THICKFRAME | WS_MAXIMIZEBOX)) != 0;
             l.active = w->handle == s.active;
             l.in_taskbar = in_taskbar(*w);
             l.owner = w->owner ? kernel::to_value(w->owner) : 0;
@@ -336,6 +338,14 @@ void host_window_input(const RawInput& in) {
         SetWindowPos(h, nullptr, in.pt.x, in.pt.y, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         return;
+    case RawInputKind::WindowResized:
+        if ((w->window.right - w->window.left == in.size.cx &&
+             w->window.bottom - w->window.top == in.size.cy) ||
+            (w->style & WS_MINIMIZE) || in.size.cx <= 0 || in.size.cy <= 0)
+            return;
+        SetWindowPos(h, nullptr, 0, 0, in.size.cx, in.size.cy,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
     case RawInputKind::WindowClosed:
         if (!(w->style & WS_DISABLED))
             post(h, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -344,9 +354,18 @@ void host_window_input(const RawInput& in) {
         if (!(w->style & WS_MINIMIZE))
             post(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
         return;
+    // Maximising and its undoing are sent, not posted: the host's new place
+    // and size follow in the same batch, and the place to restore to is the
+    // one before them.
+    case RawInputKind::WindowMaximized:
+        if (!(w->style & (WS_MAXIMIZE | WS_MINIMIZE)))
+            send(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        return;
     case RawInputKind::WindowRestored:
         if (w->style & WS_MINIMIZE)
             post(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+        else if (w->style & WS_MAXIMIZE)
+            send(h, WM_SYSCOMMAND, SC_RESTORE, 0);
         return;
     default:
         return;

@@ -368,8 +368,10 @@ void handle(const RawInput& in) {
         // Characters come from TranslateMessage.
         return;
     case RawInputKind::WindowMoved:
+    case RawInputKind::WindowResized:
     case RawInputKind::WindowClosed:
     case RawInputKind::WindowMinimized:
+    case RawInputKind::WindowMaximized:
     case RawInputKind::WindowRestored:
         host_window_input(in);
         return;

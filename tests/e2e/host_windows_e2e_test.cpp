@@ -136,12 +136,15 @@ Scene build_scene() {
     WNDCLASSW wc{};
     wc.lpfnWndProc = scene_proc;
     wc.lpszClassName = u"E2EHostScene";
+    wc.hIcon = LoadIconA(nullptr, IDI_QUESTION);
     RegisterClassW(&wc);
     Scene s;
     s.one = top_level(u"Host one", kOne);
     s.child = CreateWindowExW(0, u"E2EHostScene", u"", WS_CHILD | WS_VISIBLE, 60, 50, 120, 90,
                               s.one, reinterpret_cast<HMENU>(7), nullptr, nullptr);
     s.two = top_level(u"Host two", kTwo);
+    SendMessageW(s.two, WM_SETICON, ICON_BIG,
+                 reinterpret_cast<LPARAM>(LoadIconA(nullptr, IDI_EXCLAMATION)));
     g_two = s.two;
     return s;
 }
@@ -226,6 +229,18 @@ TEST(HostWindows, EachWindowIsAnXWindowThatTakesRealInputAndShowsTheHeadlessPict
     }
     // The window made last is on top, as in the program.
     EXPECT_LT(stack_place(two), stack_place(one));
+
+    // The class's icon, a system one, is the X window's icon; a window's
+    // own icon (WM_SETICON) goes before it.
+    const auto icon_pixel = [](const std::string& id, POINT at) {
+        const std::optional<kestrel::test::XIcon> icon = kestrel::test::x_icon(id);
+        return icon && icon->width == 32 && icon->height == 32 ? icon->pixel(at) : 1u;
+    };
+    EXPECT_EQ(icon_pixel(one, POINT{4, 15}), 0xff0000c0u) << "not the question's blue disc";
+    EXPECT_EQ(icon_pixel(one, POINT{0, 0}), 0u);
+    EXPECT_TRUE(eventually(5000, [&] {
+        return icon_pixel(two, POINT{8, 25}) == 0xffffff00u;
+    })) << "not the exclamation's yellow triangle";
 
     // Pixel for pixel: the top window whole, the one below where it shows.
     kestrel::test::XScreen screen(kScreen, POINT{0, 0});

@@ -72,11 +72,15 @@ std::unordered_map<LayerKey, CachedIcon>& icon_cache() {
     return cache;
 }
 
-std::shared_ptr<const HostPicture> host_icon(const Window& w) {
+std::shared_ptr<const HostPicture> host_icon(const Window& w, HostWindowKind kind) {
     auto& cache = icon_cache();
     HICON icon = w.icon_small ? w.icon_small : w.icon_big;
     if (!icon && w.cls)
         icon = w.cls->icon_small ? w.cls->icon_small : w.cls->icon;
+    // A window with no icon of its own or of its class shows the system's
+    // application icon in the host's task bar and switcher, as on Win32.
+    if (!icon && kind == HostWindowKind::Normal)
+        icon = LoadIconA(nullptr, IDI_APPLICATION);
     CachedIcon& c = cache[key_of(w)];
     if (c.icon != icon || (icon && !c.picture)) {
         c.icon = icon;
@@ -215,7 +219,7 @@ void sync_layers() {
         if (host) {
             l.kind = host_kind(*w);
             l.title = kernel::utf16_to_utf8(w->text);
-            l.icon = host_icon(*w);
+            l.icon = host_icon(*w, l.kind);
             l.minimized = (w->style & WS_MINIMIZE) != 0;
             l.maximized = (w->style & WS_MAXIMIZE) != 0;
             l.sizable = (w->style & (WS_THICKFRAME | WS_MAXIMIZEBOX)) != 0;

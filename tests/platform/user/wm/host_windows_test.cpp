@@ -101,6 +101,12 @@ TEST_F(HostWindows, EachLayerSaysWhatTheHostWindowIs) {
     EXPECT_EQ(layer(main)->owner, 0u);
     EXPECT_FALSE(layer(tip)->visible);
     EXPECT_EQ(driver_->frames, 0);
+    // A window with no icon of its own or its class's has the system's
+    // application icon on the host; popups and tips have none.
+    ASSERT_NE(layer(main)->icon, nullptr);
+    EXPECT_EQ(layer(main)->icon->width, 32);
+    EXPECT_EQ(layer(drop)->icon, nullptr);
+    EXPECT_EQ(layer(tip)->icon, nullptr);
 
     // A new title reaches the host with no other change to the window.
     SetWindowTextW(main, u"Renamed");

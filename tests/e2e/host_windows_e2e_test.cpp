@@ -163,11 +163,7 @@ std::vector<std::uint32_t> headless_picture(const std::function<void(const Scene
     t::reset(kScreen);
     arrange(build_scene());
     t::pump();
-    const kestrel::gdi::Surface& frame = t::screen();
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(kScreen.cx) * kScreen.cy);
-    for (int y = 0; y < kScreen.cy; ++y)
-        for (int x = 0; x < kScreen.cx; ++x)
-            out[static_cast<std::size_t>(y) * kScreen.cx + x] = frame.pixel(x, y) & 0xffffff;
+    std::vector<std::uint32_t> out = kestrel::test::rgb_picture(t::screen());
     t::shutdown();
     return out;
 }

@@ -3,6 +3,7 @@
 // (ImageMagick's import), and input through xdotool.
 #pragma once
 
+#include "platform/gdi/surface.h"
 #include "support/shell.h"
 
 #include <win32/windef.h>
@@ -166,6 +167,16 @@ inline bool host_origin(POINT& origin) {
             origin.y = std::stoi(kv.substr(2));
     }
     return true;
+}
+
+// A surface as the row-major 0xRRGGBB picture XScreen compares with.
+inline std::vector<std::uint32_t> rgb_picture(const gdi::Surface& s) {
+    std::vector<std::uint32_t> out;
+    out.reserve(static_cast<std::size_t>(s.width()) * static_cast<std::size_t>(s.height()));
+    for (int y = 0; y < s.height(); ++y)
+        for (int x = 0; x < s.width(); ++x)
+            out.push_back(s.pixel(x, y) & 0xffffff);
+    return out;
 }
 
 // The host window's screen of `size`, read from the X server, and the mouse

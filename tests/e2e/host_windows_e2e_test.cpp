@@ -106,6 +106,10 @@ LRESULT CALLBACK scene_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             HWND top = GetAncestor(h, GA_ROOT);
             ShowWindow(top, IsZoomed(top) ? SW_RESTORE : SW_MAXIMIZE);
         }
+        if (wp == 'w')
+            ShowWindow(CreateWindowExW(0, u"E2EHostScene", u"Host three", WS_OVERLAPPEDWINDOW, 40,
+                                       40, 200, 120, nullptr, nullptr, nullptr, nullptr),
+                       SW_SHOWMAXIMIZED);
         if (wp == 'q')
             PostQuitMessage(0);
         return 0;
@@ -447,8 +451,8 @@ TEST(HostWindows, AMoveTheWindowManagerMakesIsReportedBack) {
         return info && same_rect(info->rect, sized);
     })) << "the restored window is elsewhere";
     // The program maximising and restoring its window asks the manager.
-    const auto managed_maximized = [&] {
-        return shell_output("xprop -id " + one + " _NET_WM_STATE")
+    const auto managed_maximized = [&](const std::string& id = "") {
+        return shell_output("xprop -id " + (id.empty() ? one : id) + " _NET_WM_STATE")
                    .find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos;
     };
     shell_output("xdotool key z");
@@ -460,6 +464,17 @@ TEST(HostWindows, AMoveTheWindowManagerMakesIsReportedBack) {
         auto info = x_window_info(one);
         return info && same_rect(info->rect, sized) && !managed_maximized();
     })) << "the restored window is elsewhere, or maximised for the manager";
+    // So is a window it shows maximised to begin with.
+    shell_output("xdotool key w");
+    std::string three;
+    ASSERT_TRUE(
+        eventually(5000, [&] { return !(three = x_window_titled("^Host three$")).empty(); }));
+    EXPECT_TRUE(eventually(5000, [&] {
+        auto info = x_window_info(three);
+        return managed_maximized(three) && info && same_rect(info->rect, RECT{0, 0, 800, 600});
+    })) << "a window shown maximised is not the manager's maximised window";
+    ASSERT_TRUE(kestrel::test::ask_window_to_close(three));
+    ASSERT_TRUE(program.until("destroyed 0", line));
 
     // The user turning to another program's window leaves the focus there:
     // the program, no longer active, does not take it back.

@@ -303,12 +303,16 @@ void HostDriver::follow(HostWindow& hw, const Layer& layer, std::span<const RECT
     }
     // A window manager maximises into its own work area, and keeps a
     // maximised window there: it is asked for the state, and the place and
-    // size are its to report.
-    if (managed_ && layer.maximized != hw.maximized) {
+    // size are its to report. It takes the request for a mapped window
+    // only, so a window shown maximised asks once it is.
+    const auto follow_maximized = [&] {
+        if (!managed_ || !hw.shown || layer.maximized == hw.maximized)
+            return;
         hw.maximized = layer.maximized;
         hw.maximize_asked = layer.maximized;
         x11::set_maximized(hw.window, layer.maximized);
-    }
+    };
+    follow_maximized();
     if (!same_rect(hw.rect, layer.rect) && layer.rect.right > layer.rect.left &&
         layer.rect.bottom > layer.rect.top && !(managed_ && hw.maximized)) {
         const int cx = layer.rect.right - layer.rect.left;
@@ -329,6 +333,7 @@ void HostDriver::follow(HostWindow& hw, const Layer& layer, std::span<const RECT
         hw.shown = want_shown;
         show(hw, want_shown);
         hw.surface_size = SIZE{};
+        follow_maximized();
     }
     if (hw.shown && layer.surface)
         draw(hw, *layer.surface, dirty);

@@ -1,11 +1,12 @@
 // The host driver on a real X server: each top-level window of a program is
 // an X window of its own, exactly where and as large as the program says,
-// stacked as the program stacks them; xdotool's clicks, keys and caption
-// drags reach it; a popup is a popup of the X server's kind; minimising
-// unmaps; and each window shows what the headless driver renders for it.
-// Under a window manager (openbox on an X server of the test's own), a move
-// the manager makes is reported back to the program, and a click on another
-// program's window closes the program's menu.
+// stacked as the program stacks them, with its class's or its own icon;
+// xdotool's clicks, keys and caption drags reach it; a popup is a popup of
+// the X server's kind; minimising unmaps; and each window shows what the
+// headless driver renders for it. Under a window manager (openbox on an X
+// server of the test's own), a move, a size and a maximise the manager
+// makes are reported back to the program, and a click on another program's
+// window closes the program's menu.
 #include "platform/user/testing.h"
 #include "support/child_program.h"
 #include "support/shell.h"

@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace kestrel::display::x11 {
@@ -62,9 +61,7 @@ int report_protocol_error(Display* d, XErrorEvent* e) {
 } // namespace
 
 void survive_protocol_errors() {
-    const char* video = SDL_GetCurrentVideoDriver();
-    if (video && std::strcmp(video, "x11") == 0)
-        XSetErrorHandler(&report_protocol_error);
+    XSetErrorHandler(&report_protocol_error);
 }
 
 bool has_window_manager(SDL_Window* window) {

@@ -43,7 +43,10 @@ bool set_shape(SDL_Window* window, std::span<const RECT> rects);
 // Replaces Xlib's default error handler, which ends the program, with one
 // that reports the error (under KESTREL_DEBUG) and carries on. Requests
 // about a window the server has already destroyed are a normal race of a
-// program whose popups come and go. Call once SDL's video is up.
+// program whose popups come and go. Call before SDL's video starts, since
+// SDL puts back the handler it found when it quits, and errors still owed
+// on its connections reach that one; and again once it is up, since it
+// puts its own in place.
 void survive_protocol_errors();
 
 // The screen's pointer held for the program on an X connection of its

@@ -225,6 +225,19 @@ TEST(HostDriver, AnXErrorAboutAGoneWindowDoesNotEndTheProgram) {
     SUCCEED() << "still running";
 }
 
+// An error the server still owes a connection when SDL quits (its own, for
+// a request it sent at the end) is survived as well.
+TEST(HostDriver, AnXErrorOwedWhenTheDriverEndsDoesNotEndTheProgram) {
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no $DISPLAY";
+    auto d = create_display_driver("host", SIZE{320, 240});
+    ASSERT_EQ(d->name(), "host");
+    OwedXError owed;
+    d.reset();
+    ASSERT_TRUE(owed.settle());
+    SUCCEED() << "still running";
+}
+
 TEST(HostDriver, AWindowRegionShapesTheHostWindow) {
     if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
         GTEST_SKIP() << "no $DISPLAY";

@@ -1,9 +1,10 @@
 // What the host driver asks of X11 directly, for the windows SDL made: the
 // stacking order and mapping without a change of focus, the keyboard focus
-// where no window manager gives it, the pointer's place, window shapes, and
-// the pointer held while a menu is open. Kept apart from the drivers: the X
-// headers define names (None, Bool, Status) that Win32 code uses for other
-// things. Every call does nothing on a window that is not an X window.
+// where no window manager gives it, the manager's maximised state, the
+// pointer's place, window shapes, and the pointer held while the program
+// has the capture. Kept apart from the drivers: the X headers define names
+// (None, Bool, Status) that Win32 code uses for other things. Every call
+// does nothing on a window that is not an X window.
 #pragma once
 
 #include <SDL.h>

@@ -148,10 +148,7 @@ Reference reference() {
     HWND dlg = build_dialog();
     t::pump();
     Reference r;
-    const kestrel::gdi::Surface& s = t::screen();
-    for (int y = 0; y < kScreen.cy; ++y)
-        for (int x = 0; x < kScreen.cx; ++x)
-            r.frame.push_back(s.pixel(x, y) & 0xffffff);
+    r.frame = kestrel::test::rgb_picture(t::screen());
     GetWindowRect(dlg, &r.dialog);
     r.check = on_screen(dlg, kCheck, 6, 7);
     r.radio_b = on_screen(dlg, kRadioB, 6, 7);

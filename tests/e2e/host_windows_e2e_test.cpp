@@ -1,10 +1,12 @@
 // The host driver on a real X server: each top-level window of a program is
 // an X window of its own, exactly where and as large as the program says,
-// stacked as the program stacks them; xdotool's clicks, keys and caption
-// drags reach it; a popup is a popup of the X server's kind; minimising
-// unmaps; and each window shows what the headless driver renders for it.
-// Under a window manager (openbox on an X server of the test's own), a move
-// the manager makes is reported back to the program.
+// stacked as the program stacks them, with its class's or its own icon;
+// xdotool's clicks, keys and caption drags reach it; a popup is a popup of
+// the X server's kind; minimising unmaps; and each window shows what the
+// headless driver renders for it. Under a window manager (openbox on an X
+// server of the test's own), a move, a size and a maximise the manager
+// makes are reported back to the program, and a click on another program's
+// window closes the program's menu.
 #include "platform/user/testing.h"
 #include "support/child_program.h"
 #include "support/shell.h"
@@ -21,6 +23,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,7 @@ constexpr RECT kOne{30, 20, 350, 260};
 constexpr RECT kTwo{250, 150, 510, 330};
 constexpr RECT kPopup{80, 300, 180, 360};
 HWND g_two = nullptr;
+bool g_menu_idle = false; // report the next time a menu loop goes idle
 
 LRESULT CALLBACK scene_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (kestrel::test::scene_message(h, msg, wp, lp))
@@ -60,8 +64,14 @@ LRESULT CALLBACK scene_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         report("app " + std::to_string(wp != 0));
         return 0;
     case WM_SIZE:
-        if (wp == SIZE_MINIMIZED)
+        if (wp == SIZE_MINIMIZED) {
             report("minimized " + std::to_string(h == g_two));
+        } else if (!child) {
+            RECT r;
+            GetWindowRect(h, &r);
+            report("size " + std::to_string(h == g_two) + " " + std::to_string(wp) + " " +
+                   std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top));
+        }
         return 0;
     case WM_DESTROY:
         if (!child && (GetWindowLongW(h, GWL_STYLE) & WS_CAPTION) == WS_CAPTION)
@@ -80,8 +90,35 @@ LRESULT CALLBACK scene_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             ShowWindow(g_two, SW_MINIMIZE);
         if (wp == 'r')
             ShowWindow(g_two, SW_RESTORE);
+        if (wp == 'n') {
+            // A popup menu opened from the keyboard, reported once it has
+            // ended with its command (0: closed with none).
+            HMENU m = CreatePopupMenu();
+            AppendMenuW(m, MF_STRING, 5, u"Item");
+            RECT r;
+            GetWindowRect(h, &r);
+            g_menu_idle = true;
+            const BOOL cmd =
+                TrackPopupMenu(m, TPM_RETURNCMD, r.left + 40, r.top + 60, 0, h, nullptr);
+            DestroyMenu(m);
+            report("menu " + std::to_string(cmd));
+        }
+        if (wp == 'z') {
+            HWND top = GetAncestor(h, GA_ROOT);
+            ShowWindow(top, IsZoomed(top) ? SW_RESTORE : SW_MAXIMIZE);
+        }
+        if (wp == 'w')
+            ShowWindow(CreateWindowExW(0, u"E2EHostScene", u"Host three", WS_OVERLAPPEDWINDOW, 40,
+                                       40, 200, 120, nullptr, nullptr, nullptr, nullptr),
+                       SW_SHOWMAXIMIZED);
         if (wp == 'q')
             PostQuitMessage(0);
+        return 0;
+    case WM_ENTERIDLE:
+        if (wp == MSGF_MENU && g_menu_idle) {
+            g_menu_idle = false;
+            report("menu idle");
+        }
         return 0;
     default:
         return DefWindowProcW(h, msg, wp, lp);
@@ -104,12 +141,15 @@ Scene build_scene() {
     WNDCLASSW wc{};
     wc.lpfnWndProc = scene_proc;
     wc.lpszClassName = u"E2EHostScene";
+    wc.hIcon = LoadIconA(nullptr, IDI_QUESTION);
     RegisterClassW(&wc);
     Scene s;
     s.one = top_level(u"Host one", kOne);
     s.child = CreateWindowExW(0, u"E2EHostScene", u"", WS_CHILD | WS_VISIBLE, 60, 50, 120, 90,
                               s.one, reinterpret_cast<HMENU>(7), nullptr, nullptr);
     s.two = top_level(u"Host two", kTwo);
+    SendMessageW(s.two, WM_SETICON, ICON_BIG,
+                 reinterpret_cast<LPARAM>(LoadIconA(nullptr, IDI_EXCLAMATION)));
     g_two = s.two;
     return s;
 }
@@ -120,6 +160,17 @@ void run_program() {
     Scene s = build_scene();
     SetTimer(s.one, 1, 300, nullptr); // "ready" once painted and shown
     kestrel::test::message_loop(30000);
+}
+
+// The scene's screen on the headless driver, as 0xRRGGBB rows, once
+// `arrange` has had its way with the scene.
+std::vector<std::uint32_t> headless_picture(const std::function<void(const Scene&)>& arrange) {
+    t::reset(kScreen);
+    arrange(build_scene());
+    t::pump();
+    std::vector<std::uint32_t> out = kestrel::test::rgb_picture(t::screen());
+    t::shutdown();
+    return out;
 }
 
 bool same_rect(const RECT& a, const RECT& b) {
@@ -159,17 +210,9 @@ TEST(HostWindows, EachWindowIsAnXWindowThatTakesRealInputAndShowsTheHeadlessPict
         return;
 
     // The same scene on the headless driver: the pictures and the points.
-    t::reset(kScreen);
-    Scene ref = build_scene();
-    t::pump();
     POINT target{7, 9};
-    ClientToScreen(ref.child, &target);
-    const kestrel::gdi::Surface& frame = t::screen();
-    std::vector<std::uint32_t> expected(static_cast<std::size_t>(kScreen.cx) * kScreen.cy);
-    for (int y = 0; y < kScreen.cy; ++y)
-        for (int x = 0; x < kScreen.cx; ++x)
-            expected[static_cast<std::size_t>(y) * kScreen.cx + x] = frame.pixel(x, y) & 0xffffff;
-    t::shutdown();
+    const std::vector<std::uint32_t> expected =
+        headless_picture([&](const Scene& ref) { ClientToScreen(ref.child, &target); });
 
     Program program;
     ASSERT_NO_FATAL_FAILURE(program.start());
@@ -187,6 +230,18 @@ TEST(HostWindows, EachWindowIsAnXWindowThatTakesRealInputAndShowsTheHeadlessPict
     }
     // The window made last is on top, as in the program.
     EXPECT_LT(stack_place(two), stack_place(one));
+
+    // The class's icon, a system one, is the X window's icon; a window's
+    // own icon (WM_SETICON) goes before it.
+    const auto icon_pixel = [](const std::string& id, POINT at) {
+        const std::optional<kestrel::test::XIcon> icon = kestrel::test::x_icon(id);
+        return icon && icon->width == 32 && icon->height == 32 ? icon->pixel(at) : 1u;
+    };
+    EXPECT_EQ(icon_pixel(one, POINT{4, 15}), 0xff0000c0u) << "not the question's blue disc";
+    EXPECT_EQ(icon_pixel(one, POINT{0, 0}), 0u);
+    EXPECT_TRUE(eventually(5000, [&] {
+        return icon_pixel(two, POINT{8, 25}) == 0xffffff00u;
+    })) << "not the exclamation's yellow triangle";
 
     // Pixel for pixel: the top window whole, the one below where it shows.
     kestrel::test::XScreen screen(kScreen, POINT{0, 0});
@@ -366,11 +421,76 @@ TEST(HostWindows, AMoveTheWindowManagerMakesIsReportedBack) {
     }));
     ASSERT_TRUE(program.until("move 0 20 300", line)) << "the restored window is elsewhere";
 
+    // The manager sizing the window sizes the program's, which paints
+    // itself anew: the X window shows what headless shows for that size
+    // (below the other window, which it does not reach).
+    const RECT sized{20, 300, 320, 460};
+    shell_output("xdotool windowsize " + one + " 300 160");
+    ASSERT_TRUE(program.until("size 0 0 300 160", line)) << "the program was not told of the size";
+    const std::vector<std::uint32_t> sized_picture = headless_picture([&](const Scene& ref) {
+        SetWindowPos(ref.one, nullptr, sized.left, sized.top, sized.right - sized.left,
+                     sized.bottom - sized.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    });
+    kestrel::test::XScreen screen(kScreen, POINT{0, 0});
+    const RECT below_two{sized.left, kTwo.bottom, sized.right, sized.bottom};
+    EXPECT_TRUE(eventually(5000, [&] {
+        return screen.grab() && screen.differences(sized_picture, 2, below_two) == 0;
+    })) << "the sized window does not show the program's picture of it";
+
+    // Maximised by the manager, the window fills its screen, maximised for
+    // the program too; restored, it is back where and as large as it was.
+    ASSERT_TRUE(kestrel::test::ask_to_maximize(one, true));
+    ASSERT_TRUE(program.until("size 0 2 800 600", line)) << "the program was not maximised";
+    EXPECT_TRUE(eventually(5000, [&] {
+        auto info = x_window_info(one);
+        return info && same_rect(info->rect, RECT{0, 0, 800, 600});
+    }));
+    ASSERT_TRUE(kestrel::test::ask_to_maximize(one, false));
+    ASSERT_TRUE(program.until("size 0 0 300 160", line)) << "the program was not restored";
+    EXPECT_TRUE(eventually(5000, [&] {
+        auto info = x_window_info(one);
+        return info && same_rect(info->rect, sized);
+    })) << "the restored window is elsewhere";
+    // The program maximising and restoring its window asks the manager.
+    const auto managed_maximized = [&](const std::string& id = "") {
+        return shell_output("xprop -id " + (id.empty() ? one : id) + " _NET_WM_STATE")
+                   .find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos;
+    };
+    shell_output("xdotool key z");
+    ASSERT_TRUE(program.until("size 0 2 800 600", line)) << "the manager's maximised size";
+    EXPECT_TRUE(managed_maximized());
+    shell_output("xdotool key z");
+    ASSERT_TRUE(program.until("size 0 0 300 160", line)) << "the program was not restored";
+    EXPECT_TRUE(eventually(5000, [&] {
+        auto info = x_window_info(one);
+        return info && same_rect(info->rect, sized) && !managed_maximized();
+    })) << "the restored window is elsewhere, or maximised for the manager";
+    // So is a window it shows maximised to begin with.
+    shell_output("xdotool key w");
+    std::string three;
+    ASSERT_TRUE(
+        eventually(5000, [&] { return !(three = x_window_titled("^Host three$")).empty(); }));
+    EXPECT_TRUE(eventually(5000, [&] {
+        auto info = x_window_info(three);
+        return managed_maximized(three) && info && same_rect(info->rect, RECT{0, 0, 800, 600});
+    })) << "a window shown maximised is not the manager's maximised window";
+    ASSERT_TRUE(kestrel::test::ask_window_to_close(three));
+    ASSERT_TRUE(program.until("destroyed 0", line));
+
     // The user turning to another program's window leaves the focus there:
     // the program, no longer active, does not take it back.
     {
         kestrel::test::OtherClientWindow other("Another program", 500, 20, 200, 100);
         ASSERT_FALSE(other.id().empty());
+        // A click on it while a menu of the program is open closes the
+        // menu, and the program goes on. (The manager may have given the
+        // new window the focus.)
+        shell_output("xdotool windowactivate --sync " + one);
+        shell_output("xdotool key n");
+        ASSERT_TRUE(program.wait_for("menu idle")) << "no menu opened";
+        shell_output("xdotool mousemove 600 70 click 1");
+        ASSERT_TRUE(program.until("menu", line)) << "the menu stayed open";
+        EXPECT_EQ(line, "menu 0");
         shell_output("xdotool windowactivate " + other.id() + " 2>/dev/null");
         ASSERT_TRUE(program.until("app 0", line)) << "the program was not deactivated";
         // Its top window closing meanwhile puts another on top, which is

@@ -87,11 +87,7 @@ TEST_P(EndToEnd, ClickAndKeyArriveAndTheScreenMatchesHeadless) {
     ClientToScreen(ref.child, &target);
     RECT top{};
     GetWindowRect(ref.top, &top);
-    const kestrel::gdi::Surface& frame = t::screen();
-    std::vector<std::uint32_t> expected(static_cast<std::size_t>(kScreen.cx) * kScreen.cy);
-    for (int y = 0; y < kScreen.cy; ++y)
-        for (int x = 0; x < kScreen.cx; ++x)
-            expected[static_cast<std::size_t>(y) * kScreen.cx + x] = frame.pixel(x, y) & 0xffffff;
+    const std::vector<std::uint32_t> expected = kestrel::test::rgb_picture(t::screen());
     t::shutdown();
 
     kestrel::test::ChildProgram program;

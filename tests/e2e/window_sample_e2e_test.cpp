@@ -48,8 +48,9 @@ constexpr SIZE kScreen{640, 480};
 constexpr RECT kWindow{10, 10, 610, 410};
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr const char* kTitle = "^Kestrel - TWindow$";
-constexpr POINT kClick{300, 300}; // in the client area, on the sand
-constexpr POINT kRest{150, 150};  // where the mouse rests for the tooltip
+constexpr POINT kClick{300, 300};   // in the client area, on the sand
+constexpr POINT kRest{150, 150};    // where the mouse rests for the tooltip
+constexpr POINT kDesktop{625, 450}; // on the screen, outside the window
 constexpr std::uint32_t kMark = 0xff0000;
 constexpr std::uint32_t kText = 0x000080; // the sample's text colour
 // Where the sample lists dropped files, in its client area.
@@ -197,9 +198,10 @@ TEST_P(WindowSampleEndToEnd, TheTooltipShowsAClickLeavesAMarkAndTheCloseBoxEndsT
     close();
 }
 
-// The menus with real X input: the right button's popup clears the marks,
-// Alt+F with the mnemonic of an owner-drawn item opens the next picture,
-// and File/Exit ends the program with status 0 (the keys on the sdl driver).
+// The menus with real X input: a click outside the program closes them, the
+// right button's popup clears the marks, Alt+F with the mnemonic of an
+// owner-drawn item opens the next picture, and File/Exit ends the program
+// with status 0.
 TEST_P(WindowSampleEndToEnd, TheMenuBarAndThePopupReachTheirCommands) {
     ASSERT_NO_FATAL_FAILURE(start(kClick));
     XScreen& screen = *screen_;
@@ -208,15 +210,32 @@ TEST_P(WindowSampleEndToEnd, TheMenuBarAndThePopupReachTheirCommands) {
     ASSERT_TRUE(eventually(10000, [&] { return screen.grab() && screen.pixel(click) == kMark; }))
         << "no mark where the click landed";
 
-    // The popup opens where the right button went down; its first item,
-    // "Clear marks", takes the mark away.
+    // The popup opens where the right button went down. A click on the
+    // bare desktop, outside every window of the program, closes it and
+    // does nothing else.
     const POINT rest = on_screen(kRest);
-    screen.click(rest, 3);
     const POINT first_item{rest.x + 30, rest.y + 3 + g_.menu_height / 2};
+    const POINT in_popup{rest.x + 10, first_item.y};
     const std::uint32_t menu_face = 0xc0c0c0; // COLOR_MENU
-    EXPECT_TRUE(eventually(10000, [&] {
-        return screen.grab() && screen.pixel(POINT{rest.x + 10, first_item.y}) == menu_face;
-    })) << "no popup";
+    const auto popup_open = [&] {
+        return eventually(10000,
+                          [&] { return screen.grab() && screen.pixel(in_popup) == menu_face; });
+    };
+    const auto shows_background = [&](POINT p) {
+        return eventually(10000, [&] {
+            return screen.grab() &&
+                   screen.pixel(p) == background(POINT{p.x - g_.client.x, p.y - g_.client.y});
+        });
+    };
+    screen.click(rest, 3);
+    EXPECT_TRUE(popup_open()) << "no popup";
+    screen.click(kDesktop);
+    EXPECT_TRUE(shows_background(in_popup)) << "a click outside the program left the popup open";
+    EXPECT_EQ(screen.pixel(click), kMark);
+
+    // Open again, its first item, "Clear marks", takes the mark away.
+    screen.click(rest, 3);
+    EXPECT_TRUE(popup_open()) << "no popup";
     if (const char* dir = std::getenv("KESTREL_E2E_SHOTS"))
         screen.save_png(std::string(dir) + "/window-sample-popup.png");
     // The pointer rests on the item (it shows selected) before the click.
@@ -231,18 +250,17 @@ TEST_P(WindowSampleEndToEnd, TheMenuBarAndThePopupReachTheirCommands) {
     })) << "the mark was not cleared";
 
     // Alt+F opens File; "o" is the mnemonic of the owner-drawn "&Open",
-    // which shows the next picture. On the host the keys are left out: once
-    // a popup's own X window has closed, X input focus does not reliably
-    // come back to the program's window, whatever the program does.
-    if (GetParam() == "host") {
-        close();
-        return;
-    }
+    // which shows the next picture.
     const POINT first_file_item{g_.file.left + 8, g_.file.bottom + 3 + g_.menu_height / 2};
     const auto file_open = [&] {
         return eventually(
             10000, [&] { return screen.grab() && screen.pixel(first_file_item) == selected; });
     };
+    screen.key("alt+f");
+    EXPECT_TRUE(file_open()) << "Alt+F did not open File";
+    // A menu opened from the keyboard closes on a click outside too.
+    screen.click(kDesktop);
+    EXPECT_TRUE(shows_background(first_file_item)) << "a click outside the program left File open";
     screen.key("alt+f");
     EXPECT_TRUE(file_open()) << "Alt+F did not open File";
     screen.key("o");

@@ -38,6 +38,25 @@ bool ask_window_to_close(const std::string& id) {
     return takes;
 }
 
+bool ask_to_maximize(const std::string& id, bool maximize) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return false;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = static_cast<Window>(std::strtoul(id.c_str(), nullptr, 10));
+    e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = maximize ? 1 : 0;
+    e.xclient.data.l[1] = static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    e.xclient.data.l[2] = static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    e.xclient.data.l[3] = 2; // from a pager, as a user's request
+    const bool sent = XSendEvent(d, DefaultRootWindow(d), False,
+                                 SubstructureRedirectMask | SubstructureNotifyMask, &e) != 0;
+    XCloseDisplay(d);
+    return sent;
+}
+
 struct OtherClientWindow::Impl {
     Display* display = nullptr;
     Window window = 0;

@@ -1,5 +1,6 @@
 // The other X clients the end-to-end tests play: a window manager asking a
-// window to close, and another program's window to give the focus to.
+// window to close, a user asking the manager to maximise one, and another
+// program's window to give the focus to.
 #pragma once
 
 #include <memory>
@@ -11,6 +12,10 @@ namespace kestrel::test {
 // WM_DELETE_WINDOW as a window manager's close box does; false when the
 // display or the window's protocols could not be reached.
 bool ask_window_to_close(const std::string& id);
+
+// Asks the window manager to maximise the X window `id` both ways, or to
+// restore it, as its title bar's button does (_NET_WM_STATE).
+bool ask_to_maximize(const std::string& id, bool maximize);
 
 // A plain window of another X client, mapped at a place, until destroyed.
 class OtherClientWindow {

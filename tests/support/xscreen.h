@@ -3,6 +3,7 @@
 // (ImageMagick's import), and input through xdotool.
 #pragma once
 
+#include "platform/gdi/surface.h"
 #include "support/shell.h"
 
 #include <win32/windef.h>
@@ -103,6 +104,38 @@ inline std::vector<std::string> x_stack() {
     return ids;
 }
 
+// An X window's icon as _NET_WM_ICON holds it (its first picture).
+struct XIcon {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> argb; // 0xAARRGGBB, rows top down
+    std::uint32_t pixel(POINT p) const {
+        return argb[static_cast<std::size_t>(p.y) * static_cast<std::size_t>(width) +
+                    static_cast<std::size_t>(p.x)];
+    }
+};
+
+// The icon of the X window `id` (as xdotool names it), read with xprop;
+// nullopt when it has none or it does not add up.
+inline std::optional<XIcon> x_icon(const std::string& id) {
+    const std::string text =
+        shell_output("xprop -id " + id + " -f _NET_WM_ICON 32c ' = $0+' _NET_WM_ICON 2>/dev/null");
+    const auto eq = text.find(" = ");
+    if (eq == std::string::npos)
+        return std::nullopt;
+    std::vector<std::uint32_t> n;
+    std::istringstream in(text.substr(eq + 3));
+    for (std::string v; std::getline(in, v, ',');)
+        n.push_back(static_cast<std::uint32_t>(std::strtoul(v.c_str(), nullptr, 10)));
+    if (n.size() < 2 || n[0] == 0 || n[1] == 0 || n.size() < 2 + std::size_t{n[0]} * n[1])
+        return std::nullopt;
+    XIcon icon;
+    icon.width = static_cast<int>(n[0]);
+    icon.height = static_cast<int>(n[1]);
+    icon.argb.assign(n.begin() + 2, n.begin() + 2 + std::ptrdiff_t(n[0] * n[1]));
+    return icon;
+}
+
 // The same id as xdotool prints it (decimal) and as xwininfo does (hex).
 inline std::string x_hex_id(const std::string& decimal) {
     char buf[32];
@@ -134,6 +167,16 @@ inline bool host_origin(POINT& origin) {
             origin.y = std::stoi(kv.substr(2));
     }
     return true;
+}
+
+// A surface as the row-major 0xRRGGBB picture XScreen compares with.
+inline std::vector<std::uint32_t> rgb_picture(const gdi::Surface& s) {
+    std::vector<std::uint32_t> out;
+    out.reserve(static_cast<std::size_t>(s.width()) * static_cast<std::size_t>(s.height()));
+    for (int y = 0; y < s.height(); ++y)
+        for (int x = 0; x < s.width(); ++x)
+            out.push_back(s.pixel(x, y) & 0xffffff);
+    return out;
 }
 
 // The host window's screen of `size`, read from the X server, and the mouse

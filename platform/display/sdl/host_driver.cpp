@@ -39,6 +39,9 @@ struct HostWindow {
     RECT rect{}; // where the host has it, as far as we know
     bool shown = false;
     bool minimized = false; // iconified, by us or by the host
+    bool sizable = false;
+    bool maximized = false;             // by the window manager, as far as we know
+    std::optional<bool> maximize_asked; // what we asked the manager for, until it answers
     std::string title;
     std::shared_ptr<const user::HostPicture> icon;
     std::optional<gdi::Region> shape;
@@ -61,8 +64,12 @@ bool same_shape(const std::optional<gdi::Region>& a, const std::optional<gdi::Re
     return !a || *a == *b;
 }
 
-Uint32 window_flags(HostWindowKind kind, bool in_taskbar) {
+Uint32 window_flags(HostWindowKind kind, bool in_taskbar, bool sizable) {
     Uint32 f = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+    // A window of a fixed size has its minimum and maximum size there, and
+    // a window manager neither sizes nor maximises it.
+    if (kind == HostWindowKind::Normal && sizable)
+        f |= SDL_WINDOW_RESIZABLE;
     if (kind == HostWindowKind::Popup)
         f |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
     else if (kind == HostWindowKind::Tooltip)
@@ -86,7 +93,9 @@ public:
     void present(const gdi::Surface&, std::span<const RECT>) override {}
     void present_windows(std::span<const Layer> layers,
                          std::span<const std::vector<RECT>> dirty) override;
+    void set_capture(bool held) override { capture_ = held; }
     void poll(std::vector<RawInput>& out) override;
+    void wait(int timeout_ms) override;
 
 private:
     HostWindow* by_key(LayerKey key);
@@ -95,10 +104,17 @@ private:
     // Brings one host window in line with its layer, pixels included.
     void follow(HostWindow& hw, const Layer& layer, std::span<const RECT> dirty);
     void draw(HostWindow& hw, const gdi::Surface& surface, std::span<const RECT> dirty);
+    // Maps or unmaps the host window.
+    void show(HostWindow& hw, bool shown);
     void restack(std::span<const Layer> layers);
     void follow_activation(std::span<const Layer> layers);
     void translate(const SDL_Event& e, std::vector<RawInput>& out);
     void window_event(const SDL_WindowEvent& e, std::vector<RawInput>& out);
+    // Reports a change of the window manager's maximised state, before
+    // the place and size that come with it.
+    void note_maximized(HostWindow& hw, std::vector<RawInput>& out);
+    // The pointer events the grab took, as raw input.
+    void read_grab(std::vector<RawInput>& out);
     // A mouse event's point on the screen.
     POINT screen_point(const SDL_Event& e);
     // Where the pointer is on the host's screen now.
@@ -113,6 +129,9 @@ private:
     LayerKey host_focus_ = 0;       // the window the host says has the keyboard
     bool focus_lost_ = false;       // the keyboard left us within this poll
     bool drop_watched_ = false;
+    bool capture_ = false;  // USER holds the mouse
+    x11::PointerGrab grab_; // the host's pointer, held for it
+    std::vector<SDL_Event> grabbed_;
 };
 
 HostDriver::~HostDriver() {
@@ -171,7 +190,7 @@ std::unique_ptr<HostWindow> HostDriver::create(const Layer& layer) {
     const int cx = std::max<int>(1, layer.rect.right - layer.rect.left);
     const int cy = std::max<int>(1, layer.rect.bottom - layer.rect.top);
     SDL_Window* w = SDL_CreateWindow(layer.title.c_str(), layer.rect.left, layer.rect.top, cx, cy,
-                                     window_flags(layer.kind, layer.in_taskbar));
+                                     window_flags(layer.kind, layer.in_taskbar, layer.sizable));
     if (!w) {
         std::fprintf(stderr, "kestrel: SDL_CreateWindow: %s\n", SDL_GetError());
         return nullptr;
@@ -182,6 +201,7 @@ std::unique_ptr<HostWindow> HostDriver::create(const Layer& layer) {
     hw->id = SDL_GetWindowID(w);
     hw->kind = layer.kind;
     hw->in_taskbar = layer.in_taskbar;
+    hw->sizable = layer.sizable;
     hw->rect = RECT{layer.rect.left, layer.rect.top, layer.rect.left + cx, layer.rect.top + cy};
     hw->title = layer.title;
     if (!drop_watched_)
@@ -266,7 +286,7 @@ void HostDriver::follow(HostWindow& hw, const Layer& layer, std::span<const RECT
             if (managed_)
                 SDL_MinimizeWindow(hw.window);
             else
-                SDL_HideWindow(hw.window);
+                show(hw, false);
         }
         return;
     }
@@ -275,10 +295,26 @@ void HostDriver::follow(HostWindow& hw, const Layer& layer, std::span<const RECT
         if (managed_)
             SDL_RestoreWindow(hw.window);
         else if (hw.shown)
-            SDL_ShowWindow(hw.window);
+            show(hw, true);
     }
+    if (layer.sizable != hw.sizable && hw.kind == HostWindowKind::Normal) {
+        hw.sizable = layer.sizable;
+        SDL_SetWindowResizable(hw.window, hw.sizable ? SDL_TRUE : SDL_FALSE);
+    }
+    // A window manager maximises into its own work area, and keeps a
+    // maximised window there: it is asked for the state, and the place and
+    // size are its to report. It takes the request for a mapped window
+    // only, so a window shown maximised asks once it is.
+    const auto follow_maximized = [&] {
+        if (!managed_ || !hw.shown || layer.maximized == hw.maximized)
+            return;
+        hw.maximized = layer.maximized;
+        hw.maximize_asked = layer.maximized;
+        x11::set_maximized(hw.window, layer.maximized);
+    };
+    follow_maximized();
     if (!same_rect(hw.rect, layer.rect) && layer.rect.right > layer.rect.left &&
-        layer.rect.bottom > layer.rect.top) {
+        layer.rect.bottom > layer.rect.top && !(managed_ && hw.maximized)) {
         const int cx = layer.rect.right - layer.rect.left;
         const int cy = layer.rect.bottom - layer.rect.top;
         if (cx != hw.rect.right - hw.rect.left || cy != hw.rect.bottom - hw.rect.top)
@@ -295,14 +331,25 @@ void HostDriver::follow(HostWindow& hw, const Layer& layer, std::span<const RECT
     }
     if (want_shown != hw.shown) {
         hw.shown = want_shown;
-        if (want_shown)
-            SDL_ShowWindow(hw.window);
-        else
-            SDL_HideWindow(hw.window);
+        show(hw, want_shown);
         hw.surface_size = SIZE{};
+        follow_maximized();
     }
     if (hw.shown && layer.surface)
         draw(hw, *layer.surface, dirty);
+}
+
+void HostDriver::show(HostWindow& hw, bool shown) {
+    // On a bare server SDL would focus each window it shows; the focus is
+    // ours to give there (follow_activation).
+    if (!managed_) {
+        x11::map(hw.window, shown);
+        // SDL learns of it from the server's notice.
+        SDL_PumpEvents();
+    } else if (shown)
+        SDL_ShowWindow(hw.window);
+    else
+        SDL_HideWindow(hw.window);
 }
 
 void HostDriver::restack(std::span<const Layer> layers) {
@@ -427,6 +474,26 @@ POINT HostDriver::screen_point(const SDL_Event& e) {
     return POINT{hw->rect.left + pt.x, hw->rect.top + pt.y};
 }
 
+void HostDriver::note_maximized(HostWindow& hw, std::vector<RawInput>& out) {
+    if (!managed_ || hw.minimized)
+        return;
+    const bool maximized = x11::maximized(hw.window);
+    // Until the manager has done what we asked, its old state is no news.
+    if (hw.maximize_asked) {
+        if (maximized != *hw.maximize_asked)
+            return;
+        hw.maximize_asked.reset();
+    }
+    if (maximized == hw.maximized)
+        return;
+    hw.maximized = maximized;
+    RawInput in;
+    in.time = now();
+    in.window = hw.key;
+    in.kind = maximized ? RawInputKind::WindowMaximized : RawInputKind::WindowRestored;
+    out.push_back(std::move(in));
+}
+
 void HostDriver::window_event(const SDL_WindowEvent& e, std::vector<RawInput>& out) {
     HostWindow* hw = by_id(e.windowID);
     if (!hw)
@@ -436,6 +503,7 @@ void HostDriver::window_event(const SDL_WindowEvent& e, std::vector<RawInput>& o
     in.window = hw->key;
     switch (e.event) {
     case SDL_WINDOWEVENT_MOVED: {
+        note_maximized(*hw, out);
         if (e.data1 == hw->rect.left && e.data2 == hw->rect.top)
             return;
         const LONG cx = hw->rect.right - hw->rect.left, cy = hw->rect.bottom - hw->rect.top;
@@ -444,6 +512,21 @@ void HostDriver::window_event(const SDL_WindowEvent& e, std::vector<RawInput>& o
         in.pt = POINT{e.data1, e.data2};
         break;
     }
+    case SDL_WINDOWEVENT_RESIZED: {
+        note_maximized(*hw, out);
+        // SDL says resized for the host's sizes only, not for ours.
+        const SIZE to{e.data1, e.data2};
+        if (to.cx == hw->rect.right - hw->rect.left && to.cy == hw->rect.bottom - hw->rect.top)
+            return;
+        hw->rect.right = hw->rect.left + to.cx;
+        hw->rect.bottom = hw->rect.top + to.cy;
+        in.kind = RawInputKind::WindowResized;
+        in.size = to;
+        break;
+    }
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        note_maximized(*hw, out);
+        return;
     case SDL_WINDOWEVENT_CLOSE:
         in.kind = RawInputKind::WindowClosed;
         break;
@@ -476,8 +559,12 @@ void HostDriver::window_event(const SDL_WindowEvent& e, std::vector<RawInput>& o
         in.kind = RawInputKind::WindowMinimized;
         break;
     case SDL_WINDOWEVENT_RESTORED:
-        if (!hw->minimized)
+        // SDL says restored for a window mapped again, too: the manager's
+        // state tells.
+        if (!hw->minimized) {
+            note_maximized(*hw, out);
             return;
+        }
         hw->minimized = false;
         in.kind = RawInputKind::WindowRestored;
         break;
@@ -505,7 +592,34 @@ void HostDriver::translate(const SDL_Event& e, std::vector<RawInput>& out) {
         window_event(e.window, out);
 }
 
+void HostDriver::read_grab(std::vector<RawInput>& out) {
+    grabbed_.clear();
+    grab_.read(grabbed_);
+    for (const SDL_Event& e : grabbed_) {
+        const POINT at = e.type == SDL_MOUSEWHEEL    ? POINT{e.wheel.mouseX, e.wheel.mouseY}
+                         : e.type == SDL_MOUSEMOTION ? POINT{e.motion.x, e.motion.y}
+                                                     : POINT{e.button.x, e.button.y};
+        translate_input(e, at, out);
+    }
+}
+
 void HostDriver::poll(std::vector<RawInput>& out) {
+    // While USER holds the capture the host's pointer is held too, so that
+    // a click outside all our windows (on the bare desktop, on another
+    // program) reaches the program: a menu closes on it. A button held
+    // over one of our windows has the pointer already, and the grab waits
+    // for its release; it ends once the capture has gone and the buttons
+    // it saw go down are up. Its events come before SDL's when it ends
+    // here, and after them when it starts here: SDL then has only what
+    // came before.
+    read_grab(out);
+    if (grab_.held() && !capture_ && !grab_.button_down()) {
+        grab_.release();
+        read_grab(out);
+    } else if (capture_ && !grab_.held() && !windows_.empty() &&
+               !SDL_GetMouseState(nullptr, nullptr)) {
+        grab_.take(windows_.front()->window);
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e))
         translate(e, out);
@@ -518,6 +632,27 @@ void HostDriver::poll(std::vector<RawInput>& out) {
         out.push_back(std::move(in));
     }
     focus_lost_ = false;
+}
+
+void HostDriver::wait(int timeout_ms) {
+    if (!grab_.held()) {
+        SdlBase::wait(timeout_ms);
+        return;
+    }
+    // SDL wakes for its own connection only: the grab's is looked at
+    // between short waits.
+    const Uint32 start = SDL_GetTicks();
+    while (!grab_.pending()) {
+        int slice = 10;
+        if (timeout_ms >= 0) {
+            const int left = timeout_ms - static_cast<int>(SDL_GetTicks() - start);
+            if (left <= 0)
+                return;
+            slice = std::min(slice, left);
+        }
+        if (SDL_WaitEventTimeout(nullptr, slice))
+            return;
+    }
 }
 
 } // namespace

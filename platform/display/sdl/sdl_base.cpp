@@ -181,6 +181,8 @@ bool SdlBase::start_sdl() {
     // none instead. A bus that exists is used as it is.
     if (!SDL_getenv("DBUS_SESSION_BUS_ADDRESS"))
         SDL_setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    // X errors are survived from SDL's start to its end (x11_host.h).
+    x11::survive_protocol_errors();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "kestrel: SDL_Init: %s\n", SDL_GetError());
         return false;

@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace kestrel::display::x11 {
@@ -62,9 +61,7 @@ int report_protocol_error(Display* d, XErrorEvent* e) {
 } // namespace
 
 void survive_protocol_errors() {
-    const char* video = SDL_GetCurrentVideoDriver();
-    if (video && std::strcmp(video, "x11") == 0)
-        XSetErrorHandler(&report_protocol_error);
+    XSetErrorHandler(&report_protocol_error);
 }
 
 bool has_window_manager(SDL_Window* window) {
@@ -112,6 +109,65 @@ void focus(SDL_Window* window) {
     XFlush(x.display);
 }
 
+bool maximized(SDL_Window* window) {
+    XWin x;
+    if (!x_window(window, x))
+        return false;
+    const Atom state = XInternAtom(x.display, "_NET_WM_STATE", False);
+    const Atom vert = XInternAtom(x.display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+    const Atom horz = XInternAtom(x.display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool v = false, h = false;
+    if (XGetWindowProperty(x.display, x.window, state, 0, 64, False, XA_ATOM, &type, &format,
+                           &count, &after, &data) == Success &&
+        type == XA_ATOM && format == 32 && data) {
+        const Atom* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            v |= atoms[i] == vert;
+            h |= atoms[i] == horz;
+        }
+    }
+    if (data)
+        XFree(data);
+    return v && h;
+}
+
+void set_maximized(SDL_Window* window, bool maximized) {
+    XWin x;
+    if (!x_window(window, x))
+        return;
+    // The request the window manager takes for a mapped window (EWMH).
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = x.window;
+    e.xclient.message_type = XInternAtom(x.display, "_NET_WM_STATE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = maximized ? 1 : 0; // add, remove
+    e.xclient.data.l[1] =
+        static_cast<long>(XInternAtom(x.display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    e.xclient.data.l[2] =
+        static_cast<long>(XInternAtom(x.display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    e.xclient.data.l[3] = 1; // from an application
+    XSendEvent(x.display, DefaultRootWindow(x.display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(x.display);
+}
+
+void map(SDL_Window* window, bool shown) {
+    XWin x;
+    if (!x_window(window, x))
+        return;
+    if (shown)
+        XMapRaised(x.display, x.window);
+    else
+        XUnmapWindow(x.display, x.window);
+    // Done once this returns, as SDL's own show and hide are.
+    XSync(x.display, False);
+}
+
 bool set_shape(SDL_Window* window, std::span<const RECT> rects) {
     XWin x;
     if (!x_window(window, x))
@@ -135,7 +191,136 @@ bool set_shape(SDL_Window* window, std::span<const RECT> rects) {
     return true;
 }
 
+struct PointerGrab::Connection {
+    Display* display = nullptr;
+    ~Connection() {
+        if (display)
+            XCloseDisplay(display);
+    }
+};
+
+PointerGrab::PointerGrab() = default;
+// Closing the connection ends its grab.
+PointerGrab::~PointerGrab() = default;
+
+bool PointerGrab::take(SDL_Window* window) {
+    if (held_)
+        return true;
+    XWin x;
+    if (!x_window(window, x))
+        return false;
+    if (!x_) {
+        auto c = std::make_unique<Connection>();
+        c->display = XOpenDisplay(XDisplayString(x.display));
+        if (!c->display)
+            return false;
+        x_ = std::move(c);
+    }
+    Display* d = x_->display;
+    const Window root = DefaultRootWindow(d);
+    // This connection has no windows of its own, so every event is the
+    // grab's, reported on the root whatever window the pointer is over.
+    const unsigned mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+    if (XGrabPointer(d, root, False, mask, GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime) !=
+        GrabSuccess)
+        return false;
+    held_ = true;
+    buttons_ = 0;
+    Window r = 0, c = 0;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned state = 0;
+    if (XQueryPointer(d, root, &r, &c, &rx, &ry, &wx, &wy, &state))
+        for (unsigned b = 1; b <= 3; ++b)
+            if (state & (Button1Mask << (b - 1)))
+                buttons_ |= 1u << b;
+    return true;
+}
+
+void PointerGrab::release() {
+    if (!held_)
+        return;
+    held_ = false;
+    buttons_ = 0;
+    XUngrabPointer(x_->display, CurrentTime);
+    // Whatever the grab still had is in the queue once the server answers.
+    XSync(x_->display, False);
+}
+
+bool PointerGrab::pending() {
+    return x_ && XPending(x_->display) > 0;
+}
+
+void PointerGrab::read(std::vector<SDL_Event>& out) {
+    if (!x_)
+        return;
+    Display* d = x_->display;
+    while (XPending(d) > 0) {
+        XEvent xe;
+        XNextEvent(d, &xe);
+        SDL_Event e{};
+        if (xe.type == MotionNotify) {
+            e.type = SDL_MOUSEMOTION;
+            e.motion.timestamp = SDL_GetTicks();
+            e.motion.x = xe.xmotion.x_root;
+            e.motion.y = xe.xmotion.y_root;
+            for (unsigned b = 1; b <= 3; ++b)
+                if (xe.xmotion.state & (Button1Mask << (b - 1)))
+                    e.motion.state |= SDL_BUTTON(b);
+            out.push_back(e);
+            continue;
+        }
+        if (xe.type != ButtonPress && xe.type != ButtonRelease)
+            continue;
+        const unsigned b = xe.xbutton.button;
+        const bool down = xe.type == ButtonPress;
+        // Buttons 4 to 7 are the wheel's notches, up, down, left, right.
+        if (b >= 4 && b <= 7) {
+            if (!down)
+                continue;
+            e.type = SDL_MOUSEWHEEL;
+            e.wheel.timestamp = SDL_GetTicks();
+            e.wheel.y = b == 4 ? 1 : b == 5 ? -1 : 0;
+            e.wheel.x = b == 6 ? -1 : b == 7 ? 1 : 0;
+            e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+            e.wheel.mouseX = xe.xbutton.x_root;
+            e.wheel.mouseY = xe.xbutton.y_root;
+            out.push_back(e);
+            continue;
+        }
+        if (b < 32) {
+            if (down)
+                buttons_ |= 1u << b;
+            else
+                buttons_ &= ~(1u << b);
+        }
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.timestamp = SDL_GetTicks();
+        // X numbers the side buttons 8 and 9, SDL X1 and X2.
+        e.button.button = static_cast<Uint8>(b <= 3   ? b
+                                             : b == 8 ? SDL_BUTTON_X1
+                                             : b == 9 ? SDL_BUTTON_X2
+                                                      : 0);
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = xe.xbutton.x_root;
+        e.button.y = xe.xbutton.y_root;
+        out.push_back(e);
+    }
+}
+
 #else
+
+struct PointerGrab::Connection {};
+PointerGrab::PointerGrab() = default;
+PointerGrab::~PointerGrab() = default;
+bool PointerGrab::take(SDL_Window*) {
+    return false;
+}
+void PointerGrab::release() {}
+bool PointerGrab::pending() {
+    return false;
+}
+void PointerGrab::read(std::vector<SDL_Event>&) {}
 
 void survive_protocol_errors() {}
 bool has_window_manager(SDL_Window*) {
@@ -151,6 +336,18 @@ void raise(SDL_Window* window) {
 void focus(SDL_Window* window) {
     if (window)
         SDL_RaiseWindow(window);
+}
+bool maximized(SDL_Window*) {
+    return false;
+}
+void set_maximized(SDL_Window*, bool) {}
+void map(SDL_Window* window, bool shown) {
+    if (!window)
+        return;
+    if (shown)
+        SDL_ShowWindow(window);
+    else
+        SDL_HideWindow(window);
 }
 bool set_shape(SDL_Window*, std::span<const RECT>) {
     return false;

@@ -41,9 +41,11 @@ enum class RawInputKind : std::uint8_t {
     Quit,       // the user closed the host window, or the session ends
     // What the host did to one window of a per-window driver (window):
     WindowMoved,     // pt: the window's new top-left corner
+    WindowResized,   // size: the window's new width and height
     WindowClosed,    // the user asked the window to close
     WindowMinimized, // the host iconified it
-    WindowRestored,  // ... and brought it back
+    WindowMaximized, // the host maximised it
+    WindowRestored,  // ... and brought it back from either
 };
 
 enum class MouseButton : std::uint8_t { None, Left, Right, Middle, X1, X2 };
@@ -73,8 +75,10 @@ struct RawInput {
     // Dropped files, UTF-8 paths as the host gives them.
     std::vector<std::string> paths;
 
-    // The layer whose host window the event concerns (per-window drivers).
+    // The layer whose host window the event concerns (per-window drivers),
+    // and its new size for WindowResized.
     LayerKey window = 0;
+    SIZE size{};
 };
 
 // The cursor shapes a driver can show; USER maps its cursors onto these.
@@ -132,6 +136,13 @@ public:
         (void)layers;
         (void)dirty;
     }
+
+    // Whether USER holds the mouse capture (SetCapture), told before each
+    // poll. A driver whose host windows leave the rest of the screen to
+    // other programs then takes the host's pointer while no button is
+    // held, so that a click anywhere reaches the program: a menu closes
+    // on a click outside all of its windows.
+    virtual void set_capture(bool held) { (void)held; }
 
     // Appends the input that arrived since the last call; never blocks.
     virtual void poll(std::vector<RawInput>& out) = 0;

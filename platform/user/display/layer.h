@@ -50,6 +50,8 @@ struct Layer {
     std::string title{}; // UTF-8
     std::shared_ptr<const HostPicture> icon{};
     bool minimized = false;
+    bool maximized = false;
+    bool sizable = false; // the user may size or maximise it (a sizing border, a maximise box)
     bool active = false;
     bool in_taskbar = true;
     LayerKey owner = 0; // the layer of the window's owner, kept below it

@@ -72,11 +72,15 @@ std::unordered_map<LayerKey, CachedIcon>& icon_cache() {
     return cache;
 }
 
-std::shared_ptr<const HostPicture> host_icon(const Window& w) {
+std::shared_ptr<const HostPicture> host_icon(const Window& w, HostWindowKind kind) {
     auto& cache = icon_cache();
     HICON icon = w.icon_small ? w.icon_small : w.icon_big;
     if (!icon && w.cls)
         icon = w.cls->icon_small ? w.cls->icon_small : w.cls->icon;
+    // A window with no icon of its own or of its class shows the system's
+    // application icon in the host's task bar and switcher, as on Win32.
+    if (!icon && kind == HostWindowKind::Normal)
+        icon = LoadIconA(nullptr, IDI_APPLICATION);
     CachedIcon& c = cache[key_of(w)];
     if (c.icon != icon || (icon && !c.picture)) {
         c.icon = icon;
@@ -215,8 +219,10 @@ void sync_layers() {
         if (host) {
             l.kind = host_kind(*w);
             l.title = kernel::utf16_to_utf8(w->text);
-            l.icon = host_icon(*w);
+            l.icon = host_icon(*w, l.kind);
             l.minimized = (w->style & WS_MINIMIZE) != 0;
+            l.maximized = (w->style & WS_MAXIMIZE) != 0;
+            l.sizable = (w->style & (WS_THICKFRAME | WS_MAXIMIZEBOX)) != 0;
             l.active = w->handle == s.active;
             l.in_taskbar = in_taskbar(*w);
             l.owner = w->owner ? kernel::to_value(w->owner) : 0;
@@ -336,6 +342,14 @@ void host_window_input(const RawInput& in) {
         SetWindowPos(h, nullptr, in.pt.x, in.pt.y, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         return;
+    case RawInputKind::WindowResized:
+        if ((w->window.right - w->window.left == in.size.cx &&
+             w->window.bottom - w->window.top == in.size.cy) ||
+            (w->style & WS_MINIMIZE) || in.size.cx <= 0 || in.size.cy <= 0)
+            return;
+        SetWindowPos(h, nullptr, 0, 0, in.size.cx, in.size.cy,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
     case RawInputKind::WindowClosed:
         if (!(w->style & WS_DISABLED))
             post(h, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -344,9 +358,18 @@ void host_window_input(const RawInput& in) {
         if (!(w->style & WS_MINIMIZE))
             post(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
         return;
+    // Maximising and its undoing are sent, not posted: the host's new place
+    // and size follow in the same batch, and the place to restore to is the
+    // one before them.
+    case RawInputKind::WindowMaximized:
+        if (!(w->style & (WS_MAXIMIZE | WS_MINIMIZE)))
+            send(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        return;
     case RawInputKind::WindowRestored:
         if (w->style & WS_MINIMIZE)
             post(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+        else if (w->style & WS_MAXIMIZE)
+            send(h, WM_SYSCOMMAND, SC_RESTORE, 0);
         return;
     default:
         return;

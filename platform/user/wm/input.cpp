@@ -370,8 +370,10 @@ void handle(const RawInput& in) {
         // Characters come from TranslateMessage.
         return;
     case RawInputKind::WindowMoved:
+    case RawInputKind::WindowResized:
     case RawInputKind::WindowClosed:
     case RawInputKind::WindowMinimized:
+    case RawInputKind::WindowMaximized:
     case RawInputKind::WindowRestored:
         host_window_input(in);
         return;
@@ -395,6 +397,7 @@ void queue_raw(RawInput in) {
 
 void process_raw_input() {
     UserState& s = user_state();
+    driver().set_capture(s.capture && lookup_window(s.capture));
     driver().poll(s.raw);
     // One event at a time, and only once the input before it has been
     // read: the key and button state a handler sees is then the state as of

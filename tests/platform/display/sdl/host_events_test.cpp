@@ -101,7 +101,9 @@ TEST(HostDriver, LayersBecomeHostWindowsAndTheirEventsComeBack) {
         ASSERT_EQ(SDL_PushEvent(&e), 1);
     };
     window_event(SDL_WINDOWEVENT_MOVED, 100, 50);
-    window_event(SDL_WINDOWEVENT_MOVED, 100, 50); // where it is already: nothing
+    window_event(SDL_WINDOWEVENT_MOVED, 100, 50);  // where it is already: nothing
+    window_event(SDL_WINDOWEVENT_RESIZED, 40, 30); // as large as it is: nothing
+    window_event(SDL_WINDOWEVENT_RESIZED, 70, 50);
     SDL_Event click{};
     click.type = SDL_MOUSEBUTTONDOWN;
     click.button.windowID = id;
@@ -119,11 +121,9 @@ TEST(HostDriver, LayersBecomeHostWindowsAndTheirEventsComeBack) {
         RawInputKind kind;
         POINT pt;
     } wants[] = {
-        {RawInputKind::WindowMoved, POINT{100, 50}},
-        {RawInputKind::MouseDown, POINT{105, 56}},
-        {RawInputKind::FocusIn, POINT{}},
-        {RawInputKind::WindowMinimized, POINT{}},
-        {RawInputKind::WindowRestored, POINT{}},
+        {RawInputKind::WindowMoved, POINT{100, 50}}, {RawInputKind::WindowResized, POINT{}},
+        {RawInputKind::MouseDown, POINT{105, 56}},   {RawInputKind::FocusIn, POINT{}},
+        {RawInputKind::WindowMinimized, POINT{}},    {RawInputKind::WindowRestored, POINT{}},
         {RawInputKind::WindowClosed, POINT{}},
     };
     // The host may add events of its own (motion, exposure); ours come in order.
@@ -143,6 +143,16 @@ TEST(HostDriver, LayersBecomeHostWindowsAndTheirEventsComeBack) {
     EXPECT_EQ(std::count_if(in.begin(), in.end(),
                             [](const RawInput& r) { return r.kind == RawInputKind::WindowMoved; }),
               1);
+    const auto resized = std::find_if(in.begin(), in.end(), [](const RawInput& r) {
+        return r.kind == RawInputKind::WindowResized;
+    });
+    ASSERT_NE(resized, in.end());
+    EXPECT_EQ(resized->size.cx, 70);
+    EXPECT_EQ(resized->size.cy, 50);
+    EXPECT_EQ(
+        std::count_if(in.begin(), in.end(),
+                      [](const RawInput& r) { return r.kind == RawInputKind::WindowResized; }),
+        1);
 
     // The keyboard leaving for nowhere is the program losing it.
     in.clear();
@@ -155,6 +165,48 @@ TEST(HostDriver, LayersBecomeHostWindowsAndTheirEventsComeBack) {
     present(*d, {layer(8, RECT{120, 40, 180, 100}, HostWindowKind::Popup)});
     EXPECT_EQ(SDL_GetWindowFromID(id), nullptr);
     EXPECT_EQ(window_at(200, 40), nullptr);
+}
+
+// The sizes the program gives its window do not come back to it as the
+// host's; a size the host picks does.
+TEST(HostDriver, OnlySizesOfTheHostsOwnComeBack) {
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no $DISPLAY";
+    auto d = create_display_driver("host", SIZE{320, 240});
+    ASSERT_EQ(d->name(), "host");
+    Layer l = active(layer(4, RECT{40, 140, 100, 200}));
+    l.sizable = true;
+    present(*d, {l});
+    std::vector<RawInput> in;
+    d->poll(in);
+    for (int cx : {80, 120, 90}) {
+        l.rect.right = l.rect.left + cx;
+        l.surface = solid(cx, 60);
+        present(*d, {l});
+    }
+    in.clear();
+    for (int i = 0; i < 5; ++i) {
+        SDL_Delay(20);
+        d->poll(in);
+    }
+    const auto resizes = [&] {
+        return std::count_if(in.begin(), in.end(), [](const RawInput& r) {
+            return r.kind == RawInputKind::WindowResized;
+        });
+    };
+    EXPECT_EQ(resizes(), 0);
+
+    SDL_Window* w = window_at(40, 140);
+    ASSERT_NE(w, nullptr);
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(w);
+    e.window.event = SDL_WINDOWEVENT_RESIZED;
+    e.window.data1 = 80;
+    e.window.data2 = 60;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    d->poll(in);
+    EXPECT_EQ(resizes(), 1);
 }
 
 // A window region is the host window's shape; none is its whole rectangle.
@@ -170,6 +222,19 @@ TEST(HostDriver, AnXErrorAboutAGoneWindowDoesNotEndTheProgram) {
     ASSERT_TRUE(w);
     ASSERT_TRUE(send_to_a_destroyed_x_window(w));
     present(*d, {});
+    SUCCEED() << "still running";
+}
+
+// An error the server still owes a connection when SDL quits (its own, for
+// a request it sent at the end) is survived as well.
+TEST(HostDriver, AnXErrorOwedWhenTheDriverEndsDoesNotEndTheProgram) {
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no $DISPLAY";
+    auto d = create_display_driver("host", SIZE{320, 240});
+    ASSERT_EQ(d->name(), "host");
+    OwedXError owed;
+    d.reset();
+    ASSERT_TRUE(owed.settle());
     SUCCEED() << "still running";
 }
 

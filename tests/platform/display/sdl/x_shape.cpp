@@ -22,12 +22,9 @@ std::vector<RECT> x_shape(SDL_Window* w) {
     return out;
 }
 
-bool send_to_a_destroyed_x_window(SDL_Window* w) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11)
-        return false;
-    Display* d = info.info.x11.display;
+namespace {
+// A client message to a window made and destroyed at once on `d`.
+void send_to_a_gone_window(Display* d) {
     Window gone = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
     XDestroyWindow(d, gone);
     XEvent e{};
@@ -36,7 +33,37 @@ bool send_to_a_destroyed_x_window(SDL_Window* w) {
     e.xclient.format = 32;
     e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
     XSendEvent(d, gone, False, NoEventMask, &e);
-    XSync(d, False);
+}
+} // namespace
+
+OwedXError::OwedXError() {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return;
+    send_to_a_gone_window(d);
+    XFlush(d);
+    display_ = d;
+}
+
+OwedXError::~OwedXError() {
+    if (display_)
+        XCloseDisplay(static_cast<Display*>(display_));
+}
+
+bool OwedXError::settle() {
+    if (!display_)
+        return false;
+    XSync(static_cast<Display*>(display_), False);
+    return true;
+}
+
+bool send_to_a_destroyed_x_window(SDL_Window* w) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    send_to_a_gone_window(info.info.x11.display);
+    XSync(info.info.x11.display, False);
     return true;
 }
 

@@ -29,13 +29,18 @@ protected:
         install_driver(std::move(d));
     }
 
-    void host(RawInputKind kind, HWND h, POINT pt = {}) {
+    void host(RawInputKind kind, HWND h, POINT pt = {}, SIZE size = {}) {
+        queue(kind, h, pt, size);
+        testing::pump();
+    }
+    // One event of a batch the host hands over at once.
+    void queue(RawInputKind kind, HWND h, POINT pt = {}, SIZE size = {}) {
         RawInput in;
         in.kind = kind;
         in.window = kernel::to_value(h);
         in.pt = pt;
+        in.size = size;
         driver_->inject(in);
-        testing::pump();
     }
     const Layer* layer(HWND h) const { return driver_->layer(kernel::to_value(h)); }
 
@@ -96,6 +101,12 @@ TEST_F(HostWindows, EachLayerSaysWhatTheHostWindowIs) {
     EXPECT_EQ(layer(main)->owner, 0u);
     EXPECT_FALSE(layer(tip)->visible);
     EXPECT_EQ(driver_->frames, 0);
+    // A window with no icon of its own or its class's has the system's
+    // application icon on the host; popups and tips have none.
+    ASSERT_NE(layer(main)->icon, nullptr);
+    EXPECT_EQ(layer(main)->icon->width, 32);
+    EXPECT_EQ(layer(drop)->icon, nullptr);
+    EXPECT_EQ(layer(tip)->icon, nullptr);
 
     // A new title reaches the host with no other change to the window.
     SetWindowTextW(main, u"Renamed");
@@ -169,6 +180,60 @@ TEST_F(HostWindows, WhatTheHostDoesReachesTheWindow) {
                                RawInputKind::FocusIn, RawInputKind::WindowMinimized})
             host(k, gone, POINT{1, 1});
     EXPECT_EQ(GetActiveWindow(), a);
+}
+
+// The host sizing a window sizes the program's, which paints itself anew
+// into a store of that size; the host's maximising makes a maximised
+// window of the place and size the host gives it, and its restore puts it
+// back as it was before.
+TEST_F(HostWindows, TheHostsSizesAndMaximisingReachTheWindow) {
+    HWND w = make_window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 40, 300, 200});
+    testing::pump();
+    EXPECT_TRUE(layer(w)->sizable);
+    const auto rect = [&] {
+        RECT r{};
+        GetWindowRect(w, &r);
+        return r;
+    };
+
+    clear_log();
+    host(RawInputKind::WindowResized, w, {}, SIZE{400, 250});
+    EXPECT_EQ(rect().left, 10);
+    EXPECT_EQ(rect().right, 410);
+    EXPECT_EQ(rect().bottom, 290);
+    EXPECT_EQ(messages({WM_SIZE}, w).size(), 1u);
+    EXPECT_EQ(messages({WM_PAINT}, w).size(), 1u);
+    ASSERT_NE(layer(w)->surface, nullptr);
+    EXPECT_EQ(layer(w)->surface->width(), 400);
+    EXPECT_EQ(layer(w)->surface->height(), 250);
+    clear_log();
+    host(RawInputKind::WindowResized, w, {}, SIZE{400, 250});
+    EXPECT_TRUE(messages({WM_SIZE}, w).empty());
+
+    // The state comes first, then the host's place and size, in one batch.
+    queue(RawInputKind::WindowMaximized, w);
+    queue(RawInputKind::WindowMoved, w, POINT{0, 30});
+    queue(RawInputKind::WindowResized, w, {}, SIZE{1600, 870});
+    testing::pump();
+    EXPECT_TRUE(IsZoomed(w));
+    EXPECT_TRUE(layer(w)->maximized);
+    EXPECT_EQ(rect().top, 30);
+    EXPECT_EQ(rect().right, 1600);
+    queue(RawInputKind::WindowRestored, w);
+    queue(RawInputKind::WindowMoved, w, POINT{10, 40});
+    queue(RawInputKind::WindowResized, w, {}, SIZE{400, 250});
+    testing::pump();
+    EXPECT_FALSE(IsZoomed(w));
+    EXPECT_EQ(rect().left, 10);
+    EXPECT_EQ(rect().top, 40);
+    EXPECT_EQ(rect().right, 410);
+    EXPECT_EQ(rect().bottom, 290);
+
+    // A window of a fixed size is no window the host may size.
+    HWND fixed =
+        make_window(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, RECT{50, 80, 250, 180});
+    testing::pump();
+    EXPECT_FALSE(layer(fixed)->sizable);
 }
 
 // The host focusing a window disabled under a modal dialog activates the

@@ -21,6 +21,7 @@
 #include <win32/wingdi.h>
 #include <win32/winuser.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -31,11 +32,11 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         previous_dir_ = std::filesystem::current_path();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::temp_directory_path() / "kestrel-fwwindow" /
-               (std::string(info->test_suite_name()) + "." + info->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        // A folder of its own per run, so suites running side by side (and
+        // the same test in two trees) never share one.
+        std::string pattern = (std::filesystem::temp_directory_path() / "kestrel-fwwindow-XXXXXX");
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
         std::filesystem::current_path(dir_);
         reset_tables();
     }

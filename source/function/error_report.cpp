@@ -11,8 +11,6 @@
 
 #include <win32/windows.h>
 
-#include <malloc.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -286,9 +284,7 @@ ReportFacts gather_report_facts(int first_level) {
     char path[4096];
     const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
     facts.program_path.assign(path, n < sizeof path ? n : 0);
-    struct stat st {};
-    if (::stat("/proc/self/exe", &st) == 0)
-        facts.program_size = static_cast<std::uint64_t>(st.st_size);
+    facts.program_size = fsize(facts.program_path);
     facts.bits = static_cast<int>(sizeof(void*) * 8);
     facts.started = program_start();
     facts.now = clock_now();
@@ -336,14 +332,8 @@ ReportFacts gather_report_facts(int first_level) {
         facts.classes.push_back(cls->name());
     }
 
-    // The runtime runs on the C++ heap: what it holds now, and the most the
-    // process ever held.
-    const struct mallinfo2 heap = ::mallinfo2();
-    facts.memory_used = heap.uordblks + heap.hblkhd;
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    facts.memory_highest = std::max<std::uint64_t>(
-        static_cast<std::uint64_t>(usage.ru_maxrss) * 1024, facts.memory_used);
+    facts.memory_used = mem_used();
+    facts.memory_highest = mem_max();
     return facts;
 }
 

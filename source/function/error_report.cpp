@@ -164,6 +164,7 @@ std::string description_line(rt::Error& err) {
 
 std::vector<std::string> stack_lines(const std::vector<ReportFrame>& frames) {
     std::vector<std::string> lines;
+    lines.reserve(frames.size());
     for (const ReportFrame& f : frames)
         lines.push_back("   Called from: " + f.file + " => " + f.name + "(" + digits(f.line) + ")");
     return lines;

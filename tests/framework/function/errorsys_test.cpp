@@ -274,6 +274,37 @@ TEST_F(ErrorSysTest, RetryIsNotOfferedBeforeTheLoop) {
     EXPECT_TRUE(row_is(row, {{"&Quit", 41}, {"&Default", 153}})) << describe(row);
 }
 
+// The layout's figures are in the control units of a dialog built in
+// memory, two pixels each, while the dialog's own size is in pixels: so
+// drawn, the list box spans the dialog, Quit stands at its centre, and
+// every control lies inside the client area.
+TEST_F(ErrorSysTest, TheLayoutFillsTheDialog) {
+    LoopRunningScope running;
+    std::vector<std::string> outside;
+    RECT client{}, list{}, quit{};
+    g_on_idle = [&](HWND dlg) {
+        GetClientRect(dlg, &client);
+        for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            RECT r;
+            GetWindowRect(c, &r);
+            MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&r), 2);
+            if (r.left < 0 || r.top < 0 || r.right > client.right || r.bottom > client.bottom)
+                outside.push_back(text_of(c));
+            if (class_of(c) == "ListBox")
+                list = r;
+            if (text_of(c) == "&Quit")
+                quit = r;
+        }
+        click_on(child_titled(dlg, "&Default"));
+    };
+    rt::Ref<rt::Error> err = open_error();
+    raise(*err);
+    EXPECT_TRUE(outside.empty()) << (outside.empty() ? std::string() : outside.front());
+    EXPECT_GE(list.right - list.left, 2 * 220);
+    EXPECT_GE(2 * (list.right - list.left), client.right * 19 / 10);
+    EXPECT_LE(std::abs((quit.left + quit.right) - client.right), 4);
+}
+
 TEST_F(ErrorSysTest, ButtonColumnsOfTheLayouts) {
     struct Case {
         bool retry, dflt;

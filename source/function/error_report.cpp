@@ -11,8 +11,6 @@
 
 #include <win32/windows.h>
 
-#include <malloc.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -160,6 +158,18 @@ std::string error_message(rt::Error& err) {
     return text;
 }
 
+std::string description_line(rt::Error& err) {
+    return "   Error description: " + error_message(err) + std::string(kCrLf);
+}
+
+std::vector<std::string> stack_lines(const std::vector<ReportFrame>& frames) {
+    std::vector<std::string> lines;
+    lines.reserve(frames.size());
+    for (const ReportFrame& f : frames)
+        lines.push_back("   Called from: " + f.file + " => " + f.name + "(" + digits(f.line) + ")");
+    return lines;
+}
+
 std::string elapsed_text(const ReportClock& from, const ReportClock& to) {
     std::int64_t seconds = 0;
     if (to.day == from.day)
@@ -183,8 +193,8 @@ Report format_report(rt::Error& err, const ReportFacts& facts) {
                   facts.now.second / 60 % 60, facts.now.second % 60);
     w.line("   Error occurred at: " +
            rt::dtoc(rt::Value::date(static_cast<std::int32_t>(facts.now.day))) + ", " + clock);
-    report.description_line = "   Error description: " + error_message(err) + std::string(kCrLf);
-    w.line("   Error description: " + error_message(err));
+    report.description_line = description_line(err);
+    w.line(report.description_line.substr(0, report.description_line.size() - kCrLf.size()));
     const rt::Value args_value = err.get("Args");
     if (const rt::Array* args = args_value.array_ptr()) {
         w.line("   Args:");
@@ -196,11 +206,9 @@ Report format_report(rt::Error& err, const ReportFacts& facts) {
     }
 
     w.heading("Stack Calls");
-    for (const ReportFrame& f : facts.frames) {
-        report.stack.push_back("   Called from: " + f.file + " => " + f.name + "(" +
-                               digits(f.line) + ")");
-        w.line(report.stack.back());
-    }
+    report.stack = stack_lines(facts.frames);
+    for (const std::string& line : report.stack)
+        w.line(line);
 
     w.heading("System");
     w.line("   CPU type: " + facts.cpu + " " + digits(facts.cpu_mhz) + " Mhz");
@@ -251,18 +259,8 @@ Report format_report(rt::Error& err, const ReportFacts& facts) {
     return report;
 }
 
-ReportFacts gather_report_facts(int first_level) {
-    ReportFacts facts;
-    char path[4096];
-    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    facts.program_path.assign(path, n < sizeof path ? n : 0);
-    struct stat st {};
-    if (::stat("/proc/self/exe", &st) == 0)
-        facts.program_size = static_cast<std::uint64_t>(st.st_size);
-    facts.bits = static_cast<int>(sizeof(void*) * 8);
-    facts.started = program_start();
-    facts.now = clock_now();
-
+std::vector<ReportFrame> gather_frames(int first_level) {
+    std::vector<ReportFrame> frames;
     for (int level = first_level; level <= kLastLevel; ++level) {
         const rt::FrameRecord* f = rt::frame_at(level);
         if (!f)
@@ -277,8 +275,22 @@ ReportFacts gather_report_facts(int first_level) {
         // locals that a report could read, so that list stays empty.
         for (const rt::Value& p : f->args())
             frame.params.push_back(p);
-        facts.frames.push_back(std::move(frame));
+        frames.push_back(std::move(frame));
     }
+    return frames;
+}
+
+ReportFacts gather_report_facts(int first_level) {
+    ReportFacts facts;
+    char path[4096];
+    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    facts.program_path.assign(path, n < sizeof path ? n : 0);
+    facts.program_size = fsize(facts.program_path);
+    facts.bits = static_cast<int>(sizeof(void*) * 8);
+    facts.started = program_start();
+    facts.now = clock_now();
+
+    facts.frames = gather_frames(first_level);
 
     facts.cpu = get_cpu();
     facts.cpu_mhz = get_cpu_speed();
@@ -321,14 +333,8 @@ ReportFacts gather_report_facts(int first_level) {
         facts.classes.push_back(cls->name());
     }
 
-    // The runtime runs on the C++ heap: what it holds now, and the most the
-    // process ever held.
-    const struct mallinfo2 heap = ::mallinfo2();
-    facts.memory_used = heap.uordblks + heap.hblkhd;
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    facts.memory_highest = std::max<std::uint64_t>(
-        static_cast<std::uint64_t>(usage.ru_maxrss) * 1024, facts.memory_used);
+    facts.memory_used = mem_used();
+    facts.memory_highest = mem_max();
     return facts;
 }
 

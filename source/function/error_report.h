@@ -66,6 +66,8 @@ struct ReportFacts {
 // The facts of this moment, the call levels counted from `first_level` of
 // the shadow stack (the handler and its error block stand below it).
 ReportFacts gather_report_facts(int first_level);
+// The call levels alone, as the report lists them.
+std::vector<ReportFrame> gather_frames(int first_level);
 
 // The text of the report, its error-description line (with its CR LF), and
 // the "Called from" lines in stack order.
@@ -75,6 +77,10 @@ struct Report {
     std::vector<std::string> stack;
 };
 Report format_report(rt::Error& err, const ReportFacts& facts);
+// The report's "   Error description: " line, with its CR LF, and its
+// "   Called from: " lines.
+std::string description_line(rt::Error& err);
+std::vector<std::string> stack_lines(const std::vector<ReportFrame>& frames);
 
 // The error in one line: "Error BASE/1003  Variable does not exist: X".
 std::string error_message(rt::Error& err);

@@ -88,15 +88,17 @@ std::string report_path() {
     return std::string(cwd) + "/" + kReportName;
 }
 
-// Writes the report under the error block {|| DoBreak()}, so that an error
-// raised while writing ends the write instead of coming back here.
-bool write_protected(const std::string& path, std::string_view text) {
+// Runs `body` under the error block {|| DoBreak()}, so that an error raised
+// in it ends the body instead of coming back here. Answers what the body
+// answered, false when an error ended it.
+template <class Body>
+bool under_do_break(Body&& body) {
     const Value previous =
         rt::set_error_block(rt::make_block([](Args) { return rt::call_function("DOBREAK"); }));
-    bool written = false;
-    rt::sequence([&] { written = write_report(path, text); }, [](const Value&) {});
+    bool done = false;
+    rt::sequence([&] { done = body(); }, [](const Value&) {});
     rt::set_error_block(previous);
-    return written;
+    return done;
 }
 
 std::string oem_to_ansi(std::string text) {
@@ -277,13 +279,23 @@ rt::Value error_dialog(rt::Error& err) {
     }
     HandlerScope inside;
 
-    // Level 0 is ErrorDialog, level 1 the error block.
-    const Report report = format_report(err, gather_report_facts(2));
+    // Level 0 is ErrorDialog, level 1 the error block. Describing a value
+    // may run the program's own code (an object's cClassName); an error
+    // raised there, or while writing, costs the report, not the dialog,
+    // which then shows the error and its call stack alone.
+    const std::string path = report_path();
+    Report report;
+    const bool written = under_do_break([&] {
+        report = format_report(err, gather_report_facts(2));
+        return write_report(path, report.text);
+    });
+    if (report.description_line.empty())
+        report = {.text = {},
+                  .description_line = description_line(err),
+                  .stack = stack_lines(gather_frames(2))};
     // A retry goes back to the operation, which needs a loop to go back to.
     const ErrorButtons buttons =
         error_buttons(err.can_retry() && loop_running(), err.can_default());
-    const std::string path = report_path();
-    const bool written = write_protected(path, report.text);
 
     Value choice = run_error_dialog(report, buttons, written, path);
     if (choice.is_nil() || (choice.is_logical() && choice.logical() && !loop_running()))

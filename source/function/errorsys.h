@@ -13,9 +13,10 @@
 // Quit (always) and Default (where the error has a default). Retry answers
 // .T., Default .F.; Quit, Esc or the close box end the program with exit
 // code 1. "See Error.log file" opens the report with the desktop's viewer;
-// when the report could not be written the dialog says so instead. An
-// error raised while the handler runs writes one line to stderr and ends
-// the program (exit code 1) without a second dialog.
+// when the report could not be written, or an error was raised while it
+// was made (describing a value runs the program's code), the dialog says so
+// instead. Any other error raised while the handler runs writes one line to
+// stderr and ends the program (exit code 1) without a second dialog.
 //
 // Also: ERRORLINK() (nothing; naming it keeps the module in a program),
 // DOBREAK() (BREAK, the error block around the report's write),

@@ -31,7 +31,7 @@
 // sleeping slices, running the messages that come meanwhile (SysRefresh);
 // StopUntil( bCondition ) waits for messages and runs them until the block
 // answers .T. (a condition that is no block holds at once). Both end early
-// at WM_QUIT, which SysRefresh posts again for a running loop.
+// at WM_QUIT, which stays queued for the loop that ends on it.
 #pragma once
 
 #include "runtime/value.h"

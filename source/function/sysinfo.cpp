@@ -1,7 +1,9 @@
 #include "source/function/sysinfo.h"
 
+#include "runtime/frame.h"
 #include "runtime/function.h"
 #include "runtime/lib/dates.h"
+#include "runtime/lib/files.h"
 #include "runtime/lib/functions.h"
 #include "source/classes/reg32.h"
 #include "source/winapi/handles.h"
@@ -11,6 +13,10 @@
 #include <win32/winreg.h>
 #include <win32/winuser.h>
 
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -136,7 +142,57 @@ std::vector<std::string> get_tasks() {
     return titles;
 }
 
+std::uint64_t fsize(std::string_view path) {
+    const std::vector<rt::lib::DirEntry> found = rt::lib::directory(path, "");
+    return found.empty() ? 0 : static_cast<std::uint64_t>(std::max<std::int64_t>(found[0].size, 0));
+}
+
+// The runtime runs on the C++ heap.
+std::uint64_t mem_used() {
+    const struct mallinfo2 heap = ::mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+}
+
+std::uint64_t mem_max() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return std::max<std::uint64_t>(static_cast<std::uint64_t>(usage.ru_maxrss) * 1024, mem_used());
+}
+
 namespace {
+
+// The parameters of call level `level`, counted as ProcName counts: the
+// native's own frame stands below level 0.
+rt::Args params_of(const rt::Value& level) {
+    const rt::FrameRecord* f = rt::frame_at(static_cast<int>(level.as_int()) + 1);
+    return f ? f->args() : rt::Args();
+}
+
+rt::Value FSIZE(rt::Args a) {
+    return rt::Value::integer(static_cast<std::int64_t>(fsize(a[0].str())));
+}
+rt::Value PARAMCOUNT(rt::Args a) {
+    return rt::Value::integer(static_cast<std::int64_t>(params_of(a[0]).size()));
+}
+rt::Value GETPARAM(rt::Args a) {
+    const rt::Args params = params_of(a[0]);
+    const std::int64_t i = a[1].as_int();
+    return i >= 1 && static_cast<std::size_t>(i) <= params.size()
+               ? params[static_cast<std::size_t>(i - 1)]
+               : rt::Value();
+}
+rt::Value NOTHING_KEPT(rt::Args) {
+    return rt::Value(0);
+}
+rt::Value GETLOCAL(rt::Args) {
+    return {};
+}
+rt::Value MEMUSED(rt::Args) {
+    return rt::Value::integer(static_cast<std::int64_t>(mem_used()));
+}
+rt::Value MEMMAX(rt::Args) {
+    return rt::Value::integer(static_cast<std::int64_t>(mem_max()));
+}
 
 rt::Value GETCPU(rt::Args) {
     return rt::Value(get_cpu());
@@ -184,6 +240,14 @@ const rt::FunctionRegistrar r6("ISWINNT", &ISWINNT);
 const rt::FunctionRegistrar r7("ISWIN64", &ISWIN64);
 const rt::FunctionRegistrar r8("GETTASKS", &GETTASKS);
 const rt::FunctionRegistrar r9("TIMEFROMSTART", &TIMEFROMSTART);
+const rt::FunctionRegistrar r10("FSIZE", &FSIZE);
+const rt::FunctionRegistrar r11("PARAMCOUNT", &PARAMCOUNT);
+const rt::FunctionRegistrar r12("GETPARAM", &GETPARAM);
+const rt::FunctionRegistrar r13("LOCALCOUNT", &NOTHING_KEPT);
+const rt::FunctionRegistrar r14("GETLOCAL", &GETLOCAL);
+const rt::FunctionRegistrar r15("NSTATICS", &NOTHING_KEPT);
+const rt::FunctionRegistrar r16("MEMUSED", &MEMUSED);
+const rt::FunctionRegistrar r17("MEMMAX", &MEMMAX);
 
 } // namespace
 

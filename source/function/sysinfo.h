@@ -15,6 +15,13 @@
 // first one along the Z order, each title once (the runtime's non-exact
 // comparison). TIMEFROMSTART() is the running time as "h hours m mins s
 // secs ", counted from the moment the framework was loaded.
+// FSIZE(cFile) is the size of the first file a directory listing of cFile
+// gives, 0 for none. PARAMCOUNT(n) and GETPARAM(n, i) are the number and
+// values of the parameters of call level n (0 the caller's own);
+// LOCALCOUNT(n) and GETLOCAL(n, i) answer 0 and NIL, and NSTATICS() 0, as
+// the runtime keeps no locals or statics a program could read back.
+// MEMUSED() and MEMMAX() are the bytes the program's heap holds now and the
+// most the process ever held.
 #pragma once
 
 #include "source/function/error_report.h"
@@ -29,6 +36,9 @@ std::string get_cpu();
 int get_cpu_speed();
 std::uint64_t next_mem();
 std::vector<std::string> get_tasks();
+std::uint64_t fsize(std::string_view path);
+std::uint64_t mem_used();
+std::uint64_t mem_max();
 // When the program started; recorded at load, or at the first call.
 ReportClock program_start();
 ReportClock clock_now();

@@ -122,8 +122,9 @@ INT_PTR CALLBACK modeless_dlg_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
 // WINRUN: the application loop until WM_QUIT. A non-null window is the
 // application window while the loop runs.
 void win_run(HWND app = nullptr);
-// SYSREFRESH: runs what is queued; false when it met WM_QUIT (which it
-// posts again for the loop outside).
+// SYSREFRESH: runs what is queued; false when it met WM_QUIT, which it
+// posts again with its exit code, for the loop outside or, where none runs,
+// the next one to start.
 bool sys_refresh();
 
 bool loop_running() noexcept;

@@ -101,8 +101,11 @@ bool sys_refresh() {
         deliver(msg, table);
         note_char(msg);
     }
-    if (quit && s.loop_running)
-        PostQuitMessage(0);
+    // The quit goes back to the queue with its exit code: the loop outside
+    // ends on it, and where none runs yet the first one to start does, so
+    // no request to end the program is ever lost.
+    if (quit)
+        PostQuitMessage(static_cast<int>(msg.wParam));
     s.accel = table;
     return !quit;
 }

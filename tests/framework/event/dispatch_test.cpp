@@ -383,9 +383,16 @@ TEST_F(EventTest, SysRefreshMeetsQuitWhileWinRunRuns) {
     DestroyAcceleratorTable(table);
 }
 
-TEST_F(EventTest, SysRefreshOutsideALoopDropsTheQuit) {
-    PostQuitMessage(0);
+// Outside any loop the quit stays queued, with its exit code, for the
+// first loop to start; the program's request to end is never lost.
+TEST_F(EventTest, SysRefreshOutsideALoopKeepsTheQuit) {
+    ASSERT_FALSE(loop_running());
+    PostQuitMessage(5);
     EXPECT_FALSE(sys_refresh());
+    MSG msg{};
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(msg.wParam, 5u);
     EXPECT_TRUE(sys_refresh());
 }
 

@@ -4,10 +4,14 @@
 #include "support/expected_picture.h"
 
 #include "runtime/error.h"
+#include "runtime/frame.h"
+#include "runtime/function.h"
 #include "runtime/object.h"
 #include "runtime/set.h"
 #include "source/function/error_report.h"
 #include "source/state.h"
+
+#include <win32/windows.h>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +194,39 @@ TEST_F(ErrorReportTest, TheFileIsTheOwnersAloneAndReplacedWhole) {
     std::filesystem::create_directory(path);
     EXPECT_FALSE(write_report(path, "x"));
     std::filesystem::remove_all(dir);
+}
+
+// The report's helpers by name: the parameters of a call level, the size
+// of the program file as a listing gives it, the heap's figures.
+TEST_F(ErrorReportTest, TheReportsHelpersAnswerByName) {
+    const Value args[] = {Value("orders.dbf"), Value(7)};
+    rt::Frame open("OPENORDERS", "orders.prg", 40, rt::Args(std::span<const Value>(args)));
+    const auto call = [](const char* name, std::initializer_list<Value> a = {}) {
+        return rt::call_function(name, rt::Args(std::span<const Value>(a.begin(), a.size())));
+    };
+    EXPECT_EQ(call("PARAMCOUNT", {Value(0)}).as_int(), 2);
+    EXPECT_EQ(call("GETPARAM", {Value(0), Value(2)}).as_int(), 7);
+    EXPECT_TRUE(call("GETPARAM", {Value(0), Value(3)}).is_nil());
+    EXPECT_EQ(call("PARAMCOUNT", {Value(500)}).as_int(), 0);
+    EXPECT_EQ(call("LOCALCOUNT", {Value(0)}).as_int(), 0);
+    EXPECT_EQ(call("NSTATICS").as_int(), 0);
+
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kestrel-fsize";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "Orders.exe") << "12345";
+    EXPECT_EQ(call("FSIZE", {Value((dir / "orders.exe").string())}).as_int(), 5);
+    EXPECT_EQ(call("FSIZE", {Value((dir / "none.exe").string())}).as_int(), 0);
+    std::filesystem::remove_all(dir);
+    // The program's own file, by the name the report gives it.
+    char program[4096];
+    const DWORD n = GetModuleFileNameA(nullptr, program, sizeof program);
+    EXPECT_GT(call("FSIZE", {Value(std::string_view(program, n))}).as_int(), 0) << program;
+
+    // (The sanitizers keep the heap's own figures from it.)
+    const Value used = call("MEMUSED");
+    EXPECT_GE(used.as_int(), 0);
+    EXPECT_GT(call("MEMMAX").as_int(), 0);
+    EXPECT_GE(call("MEMMAX").as_int(), used.as_int());
 }
 
 } // namespace

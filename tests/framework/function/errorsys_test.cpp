@@ -274,6 +274,37 @@ TEST_F(ErrorSysTest, RetryIsNotOfferedBeforeTheLoop) {
     EXPECT_TRUE(row_is(row, {{"&Quit", 41}, {"&Default", 153}})) << describe(row);
 }
 
+// The layout's figures are in the control units of a dialog built in
+// memory, two pixels each, while the dialog's own size is in pixels: so
+// drawn, the list box spans the dialog, Quit stands at its centre, and
+// every control lies inside the client area.
+TEST_F(ErrorSysTest, TheLayoutFillsTheDialog) {
+    LoopRunningScope running;
+    std::vector<std::string> outside;
+    RECT client{}, list{}, quit{};
+    g_on_idle = [&](HWND dlg) {
+        GetClientRect(dlg, &client);
+        for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            RECT r;
+            GetWindowRect(c, &r);
+            MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&r), 2);
+            if (r.left < 0 || r.top < 0 || r.right > client.right || r.bottom > client.bottom)
+                outside.push_back(text_of(c));
+            if (class_of(c) == "ListBox")
+                list = r;
+            if (text_of(c) == "&Quit")
+                quit = r;
+        }
+        click_on(child_titled(dlg, "&Default"));
+    };
+    rt::Ref<rt::Error> err = open_error();
+    raise(*err);
+    EXPECT_TRUE(outside.empty()) << (outside.empty() ? std::string() : outside.front());
+    EXPECT_GE(list.right - list.left, 2 * 220);
+    EXPECT_GE(2 * (list.right - list.left), client.right * 19 / 10);
+    EXPECT_LE(std::abs((quit.left + quit.right) - client.right), 4);
+}
+
 TEST_F(ErrorSysTest, ButtonColumnsOfTheLayouts) {
     struct Case {
         bool retry, dflt;
@@ -300,22 +331,56 @@ TEST_F(ErrorSysTest, ButtonColumnsOfTheLayouts) {
     }
 }
 
+// A report that cannot be written, because a folder stands in its place or
+// because describing an argument raised an error of its own: the dialog
+// still shows the error and its call stack, says so, and offers no report.
 TEST_F(ErrorSysTest, AReportThatCannotBeWrittenIsSaidInTheDialog) {
-    LoopRunningScope running;
-    std::filesystem::create_directory(report_path()); // no file can take its place
-    std::string label;
-    bool offers_old_report = true;
-    g_on_idle = [&](HWND dlg) {
-        for (HWND s : children(dlg, "STATIC"))
-            if (text_of(s).find("Error description") != std::string::npos)
-                label = text_of(s);
-        offers_old_report = child_titled(dlg, "See Error.log file") != nullptr;
-        click_on(child_titled(dlg, "&Default"));
+    rt::Class& raising = rt::Class::define("TREPORTRAISES");
+    raising.add_block_method(
+        "cClassName", rt::make_block([](rt::Args) { return rt::raise_arg_error(1081, "+", {}); }));
+    struct Case {
+        const char* name;
+        bool folder_in_the_way;
+        Value arg;
     };
-    rt::Ref<rt::Error> err = open_error();
-    EXPECT_EQ(raise(*err).action, rt::Recovery::Default);
-    EXPECT_NE(label.find("Error.log could not be written"), std::string::npos) << label;
-    EXPECT_FALSE(offers_old_report);
+    const Case cases[] = {
+        {"folder in the way", true, Value("orders")},
+        {"argument that raises", false, Value(raising.instantiate())},
+    };
+    LoopRunningScope running;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(report_path());
+        if (c.folder_in_the_way)
+            std::filesystem::create_directory(report_path()); // no file can take its place
+        std::string label;
+        std::vector<std::string> listed;
+        bool offers_old_report = true;
+        g_on_idle = [&](HWND dlg) {
+            for (HWND s : children(dlg, "STATIC"))
+                if (text_of(s).find("Error description") != std::string::npos)
+                    label = text_of(s);
+            for (HWND list : children(dlg, "LISTBOX"))
+                for (LRESULT i = 0; i < SendMessageA(list, LB_GETCOUNT, 0, 0); ++i) {
+                    char item[512] = {};
+                    SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i),
+                                 reinterpret_cast<LPARAM>(item));
+                    listed.emplace_back(item);
+                }
+            offers_old_report = child_titled(dlg, "See Error.log file") != nullptr;
+            click_on(child_titled(dlg, "&Default"));
+        };
+        rt::Ref<rt::Error> err = open_error();
+        err->set_args({c.arg});
+        EXPECT_EQ(raise(*err).action, rt::Recovery::Default);
+        EXPECT_NE(label.find("DBFNTX/1001  Open error: orders.dbf"), std::string::npos) << label;
+        EXPECT_NE(label.find("Error.log could not be written"), std::string::npos) << label;
+        EXPECT_EQ(listed, (std::vector<std::string>{"   Called from: orders.prg => OPENORDERS(40)",
+                                                    "   Called from: main.prg => MAIN(12)"}));
+        EXPECT_FALSE(offers_old_report);
+        EXPECT_FALSE(std::filesystem::is_regular_file(report_path()));
+        EXPECT_FALSE(error_sys_state().in_handler);
+    }
 }
 
 // Memory Low is a warning with a default: the block sees it and its answer

@@ -498,7 +498,9 @@ TEST(HostWindows, AMoveTheWindowManagerMakesIsReportedBack) {
         // comes after the screen it showed since.
         ASSERT_TRUE(kestrel::test::ask_window_to_close(one));
         ASSERT_TRUE(program.until("destroyed 0", line));
-        const std::string two = x_window_titled("^Host two$");
+        std::string two;
+        ASSERT_TRUE(
+            eventually(5000, [&] { return !(two = x_window_titled("^Host two$")).empty(); }));
         shell_output("xdotool windowmove " + two + " 300 200");
         ASSERT_TRUE(program.until("move 1 300 200", line));
         EXPECT_EQ(shell_output("xdotool getwindowfocus").find(other.id()), 0u)

@@ -12,6 +12,7 @@
 #include "source/classes/menuitem.h"
 #include "source/classes/timer.h"
 #include "source/classes/window.h"
+#include "source/function/filenames.h"
 #include "source/function/pulldown.h"
 #include "source/winapi/bitmap_state.h"
 #include "source/winapi/create.h"
@@ -35,6 +36,7 @@ void reset_framework() {
     create_state().reset();
     timer_state().reset();
     dde_state().reset();
+    file_name_state().reset();
     // The caches delete their GDI objects, which leave the resource list,
     // so the list is reset after them.
     brush_state().reset();

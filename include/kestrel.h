@@ -79,3 +79,6 @@
 #include "source/function/colors.h"
 #include "source/function/errors.h"
 #include "source/function/valtochar.h"
+// File names and the file dialog.
+#include "source/function/filenames.h"
+#include "source/function/getfile.h"

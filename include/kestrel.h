@@ -73,6 +73,9 @@
 // TListBox and the list box natives.
 #include "source/classes/listbox.h"
 #include "source/winapi/listbox.h"
+// TFolderEx, the tabbed folder, and its tab layout.
+#include "source/classes/folderex.h"
+#include "source/winapi/folder_layout.h"
 // Blocks from typed C++ callables, setget blocks.
 #include "source/function/blocks.h"
 // The framework's errors, cValToChar and colour strings.

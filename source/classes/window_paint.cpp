@@ -6,6 +6,7 @@
 #include "runtime/lib/text.h"
 #include "source/classes/brush.h"
 #include "source/classes/font.h"
+#include "source/classes/paint_buffer.h"
 #include "source/classes/rect.h"
 #include "source/function/colors.h"
 #include "source/function/valtochar.h"
@@ -392,34 +393,6 @@ void fill_background(HWND h, HDC dc, const Value& brush) {
     const RECT r = client_rect(h);
     ::FillRect(dc, &r, b);
 }
-
-} // namespace
-
-namespace {
-
-// The double buffer of one paint. A painting block that breaks out still
-// gives the memory DC and its bitmap back and leaves hDC on the paint's DC,
-// so the window does not go on drawing into a deleted context.
-class PaintBuffer {
-public:
-    explicit PaintBuffer(TWindow& w) : w_(w), record_(w.DispBegin({})) {}
-    ~PaintBuffer() {
-        if (!ended_)
-            w_.TWindow::DispEnd({record_});
-    }
-    PaintBuffer(const PaintBuffer&) = delete;
-    PaintBuffer& operator=(const PaintBuffer&) = delete;
-
-    void end() {
-        ended_ = true;
-        w_.DispEnd({record_});
-    }
-
-private:
-    TWindow& w_;
-    Value record_;
-    bool ended_ = false;
-};
 
 } // namespace
 

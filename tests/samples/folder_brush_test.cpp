@@ -12,6 +12,7 @@
 #include "source/winapi/kit.h"
 #include "source/winapi/resources.h"
 #include "support/expected_picture.h"
+#include "support/spawn_program.h"
 
 #include <gtest/gtest.h>
 
@@ -352,6 +353,37 @@ TEST_F(FolderBrushSample, BrushesChangeThroughTheFolderTheButtonsAndTheFileDialo
     dialog_brush = first_page_brush = Value();
     other_holder = {};
     expect_nothing_left();
+}
+
+// The program itself, run headless from samples/ as tools/run runs it: it
+// leaves a PNG of the screen once it is idle, closes its dialog and ends
+// with status 0. The dialog on that screen is the committed first screen.
+TEST(FolderBrushProgram, HeadlessItLeavesAPictureOfTheDialogAndEnds) {
+    std::string tmpl = (fs::temp_directory_path() / "folder-brush-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(tmpl.data()));
+    const fs::path shot = fs::path(tmpl) / "screen.png";
+    const pid_t pid = kestrel::test::spawn_program(
+        KESTREL_FOLDER_BRUSH_SAMPLE, KESTREL_SAMPLES_DIR,
+        {"KESTREL_DISPLAY=headless", "KESTREL_SCREEN=800x600", "KESTREL_SNAPSHOT=" + shot.string()});
+    ASSERT_GT(pid, 0);
+    const int status = kestrel::test::wait_program(pid, 60000);
+    std::ifstream in(shot, std::ios::binary);
+    const std::vector<std::uint8_t> png{std::istreambuf_iterator<char>(in), {}};
+    fs::remove_all(tmpl);
+    EXPECT_EQ(status, 0);
+    const auto screen = kestrel::gdi::decode_png(png);
+    ASSERT_TRUE(screen) << "no snapshot";
+    ASSERT_EQ(screen->width(), 800);
+    const auto want = kestrel::gdi::decode_png([] {
+        std::ifstream f(kestrel::test::test_data("samples/folder_brush.png"), std::ios::binary);
+        return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(f), {}};
+    }());
+    ASSERT_TRUE(want);
+    auto dialog = kestrel::gdi::Surface::create(want->width(), want->height(), 32);
+    for (int y = 0; y < want->height(); ++y)
+        for (int x = 0; x < want->width(); ++x)
+            dialog->set_pixel(x, y, screen->pixel(x, y) | 0xff000000u);
+    EXPECT_TRUE(kestrel::test::matches_picture(*dialog, "samples/folder_brush.png"));
 }
 
 } // namespace

@@ -362,9 +362,10 @@ TEST(FolderBrushProgram, HeadlessItLeavesAPictureOfTheDialogAndEnds) {
     std::string tmpl = (fs::temp_directory_path() / "folder-brush-XXXXXX").string();
     ASSERT_TRUE(mkdtemp(tmpl.data()));
     const fs::path shot = fs::path(tmpl) / "screen.png";
-    const pid_t pid = kestrel::test::spawn_program(
-        KESTREL_FOLDER_BRUSH_SAMPLE, KESTREL_SAMPLES_DIR,
-        {"KESTREL_DISPLAY=headless", "KESTREL_SCREEN=800x600", "KESTREL_SNAPSHOT=" + shot.string()});
+    const pid_t pid =
+        kestrel::test::spawn_program(KESTREL_FOLDER_BRUSH_SAMPLE, KESTREL_SAMPLES_DIR,
+                                     {"KESTREL_DISPLAY=headless", "KESTREL_SCREEN=800x600",
+                                      "KESTREL_SNAPSHOT=" + shot.string()});
     ASSERT_GT(pid, 0);
     const int status = kestrel::test::wait_program(pid, 60000);
     std::ifstream in(shot, std::ios::binary);

@@ -2,13 +2,11 @@
 // dialog's brush, the folder, the page and its controls, composed into the
 // screen frame), against copying its 600 x 400 frame once.
 #include "folder_brush.h"
+#include "frame_copy.h"
 
 #include "platform/user/testing.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cstring>
-#include <vector>
 
 namespace {
 
@@ -41,14 +39,7 @@ BENCHMARK(sample_repaint_kestrel)->Name("sample_repaint/kestrel");
 
 // The floor: the dialog's frame copied once.
 void sample_repaint_memcpy(benchmark::State& state) {
-    const std::size_t bytes = static_cast<std::size_t>(kWidth) * kHeight * 4;
-    std::vector<std::uint8_t> src(bytes, 0x5a), dst(bytes);
-    for (auto _ : state) {
-        std::memcpy(dst.data(), src.data(), bytes);
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+    kestrel::bench::copy_frame(state, static_cast<std::size_t>(kWidth) * kHeight * 4);
 }
 BENCHMARK(sample_repaint_memcpy)->Name("sample_repaint/memcpy");
 

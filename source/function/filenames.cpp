@@ -222,18 +222,11 @@ std::string_view text_arg(const Value& v) {
     return v.is_string() ? v.str() : std::string_view();
 }
 
-// A native over one text: its answer for a string, "" for anything else.
-template <std::string (*Fn)(std::string_view)>
+// A native over one text (anything else reads as ""), answering what the
+// function answers.
+template <auto Fn>
 Value text_fn(Args a) {
     return Value(Fn(text_arg(a[0])));
-}
-
-Value LISDIR(Args a) {
-    return Value(is_dir(text_arg(a[0])));
-}
-
-Value LMKDIR(Args a) {
-    return Value(make_dir(text_arg(a[0])));
 }
 
 Value CNEWFILENAME(Args a) {
@@ -244,16 +237,8 @@ Value CTEMPFILE(Args a) {
     return Value(temp_file(text_arg(a[0]), text_arg(a[1])));
 }
 
-Value FSIZE(Args a) {
-    return Value::integer(file_size(text_arg(a[0])));
-}
-
 Value FDATE(Args a) {
     return Value::date(file_date(text_arg(a[0])));
-}
-
-Value FTIME(Args a) {
-    return Value(file_time(text_arg(a[0])));
 }
 
 Value strings_value(const std::vector<std::string>& names) {
@@ -271,8 +256,8 @@ Value AFINDFILE(Args a) {
         return result;
     std::vector<std::string> found;
     find_file(a[0].str(), a[1].str(), found);
-    for (std::string& n : found)
-        result.array_ptr()->push_back(Value(std::move(n)));
+    for (const std::string& n : found)
+        result.array_ptr()->push_back(Value(n));
     return result;
 }
 
@@ -280,17 +265,9 @@ Value ADRIVES(Args a) {
     return strings_value(drives(a[0].is_number() ? static_cast<int>(a[0].as_int()) : 0));
 }
 
-Value ISCDROM(Args a) {
-    return Value(is_cdrom(text_arg(a[0])));
-}
-
-Value ISDISKETTE(Args a) {
-    return Value(is_diskette(text_arg(a[0])));
-}
-
 const rt::FunctionRegistrar kRegistrars[] = {
-    {"LISDIR", &LISDIR},
-    {"LMKDIR", &LMKDIR},
+    {"LISDIR", &text_fn<is_dir>},
+    {"LMKDIR", &text_fn<make_dir>},
     {"CFILEDISC", &text_fn<file_disc>},
     {"CFILEPATH", &text_fn<file_path>},
     {"CFILENOPATH", &text_fn<file_no_path>},
@@ -301,13 +278,13 @@ const rt::FunctionRegistrar kRegistrars[] = {
     {"CFILESUBDIR", &text_fn<file_sub_dir>},
     {"CNEWFILENAME", &CNEWFILENAME},
     {"CTEMPFILE", &CTEMPFILE},
-    {"FSIZE", &FSIZE},
+    {"FSIZE", &text_fn<file_size>},
     {"FDATE", &FDATE},
-    {"FTIME", &FTIME},
+    {"FTIME", &text_fn<file_time>},
     {"AFINDFILE", &AFINDFILE},
     {"ADRIVES", &ADRIVES},
-    {"ISCDROM", &ISCDROM},
-    {"ISDISKETTE", &ISDISKETTE},
+    {"ISCDROM", &text_fn<is_cdrom>},
+    {"ISDISKETTE", &text_fn<is_diskette>},
 };
 
 } // namespace

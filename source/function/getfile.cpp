@@ -180,8 +180,8 @@ Value cgetfile_ex(Args a) {
     const std::optional<Choice> c = choose(a, OFN_ALLOWMULTISELECT);
     if (!c)
         return out;
-    for (std::string& n : names_of(*c))
-        out.array_ptr()->push_back(Value(std::move(n)));
+    for (const std::string& n : names_of(*c))
+        out.array_ptr()->push_back(Value(n));
     return out;
 }
 

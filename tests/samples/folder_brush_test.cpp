@@ -12,6 +12,7 @@
 #include "source/winapi/kit.h"
 #include "source/winapi/resources.h"
 #include "support/expected_picture.h"
+#include "support/keys.h"
 #include "support/spawn_program.h"
 
 #include <gtest/gtest.h>
@@ -64,10 +65,8 @@ private:
             return;
         }
         ADD_FAILURE() << "the script ran out while the program was still running";
-        if (++u->escapes_ < 20) {
-            t::key(VK_ESCAPE, true);
-            t::key(VK_ESCAPE, false);
-        }
+        if (++u->escapes_ < 20)
+            kestrel::test::press_key(VK_ESCAPE);
     }
 
     std::vector<Step> steps_;
@@ -76,21 +75,10 @@ private:
     int escapes_ = 0;
 };
 
-void press(UINT vk) {
-    t::key(vk, true);
-    t::key(vk, false);
-}
+using kestrel::test::press_key;
 
 void type(const std::string& s) {
-    for (char c : s) {
-        const SHORT scan = VkKeyScanA(c);
-        const bool shift = (scan >> 8) & 1;
-        if (shift)
-            t::key(VK_SHIFT, true);
-        press(scan & 0xFF);
-        if (shift)
-            t::key(VK_SHIFT, false);
-    }
+    EXPECT_TRUE(kestrel::test::type_text(std::u16string(s.begin(), s.end())));
 }
 
 void click_window(HWND h) {
@@ -103,7 +91,7 @@ void click_window(HWND h) {
 std::function<void()> enter_file(const std::string& name) {
     return [name] {
         type(name);
-        press(VK_RETURN);
+        press_key(VK_RETURN);
     };
 }
 
@@ -273,7 +261,7 @@ TEST_F(FolderBrushSample, FirstScreenMatchesThePicture) {
         EXPECT_LT(r.right, 600 + LOWORD(GetDialogBaseUnits()) / 4 + 1);
         EXPECT_GE(r.bottom, 400);
         EXPECT_LT(r.bottom, 400 + HIWORD(GetDialogBaseUnits()) / 8 + 1);
-        press(VK_ESCAPE);
+        press_key(VK_ESCAPE);
     }});
     EXPECT_EQ(errors_, 0);
     expect_nothing_left();
@@ -321,7 +309,7 @@ TEST_F(FolderBrushSample, BrushesChangeThroughTheFolderTheButtonsAndTheFileDialo
         },
         [&] {
             EXPECT_EQ(caption_of(GetActiveWindow()), "Select Bitmap");
-            press(VK_ESCAPE);
+            press_key(VK_ESCAPE);
         },
         [&] {
             settle();
@@ -345,7 +333,7 @@ TEST_F(FolderBrushSample, BrushesChangeThroughTheFolderTheButtonsAndTheFileDialo
             EXPECT_EQ(other_holder->get("nCount"), Value(1));
             EXPECT_NE(GetObjectType(kestrel::brush_handle(Value(other_holder))), 0u);
             other_holder->End({});
-            press(VK_ESCAPE);
+            press_key(VK_ESCAPE);
         },
     });
     EXPECT_EQ(file_dialog, "Select Bitmap");

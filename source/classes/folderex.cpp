@@ -12,6 +12,7 @@
 #include "source/winapi/dib.h"
 #include "source/winapi/draw.h"
 #include "source/winapi/folder_layout.h"
+#include "source/winapi/geometry.h"
 #include "source/winapi/handles.h"
 #include "source/winapi/kit.h"
 #include "source/winapi/resources.h"
@@ -320,6 +321,7 @@ Value TFolderEx::setup(const Setup& s) {
 
     // The folder's brush paints the page area and every page; set before
     // the class is registered, which would otherwise make one of its own.
+    member(TWindow::k_nClrPane) = int_value(kWhite);
     member(TWindow::k_oBrush) = Value(TBrush::make({Value(), int_value(kWhite)}));
     rt::send(*this, kRegister);
 
@@ -410,10 +412,12 @@ Value TFolderEx::Default(Args) {
         return {};
     // Tab and Shift+Tab reach into the shown page.
     SetWindowLongA(h, GWL_EXSTYLE, GetWindowLongA(h, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
-    if (logical_arg(member(k_lAdjust), false))
-        if (rt::Object* parent = member(TWindow::k_oWnd).object_ptr())
-            parent->set("oClient", self_value());
     const rt::Ref<rt::Object> keep(this);
+    if (logical_arg(member(k_lAdjust), false))
+        if (rt::Object* parent = member(TWindow::k_oWnd).object_ptr()) {
+            parent->set("oClient", self_value());
+            AdjClient({});
+        }
     rt::send(*this, kCalPos);
 
     const Value never = rt::make_block([](Args) { return Value(false); });
@@ -722,6 +726,12 @@ Value TFolderEx::LButtonDown(Args a) {
     return {};
 }
 
+Value TFolderEx::LDblClick(Args a) {
+    if (logical_arg(member(TControl::k_lDrag), false))
+        return TControl::LDblClick(a);
+    return LButtonDown(a);
+}
+
 Value TFolderEx::RButtonDown(Args a) {
     static const Symbol kMouseHover = rt::intern("MouseHover");
     const Value& popup = member(k_bPopup);
@@ -749,6 +759,20 @@ Value TFolderEx::GetHotPos(Args a) {
             return Value(i);
     }
     return member(k_nOption);
+}
+
+// SysCommand( nWParam, nLetter ): Alt+letter while the focus is on a page
+// without a control of its own to take it.
+Value TFolderEx::SysCommand(Args a) {
+    static const Symbol kGetHotPos = rt::intern("GetHotPos");
+    static const Symbol kSetOption = rt::intern("SetOption");
+    if ((static_cast<std::uint64_t>(a[0].as_int()) & 0xFFF0) != SC_KEYMENU || a[1].as_int() == 0)
+        return {};
+    const Value tab = rt::send(*this, kGetHotPos, {a[1]});
+    if (tab.as_int() <= 0)
+        return {};
+    rt::send(*this, kSetOption, {tab});
+    return int_value(0);
 }
 
 // ---------------------------------------------------------------------------
@@ -875,6 +899,17 @@ Value TFolderEx::ReSize(Args a) {
     rt::send(*this, kCoorsUpdate);
     rt::send(*this, kChangeOrder);
     return TControl::ReSize(a);
+}
+
+// AdjClient(): fills the parent's client area between its docked bars.
+Value TFolderEx::AdjClient(Args) {
+    const Value& parent = member(TWindow::k_oWnd);
+    const auto docked = [&parent](const char* side) {
+        return hwnd_of(send_if_answered(parent, side));
+    };
+    adjust_client(hwnd(), docked("oTop"), docked("oBottom"), docked("oLeft"), docked("oRight"),
+                  false, 0);
+    return {};
 }
 
 Value TFolderEx::Update(Args) {

@@ -40,6 +40,13 @@
 // bPopup( oFolder, nTab ) on a right click answers a popup TMenu, which the
 // folder activates at the mouse; any other answer is ignored.
 //
+// With lAdjust the folder is its parent's client control (oClient): it
+// fills the parent's client area beside the parent's bars (AdjClient) and
+// lays its tabs out again whenever its size changes.
+//
+// A double click selects as a click does: the rows move when a tab is
+// selected, so the second click of a quick pair often lands on another tab.
+//
 // Painting is double-buffered and background erasing is suppressed.
 //
 // ReDefine( nId, oWnd, aBitmaps, aPrompts, nFolderHeight, aHelps, nRound,
@@ -103,7 +110,9 @@ namespace kestrel {
     X(HandleEvent)                                                                                 \
     X(MouseMove)                                                                                   \
     X(LButtonDown)                                                                                 \
+    X(LDblClick)                                                                                   \
     X(RButtonDown)                                                                                 \
+    X(SysCommand)                                                                                  \
     X(ReSize)                                                                                      \
     X(Update)                                                                                      \
     X(Destroy)
@@ -123,7 +132,8 @@ namespace kestrel {
     X(LoadBitmaps)                                                                                 \
     X(SetBitmap)                                                                                   \
     X(SetAlphaLevel)                                                                               \
-    X(SetFldColors)
+    X(SetFldColors)                                                                                \
+    X(AdjClient)
 
 #define KESTREL_TFOLDEREX_NEW_PARAMS(X)                                                            \
     X(Number, nTop)                                                                                \

@@ -895,19 +895,22 @@ rt::Value TWindow::SysCommand(Args a) {
     if ((wp & 0xFFF0) == SC_KEYMENU) {
         if (ribbon_takes_key_menu(*this))
             return int_value(0);
-        // Alt+letter comes to the top window; the focused control answers
-        // it first (one on a folder's page selects the folder's tab).
+        // Alt+letter comes to the top window; the controls holding the
+        // focus answer it first, the innermost first (a control on a
+        // folder's page, or the folder, selects the folder's tab).
+        const auto lp = static_cast<std::uint64_t>(a[1].as_int());
         const HWND focus = ::GetFocus();
-        if (a[1].as_int() != 0 && focus && focus != hwnd() && ::IsChild(hwnd(), focus)) {
-            const Value control = object_from_hwnd(focus);
-            const auto lp = static_cast<std::uint64_t>(a[1].as_int());
-            if (rt::is_kind_of(control, "TCONTROL"))
+        if (lp != 0 && focus && ::IsChild(hwnd(), focus))
+            for (HWND h = focus; h && h != hwnd(); h = ::GetParent(h)) {
+                const Value control = object_from_hwnd(h);
+                if (!rt::is_kind_of(control, "TCONTROL"))
+                    continue;
                 if (const Value answer = rt::send(control, "SysCommand",
                                                   {a[0], int_value(std::int64_t(lp & 0xFFFF)),
                                                    int_value(std::int64_t((lp >> 16) & 0xFFFF))});
                     answer.is_number())
                     return answer;
-        }
+            }
         if (const Value setting = key_setting(VK_F10); setting.is_block()) {
             run_key_setting(setting, *this);
             return int_value(0);

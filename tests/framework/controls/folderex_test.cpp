@@ -7,6 +7,7 @@
 #include "source/classes/menu.h"
 #include "source/winapi/kit.h"
 #include "support/expected_picture.h"
+#include "support/options_cases.h"
 
 namespace kestrel::dialog_test {
 namespace {
@@ -282,6 +283,15 @@ TEST_F(FolderTest, AltAndATabsLetterOnAPageSelectsTheTab) {
     }
     EXPECT_EQ(option(), 2);
     EXPECT_TRUE(IsWindowVisible(page_hwnd(2)));
+    // The second page has no control: the focus is on the page, and the
+    // folder takes the key.
+    EXPECT_EQ(GetFocus(), page_hwnd(2));
+    user::testing::key(VK_MENU, true);
+    user::testing::key('T', true);
+    user::testing::key('T', false);
+    user::testing::key(VK_MENU, false);
+    pump_dialog();
+    EXPECT_EQ(option(), 3);
 }
 
 // Tab from the last control of the shown page goes on to the dialog's
@@ -439,6 +449,107 @@ TEST_F(FolderTest, TheTabPopup) {
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], tab_centre(2).y * 1000 + tab_centre(2).x);
     answer = Value();
+}
+
+// With lAdjust the folder fills its parent's client area and lays its tabs
+// out again when the parent is resized: wide enough, one row.
+TEST_F(FolderTest, AnAdjustedFolderFillsItsParentAndFollowsItsSize) {
+    describe_sample();
+    folder_->member(TFolderEx::k_lAdjust) = true;
+    show_modeless(*dlg_);
+    RECT client{}, folder{};
+    GetClientRect(dlg_->hwnd(), &client);
+    GetClientRect(folder_->hwnd(), &folder);
+    EXPECT_GE(folder.right, client.right);
+    EXPECT_GE(folder.bottom, client.bottom);
+    EXPECT_EQ(rows(folder_->member(TFolderEx::k_aLines)),
+              (std::vector<std::vector<int>>{{1, 2, 3}}));
+
+    SetWindowPos(dlg_->hwnd(), nullptr, 0, 0, 220, 300, SWP_NOMOVE | SWP_NOZORDER);
+    pump();
+    GetClientRect(dlg_->hwnd(), &client);
+    GetClientRect(folder_->hwnd(), &folder);
+    EXPECT_GE(folder.right, client.right);
+    EXPECT_LT(folder.right, 300);
+    EXPECT_EQ(rows(folder_->member(TFolderEx::k_aLines)).size(), 2u);
+    EXPECT_EQ(rect_in_folder(folder_->hwnd(), page_hwnd(1)).bottom, folder.bottom - 2);
+}
+
+// New and ReDefine by name of parameter store what their positional calls
+// store.
+TEST_F(FolderTest, OptionsByNameStoreWhatThePositionalCallsStore) {
+    using kestrel::testing::at;
+    using kestrel::testing::equal_members;
+    std::vector<Value> args(20);
+    args[17] = 600;
+    args[18] = 400;
+    dlg_ = TDialog::make(args);
+    const Value action = rt::make_block([](Args) { return Value(); });
+    const Value tabs = rt::make_block([](Args) { return Value(0); });
+    const Value text = rt::make_block([](Args) { return Value(255); });
+    const Value captions = prompts({"&One", "Two"});
+    const Value helps = Value::array({Value(7), Value(8)});
+    const Value align = Value::array({Value(1), Value(2)});
+    auto named = TFolderEx::make({.nTop = 2,
+                                  .nLeft = 4,
+                                  .nWidth = 300,
+                                  .nHeight = 120,
+                                  .oWnd = dlg_,
+                                  .aPrompts = captions,
+                                  .nFolderHeight = 30,
+                                  .aHelps = helps,
+                                  .nRound = 5,
+                                  .bAction = action,
+                                  .bClrTabs = tabs,
+                                  .bClrText = text,
+                                  .aAlign = align,
+                                  .lAdjust = true,
+                                  .nSeparator = 2,
+                                  .nOption = 2});
+    auto positional = TFolderEx::make(at(20, {{0, Value(2)},
+                                              {1, Value(4)},
+                                              {2, Value(300)},
+                                              {3, Value(120)},
+                                              {4, Value(dlg_)},
+                                              {8, captions},
+                                              {9, Value(30)},
+                                              {10, helps},
+                                              {11, Value(5)},
+                                              {12, action},
+                                              {13, tabs},
+                                              {14, text},
+                                              {15, align},
+                                              {16, Value(true)},
+                                              {17, Value(2)},
+                                              {18, Value(2)}}));
+    const std::vector<std::string_view> fresh{"nId", "aDialogs", "oFont"};
+    EXPECT_TRUE(equal_members(*named, *positional, fresh));
+    EXPECT_EQ(named->member(TWindow::k_nTop).as_int(), 30);
+    EXPECT_EQ(named->member(TWindow::k_nLeft).as_int(), 24);
+    EXPECT_EQ(named->member(TWindow::k_nRight).as_int(), 24 + 299);
+
+    auto named_again = TFolderEx::redefine({.nId = 300,
+                                            .oWnd = dlg_,
+                                            .aPrompts = captions,
+                                            .nFolderHeight = 30,
+                                            .nRound = 5,
+                                            .bAction = action,
+                                            .bClrTabs = tabs,
+                                            .bClrText = text,
+                                            .nSeparator = 2,
+                                            .nOption = 2});
+    auto positional_again = TFolderEx::redefine(at(15, {{0, Value(301)},
+                                                        {1, Value(dlg_)},
+                                                        {3, captions},
+                                                        {4, Value(30)},
+                                                        {6, Value(5)},
+                                                        {7, action},
+                                                        {8, tabs},
+                                                        {9, text},
+                                                        {12, Value(2)},
+                                                        {13, Value(2)}}));
+    EXPECT_TRUE(equal_members(*named_again, *positional_again, fresh));
+    EXPECT_EQ(named_again->member(TWindow::k_nId).as_int(), 300);
 }
 
 } // namespace

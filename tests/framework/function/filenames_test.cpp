@@ -1,11 +1,14 @@
 // The file-name functions: Windows-style names taken apart with their case
 // kept, and the functions that ask the disk, over a folder tree of
 // mixed-case names reached through Windows-style paths.
+#include "platform/user/testing.h"
+#include "runtime/frame.h"
 #include "runtime/function.h"
 #include "source/function/filenames.h"
 #include "source/state.h"
 
 #include <win32/winbase.h>
+#include <win32/winuser.h>
 
 #include <gtest/gtest.h>
 
@@ -220,13 +223,23 @@ TEST_F(FileTree, FindFileSearchesFourLevelsDownAndEndsLinkLoops) {
     EXPECT_TRUE(none.array_ptr()->empty());
 }
 
-TEST_F(FileTree, FindFileDepthIsTheSearchsOwn) {
-    // Four levels are searched from the call, however deep the calls that
-    // lead to it; a caller may ask for fewer.
+TEST_F(FileTree, FindFileCountsItsOwnDepthAndRunsNoMessages) {
+    // Called from under five frames of the same name, as a search through
+    // the call stack would count them, with a message waiting: the search
+    // still goes four levels down, and the message is still waiting after.
     file("1/2/3/4/x.dat");
+    user::testing::reset();
+    PostThreadMessageA(GetCurrentThreadId(), WM_USER, 0, 0);
     std::vector<std::string> out;
-    find_file("X.DAT", win_root_, out);
-    ASSERT_EQ(out.size(), 1u);
+    {
+        const rt::Frame f1("AFINDFILE"), f2("AFINDFILE"), f3("AFINDFILE"), f4("AFINDFILE"),
+            f5("AFINDFILE");
+        find_file("X.DAT", win_root_, out);
+    }
+    MSG msg;
+    EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_USER, WM_USER, PM_REMOVE));
+    user::testing::shutdown();
+    EXPECT_EQ(out, (std::vector<std::string>{win("1\\2\\3\\4\\x.dat")}));
     out.clear();
     find_file("X.DAT", win_root_, out, 3);
     EXPECT_TRUE(out.empty());

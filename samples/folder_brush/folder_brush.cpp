@@ -27,16 +27,12 @@ constexpr const char* kTabPictures[] = {"..\\bitmaps\\alphabmp\\Facebook.bmp",
                                         "..\\bitmaps\\alphabmp\\Twitter.bmp"};
 constexpr const char* kTabCaptions[] = {"Facebock", "MySpace", "Twitter"};
 
-Value strings(const char* const* texts, std::size_t n) {
-    Value out = Value::array();
-    for (std::size_t i = 0; i < n; ++i)
-        out.array_ptr()->push_back(Value(texts[i]));
-    return out;
-}
-
 template <std::size_t N>
 Value strings(const char* const (&texts)[N]) {
-    return strings(texts, N);
+    Value out = Value::array();
+    for (const char* t : texts)
+        out.array_ptr()->push_back(Value(t));
+    return out;
 }
 
 Ref<TWindow> as_window(const Value& v) {
@@ -153,8 +149,7 @@ void change_page_brush(const Value& oPage, const Value& oFld) {
     const std::string file = choose_bitmap();
     if (file.empty())
         return;
-    Ref<TBrush> brush = TBrush::make({.cBmpFile = file});
-    kestrel::rt::send(oPage, "SetBrush", {Value(brush)});
+    const Ref<TBrush> brush = give_brush(oPage, file);
     kestrel::rt::send(selected_page(oFld), "Refresh");
     // Each control gives back the use it held of its old brush once, in
     // SetBrush, and takes one of the new brush.
@@ -162,7 +157,6 @@ void change_page_brush(const Value& oPage, const Value& oFld) {
     if (const kestrel::rt::Array* list = controls.array_ptr())
         for (const Value& control : *list)
             kestrel::rt::send(control, "SetBrush", {Value(brush)});
-    brush->End({});
 }
 
 void build(Sample& sample) {

@@ -4,6 +4,7 @@
 #include "source/classes/dialog.h"
 
 #include "source/classes/brush.h"
+#include "source/classes/paint_buffer.h"
 #include "source/function/errors.h"
 #include "source/winapi/bitmaps.h"
 #include "source/winapi/create.h"
@@ -705,17 +706,7 @@ Value TDialog::NcActivate(Args a) {
 }
 
 Value TDialog::Display(Args) {
-    static const Symbol kBeginPaint = rt::intern("BeginPaint");
-    static const Symbol kPaint = rt::intern("Paint");
-    static const Symbol kEndPaint = rt::intern("EndPaint");
-    rt::send(*this, kBeginPaint);
-    try {
-        rt::send(*this, kPaint);
-    } catch (...) {
-        rt::send(*this, kEndPaint);
-        throw;
-    }
-    rt::send(*this, kEndPaint);
+    paint_between_begin_and_end(*this);
     if (const Value start = member(k_bStart); start.is_block()) {
         member(k_bStart) = Value();
         start.eval();

@@ -153,7 +153,7 @@ Value gui_font() {
     return font;
 }
 
-// The first tab of a caption marked with "&" before `letter`.
+// Whether the caption's first "&" marks the key's letter, in either case.
 bool marks(const Value& caption, std::int64_t key) {
     if (!caption.is_string())
         return false;
@@ -207,14 +207,20 @@ bool TFolderEx::tab_enabled(int tab) const {
 }
 
 bool TFolderEx::valid_tab(const Value& tab) const {
-    if (!tab.is_number())
-        return false;
-    const std::int64_t t = tab.as_int();
-    return t >= 1 && t <= tabs() && tab_visible(int(t)) && tab_enabled(int(t));
+    const int t = tab_number(tab);
+    return t && tab_visible(t) && tab_enabled(t);
 }
 
-// What New and ReDefine share: the arguments both take.
+// What New and ReDefine share: the arguments both take, found at the
+// positions of oWnd, aBitmaps and aPrompts; the ten after aPrompts are in
+// the same order in both.
 struct TFolderEx::Setup {
+    Setup(Args a, std::size_t wnd, std::size_t bitmaps_at, std::size_t prompts_at)
+        : parent(control_kit::parent_or_default(a[wnd])), bitmaps(a[bitmaps_at]),
+          prompts(a[prompts_at]), folder_height(a[prompts_at + 1]), helps(a[prompts_at + 2]),
+          round(a[prompts_at + 3]), action(a[prompts_at + 4]), clr_tabs(a[prompts_at + 5]),
+          clr_text(a[prompts_at + 6]), align(a[prompts_at + 7]), adjust(a[prompts_at + 8]),
+          separator(a[prompts_at + 9]), option(a[prompts_at + 10]), popup(a[prompts_at + 11]) {}
     Value parent, bitmaps, prompts, folder_height, helps, round, action, clr_tabs, clr_text, align,
         adjust, separator, option, popup;
     bool design = false;
@@ -233,22 +239,8 @@ Value TFolderEx::New(Args a) {
     member(TWindow::k_nLeft) = pixel ? left : left * 6;
     member(TWindow::k_nBottom) = member(TWindow::k_nTop).as_int() + height - 1;
     member(TWindow::k_nRight) = member(TWindow::k_nLeft).as_int() + width - 1;
-    Setup s;
-    s.parent = control_kit::parent_or_default(a[4]);
-    s.bitmaps = a[5];
+    Setup s(a, 4, 5, 8);
     s.design = logical_arg(a[7], false);
-    s.prompts = a[8];
-    s.folder_height = a[9];
-    s.helps = a[10];
-    s.round = a[11];
-    s.action = a[12];
-    s.clr_tabs = a[13];
-    s.clr_text = a[14];
-    s.align = a[15];
-    s.adjust = a[16];
-    s.separator = a[17];
-    s.option = a[18];
-    s.popup = a[19];
     return setup(s);
 }
 
@@ -259,22 +251,7 @@ Value TFolderEx::Redefine(Args a) {
     member(TWindow::k_nId) = a[0];
     member(TWindow::k_hWnd) = 0;
     from_resource_ = true;
-    Setup s;
-    s.parent = control_kit::parent_or_default(a[1]);
-    s.bitmaps = a[2];
-    s.prompts = a[3];
-    s.folder_height = a[4];
-    s.helps = a[5];
-    s.round = a[6];
-    s.action = a[7];
-    s.clr_tabs = a[8];
-    s.clr_text = a[9];
-    s.align = a[10];
-    s.adjust = a[11];
-    s.separator = a[12];
-    s.option = a[13];
-    s.popup = a[14];
-    return setup(s);
+    return setup(Setup(a, 1, 2, 3));
 }
 
 Value TFolderEx::setup(const Setup& s) {
@@ -284,7 +261,7 @@ Value TFolderEx::setup(const Setup& s) {
     static const Symbol kCheckDots = rt::intern("CheckDots");
     static const Symbol kLoadBitmaps = rt::intern("LoadBitmaps");
 
-    const Value self = self_value();
+    Value self = self_value();
     const Value prompts = s.prompts.is_array() && s.prompts.len() > 0
                               ? check_array(s.prompts)
                               : Value::array({Value("One"), Value("Two"), Value("Three")});
@@ -424,7 +401,9 @@ Value TFolderEx::Default(Args) {
     const std::vector<Value> pages = member(k_aDialogs).array_ptr()
                                          ? member(k_aDialogs).array_ptr()->items()
                                          : std::vector<Value>();
+    int tab = 0;
     for (const Value& page : pages) {
+        ++tab;
         rt::Object* p = page.object_ptr();
         if (!p)
             continue;
@@ -432,6 +411,9 @@ Value TFolderEx::Default(Args) {
                  {p->get("bLClicked"), p->get("bMoved"), p->get("bPainted"), Value(false), never,
                   Value(false), Value(), p->get("bRClicked")});
         rt::send(page, "Hide");
+        // A tab disabled before its page had a window.
+        if (!tab_enabled(tab))
+            rt::send(page, "Disable");
     }
     if (!IsWindow(h))
         return {};
@@ -511,17 +493,7 @@ Value TFolderEx::ChangeOrder(Args) {
 // Painting
 
 Value TFolderEx::Display(Args) {
-    static const Symbol kBeginPaint = rt::intern("BeginPaint");
-    static const Symbol kPaint = rt::intern("Paint");
-    static const Symbol kEndPaint = rt::intern("EndPaint");
-    rt::send(*this, kBeginPaint);
-    try {
-        rt::send(*this, kPaint);
-    } catch (...) {
-        rt::send(*this, kEndPaint);
-        throw;
-    }
-    rt::send(*this, kEndPaint);
+    paint_between_begin_and_end(*this);
     return Value(0);
 }
 
@@ -555,7 +527,7 @@ void TFolderEx::paint_tab(HDC dc, int i) {
 
     RECT caption{x, y, x + w, y + fh};
     const auto bitmap = value_handle<HBITMAP>(at(member(k_aBitmaps), i));
-    if (bitmap && GetObjectType(bitmap)) {
+    if (bitmap && GetObjectType(bitmap) == OBJ_BITMAP) {
         const int bw = bmp_width(bitmap), bh = bmp_height(bitmap);
         const double by = y + fh / 2.0 - bh / 2.0;
         const Value& align_value = at(member(k_aAlign), i);
@@ -779,8 +751,6 @@ Value TFolderEx::SysCommand(Args a) {
 // Selection and the tabs' states
 
 void TFolderEx::select(int tab) {
-    static const Symbol kChangeOrder = rt::intern("ChangeOrder");
-    static const Symbol kRefresh = rt::intern("Refresh");
     const int old = int_arg(member(k_nOption));
     if (tab == old)
         return;
@@ -800,8 +770,7 @@ void TFolderEx::select(int tab) {
     // The action may have closed the folder's window.
     if (h && !IsWindow(h))
         return;
-    rt::send(*this, kChangeOrder);
-    rt::send(*this, kRefresh);
+    relayout();
 }
 
 Value TFolderEx::SetOption(Args a) {
@@ -810,37 +779,49 @@ Value TFolderEx::SetOption(Args a) {
     return {};
 }
 
-Value TFolderEx::EnableTab(Args a) {
+int TFolderEx::tab_number(const Value& tab) const {
+    if (!tab.is_number() || tab.as_int() < 1 || tab.as_int() > tabs())
+        return 0;
+    return int_arg(tab);
+}
+
+void TFolderEx::set_enabled(const Value& given, bool enabled) {
     static const Symbol kRefresh = rt::intern("Refresh");
-    const Value tab = a[0].is_nil() ? member(k_nOption) : a[0];
-    if (!tab.is_number() || tab.as_int() < 1 || tab.as_int() > tabs() || tab_enabled(int_arg(tab)))
-        return {};
-    put(member(k_aEnable), int_arg(tab), Value(true));
-    send_if_object(at(member(k_aDialogs), int_arg(tab)), "Enable");
+    const int tab = tab_number(given.is_nil() ? member(k_nOption) : given);
+    if (!tab || tab_enabled(tab) == enabled)
+        return;
+    put(member(k_aEnable), tab, Value(enabled));
+    send_if_object(at(member(k_aDialogs), tab), enabled ? "Enable" : "Disable");
     rt::send(*this, kRefresh);
+}
+
+void TFolderEx::set_visible(int tab, bool visible) {
+    static const Symbol kCalPos = rt::intern("CalPos");
+    put(member(k_aVisible), tab, Value(visible));
+    rt::send(*this, kCalPos);
+}
+
+void TFolderEx::relayout() {
+    static const Symbol kChangeOrder = rt::intern("ChangeOrder");
+    static const Symbol kRefresh = rt::intern("Refresh");
+    rt::send(*this, kChangeOrder);
+    rt::send(*this, kRefresh);
+}
+
+Value TFolderEx::EnableTab(Args a) {
+    set_enabled(a[0], true);
     return {};
 }
 
 Value TFolderEx::DisableTab(Args a) {
-    static const Symbol kRefresh = rt::intern("Refresh");
-    const Value tab = a[0].is_nil() ? member(k_nOption) : a[0];
-    if (!tab.is_number() || tab.as_int() < 1 || tab.as_int() > tabs() || !tab_enabled(int_arg(tab)))
-        return {};
-    put(member(k_aEnable), int_arg(tab), Value(false));
-    send_if_object(at(member(k_aDialogs), int_arg(tab)), "Disable");
-    rt::send(*this, kRefresh);
+    set_enabled(a[0], false);
     return {};
 }
 
 Value TFolderEx::HideTab(Args a) {
-    static const Symbol kCalPos = rt::intern("CalPos");
-    static const Symbol kChangeOrder = rt::intern("ChangeOrder");
-    static const Symbol kRefresh = rt::intern("Refresh");
-    if (!a[0].is_number())
-        return {};
-    const int tab = int_arg(a[0]);
+    const int tab = tab_number(a[0]);
     const int n = tabs();
-    if (tab < 1 || tab > n || !tab_visible(tab))
+    if (!tab || !tab_visible(tab))
         return {};
     int shown = 0;
     for (int i = 1; i <= n; ++i)
@@ -848,8 +829,7 @@ Value TFolderEx::HideTab(Args a) {
     if (shown <= 1)
         return {};
     const rt::Ref<rt::Object> keep(this);
-    put(member(k_aVisible), tab, Value(false));
-    rt::send(*this, kCalPos);
+    set_visible(tab, false);
     if (tab == int_arg(member(k_nOption))) {
         // Forwards, then backwards: an enabled tab first, and a disabled
         // one rather than leave the selection on a hidden tab.
@@ -866,24 +846,17 @@ Value TFolderEx::HideTab(Args a) {
         }
         select(next);
     }
-    rt::send(*this, kChangeOrder);
-    rt::send(*this, kRefresh);
+    relayout();
     return {};
 }
 
 Value TFolderEx::ShowTab(Args a) {
-    static const Symbol kCalPos = rt::intern("CalPos");
-    static const Symbol kChangeOrder = rt::intern("ChangeOrder");
-    static const Symbol kRefresh = rt::intern("Refresh");
-    if (!a[0].is_number())
+    const int tab = tab_number(a[0]);
+    if (!tab || tab_visible(tab))
         return {};
-    const int tab = int_arg(a[0]);
-    if (tab < 1 || tab > tabs() || tab_visible(tab))
-        return {};
-    put(member(k_aVisible), tab, Value(true));
-    rt::send(*this, kCalPos);
-    rt::send(*this, kChangeOrder);
-    rt::send(*this, kRefresh);
+    const rt::Ref<rt::Object> keep(this);
+    set_visible(tab, true);
+    relayout();
     return {};
 }
 
@@ -978,10 +951,9 @@ Value TFolderEx::LoadBitmaps(Args a) {
 
 // SetBitmap( xSource [, nTab = nOption] )
 Value TFolderEx::SetBitmap(Args a) {
-    const Value tab = a[1].is_nil() ? member(k_nOption) : a[1];
-    if (!tab.is_number() || tab.as_int() < 1 || tab.as_int() > tabs())
+    const int i = tab_number(a[1].is_nil() ? member(k_nOption) : a[1]);
+    if (!i)
         return {};
-    const int i = int_arg(tab);
     release_bitmap(at(member(k_aBitmaps), i));
     bool made = false;
     const HBITMAP h = folder_bitmap(a[0], made);
@@ -994,13 +966,18 @@ Value TFolderEx::SetBitmap(Args a) {
 
 // SetAlphaLevel( nTab, nLevel )
 Value TFolderEx::SetAlphaLevel(Args a) {
-    if (!a[0].is_number() || a[0].as_int() < 1 || a[0].as_int() > tabs())
+    const int tab = tab_number(a[0]);
+    if (!tab)
         return {};
-    put(member(k_aAlphaLevel), int_arg(a[0]), a[1]);
+    put(member(k_aAlphaLevel), tab, a[1]);
     return a[1];
 }
 
 Value TFolderEx::Destroy(Args a) {
+    if (rt::Array* bitmaps = member(k_aBitmaps).array_ptr())
+        for (Value& h : *bitmaps)
+            if (std::find(owned_.begin(), owned_.end(), value_handle<HBITMAP>(h)) != owned_.end())
+                h = 0;
     for (HBITMAP h : owned_)
         delete_object(h);
     owned_.clear();

@@ -207,8 +207,14 @@ public:
 private:
     struct Setup;
     rt::Value setup(const Setup& s);
-    // Tab `tab` (1-based) is in range, shown, enabled.
+    // A tab number in 1..n, or 0.
+    int tab_number(const rt::Value& tab) const;
+    // Tab `tab` is in range, shown, enabled.
     bool valid_tab(const rt::Value& tab) const;
+    void set_enabled(const rt::Value& tab, bool enabled);
+    void set_visible(int tab, bool visible);
+    // The selected row next to the pages, the pages placed, a repaint.
+    void relayout();
     bool tab_visible(int tab) const;
     bool tab_enabled(int tab) const;
     // Selects `tab` without asking whether it is enabled.

@@ -1,10 +1,27 @@
-// The double buffer of one paint, for the windows whose Paint draws through
-// DispBegin / DispEnd.
+// One paint of a window: BeginPaint, Paint and EndPaint by name, and the
+// double buffer of the windows whose Paint draws through DispBegin /
+// DispEnd.
 #pragma once
 
 #include "source/classes/window.h"
 
 namespace kestrel {
+
+// BeginPaint, Paint, EndPaint; a Paint that breaks out still ends the
+// paint, so the window does not keep the paint's DC and count.
+inline void paint_between_begin_and_end(TWindow& w) {
+    static const rt::Symbol kBeginPaint = rt::intern("BeginPaint");
+    static const rt::Symbol kPaint = rt::intern("Paint");
+    static const rt::Symbol kEndPaint = rt::intern("EndPaint");
+    rt::send(w, kBeginPaint);
+    try {
+        rt::send(w, kPaint);
+    } catch (...) {
+        rt::send(w, kEndPaint);
+        throw;
+    }
+    rt::send(w, kEndPaint);
+}
 
 // A painting block that breaks out still gives the memory DC and its bitmap
 // back and leaves hDC on the paint's DC, so the window does not go on

@@ -905,9 +905,9 @@ rt::Value TWindow::SysCommand(Args a) {
                 const Value control = object_from_hwnd(h);
                 if (!rt::is_kind_of(control, "TCONTROL"))
                     continue;
-                if (const Value answer = rt::send(control, "SysCommand",
-                                                  {a[0], int_value(std::int64_t(lp & 0xFFFF)),
-                                                   int_value(std::int64_t((lp >> 16) & 0xFFFF))});
+                if (Value answer = rt::send(control, "SysCommand",
+                                            {a[0], int_value(std::int64_t(lp & 0xFFFF)),
+                                             int_value(std::int64_t((lp >> 16) & 0xFFFF))});
                     answer.is_number())
                     return answer;
             }

@@ -138,7 +138,7 @@ int natural_width(HDC dc, const Value& caption, const Value& bitmap) {
     int width = size.cx + 20;
     const auto bmp = value_handle<HBITMAP>(bitmap);
     BITMAP info{};
-    if (bmp && GetObjectType(bmp) && GetObjectA(bmp, sizeof info, &info))
+    if (bmp && GetObjectType(bmp) == OBJ_BITMAP && GetObjectA(bmp, sizeof info, &info))
         width += info.bmWidth + 4;
     return width;
 }
@@ -155,7 +155,7 @@ Value CALPOSITION(Args a) {
     rt::Object* folder = a[0].object_ptr();
     if (!folder)
         return {};
-    const Value keep = a[0];
+    const Value& keep = a[0];
     folder->set("lWorking", true);
 
     const Value prompts = folder->get("aPrompts");

@@ -10,6 +10,7 @@
 #include "source/classes/folderex.h"
 #include "source/state.h"
 #include "support/child_program.h"
+#include "support/folder_sample.h"
 #include "support/shell.h"
 #include "support/xscreen.h"
 
@@ -40,13 +41,8 @@ using rt::Value;
 constexpr SIZE kScreen{640, 480};
 constexpr const char* kTitle = "^TFolderex - Brush -$";
 
-std::string bitmap(const char* relative) {
-    return (std::filesystem::path(KESTREL_BITMAPS_DIR) / relative).string();
-}
-
 struct Sample {
-    rt::Ref<TDialog> dialog;
-    rt::Ref<TFolderEx> folder;
+    kestrel::test::FolderSample made;
     rt::Ref<TBrush> brush;
 };
 
@@ -54,32 +50,14 @@ struct Sample {
 // on the first page and one on the dialog; what happens is reported.
 Sample build_sample() {
     Sample s;
-    s.brush = TBrush::make({.cBmpFile = bitmap("backgrnd/beach.bmp")});
-    std::vector<Value> args(20);
-    args[4] = Value("TFolderex - Brush -");
-    args[11] = Value(s.brush);
-    args[17] = 600;
-    args[18] = 400;
-    s.dialog = TDialog::make(args);
-    const Value files =
-        Value::array({Value(bitmap("alphabmp/Facebook.bmp")), Value(bitmap("alphabmp/myspace.bmp")),
-                      Value(bitmap("alphabmp/Twitter.bmp"))});
-    s.folder = TFolderEx::make(
-        {.nTop = 3,
-         .nLeft = 3,
-         .nWidth = 200,
-         .nHeight = 150,
-         .aBitmaps = Value::array({files}),
-         .lPixel = true,
-         .lDesign = false,
-         .aPrompts = Value::array({Value("&Facebock"), Value("&MySpace"), Value("&Twitter")}),
-         .bAction = rt::make_block([](Args a) {
-             report("option " + std::to_string(a[0].as_int()) + " " +
-                    std::to_string(a[1].as_int()));
-             return Value();
-         }),
-         .lAdjust = false});
-    const Value page = (*s.folder->member(TFolderEx::k_aDialogs).array_ptr())[0];
+    s.brush = TBrush::make({.cBmpFile = kestrel::test::sample_bitmap("backgrnd/beach.bmp")});
+    s.made = kestrel::test::folder_sample(
+        Value(s.brush), Value::array({Value("&Facebock"), Value("&MySpace"), Value("&Twitter")}),
+        rt::make_block([](Args a) {
+            report("option " + std::to_string(a[0].as_int()) + " " + std::to_string(a[1].as_int()));
+            return Value();
+        }));
+    const Value page = (*s.made.folder->member(TFolderEx::k_aDialogs).array_ptr())[0];
     auto on_page = TButton::make({.nRow = 20,
                                   .nCol = 20,
                                   .cCaption = "Page",
@@ -90,7 +68,7 @@ Sample build_sample() {
     auto on_dialog = TButton::make({.nRow = 3,
                                     .nCol = 210,
                                     .cCaption = "Dialog",
-                                    .oWnd = s.dialog,
+                                    .oWnd = s.made.dialog,
                                     .nWidth = 80,
                                     .nHeight = 20,
                                     .lPixel = true});
@@ -122,7 +100,7 @@ void run_program(const std::string& mode) {
         });
         return Value();
     });
-    s.dialog->Activate({.bInit = init});
+    s.made.dialog->Activate({.bInit = init});
     report("ended");
 }
 
@@ -155,21 +133,21 @@ Reference reference() {
     Reference r;
     {
         Sample s = build_sample();
-        rt::send(Value(s.dialog), "Activate",
+        rt::send(Value(s.made.dialog), "Activate",
                  {Value(), Value(), Value(), Value(), Value(), Value(false)});
         t::pump();
         const kestrel::gdi::Surface& screen = t::screen();
         for (int y = 0; y < kScreen.cy; ++y)
             for (int x = 0; x < kScreen.cx; ++x)
                 r.frame.push_back(screen.pixel(x, y) & 0xffffff);
-        GetWindowRect(s.folder->hwnd(), &r.folder);
-        const rt::Array& pos = *s.folder->member(TFolderEx::k_aPos).array_ptr();
-        const rt::Array& sizes = *s.folder->member(TFolderEx::k_aSizes).array_ptr();
+        GetWindowRect(s.made.folder->hwnd(), &r.folder);
+        const rt::Array& pos = *s.made.folder->member(TFolderEx::k_aPos).array_ptr();
+        const rt::Array& sizes = *s.made.folder->member(TFolderEx::k_aSizes).array_ptr();
         for (int i = 0; i < 3; ++i)
             r.tab_x[i] =
                 r.folder.left + static_cast<LONG>((*pos[std::size_t(i)].array_ptr())[0].as_int() +
                                                   sizes[std::size_t(i)].as_int() / 2);
-        for (const Value& line : *s.folder->member(TFolderEx::k_aLines).array_ptr()) {
+        for (const Value& line : *s.made.folder->member(TFolderEx::k_aLines).array_ptr()) {
             std::vector<int>& row = r.lines.emplace_back();
             for (const Value& t : *line.array_ptr())
                 row.push_back(static_cast<int>(t.as_int()));

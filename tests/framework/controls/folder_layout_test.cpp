@@ -15,6 +15,7 @@ struct LayoutCase {
     std::vector<int> natural;
     std::vector<bool> visible;
     int width;
+    int separator;
     std::vector<std::vector<int>> lines;
     std::vector<int> sizes, x, y;
 };
@@ -25,6 +26,7 @@ TEST(FolderLayout, RowsWidthsAndPositions) {
          {50, 50, 50},
          {true, true, true},
          200,
+         3,
          {{1, 2, 3}},
          {63, 63, 62},
          {3, 69, 135},
@@ -33,6 +35,7 @@ TEST(FolderLayout, RowsWidthsAndPositions) {
          {80, 80, 80},
          {true, true, true},
          200,
+         3,
          {{1}, {2, 3}},
          {194, 96, 95},
          {3, 3, 102},
@@ -41,6 +44,7 @@ TEST(FolderLayout, RowsWidthsAndPositions) {
          {50},
          {true},
          200,
+         3,
          {{1}},
          {194},
          {3},
@@ -49,6 +53,7 @@ TEST(FolderLayout, RowsWidthsAndPositions) {
          {50, 50, 50},
          {true, false, true},
          200,
+         3,
          {{1, 2, 3}},
          {96, 0, 95},
          {3, 102, 102},
@@ -57,14 +62,25 @@ TEST(FolderLayout, RowsWidthsAndPositions) {
          {250, 50, 50},
          {true, true, true},
          200,
+         3,
          {{1}, {2, 3}},
          {194, 96, 95},
          {3, 3, 102},
          {25, 1, 1}},
+        {"with no separator two tabs touch",
+         {50, 50},
+         {true, true},
+         100,
+         0,
+         {{1, 2}},
+         {50, 50},
+         {0, 50},
+         {1, 1}},
         {"a last tab that cannot share the row before it has its own",
          {101, 101, 101},
          {true, true, true},
          200,
+         3,
          {{1}, {2}, {3}},
          {194, 194, 194},
          {3, 3, 3},
@@ -72,20 +88,12 @@ TEST(FolderLayout, RowsWidthsAndPositions) {
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const FolderLayout got = folder_layout({c.natural, c.visible, c.width, 3, 25});
+        const FolderLayout got = folder_layout({c.natural, c.visible, c.width, c.separator, 25});
         EXPECT_EQ(got.lines, c.lines);
         EXPECT_EQ(got.sizes, c.sizes);
         EXPECT_EQ(got.x, c.x);
         EXPECT_EQ(got.y, c.y);
     }
-}
-
-// With no separator two tabs touch: the second starts on the column after
-// the first one's last.
-TEST(FolderLayout, TabsTouchWithoutSeparator) {
-    const FolderLayout got = folder_layout({{50, 50}, {true, true}, 100, 0, 25});
-    EXPECT_EQ(got.sizes, (std::vector<int>{50, 50}));
-    EXPECT_EQ(got.x, (std::vector<int>{0, 50}));
 }
 
 } // namespace

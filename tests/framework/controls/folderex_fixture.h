@@ -6,6 +6,7 @@
 #include "framework/dialog/dialog_fixture.h"
 
 #include "source/classes/folderex.h"
+#include "support/folder_sample.h"
 
 #include <filesystem>
 #include <initializer_list>
@@ -14,7 +15,7 @@
 namespace kestrel::dialog_test {
 
 inline std::string sample_bitmap(const char* name) {
-    return (std::filesystem::path(KESTREL_BITMAPS_DIR) / "alphabmp" / name).string();
+    return test::sample_bitmap(std::string("alphabmp/") + name);
 }
 
 class FolderTest : public DialogTest {
@@ -30,25 +31,9 @@ protected:
 
     // The dialog and the folder as the sample makes them, not yet shown.
     void describe_sample(const Value& dialog_brush = Value()) {
-        std::vector<Value> args(20);
-        args[4] = Value("TFolderex - Brush -");
-        args[11] = dialog_brush;
-        args[17] = 600;
-        args[18] = 400;
-        dlg_ = TDialog::make(args);
-        const Value files =
-            Value::array({Value(sample_bitmap("Facebook.bmp")), Value(sample_bitmap("myspace.bmp")),
-                          Value(sample_bitmap("Twitter.bmp"))});
-        folder_ = TFolderEx::make(
-            {.nTop = 3,
-             .nLeft = 3,
-             .nWidth = 200,
-             .nHeight = 150,
-             .aBitmaps = Value::array({files}),
-             .lPixel = true,
-             .lDesign = false,
-             .aPrompts = Value::array({Value("Facebock"), Value("MySpace"), Value("Twitter")}),
-             .lAdjust = false});
+        test::FolderSample made = test::folder_sample(dialog_brush);
+        dlg_ = made.dialog;
+        folder_ = made.folder;
     }
     void show_sample(const Value& dialog_brush = Value()) {
         describe_sample(dialog_brush);

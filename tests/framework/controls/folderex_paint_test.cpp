@@ -6,8 +6,6 @@
 #include "source/classes/checkbox.h"
 #include "support/expected_picture.h"
 
-#include <filesystem>
-
 namespace kestrel::dialog_test {
 namespace {
 
@@ -17,9 +15,7 @@ class FolderPaintTest : public FolderTest {
 protected:
     // The sample's dialog brush, the beach picture, behind the folder.
     void show_beach_sample() {
-        beach_ = TBrush::make(
-            {.cBmpFile =
-                 (std::filesystem::path(KESTREL_BITMAPS_DIR) / "backgrnd" / "beach.bmp").string()});
+        beach_ = TBrush::make({.cBmpFile = test::sample_bitmap("backgrnd/beach.bmp")});
         show_sample(Value(beach_));
         rest_mouse_away();
     }
@@ -185,6 +181,45 @@ TEST_F(FolderPaintTest, BitmapAlignmentsAreClamped) {
         for (int x = 0; x < shots[0]->width(); ++x)
             differ += shots[0]->pixel(x, y) != shots[1]->pixel(x, y);
     EXPECT_EQ(differ, 0);
+}
+
+// A bitmap without alpha is drawn with its top-left colour transparent:
+// the tab's fill shows where that colour was.
+TEST_F(FolderPaintTest, ABitmapWithoutAlphaIsDrawnTransparent) {
+    show_sample();
+    folder_with({.nTop = 200,
+                 .nLeft = 300,
+                 .nWidth = 200,
+                 .nHeight = 80,
+                 .aPrompts = prompts({"One", "Two"})});
+    pump();
+    const HDC screen = GetDC(nullptr);
+    const HBITMAP picture = CreateCompatibleBitmap(screen, 16, 16);
+    ReleaseDC(nullptr, screen);
+    {
+        const HDC dc = CreateCompatibleDC(nullptr);
+        const HGDIOBJ old = SelectObject(dc, picture);
+        const HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
+        const HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+        const RECT all{0, 0, 16, 16}, centre{4, 4, 12, 12};
+        FillRect(dc, &all, magenta);
+        FillRect(dc, &centre, blue);
+        SelectObject(dc, old);
+        DeleteObject(magenta);
+        DeleteObject(blue);
+        DeleteDC(dc);
+    }
+    rt::send(Value(folder_), "SetBitmap", {handle_value(picture), Value(2)});
+    EXPECT_FALSE(folder_->member(TFolderEx::k_aHasAlpha).array_ptr()->at1(2).logical());
+    rt::send(Value(folder_), "Refresh");
+    rest_mouse_away();
+    const RECT tab = tab_rect(2);
+    EXPECT_EQ(count(tab, RGB(255, 0, 255)), 0);
+    EXPECT_EQ(count(tab, RGB(0, 0, 255)), 64);
+    DestroyWindow(folder_->hwnd());
+    pump();
+    EXPECT_NE(GetObjectType(picture), 0u);
+    DeleteObject(picture);
 }
 
 } // namespace

@@ -118,6 +118,38 @@ TEST_F(FolderTest, TheSelectedRowMovesNextToThePages) {
     EXPECT_EQ(rect_in_folder(folder_->hwnd(), page_hwnd(2)).top, 101);
 }
 
+// A folder that starts on a tab of an upper row shows that row next to the
+// pages from the start; a double click selects as a click does.
+TEST_F(FolderTest, TheStartingTabsRowAndDoubleClicks) {
+    folder_with({.nWidth = 200,
+                 .nHeight = 200,
+                 .aPrompts = prompts({"A rather long caption one", "A rather long caption two",
+                                      "A rather long caption six"}),
+                 .nOption = 3});
+    show_modeless(*dlg_);
+    EXPECT_EQ(ints(folder_->member(TFolderEx::k_aOrder)), (std::vector<int>{3, 1, 2}));
+    EXPECT_EQ(rect_in_folder(folder_->hwnd(), page_hwnd(3)).top, 75 + 1);
+    const POINT on_first = tab_centre(1);
+    SendMessageA(folder_->hwnd(), WM_LBUTTONDBLCLK, 0, MAKELPARAM(on_first.x, on_first.y));
+    EXPECT_EQ(option(), 1);
+}
+
+// The folder's font is the stock GUI font, held without owning it; a font
+// of the cache that other windows share is left as it is.
+TEST_F(FolderTest, TheFolderFontIsTheStockGuiFont) {
+    auto shared = TFont::make();
+    const HFONT before = shared->font();
+    show_sample();
+    const Value font = folder_->member(TWindow::k_oFont);
+    EXPECT_EQ(font_handle(font), static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+    EXPECT_EQ(shared->font(), before);
+    DestroyWindow(dlg_->hwnd());
+    pump();
+    EXPECT_NE(GetObjectType(GetStockObject(DEFAULT_GUI_FONT)), 0u);
+    EXPECT_NE(GetObjectType(before), 0u);
+    rt::send(Value(shared), "End");
+}
+
 // A single tab fills the row; three short ones share one row at y 1 and
 // the pages start right under it.
 TEST_F(FolderTest, OneRowOfShortTabs) {

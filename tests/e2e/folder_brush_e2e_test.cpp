@@ -12,6 +12,7 @@
 #include "platform/user/testing.h"
 #include "source/winapi/kit.h"
 #include "support/expected_picture.h"
+#include "support/folder_tabs.h"
 #include "support/spawn_program.h"
 #include "support/xscreen.h"
 
@@ -92,19 +93,10 @@ Geometry sample_geometry() {
         const kestrel::rt::Array& pages =
             *s.folder->member(kestrel::TFolderEx::k_aDialogs).array_ptr();
         g.page = on_screen_client(kestrel::hwnd_of(pages[0]));
-        auto tab = [&](std::size_t i) {
-            const kestrel::rt::Array& xy =
-                *(*s.folder->member(kestrel::TFolderEx::k_aPos).array_ptr())[i].array_ptr();
-            const Value w = (*s.folder->member(kestrel::TFolderEx::k_aSizes).array_ptr())[i];
-            POINT p{static_cast<LONG>(xy[0].as_int() + w.as_int() / 2),
-                    static_cast<LONG>(xy[1].as_int() + 12)};
-            ClientToScreen(s.folder->hwnd(), &p);
-            return p;
-        };
-        g.tab2 = tab(1);
+        g.tab2 = kestrel::test::tab_on_screen(*s.folder, 2);
         s.folder->SetOption({Value(2)});
         t::pump();
-        g.tab1 = tab(0);
+        g.tab1 = kestrel::test::tab_on_screen(*s.folder, 1);
         g.change_dialog = centre(child_with_text(dlg, "Change Brush Dialog"));
         g.change_page = centre(child_with_text(dlg, "Change Brush Selected Folder"));
         t::shutdown();

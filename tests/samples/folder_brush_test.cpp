@@ -12,6 +12,7 @@
 #include "source/winapi/kit.h"
 #include "source/winapi/resources.h"
 #include "support/expected_picture.h"
+#include "support/folder_tabs.h"
 #include "support/keys.h"
 #include "support/spawn_program.h"
 
@@ -171,17 +172,7 @@ protected:
     int option() const {
         return static_cast<int>(sample_.folder->member(TFolderEx::k_nOption).as_int());
     }
-    // The middle of tab `i` on the screen.
-    POINT tab_on_screen(int i) const {
-        const auto n = static_cast<std::size_t>(i - 1);
-        const kestrel::rt::Array& xy =
-            *(*sample_.folder->member(TFolderEx::k_aPos).array_ptr())[n].array_ptr();
-        const Value width = (*sample_.folder->member(TFolderEx::k_aSizes).array_ptr())[n];
-        POINT p{static_cast<LONG>(xy[0].as_int() + width.as_int() / 2),
-                static_cast<LONG>(xy[1].as_int() + 12)};
-        ClientToScreen(sample_.folder->hwnd(), &p);
-        return p;
-    }
+    POINT tab_on_screen(int i) const { return kestrel::test::tab_on_screen(*sample_.folder, i); }
     Value brush_of(const Value& window) const { return kestrel::rt::send(window, "oBrush"); }
     // Every window of the program: the dialog, its controls, the pages and
     // theirs.

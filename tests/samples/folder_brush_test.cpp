@@ -146,8 +146,10 @@ protected:
         char buf[1024];
         cwd_.assign(buf, GetCurrentDirectoryA(sizeof buf, buf));
         ASSERT_TRUE(SetCurrentDirectoryA(KESTREL_SAMPLES_DIR));
-        previous_block_ = kestrel::rt::set_error_block(
-            kestrel::block([this](const Value&) { return Value(++errors_ > 0); }));
+        previous_block_ = kestrel::rt::set_error_block(kestrel::block([this](const Value&) {
+            ++errors_;
+            return Value(false);
+        }));
     }
     void TearDown() override {
         kestrel::rt::set_error_block(previous_block_);

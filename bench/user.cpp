@@ -1,4 +1,5 @@
 // USER: what it costs to put windows on the screen.
+#include "frame_copy.h"
 #include "platform/user/compositor.h"
 #include "platform/user/display/headless.h"
 
@@ -46,14 +47,7 @@ BENCHMARK(compose_frame_kestrel)->Name("compose_frame/kestrel");
 
 // The floor: copying the frame's bytes once.
 void compose_frame_memcpy(benchmark::State& state) {
-    const std::size_t bytes = static_cast<std::size_t>(kScreen.cx) * kScreen.cy * 4;
-    std::vector<std::uint8_t> src(bytes, 0x5a), dst(bytes);
-    for (auto _ : state) {
-        std::memcpy(dst.data(), src.data(), bytes);
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+    bench::copy_frame(state, static_cast<std::size_t>(kScreen.cx) * kScreen.cy * 4);
 }
 BENCHMARK(compose_frame_memcpy)->Name("compose_frame/memcpy");
 

@@ -89,3 +89,6 @@
 #include "source/function/valtochar.h"
 // Message boxes, Alert, MsgRun and the waits.
 #include "source/function/msgbox.h"
+// File names and the file dialog.
+#include "source/function/filenames.h"
+#include "source/function/getfile.h"

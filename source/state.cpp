@@ -14,6 +14,7 @@
 #include "source/classes/timer.h"
 #include "source/classes/window.h"
 #include "source/function/errorsys.h"
+#include "source/function/filenames.h"
 #include "source/function/pulldown.h"
 #include "source/winapi/bitmap_state.h"
 #include "source/winapi/create.h"
@@ -39,6 +40,7 @@ void reset_framework() {
     timer_state().reset();
     error_sys_state().reset();
     dde_state().reset();
+    file_name_state().reset();
     // The caches delete their GDI objects, which leave the resource list,
     // so the list is reset after them.
     brush_state().reset();

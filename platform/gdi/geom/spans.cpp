@@ -117,12 +117,33 @@ SpanList outline_spans(std::span<const Span> filled) {
         while (next_end < n && filled[next_end].y == y + 1)
             ++next_end;
         std::span<const Span> cur = filled.subspan(row, end - row);
+        const bool between = have_prev && prev_y == y - 1 && next_end > next;
+        if (between && cur.size() == 1 && prev_end - prev_row == 1 && next_end - next == 1) {
+            // One run with one run above and below, as every row of a
+            // convex shape has: the interior is where all three overlap.
+            const Span& s = cur[0];
+            const int x0 = std::max({s.x0 + 1, filled[prev_row].x0, filled[next].x0});
+            const int x1 = std::min({s.x1 - 1, filled[prev_row].x1, filled[next].x1});
+            if (x0 >= x1) {
+                out.push_back(s);
+            } else {
+                if (s.x0 < x0)
+                    out.push_back(Span{y, s.x0, x0});
+                if (x1 < s.x1)
+                    out.push_back(Span{y, x1, s.x1});
+            }
+            prev_row = row;
+            prev_end = end;
+            prev_y = y;
+            row = end;
+            continue;
+        }
         SpanList shrunk;
         for (const Span& s : cur)
             if (s.x1 - s.x0 > 2)
                 shrunk.push_back(Span{y, s.x0 + 1, s.x1 - 1});
         SpanList interior;
-        if (have_prev && prev_y == y - 1 && next_end > next) {
+        if (between) {
             SpanList above, below;
             for (std::size_t k = prev_row; k < prev_end; ++k)
                 above.push_back(Span{y, filled[k].x0, filled[k].x1});

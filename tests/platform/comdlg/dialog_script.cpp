@@ -3,6 +3,7 @@
 
 #include "platform/gdi/png.h"
 #include "support/expected_picture.h"
+#include "support/keys.h"
 
 #include <win32/winuser_dlg.h>
 #include <win32/winuser_lists.h>
@@ -62,21 +63,11 @@ void DialogScript::idle(HWND dialog) {
 }
 
 void DialogScript::press(UINT vk) {
-    t::key(vk, true);
-    t::key(vk, false);
+    kestrel::test::press_key(vk);
 }
 
 void DialogScript::type(std::u16string_view s) {
-    for (char16_t c : s) {
-        SHORT scan = VkKeyScanW(c);
-        ASSERT_NE(scan, -1) << "no key for " << int(c);
-        const bool shift = (scan >> 8) & 1;
-        if (shift)
-            t::key(VK_SHIFT, true);
-        press(scan & 0xFF);
-        if (shift)
-            t::key(VK_SHIFT, false);
-    }
+    EXPECT_TRUE(kestrel::test::type_text(s)) << "a character of the text has no key";
 }
 
 void DialogScript::chord(UINT held, UINT vk) {

@@ -166,8 +166,9 @@ protected:
                               ".png");
     }
 
-    // Whether most of a sampling of `r` shows `picture` tiled from
-    // `origin` (r's corner unless given), on the latest grab.
+    // Whether most of a sampling of `r` (four in five: controls cover part
+    // of a page) shows `picture` tiled from `origin` (r's corner unless
+    // given), on the latest grab.
     bool shows(RECT r, const kestrel::gdi::Surface& picture,
                std::optional<POINT> from = std::nullopt) const {
         const POINT origin = from.value_or(POINT{r.left, r.top});
@@ -180,7 +181,7 @@ protected:
                                        (y - origin.y) % picture.height()) &
                          0xffffff);
             }
-        return seen > 0 && same * 10 >= seen * 9;
+        return seen > 0 && same * 5 >= seen * 4;
     }
     bool soon_shows(RECT r, const kestrel::gdi::Surface& picture,
                     std::optional<POINT> from = std::nullopt) {

@@ -133,9 +133,12 @@ std::pair<int, int> tiled_matches(HWND h, const kestrel::gdi::Surface& picture) 
     return {same, seen};
 }
 
+// Four in five: the page's controls cover part of it with their texts,
+// marks and frames (about one sample in seven on the first page); a window
+// showing another picture matches almost none.
 bool shows(HWND h, const kestrel::gdi::Surface& picture) {
     const auto [same, seen] = tiled_matches(h, picture);
-    return seen > 0 && same * 10 >= seen * 9;
+    return seen > 0 && same * 5 >= seen * 4;
 }
 
 class FolderBrushSample : public ::testing::Test {

@@ -174,7 +174,9 @@ Value TButton::Click(Args a) {
             return {};
     }
     const bool cancel = logical_arg(member(TWindow::k_lCancel), false);
-    if (GetFocus() != hwnd()) {
+    // A button without its window yet cannot take the focus: asking for it
+    // would take the focus from every window.
+    if (hwnd() && GetFocus() != hwnd()) {
         if (!cancel && !focus_leaves())
             return {};
         // The focused control has answered: the move does not ask again.

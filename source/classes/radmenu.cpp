@@ -7,6 +7,7 @@
 
 #include "runtime/function.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace kestrel {
@@ -241,7 +242,9 @@ Value TRadMenu::GoPrevNext(Args a) {
     const auto n = static_cast<std::int64_t>(count());
     if (n == 0)
         return {};
-    std::int64_t pos = option();
+    // A number that names no button starts just outside the end the move
+    // comes in from, so every button is still visited once.
+    std::int64_t pos = std::clamp<std::int64_t>(option(), 0, n + 1);
     for (std::int64_t steps = 0; steps < n; ++steps) {
         pos = next ? (pos >= n ? 1 : pos + 1) : (pos <= 1 ? n : pos - 1);
         if (send_if_object(item(static_cast<std::size_t>(pos)), "lWhen").logical()) {

@@ -62,7 +62,8 @@ TEST_F(RadioTest, AClickSelectsThroughTheBoundNumber) {
 }
 
 // Down on the last button wraps to the first, skipping a button whose
-// bWhen answers .F.; with no button enabled the selection stays.
+// bWhen answers .F., also from a number outside the buttons; with no
+// button enabled the selection stays.
 TEST_F(RadioTest, ArrowsWrapAndSkipDisabledButtons) {
     auto dlg = pixel_dialog(0, 0, 200, 300);
     Value option(3);
@@ -81,6 +82,13 @@ TEST_F(RadioTest, ArrowsWrapAndSkipDisabledButtons) {
     user::testing::pump();
     press(VK_DOWN);
     user::testing::pump();
+    EXPECT_EQ(option.as_int(), 2);
+    // From a number that names no button the moves come in from the end.
+    option = Value(7);
+    rt::send(Value(menu), "GoPrev");
+    EXPECT_EQ(option.as_int(), 3);
+    option = Value(-4);
+    rt::send(Value(menu), "GoNext");
     EXPECT_EQ(option.as_int(), 2);
 
     for (std::size_t i = 1; i <= 3; ++i)

@@ -209,10 +209,12 @@ Value TRadMenu::SetOption(Args a) {
     return {};
 }
 
+// Select( oRadio ): the button itself, or the one with its window; buttons
+// that have no window yet all have handle 0, which names none of them.
 Value TRadMenu::Select(Args a) {
     const HWND wanted = hwnd_of(a[0]);
     for (std::size_t i = 1; i <= count(); ++i)
-        if (hwnd_of(item(i)) == wanted)
+        if (same_object(item(i), a[0]) || (wanted && hwnd_of(item(i)) == wanted))
             return SetOption({int_value(static_cast<std::int64_t>(i))});
     return {};
 }

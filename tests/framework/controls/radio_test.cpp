@@ -26,7 +26,7 @@ std::vector<bool> marks(const rt::Ref<TRadMenu>& menu) {
 }
 
 // Bound to 2, button 2 starts marked; a click on button 3 stores 3, moves
-// the mark and evaluates bChange once.
+// the mark and evaluates bChange once; Select finds a button by itself.
 TEST_F(RadioTest, AClickSelectsThroughTheBoundNumber) {
     auto dlg = pixel_dialog(0, 0, 200, 300);
     Value option(2);
@@ -59,6 +59,15 @@ TEST_F(RadioTest, AClickSelectsThroughTheBoundNumber) {
         rt::send(Value(menu), "Refresh");
         EXPECT_EQ(marks(menu), (std::vector<bool>{false, false, false}));
     }
+
+    // Before the dialog makes their windows the buttons are told apart as
+    // objects.
+    Value unmade_option(1);
+    auto unmade = TRadMenu::make({.aPrompts = three(),
+                                  .bSetGet = setget(unmade_option),
+                                  .oWnd = pixel_dialog(0, 0, 90, 90)});
+    rt::send(Value(unmade), "Select", {unmade->item(3)});
+    EXPECT_EQ(unmade_option.as_int(), 3);
 }
 
 // Down on the last button wraps to the first, skipping a button whose

@@ -219,6 +219,12 @@ Value TCheckBox::UnCheck(Args) {
     return {};
 }
 
+// A check box is bound to a logical: resetting it writes .F., never the 0
+// or "" an edit control's reset would leave in the variable.
+Value TCheckBox::Reset(Args) {
+    return UnCheck({});
+}
+
 Value TCheckBox::SetCheck(Args a) {
     return logical_arg(a[0], false) ? Check({}) : UnCheck({});
 }

@@ -113,11 +113,15 @@ struct TabBrush {
     bool fresh = false;
 };
 
+// A handle of another kind (a bitmap, a pen) is not the folder's to use or
+// delete.
 TabBrush tab_brush(const Value& answer) {
     if (answer.is_object())
         return {brush_handle(answer), false};
     const auto b = value_handle<HBRUSH>(answer);
-    return {b, b && !is_stock_brush(b) && !held_by_a_brush_object(b)};
+    if (!b || GetObjectType(b) != OBJ_BRUSH)
+        return {};
+    return {b, !is_stock_brush(b) && !held_by_a_brush_object(b)};
 }
 
 // The brush the folder's parent paints with, for the strip around the tabs.

@@ -479,6 +479,8 @@ TEST_F(FolderTest, OnlyFreshTabBrushesAreDeleted) {
             return Value(shared);
         if (mode == 2)
             return handle_value(shared->brush());
+        if (mode == 3)
+            return folder_->member(TFolderEx::k_aBitmaps).array_ptr()->at1(1);
         fresh.push_back(CreateSolidBrush(RGB(0, 0, 200)));
         return handle_value(fresh.back());
     });
@@ -494,8 +496,15 @@ TEST_F(FolderTest, OnlyFreshTabBrushesAreDeleted) {
         pump();
         EXPECT_NE(GetObjectType(shared->brush()), 0u);
     }
+    mode = 3;
     const POINT p = client_to_screen(folder_->hwnd(), tab_centre(2).x, 4);
     EXPECT_EQ(screen_pixel(p.x, p.y), RGB(0, 128, 0));
+    // A handle that is no brush fills nothing and is not deleted.
+    rt::send(Value(folder_), "Refresh");
+    pump();
+    EXPECT_EQ(GetObjectType(value_handle<HGDIOBJ>(
+                  folder_->member(TFolderEx::k_aBitmaps).array_ptr()->at1(1))),
+              static_cast<DWORD>(OBJ_BITMAP));
     rt::send(Value(shared), "End");
 }
 

@@ -146,7 +146,7 @@ Value TRadMenu::New(Args a) {
         member(k_aItems).array_ptr()->push_back(radio);
     }
     if (logical_arg(a[16], false))
-        to_every_item("Set3DLook");
+        Set3DLook({});
     return self_value();
 }
 
@@ -270,9 +270,9 @@ Value TRadMenu::SetFont(Args a) {
     return {};
 }
 
-Value TRadMenu::Set3DLook(Args a) {
+// The buttons' 3-D look is their l3D.
+Value TRadMenu::Set3DLook(Args) {
     to_every_item("_l3D", {Value(true)});
-    (void)a;
     return {};
 }
 

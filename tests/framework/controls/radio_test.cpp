@@ -109,7 +109,7 @@ TEST_F(RadioTest, ArrowsWrapAndSkipDisabledButtons) {
 }
 
 // A bound value that is no number becomes 1 (bChange sees it); in cells a
-// button's height is the row step.
+// button's height is the row step; l3D gives every button the 3-D look.
 TEST_F(RadioTest, ANonNumberBecomesOneAndCellsStepByTheHeight) {
     auto dlg = pixel_dialog(0, 0, 300, 300);
     Value option("x");
@@ -123,11 +123,14 @@ TEST_F(RadioTest, ANonNumberBecomesOneAndCellsStepByTheHeight) {
                                     ++changes;
                                     return Value();
                                 }),
-                                .nHeight = 20});
+                                .nHeight = 20,
+                                .l3D = true});
     EXPECT_EQ(option.as_int(), 1);
     EXPECT_EQ(changes, 1);
-    for (std::size_t i = 1; i <= 3; ++i)
+    for (std::size_t i = 1; i <= 3; ++i) {
         EXPECT_EQ(rt::send(menu->item(i), "nTop").as_int(), (2 + static_cast<int>(i) - 1) * 20);
+        EXPECT_TRUE(rt::send(menu->item(i), "l3D").logical());
+    }
     EXPECT_EQ(rt::send(menu->item(1), "nLeft").as_int(), 7 + 4);
 }
 

@@ -121,7 +121,7 @@ Value TRadMenu::New(Args a) {
     const auto [fore, back] = colours(parent, a[7], a[8]);
     // The buttons place a cell row at nRow x nHeight, so one row of cells
     // is one button's height.
-    const std::int64_t step = pixel ? control_kit::number_or(a[13], 13).as_int() : 1;
+    const std::int64_t step = pixel ? control_kit::coord_or(a[13], 13) : 1;
     const rt::Array* prompts = a[2].array_ptr();
     const std::size_t n = prompts ? prompts->size() : 0;
     const Value ids = help_ids(a[5], n);
@@ -135,7 +135,7 @@ Value TRadMenu::New(Args a) {
     if (!bound.is_number())
         set_option(1);
     const std::int64_t selected = option();
-    const std::int64_t row = control_kit::number_or(a[0], 0).as_int();
+    const std::int64_t row = control_kit::coord_or(a[0], 0);
     for (std::size_t i = 1; i <= n; ++i) {
         const Value radio(TRadio::make(
             {int_value(row + static_cast<std::int64_t>(i - 1) * step), a[1], (*prompts)[i - 1],

@@ -98,8 +98,8 @@ Value TSay::New(Args a) {
                                 : font.is_object()
                                     ? std::abs(std::int64_t{coord_arg(rt::send(font, "nHeight"))})
                                     : 15;
-    const std::int64_t row = coord_arg(control_kit::number_or(a[0], 0));
-    const std::int64_t col = coord_arg(control_kit::number_or(a[1], 0));
+    const std::int64_t row = control_kit::coord_or(a[0], 0);
+    const std::int64_t col = control_kit::coord_or(a[1], 0);
     const std::int64_t top = pixel ? row : row * 15 + 2;
     const std::int64_t left = pixel ? col : col * 6;
     member(TWindow::k_nTop) = int_value(top);

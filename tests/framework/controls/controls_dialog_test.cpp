@@ -1,8 +1,16 @@
 // One dialog with a control of each kind, built in memory: every control at
 // its pixel rectangle, the picture of the whole, and the bound variables
-// following clicks, Space, the arrows and mnemonics.
+// following clicks, Space, the arrows and mnemonics; huge and negative
+// places and sizes.
 #include "framework/dialog/dialog_fixture.h"
 
+#include "source/classes/button.h"
+#include "source/classes/checkbox.h"
+#include "source/classes/group.h"
+#include "source/classes/radio.h"
+#include "source/classes/radmenu.h"
+#include "source/classes/say.h"
+#include "source/function/blocks.h"
 #include "support/controls_dialog.h"
 #include "support/expected_picture.h"
 
@@ -139,6 +147,57 @@ TEST_F(ControlsDialogTest, AnArrowMovesTheFocusOnce) {
         EXPECT_EQ(GetFocus(), c.to);
     }
     EXPECT_EQ(form_.option, 3); // a radio button focused by an arrow is clicked
+}
+
+using HugeNumbersTest = DialogTest;
+
+// Rows, columns and sizes far outside any screen, in cells and in pixels,
+// make huge or empty rectangles and windows, never an overflow.
+TEST_F(HugeNumbersTest, ControlsTakeHugeAndNegativeNumbers) {
+    Value logical(true), number(1);
+    const Value prompts = Value::array({Value("a"), Value("b")});
+    const auto fill = [](std::vector<Value>& a, std::initializer_list<std::size_t> at, Value v) {
+        for (std::size_t i : at)
+            a[i] = v;
+    };
+    const std::int64_t huge = std::int64_t{1} << 40;
+    auto dlg = pixel_dialog(0, 0, 200, 300);
+    show_modeless(*dlg);
+    for (const std::int64_t n : {huge, -huge}) {
+        for (const bool pixel : {false, true}) {
+            SCOPED_TRACE(std::to_string(n) + (pixel ? " pixels" : " cells"));
+            const Value wnd(dlg);
+            std::vector<Value> a(20);
+            fill(a, {0, 1, 12, 13}, Value(n));
+            a[3] = wnd;
+            a[9] = pixel;
+            TSay::make(a);
+            a.assign(20, Value());
+            fill(a, {0, 1, 2, 3}, Value(n));
+            a[5] = wnd;
+            a[8] = pixel;
+            TGroup::make(a);
+            a.assign(20, Value());
+            fill(a, {0, 1, 5, 6}, Value(n));
+            a[3] = wnd;
+            a[10] = pixel;
+            TButton::make(a);
+            a.assign(20, Value());
+            fill(a, {0, 1, 5, 6}, Value(n));
+            a[3] = setget(logical);
+            a[4] = wnd;
+            a[14] = pixel;
+            TCheckBox::make(a);
+            a.assign(20, Value());
+            fill(a, {0, 1, 12, 13}, Value(n));
+            a[2] = prompts;
+            a[3] = setget(number);
+            a[4] = wnd;
+            a[17] = pixel;
+            TRadMenu::make(a);
+            pump();
+        }
+    }
 }
 
 } // namespace

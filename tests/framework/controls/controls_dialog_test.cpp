@@ -16,6 +16,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 
 namespace kestrel::dialog_test {
 namespace {
@@ -155,47 +156,48 @@ using HugeNumbersTest = DialogTest;
 // make huge or empty rectangles and windows, never an overflow.
 TEST_F(HugeNumbersTest, ControlsTakeHugeAndNegativeNumbers) {
     Value logical(true), number(1);
-    const Value prompts = Value::array({Value("a"), Value("b")});
-    const auto fill = [](std::vector<Value>& a, std::initializer_list<std::size_t> at, Value v) {
-        for (std::size_t i : at)
-            a[i] = v;
+    struct Case {
+        const char* what;
+        std::vector<std::size_t> numbers; // the row, column and size arguments
+        std::size_t wnd, pixel;
+        std::vector<std::pair<std::size_t, Value>> more;
+        std::function<void(rt::Args)> make;
+    };
+    const Case cases[] = {
+        {"TSay", {0, 1, 12, 13}, 3, 9, {}, [](rt::Args a) { TSay::make(a); }},
+        {"TGroup", {0, 1, 2, 3}, 5, 8, {}, [](rt::Args a) { TGroup::make(a); }},
+        {"TButton", {0, 1, 5, 6}, 3, 10, {}, [](rt::Args a) { TButton::make(a); }},
+        {"TCheckBox",
+         {0, 1, 5, 6},
+         4,
+         14,
+         {{3, setget(logical)}},
+         [](rt::Args a) { TCheckBox::make(a); }},
+        {"TRadMenu",
+         {0, 1, 12, 13},
+         4,
+         17,
+         {{2, Value::array({Value("a"), Value("b")})}, {3, setget(number)}},
+         [](rt::Args a) { TRadMenu::make(a); }},
     };
     const std::int64_t huge = std::int64_t{1} << 40;
     auto dlg = pixel_dialog(0, 0, 200, 300);
     show_modeless(*dlg);
-    for (const std::int64_t n : {huge, -huge}) {
-        for (const bool pixel : {false, true}) {
-            SCOPED_TRACE(std::to_string(n) + (pixel ? " pixels" : " cells"));
-            const Value wnd(dlg);
-            std::vector<Value> a(20);
-            fill(a, {0, 1, 12, 13}, Value(n));
-            a[3] = wnd;
-            a[9] = pixel;
-            TSay::make(a);
-            a.assign(20, Value());
-            fill(a, {0, 1, 2, 3}, Value(n));
-            a[5] = wnd;
-            a[8] = pixel;
-            TGroup::make(a);
-            a.assign(20, Value());
-            fill(a, {0, 1, 5, 6}, Value(n));
-            a[3] = wnd;
-            a[10] = pixel;
-            TButton::make(a);
-            a.assign(20, Value());
-            fill(a, {0, 1, 5, 6}, Value(n));
-            a[3] = setget(logical);
-            a[4] = wnd;
-            a[14] = pixel;
-            TCheckBox::make(a);
-            a.assign(20, Value());
-            fill(a, {0, 1, 12, 13}, Value(n));
-            a[2] = prompts;
-            a[3] = setget(number);
-            a[4] = wnd;
-            a[17] = pixel;
-            TRadMenu::make(a);
-            pump();
+    for (const Case& c : cases) {
+        for (const std::int64_t n : {huge, -huge}) {
+            for (const bool pixel : {false, true}) {
+                SCOPED_TRACE(std::string(c.what) + " " + std::to_string(n) +
+                             (pixel ? " pixels" : " cells"));
+                std::vector<Value> a(20);
+                for (std::size_t at : c.numbers)
+                    a[at] = Value(n);
+                a[c.wnd] = Value(dlg);
+                a[c.pixel] = pixel;
+                for (const auto& [at, v] : c.more)
+                    a[at] = v;
+                c.make(a);
+                pump();
+            }
         }
     }
 }

@@ -72,10 +72,10 @@ Value TButton::New(Args a) {
     const Value caption = a[2].is_string() ? a[2] : Value("&Button");
     const Value parent = control_kit::parent_or_default(a[3]);
     const std::int64_t width =
-        control_kit::number_or(a[5], std::max<std::int64_t>(caption.len() * 6, 30)).as_int();
-    const std::int64_t height = control_kit::number_or(a[6], 13).as_int();
-    const std::int64_t row = control_kit::number_or(a[0], 0).as_int();
-    const std::int64_t col = control_kit::number_or(a[1], 0).as_int();
+        control_kit::coord_or(a[5], std::max<std::int64_t>(caption.len() * 6, 30));
+    const std::int64_t height = control_kit::coord_or(a[6], 13);
+    const std::int64_t row = control_kit::coord_or(a[0], 0);
+    const std::int64_t col = control_kit::coord_or(a[1], 0);
     const std::int64_t top = pixel ? row : row * 18;
     const std::int64_t left = pixel ? col : col * 6;
 
@@ -174,7 +174,9 @@ Value TButton::Click(Args a) {
             return {};
     }
     const bool cancel = logical_arg(member(TWindow::k_lCancel), false);
-    if (GetFocus() != hwnd()) {
+    // A button without its window yet cannot take the focus: asking for it
+    // would take the focus from every window.
+    if (hwnd() && GetFocus() != hwnd()) {
         if (!cancel && !focus_leaves())
             return {};
         // The focused control has answered: the move does not ask again.

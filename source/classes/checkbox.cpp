@@ -82,12 +82,12 @@ Value TCheckBox::New(Args a) {
     if (!bound.eval().is_logical())
         bound.eval({Value(false)});
 
-    const std::int64_t row = control_kit::number_or(a[0], 0).as_int();
-    const std::int64_t col = control_kit::number_or(a[1], 0).as_int();
+    const std::int64_t row = control_kit::coord_or(a[0], 0);
+    const std::int64_t col = control_kit::coord_or(a[1], 0);
     const std::int64_t top = pixel ? row : row * 13;
     const std::int64_t left = pixel ? col : col * 7;
-    const std::int64_t width = control_kit::number_or(a[5], caption.len() * 7).as_int();
-    const std::int64_t height = control_kit::number_or(a[6], 19).as_int();
+    const std::int64_t width = control_kit::coord_or(a[5], caption.len() * 7);
+    const std::int64_t height = control_kit::coord_or(a[6], 19);
     member(TWindow::k_nTop) = int_value(top);
     member(TWindow::k_nLeft) = int_value(left);
     member(TWindow::k_nBottom) = int_value(top + height);
@@ -217,6 +217,12 @@ Value TCheckBox::UnCheck(Args) {
     eval_if_block(member(TControl::k_bSetGet), {Value(false)});
     show_check(false);
     return {};
+}
+
+// A check box is bound to a logical: resetting it writes .F., never the 0
+// or "" an edit control's reset would leave in the variable.
+Value TCheckBox::Reset(Args) {
+    return UnCheck({});
 }
 
 Value TCheckBox::SetCheck(Args a) {

@@ -2,7 +2,7 @@
 // block. The variable is the one source of truth: a click writes its
 // negation and sets the check mark from it, and any click the dialog
 // refused leaves the mark as the variable says. A bound value that is no
-// logical reads as .F..
+// logical reads as .F.. Reset clears the box: the variable stays a logical.
 #pragma once
 
 #include "source/classes/control.h"
@@ -27,6 +27,7 @@ namespace kestrel {
 #define KESTREL_TCHECKBOX_METHODS(X)                                                               \
     X(Check)                                                                                       \
     X(UnCheck)                                                                                     \
+    X(Reset)                                                                                       \
     X(SetCheck)                                                                                    \
     X(lChecked)                                                                                    \
     X(cGenPrg)

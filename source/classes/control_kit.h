@@ -20,6 +20,13 @@ inline rt::Value number_or(const rt::Value& v, std::int64_t fallback) {
     return v.is_number() ? v : int_value(fallback);
 }
 
+// A coordinate or size argument held within an int, or `fallback` for
+// anything else: what a control works out from it in 64 bits never
+// overflows.
+inline std::int64_t coord_or(const rt::Value& v, std::int64_t fallback) {
+    return v.is_number() ? coord_arg(v) : fallback;
+}
+
 // The window a control belongs to: the one given, else the default window.
 inline rt::Value parent_or_default(const rt::Value& wnd) {
     return wnd.is_nil() ? registry_state().default_window : wnd;
@@ -30,8 +37,8 @@ inline rt::Value parent_or_default(const rt::Value& wnd) {
 inline void place(TControl& c, const rt::Value& row, const rt::Value& col, std::int64_t width,
                   std::int64_t height, bool pixel) {
     c.member(TWindow::k_cCaption) = rt::Value("");
-    const std::int64_t top = or_default(row, rt::Value(0)).as_int() * (pixel ? 1 : 14);
-    const std::int64_t left = or_default(col, rt::Value(0)).as_int() * (pixel ? 1 : 8);
+    const std::int64_t top = coord_or(row, 0) * (pixel ? 1 : 14);
+    const std::int64_t left = coord_or(col, 0) * (pixel ? 1 : 8);
     c.member(TWindow::k_nTop) = int_value(top);
     c.member(TWindow::k_nLeft) = int_value(left);
     c.member(TWindow::k_nBottom) = int_value(top + height - 1);

@@ -84,10 +84,10 @@ void put(Value& array, int i, const Value& v) {
 }
 
 int pos_x(const Value& pos, int i) {
-    return coord_arg(at(at(pos, i), 1));
+    return folder_metric(at(at(pos, i), 1));
 }
 int pos_y(const Value& pos, int i) {
-    return coord_arg(at(at(pos, i), 2));
+    return folder_metric(at(at(pos, i), 2));
 }
 
 bool is_stock_brush(HBRUSH b) {
@@ -113,11 +113,15 @@ struct TabBrush {
     bool fresh = false;
 };
 
+// A handle of another kind (a bitmap, a pen) is not the folder's to use or
+// delete.
 TabBrush tab_brush(const Value& answer) {
     if (answer.is_object())
         return {brush_handle(answer), false};
     const auto b = value_handle<HBRUSH>(answer);
-    return {b, b && !is_stock_brush(b) && !held_by_a_brush_object(b)};
+    if (!b || GetObjectType(b) != OBJ_BRUSH)
+        return {};
+    return {b, !is_stock_brush(b) && !held_by_a_brush_object(b)};
 }
 
 // The brush the folder's parent paints with, for the strip around the tabs.
@@ -231,10 +235,10 @@ struct TFolderEx::Setup {
 //      aAlign, lAdjust, nSeparator, nOption, bPopup )
 Value TFolderEx::New(Args a) {
     const bool pixel = logical_arg(a[6], false);
-    const int top = coord_arg(control_kit::number_or(a[0], 0));
-    const int left = coord_arg(control_kit::number_or(a[1], 0));
-    const int width = coord_arg(control_kit::number_or(a[2], 200));
-    const int height = coord_arg(control_kit::number_or(a[3], 200));
+    const int top = folder_metric(control_kit::number_or(a[0], 0));
+    const int left = folder_metric(control_kit::number_or(a[1], 0));
+    const int width = folder_metric(control_kit::number_or(a[2], 200));
+    const int height = folder_metric(control_kit::number_or(a[3], 200));
     member(TWindow::k_nTop) = pixel ? top : top * 15;
     member(TWindow::k_nLeft) = pixel ? left : left * 6;
     member(TWindow::k_nBottom) = member(TWindow::k_nTop).as_int() + height - 1;
@@ -262,8 +266,11 @@ Value TFolderEx::setup(const Setup& s) {
     static const Symbol kLoadBitmaps = rt::intern("LoadBitmaps");
 
     Value self = self_value();
-    const Value prompts = s.prompts.is_array() && s.prompts.len() > 0
-                              ? check_array(s.prompts)
+    // A folder has at least one tab: no captions, {} and {{}} alike, take
+    // the default ones.
+    const Value given = check_array(s.prompts);
+    const Value prompts = given.is_array() && given.len() > 0
+                              ? given
                               : Value::array({Value("One"), Value("Two"), Value("Three")});
     const std::size_t n = prompts.len();
 
@@ -329,9 +336,9 @@ Value TFolderEx::setup(const Setup& s) {
     const std::int64_t page_style =
         std::int64_t{WS_CHILD | DS_CONTROL} | (in_dialog ? 0 : std::int64_t{WS_CLIPCHILDREN});
     const int width =
-        coord_arg(member(TWindow::k_nRight)) - coord_arg(member(TWindow::k_nLeft)) + 1;
+        folder_metric(member(TWindow::k_nRight)) - folder_metric(member(TWindow::k_nLeft)) + 1;
     const int height =
-        coord_arg(member(TWindow::k_nBottom)) - coord_arg(member(TWindow::k_nTop)) + 1;
+        folder_metric(member(TWindow::k_nBottom)) - folder_metric(member(TWindow::k_nTop)) + 1;
     const Value parent_font = send_if_answered(s.parent, "oFont");
     Value pages = Value::array();
     for (std::size_t i = 1; i <= n; ++i) {
@@ -364,9 +371,10 @@ Value TFolderEx::setup(const Setup& s) {
 Value TFolderEx::Initiate(Args a) {
     static const Symbol kDefault = rt::intern("Default");
     static const Symbol kMove = rt::intern("Move");
-    const int top = coord_arg(member(TWindow::k_nTop)), left = coord_arg(member(TWindow::k_nLeft));
-    const int width = coord_arg(member(TWindow::k_nRight)) - left + 1;
-    const int height = coord_arg(member(TWindow::k_nBottom)) - top + 1;
+    const int top = folder_metric(member(TWindow::k_nTop)),
+              left = folder_metric(member(TWindow::k_nLeft));
+    const int width = folder_metric(member(TWindow::k_nRight)) - left + 1;
+    const int height = folder_metric(member(TWindow::k_nBottom)) - top + 1;
     Value result = TControl::Initiate(a);
     if (!hwnd())
         return result;
@@ -434,13 +442,13 @@ int TFolderEx::strip_bottom() const {
     const Value& lines = member(k_aLines);
     const int row = int_arg(at(member(k_aOrder), 1));
     const int first = int_arg(at(at(lines, row), 1));
-    return pos_y(member(k_aPos), first) + coord_arg(member(k_nFolderHeight));
+    return pos_y(member(k_aPos), first) + folder_length(member(k_nFolderHeight));
 }
 
 void TFolderEx::place_pages() {
     const int strip = strip_bottom();
-    const int width = coord_arg(rt::send(self_value(), "nWidth"));
-    const int height = coord_arg(rt::send(self_value(), "nHeight"));
+    const int width = folder_metric(rt::send(self_value(), "nWidth"));
+    const int height = folder_metric(rt::send(self_value(), "nHeight"));
     const std::vector<Value> pages = member(k_aDialogs).array_ptr()
                                          ? member(k_aDialogs).array_ptr()->items()
                                          : std::vector<Value>();
@@ -473,7 +481,7 @@ Value TFolderEx::ChangeOrder(Args) {
         for (int k = 0; k < rows; ++k)
             order.array_ptr()->push_back(Value((sel - 1 + k) % rows + 1));
         member(k_aOrder) = order;
-        const int fh = coord_arg(member(k_nFolderHeight));
+        const int fh = folder_length(member(k_nFolderHeight));
         Value& pos = member(k_aPos);
         for (int k = rows; k >= 1; --k) {
             const Value line = at(member(k_aLines), int_arg(at(order, k)));
@@ -503,10 +511,10 @@ Value TFolderEx::EraseBkGnd(Args) {
 
 void TFolderEx::paint_tab(HDC dc, int i) {
     const Value& pos = member(k_aPos);
-    const int fh = coord_arg(member(k_nFolderHeight));
-    const int r = coord_arg(member(k_nRound));
+    const int fh = folder_length(member(k_nFolderHeight));
+    const int r = folder_length(member(k_nRound));
     const int x = pos_x(pos, i), y = pos_y(pos, i);
-    const int w = coord_arg(at(member(k_aSizes), i));
+    const int w = folder_metric(at(member(k_aSizes), i));
     const int t = y == 1 ? 0 : y;
     const Value self = self_value();
 
@@ -521,9 +529,9 @@ void TFolderEx::paint_tab(HDC dc, int i) {
     round_box(dc, x, t, x + w + 1, y + fh, r, r, kFrame, 1);
     round_box(dc, x + 1, t + 1, x + w, y + fh + 1, r, r, kWhite, 1);
     if (logical_arg(member(k_lMultiLine), false))
-        fill_with_parent(dc, RECT{x, y + fh - 1, x + w, y + fh + 1},
-                         parent_brush(member(TWindow::k_oWnd)), coord_arg(member(TWindow::k_nLeft)),
-                         coord_arg(member(TWindow::k_nTop)));
+        fill_with_parent(
+            dc, RECT{x, y + fh - 1, x + w, y + fh + 1}, parent_brush(member(TWindow::k_oWnd)),
+            folder_metric(member(TWindow::k_nLeft)), folder_metric(member(TWindow::k_nTop)));
 
     RECT caption{x, y, x + w, y + fh};
     const auto bitmap = value_handle<HBITMAP>(at(member(k_aBitmaps), i));
@@ -544,7 +552,7 @@ void TFolderEx::paint_tab(HDC dc, int i) {
         } else {
             col = static_cast<int>(x + w / 2.0 - bw / 2.0);
         }
-        const int row = static_cast<int>(coord_arg(member(k_nBmpTopMargin)) + by);
+        const int row = static_cast<int>(folder_metric(member(k_nBmpTopMargin)) + by);
         if (logical_arg(at(member(k_aHasAlpha), i), false))
             ab_paint(dc, col, row, bitmap, int_arg(at(member(k_aAlphaLevel), i)));
         else
@@ -584,7 +592,8 @@ Value TFolderEx::Paint(Args) {
         FillRect(dc, &client, own);
 
     const int strip = strip_bottom();
-    const int left = coord_arg(member(TWindow::k_nLeft)), top = coord_arg(member(TWindow::k_nTop));
+    const int left = folder_metric(member(TWindow::k_nLeft)),
+              top = folder_metric(member(TWindow::k_nTop));
     fill_with_parent(dc, RECT{0, 0, client.right, strip}, parent_brush(member(TWindow::k_oWnd)),
                      left, top);
 
@@ -600,14 +609,15 @@ Value TFolderEx::Paint(Args) {
     }
 
     const int width = client.right, height = client.bottom;
-    const int r = coord_arg(member(k_nRound));
+    const int r = folder_length(member(k_nRound));
     round_box(dc, 0, strip - 1, width, height - 1, r, r, kFrame, 1);
     if (own) {
         const RECT inner{3, strip, width - 3, strip + 1};
         FillRect(dc, &inner, own);
         const int option = int_arg(member(k_nOption));
         const int x = pos_x(member(k_aPos), option);
-        const RECT open{x + 1, strip - 2, x + coord_arg(at(member(k_aSizes), option)), strip + 1};
+        const RECT open{x + 1, strip - 2, x + folder_metric(at(member(k_aSizes), option)),
+                        strip + 1};
         FillRect(dc, &open, own);
     }
     if (old_font)
@@ -627,9 +637,9 @@ Value TFolderEx::SetFldColors(Args a) {
     const Value& gradient = !tab_enabled(tab) ? member(k_aGradDis)
                             : selected        ? member(over ? k_aGradOver : k_aGradSel)
                                               : member(over ? k_aGradOverUnsel : k_aGradUnsel);
-    const int w = coord_arg(at(member(k_aSizes), tab));
+    const int w = folder_metric(at(member(k_aSizes), tab));
     return handle_value(
-        gradient_brush(0, 0, w, coord_arg(member(k_nFolderHeight)), gradient, Value(true)));
+        gradient_brush(0, 0, w, folder_length(member(k_nFolderHeight)), gradient, Value(true)));
 }
 
 // ---------------------------------------------------------------------------
@@ -639,13 +649,13 @@ Value TFolderEx::SetFldColors(Args a) {
 // included) holds the point, or 0.
 Value TFolderEx::MouseHover(Args a) {
     const int row = int_arg(a[0]), col = int_arg(a[1]);
-    const int fh = coord_arg(member(k_nFolderHeight));
+    const int fh = folder_length(member(k_nFolderHeight));
     const Value& pos = member(k_aPos);
     for (int i = 1; i <= tabs(); ++i) {
         if (!tab_visible(i) || !at(pos, i).is_array())
             continue;
         const int x = pos_x(pos, i), y = pos_y(pos, i);
-        const int w = coord_arg(at(member(k_aSizes), i));
+        const int w = folder_metric(at(member(k_aSizes), i));
         if (x <= col && col <= x + w && y <= row && row <= y + fh)
             return Value(i);
     }
@@ -918,11 +928,17 @@ HBITMAP folder_bitmap(const Value& source, bool& made) {
     return bitmap;
 }
 
+// A bitmap the folder made goes once no tab holds it: the new list may
+// name the folder's own handles again (LoadBitmaps( oFolder:aBitmaps )).
 void TFolderEx::release_bitmap(const Value& handle) {
     const auto h = value_handle<HBITMAP>(handle);
     const auto it = std::find(owned_.begin(), owned_.end(), h);
     if (!h || it == owned_.end())
         return;
+    if (const rt::Array* held = member(k_aBitmaps).array_ptr())
+        for (const Value& v : *held)
+            if (value_handle<HBITMAP>(v) == h)
+                return;
     owned_.erase(it);
     delete_object(h);
 }
@@ -930,9 +946,7 @@ void TFolderEx::release_bitmap(const Value& handle) {
 Value TFolderEx::LoadBitmaps(Args a) {
     const std::size_t n = static_cast<std::size_t>(tabs());
     const Value list = padded(a[0], std::max(n, check_array(a[0]).len()));
-    if (const rt::Array* old = member(k_aBitmaps).array_ptr())
-        for (const Value& h : *old)
-            release_bitmap(h);
+    const Value old = member(k_aBitmaps);
     Value bitmaps = Value::array(), alpha = Value::array(), levels = Value::array();
     for (const Value& source : *list.array_ptr()) {
         bool made = false;
@@ -946,6 +960,9 @@ Value TFolderEx::LoadBitmaps(Args a) {
     member(k_aBitmaps) = bitmaps;
     member(k_aHasAlpha) = alpha;
     member(k_aAlphaLevel) = levels;
+    if (const rt::Array* replaced = old.array_ptr())
+        for (const Value& h : *replaced)
+            release_bitmap(h);
     return {};
 }
 
@@ -954,13 +971,14 @@ Value TFolderEx::SetBitmap(Args a) {
     const int i = tab_number(a[1].is_nil() ? member(k_nOption) : a[1]);
     if (!i)
         return {};
-    release_bitmap(at(member(k_aBitmaps), i));
+    const Value old = at(member(k_aBitmaps), i);
     bool made = false;
     const HBITMAP h = folder_bitmap(a[0], made);
     if (made)
         owned_.push_back(h);
     put(member(k_aBitmaps), i, handle_value(h));
     put(member(k_aHasAlpha), i, Value(h && has_alpha(h, nullptr)));
+    release_bitmap(old);
     return {};
 }
 

@@ -29,13 +29,14 @@
 //
 // Bitmaps: LoadBitmaps and SetBitmap take a bitmap handle, a resource id or
 // name, or a ".bmp" file name (FnAddBitmap). The folder deletes the bitmaps
-// it made (on replacement and in Destroy); a handle it was given stays the
-// caller's and is never deleted.
+// it made once no tab holds them (on replacement and in Destroy); a handle
+// it was given stays the caller's and is never deleted.
 //
 // Tab fills: bClrTabs( oFolder, nTab ) answers the tab's brush. A number is
 // a brush made for this fill, which the folder deletes after it; a TBrush
 // object, a stock brush or the handle of a live TBrush is shared and is left
-// alone. The default block, SetFldColors, answers a fresh gradient brush.
+// alone; a handle that is no brush fills nothing and is left alone too. The
+// default block, SetFldColors, answers a fresh gradient brush.
 //
 // bPopup( oFolder, nTab ) on a right click answers a popup TMenu, which the
 // folder activates at the mouse; any other answer is ignored.

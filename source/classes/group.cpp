@@ -47,7 +47,7 @@ Value TGroup::New(Args a) {
     const bool design = logical_arg(a[9], false);
     const Value parent = control_kit::parent_or_default(a[5]);
     const auto scaled = [pixel](const Value& v, std::int64_t fallback, std::int64_t unit) {
-        const std::int64_t n = control_kit::number_or(v, fallback).as_int();
+        const std::int64_t n = control_kit::coord_or(v, fallback);
         return int_value(pixel ? n : n * unit);
     };
     member(TWindow::k_nTop) = scaled(a[0], 0, 14);

@@ -52,12 +52,12 @@ Value TRadio::New(Args a) {
     const bool design = logical_arg(a[17], false);
     const Value caption = a[2].is_string() ? a[2] : Value("");
     const Value parent = control_kit::parent_or_default(a[6]);
-    const std::int64_t row = control_kit::number_or(a[0], 0).as_int();
-    const std::int64_t col = control_kit::number_or(a[1], 0).as_int();
-    const std::int64_t top = pixel ? row : row * control_kit::number_or(a[15], 13).as_int();
+    const std::int64_t row = control_kit::coord_or(a[0], 0);
+    const std::int64_t col = control_kit::coord_or(a[1], 0);
+    const std::int64_t top = pixel ? row : row * control_kit::coord_or(a[15], 13);
     const std::int64_t left = (pixel ? col : col * 7) + 4;
-    const std::int64_t width = control_kit::number_or(a[14], caption.len() * 5).as_int();
-    const std::int64_t height = control_kit::number_or(a[15], 12).as_int();
+    const std::int64_t width = control_kit::coord_or(a[14], caption.len() * 5);
+    const std::int64_t height = control_kit::coord_or(a[15], 12);
     member(TWindow::k_nTop) = int_value(top);
     member(TWindow::k_nLeft) = int_value(left);
     member(TWindow::k_nBottom) = int_value(top + height);

@@ -7,6 +7,7 @@
 
 #include "runtime/function.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace kestrel {
@@ -120,7 +121,7 @@ Value TRadMenu::New(Args a) {
     const auto [fore, back] = colours(parent, a[7], a[8]);
     // The buttons place a cell row at nRow x nHeight, so one row of cells
     // is one button's height.
-    const std::int64_t step = pixel ? control_kit::number_or(a[13], 13).as_int() : 1;
+    const std::int64_t step = pixel ? control_kit::coord_or(a[13], 13) : 1;
     const rt::Array* prompts = a[2].array_ptr();
     const std::size_t n = prompts ? prompts->size() : 0;
     const Value ids = help_ids(a[5], n);
@@ -134,7 +135,7 @@ Value TRadMenu::New(Args a) {
     if (!bound.is_number())
         set_option(1);
     const std::int64_t selected = option();
-    const std::int64_t row = control_kit::number_or(a[0], 0).as_int();
+    const std::int64_t row = control_kit::coord_or(a[0], 0);
     for (std::size_t i = 1; i <= n; ++i) {
         const Value radio(TRadio::make(
             {int_value(row + static_cast<std::int64_t>(i - 1) * step), a[1], (*prompts)[i - 1],
@@ -145,7 +146,7 @@ Value TRadMenu::New(Args a) {
         member(k_aItems).array_ptr()->push_back(radio);
     }
     if (logical_arg(a[16], false))
-        to_every_item("Set3DLook");
+        Set3DLook({});
     return self_value();
 }
 
@@ -208,10 +209,12 @@ Value TRadMenu::SetOption(Args a) {
     return {};
 }
 
+// Select( oRadio ): the button itself, or the one with its window; buttons
+// that have no window yet all have handle 0, which names none of them.
 Value TRadMenu::Select(Args a) {
     const HWND wanted = hwnd_of(a[0]);
     for (std::size_t i = 1; i <= count(); ++i)
-        if (hwnd_of(item(i)) == wanted)
+        if (same_object(item(i), a[0]) || (wanted && hwnd_of(item(i)) == wanted))
             return SetOption({int_value(static_cast<std::int64_t>(i))});
     return {};
 }
@@ -241,7 +244,9 @@ Value TRadMenu::GoPrevNext(Args a) {
     const auto n = static_cast<std::int64_t>(count());
     if (n == 0)
         return {};
-    std::int64_t pos = option();
+    // A number that names no button starts just outside the end the move
+    // comes in from, so every button is still visited once.
+    std::int64_t pos = std::clamp<std::int64_t>(option(), 0, n + 1);
     for (std::int64_t steps = 0; steps < n; ++steps) {
         pos = next ? (pos >= n ? 1 : pos + 1) : (pos <= 1 ? n : pos - 1);
         if (send_if_object(item(static_cast<std::size_t>(pos)), "lWhen").logical()) {
@@ -265,9 +270,9 @@ Value TRadMenu::SetFont(Args a) {
     return {};
 }
 
-Value TRadMenu::Set3DLook(Args a) {
+// The buttons' 3-D look is their l3D.
+Value TRadMenu::Set3DLook(Args) {
     to_every_item("_l3D", {Value(true)});
-    (void)a;
     return {};
 }
 

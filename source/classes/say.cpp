@@ -90,19 +90,22 @@ Value TSay::New(Args a) {
     const std::string caption = member(TWindow::k_cCaption).to_std_string();
     const HFONT text_font =
         font.is_object() ? font_handle(font) : font_handle(send_if_answered(parent, "oFont"));
-    const int width =
+    // Held within an int, then worked out in 64 bits: a huge size or row
+    // gives a huge rectangle, never an overflow.
+    const std::int64_t width =
         a[12].is_number() ? coord_arg(a[12]) : get_text_width(nullptr, caption, text_font);
-    const int height = a[13].is_number()  ? coord_arg(a[13])
-                       : font.is_object() ? std::abs(int_arg(rt::send(font, "nHeight")))
-                                          : 15;
-    const int row = coord_arg(control_kit::number_or(a[0], 0));
-    const int col = coord_arg(control_kit::number_or(a[1], 0));
-    const int top = pixel ? row : row * 15 + 2;
-    const int left = pixel ? col : col * 6;
-    member(TWindow::k_nTop) = top;
-    member(TWindow::k_nLeft) = left;
-    member(TWindow::k_nBottom) = top + height - 1;
-    member(TWindow::k_nRight) = left + width - 1;
+    const std::int64_t height = a[13].is_number() ? coord_arg(a[13])
+                                : font.is_object()
+                                    ? std::abs(std::int64_t{coord_arg(rt::send(font, "nHeight"))})
+                                    : 15;
+    const std::int64_t row = control_kit::coord_or(a[0], 0);
+    const std::int64_t col = control_kit::coord_or(a[1], 0);
+    const std::int64_t top = pixel ? row : row * 15 + 2;
+    const std::int64_t left = pixel ? col : col * 6;
+    member(TWindow::k_nTop) = int_value(top);
+    member(TWindow::k_nLeft) = int_value(left);
+    member(TWindow::k_nBottom) = int_value(top + height - 1);
+    member(TWindow::k_nRight) = int_value(left + width - 1);
 
     member(TWindow::k_oWnd) = parent;
     member(TWindow::k_nId) = rt::send(self_value(), "GetNewId");

@@ -32,7 +32,8 @@ int row_end(int first, int at, int n) {
 std::vector<std::vector<int>> break_rows(const FolderLayoutInput& in) {
     const int n = static_cast<int>(in.natural.size());
     std::vector<std::vector<int>> rows;
-    int first = 1, run = 0;
+    int first = 1;
+    std::int64_t run = 0;
     for (int i = 1; i <= n; ++i) {
         if (!in.visible[std::size_t(i - 1)])
             continue;
@@ -63,7 +64,8 @@ void share_width(const FolderLayoutInput& in, const std::vector<int>& row, Folde
         return;
     const int average = in.width / shown;
     auto wide = [&](int t) { return !visible(t) || natural(t) > average; };
-    int sum_wide = 0, narrow = 0;
+    std::int64_t sum_wide = 0;
+    int narrow = 0;
     for (int t : row) {
         if (wide(t))
             sum_wide += visible(t) ? natural(t) : 0;
@@ -71,17 +73,20 @@ void share_width(const FolderLayoutInput& in, const std::vector<int>& row, Folde
             ++narrow;
     }
     // No narrow tab: natural widths, none reaching past the row.
-    const int share = narrow ? (in.width - in.separator - sum_wide) / narrow : 0;
-    const int clip = in.width - in.separator;
+    const std::int64_t share = narrow ? (in.width - in.separator - sum_wide) / narrow : 0;
+    const std::int64_t clip = in.width - in.separator;
     for (int t : row) {
         if (!visible(t))
             continue;
-        const int base = !wide(t) ? share : narrow ? natural(t) : std::min(natural(t), clip);
-        out.sizes[std::size_t(t - 1)] = std::max(0, base - in.separator);
+        const std::int64_t base = !wide(t) ? share
+                                  : narrow ? natural(t)
+                                           : std::min<std::int64_t>(natural(t), clip);
+        out.sizes[std::size_t(t - 1)] =
+            folder_coord(std::max<std::int64_t>(0, base - in.separator));
     }
     if (!narrow)
         return;
-    int rem = in.width - in.separator - share * narrow - sum_wide;
+    std::int64_t rem = in.width - in.separator - share * narrow - sum_wide;
     for (std::size_t k = 0; k < row.size() && rem > 0; ++k, --rem) {
         if (!visible(row[k]))
             break;
@@ -103,7 +108,7 @@ FolderLayout folder_layout(const FolderLayoutInput& in) {
         const std::vector<int>& row = out.lines[std::size_t(r - 1)];
         share_width(in, row, out);
         const int y = folder_row_y(r, rows, in.row_height);
-        int x = in.separator;
+        std::int64_t x = in.separator;
         for (std::size_t k = 0; k < row.size(); ++k) {
             const auto t = std::size_t(row[k] - 1);
             if (k > 0) {
@@ -111,11 +116,19 @@ FolderLayout folder_layout(const FolderLayoutInput& in) {
                 if (in.visible[before])
                     x += out.sizes[before] + in.separator;
             }
-            out.x[t] = x;
+            out.x[t] = folder_coord(x);
             out.y[t] = y;
         }
     }
     return out;
+}
+
+int folder_metric(const rt::Value& v) {
+    return v.is_number() ? folder_coord(v.as_int()) : 0;
+}
+
+int folder_length(const rt::Value& v) {
+    return std::max(0, folder_metric(v));
 }
 
 namespace {
@@ -135,12 +148,12 @@ int natural_width(HDC dc, const Value& caption, const Value& bitmap) {
     const std::string text = caption.is_string() ? caption.to_std_string() : std::string();
     SIZE size{};
     GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    int width = size.cx + 20;
+    std::int64_t width = std::int64_t{size.cx} + 20;
     const auto bmp = value_handle<HBITMAP>(bitmap);
     BITMAP info{};
     if (bmp && GetObjectType(bmp) == OBJ_BITMAP && GetObjectA(bmp, sizeof info, &info))
-        width += info.bmWidth + 4;
-    return width;
+        width += std::int64_t{info.bmWidth} + 4;
+    return folder_coord(width);
 }
 
 Value int_array(const std::vector<int>& v) {
@@ -162,9 +175,9 @@ Value CALPOSITION(Args a) {
     const Value bitmaps = folder->get("aBitmaps");
     const Value shown = folder->get("aVisible");
     FolderLayoutInput in;
-    in.width = coord_arg(rt::send(keep, "nWidth"));
-    in.separator = coord_arg(folder->get("nSeparator"));
-    in.row_height = coord_arg(folder->get("nFolderHeight"));
+    in.width = folder_metric(rt::send(keep, "nWidth"));
+    in.separator = folder_length(folder->get("nSeparator"));
+    in.row_height = folder_length(folder->get("nFolderHeight"));
     {
         MemDC dc(nullptr, nullptr);
         const auto font = value_handle<HFONT>(send_if_answered(folder->get("oFont"), "hFont"));

@@ -16,6 +16,10 @@
 // runs.
 #pragma once
 
+#include "runtime/value.h"
+
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace kestrel {
@@ -36,10 +40,24 @@ struct FolderLayout {
 
 FolderLayout folder_layout(const FolderLayoutInput& in);
 
+// The folder's coordinates and sizes are held within +-2^24 pixels, so
+// that no sum of a few of them overflows an int.
+inline constexpr std::int64_t kFolderLimit = std::int64_t{1} << 24;
+inline int folder_coord(std::int64_t v) {
+    return static_cast<int>(std::clamp(v, -kFolderLimit, kFolderLimit));
+}
+
+// A number the folder holds (a coordinate or a size) within those bounds;
+// anything else is 0.
+int folder_metric(const rt::Value& v);
+// A length of the folder's look (the row height, the gap, the rounding):
+// a negative one is 0.
+int folder_length(const rt::Value& v);
+
 // The y of a row shown at order position `k` (1 next to the page area) of
 // `rows` rows.
 inline int folder_row_y(int k, int rows, int row_height) {
-    const int y = (rows - k) * row_height;
+    const int y = folder_coord(std::int64_t{rows - k} * row_height);
     return y > 1 ? y : 1;
 }
 

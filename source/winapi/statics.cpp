@@ -112,8 +112,11 @@ const rt::FunctionRegistrar reg_fixsays("FIXSAYS", &FIXSAYS);
 
 } // namespace
 
+// The property, not the procedure in front: a static subclassed again after
+// FIXSAYS would otherwise be taken twice, its stored procedure then calling
+// back into the transparent one without end.
 bool says_fixed(HWND control) {
-    return reinterpret_cast<WNDPROC>(GetWindowLongPtrA(control, GWLP_WNDPROC)) == &transparent_proc;
+    return GetPropA(control, kOldProc) != nullptr;
 }
 
 void fix_says(HWND parent) {

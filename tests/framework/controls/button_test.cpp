@@ -82,7 +82,7 @@ TEST_F(ButtonTest, ClicksAreGuardedAndAFailedActionClearsTheGuard) {
 
 // A click that comes without the focus (a mnemonic, BM_CLICK) asks the focused control
 // first: its refusal drops the click and keeps the focus; a cancel button
-// is clicked all the same.
+// is clicked all the same; a button without a window takes no focus.
 TEST_F(ButtonTest, AClickWithoutTheFocusValidatesTheFocusedControlFirst) {
     auto dlg = pixel_dialog(0, 0, 200, 300);
     const Value field = button(*dlg, {10, 10, 100, 30}, "Field", BS_AUTOCHECKBOX);
@@ -125,6 +125,15 @@ TEST_F(ButtonTest, AClickWithoutTheFocusValidatesTheFocusedControlFirst) {
     SendMessageA(ok->hwnd(), BM_CLICK, 0, 0);
     user::testing::pump();
     EXPECT_EQ(ok_runs, 1);
+    EXPECT_EQ(GetFocus(), ok->hwnd());
+
+    // A button with no window yet runs its action and leaves the focus
+    // where it is.
+    int unmade_runs = 0;
+    auto unmade =
+        TButton::make({.oWnd = pixel_dialog(0, 0, 100, 100), .bAction = counting(unmade_runs)});
+    rt::send(Value(unmade), "Click");
+    EXPECT_EQ(unmade_runs, 1);
     EXPECT_EQ(GetFocus(), ok->hwnd());
 }
 

@@ -76,7 +76,8 @@ TEST_F(CheckBoxTest, AClickTheDialogRefusesLeavesTheMarkAsTheVariableSays) {
 }
 
 // A bound value that is no logical is set to .F. by New and reads as .F.
-// later; a block that ignores assignments keeps lChecked on the variable.
+// later, and Reset writes .F.; a block that ignores assignments keeps
+// lChecked on the variable.
 TEST_F(CheckBoxTest, BoundValuesThatAreNoLogical) {
     auto dlg = pixel_dialog(0, 0, 200, 300);
     Value text("yes");
@@ -84,6 +85,10 @@ TEST_F(CheckBoxTest, BoundValuesThatAreNoLogical) {
     EXPECT_TRUE(text.is_logical() && !text.logical());
     text = Value(7);
     EXPECT_FALSE(rt::send(Value(box), "lChecked").logical());
+    // Reset leaves a logical behind.
+    text = Value(true);
+    rt::send(Value(box), "Reset");
+    EXPECT_TRUE(text.is_logical() && !text.logical());
 
     auto stubborn = TCheckBox::make(
         {.nRow = 3, .bSetGet = rt::make_block([](Args) { return Value(false); }), .oWnd = dlg});

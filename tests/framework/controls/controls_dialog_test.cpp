@@ -1,13 +1,22 @@
 // One dialog with a control of each kind, built in memory: every control at
 // its pixel rectangle, the picture of the whole, and the bound variables
-// following clicks, Space, the arrows and mnemonics.
+// following clicks, Space, the arrows and mnemonics; huge and negative
+// places and sizes.
 #include "framework/dialog/dialog_fixture.h"
 
+#include "source/classes/button.h"
+#include "source/classes/checkbox.h"
+#include "source/classes/group.h"
+#include "source/classes/radio.h"
+#include "source/classes/radmenu.h"
+#include "source/classes/say.h"
+#include "source/function/blocks.h"
 #include "support/controls_dialog.h"
 #include "support/expected_picture.h"
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 
 namespace kestrel::dialog_test {
 namespace {
@@ -139,6 +148,58 @@ TEST_F(ControlsDialogTest, AnArrowMovesTheFocusOnce) {
         EXPECT_EQ(GetFocus(), c.to);
     }
     EXPECT_EQ(form_.option, 3); // a radio button focused by an arrow is clicked
+}
+
+using HugeNumbersTest = DialogTest;
+
+// Rows, columns and sizes far outside any screen, in cells and in pixels,
+// make huge or empty rectangles and windows, never an overflow.
+TEST_F(HugeNumbersTest, ControlsTakeHugeAndNegativeNumbers) {
+    Value logical(true), number(1);
+    struct Case {
+        const char* what;
+        std::vector<std::size_t> numbers; // the row, column and size arguments
+        std::size_t wnd, pixel;
+        std::vector<std::pair<std::size_t, Value>> more;
+        std::function<void(rt::Args)> make;
+    };
+    const Case cases[] = {
+        {"TSay", {0, 1, 12, 13}, 3, 9, {}, [](rt::Args a) { TSay::make(a); }},
+        {"TGroup", {0, 1, 2, 3}, 5, 8, {}, [](rt::Args a) { TGroup::make(a); }},
+        {"TButton", {0, 1, 5, 6}, 3, 10, {}, [](rt::Args a) { TButton::make(a); }},
+        {"TCheckBox",
+         {0, 1, 5, 6},
+         4,
+         14,
+         {{3, setget(logical)}},
+         [](rt::Args a) { TCheckBox::make(a); }},
+        {"TRadMenu",
+         {0, 1, 12, 13},
+         4,
+         17,
+         {{2, Value::array({Value("a"), Value("b")})}, {3, setget(number)}},
+         [](rt::Args a) { TRadMenu::make(a); }},
+    };
+    const std::int64_t huge = std::int64_t{1} << 40;
+    auto dlg = pixel_dialog(0, 0, 200, 300);
+    show_modeless(*dlg);
+    for (const Case& c : cases) {
+        for (const std::int64_t n : {huge, -huge}) {
+            for (const bool pixel : {false, true}) {
+                SCOPED_TRACE(std::string(c.what) + " " + std::to_string(n) +
+                             (pixel ? " pixels" : " cells"));
+                std::vector<Value> a(20);
+                for (std::size_t at : c.numbers)
+                    a[at] = Value(n);
+                a[c.wnd] = Value(dlg);
+                a[c.pixel] = pixel;
+                for (const auto& [at, v] : c.more)
+                    a[at] = v;
+                c.make(a);
+                pump();
+            }
+        }
+    }
 }
 
 } // namespace

@@ -184,7 +184,8 @@ TEST_F(FolderTest, TouchingTabsShareAColumnWithTheLowerTab) {
 }
 
 // Tab numbers outside 1..n, numbers that are no numbers, disabled and
-// hidden tabs are not selected; a bad nOption starts at the first tab.
+// hidden tabs are not selected; a bad nOption starts at the first tab; a
+// folder always has tabs.
 TEST_F(FolderTest, BadTabsAreNotSelected) {
     folder_with({.aPrompts = prompts({"A", "B", "C", "D"}), .nOption = 9});
     show_modeless(*dlg_);
@@ -207,6 +208,45 @@ TEST_F(FolderTest, BadTabsAreNotSelected) {
     EXPECT_EQ(second->member(TFolderEx::k_nOption).as_int(), 2);
     const Value second_page = (*second->member(TFolderEx::k_aDialogs).array_ptr())[1];
     EXPECT_TRUE(IsWindowVisible(hwnd_of(second_page)));
+
+    // No captions at all, in any form: the three default tabs.
+    for (const Value& none : {Value::array(), Value::array({Value::array()}), Value("x")}) {
+        auto defaults = folder_with({.nTop = 250, .nLeft = 250, .aPrompts = none});
+        EXPECT_EQ(defaults->tabs(), 3) << none.valtype();
+    }
+}
+
+// Huge and negative sizes, row heights, gaps and roundings lay out and
+// paint without overflow: every tab keeps a size of 0 or more, in a row at
+// y = 1 or below.
+TEST_F(FolderTest, HugeAndNegativeNumbersLayOutAndPaint) {
+    show_sample();
+    const std::int64_t huge = std::int64_t{1} << 40;
+    for (const std::int64_t length : {std::int64_t{-50}, std::int64_t{0}, huge}) {
+        for (const std::int64_t size : {std::int64_t{-30}, std::int64_t{5}, huge}) {
+            SCOPED_TRACE(std::to_string(length) + " " + std::to_string(size));
+            auto f = folder_with({.nTop = 250,
+                                  .nLeft = 250,
+                                  .nWidth = size,
+                                  .nHeight = size,
+                                  .aPrompts = prompts({"A", "B", "C", "D", "E"}),
+                                  .nFolderHeight = length,
+                                  .nRound = length,
+                                  .nSeparator = length});
+            pump();
+            const Value folder(f);
+            rt::send(folder, "SetOption", {Value(5)});
+            rt::send(folder, "MouseMove", {Value(3), Value(3), Value(0)});
+            MoveWindow(f->hwnd(), 250, 250, 120, 90, TRUE);
+            pump();
+            for (const int w : ints(f->member(TFolderEx::k_aSizes)))
+                EXPECT_GE(w, 0);
+            for (const Value& xy : *f->member(TFolderEx::k_aPos).array_ptr())
+                EXPECT_GE(xy.array_ptr()->at1(2).as_int(), 1);
+            DestroyWindow(f->hwnd());
+            pump();
+        }
+    }
 }
 
 // Hiding the selected tab selects the next visible enabled tab after it,
@@ -355,21 +395,34 @@ TEST_F(FolderTest, TabMovesFromAPageToTheDialogAndBack) {
     EXPECT_EQ(GetFocus(), on_page->hwnd());
 }
 
-// LoadBitmaps deletes the bitmaps the folder made and starts its lists
-// again; a bitmap handle the caller passed is used and never deleted.
+// LoadBitmaps deletes the bitmaps the folder made once no tab holds them
+// and starts its lists again; a bitmap handle the caller passed is used and
+// never deleted.
 TEST_F(FolderTest, TheFolderDeletesOnlyTheBitmapsItMade) {
     show_sample();
     const Value f(folder_);
     const std::vector<int> first = ints(folder_->member(TFolderEx::k_aBitmaps));
     ASSERT_EQ(first.size(), 3u);
     EXPECT_TRUE(folder_->member(TFolderEx::k_aHasAlpha).array_ptr()->at1(1).logical());
+    const auto live = [](int h) {
+        return GetObjectType(reinterpret_cast<HGDIOBJ>(static_cast<std::intptr_t>(h))) != 0;
+    };
+    // The folder's own handles given back keep their bitmaps.
+    Value again = Value::array();
+    for (int h : first)
+        again.array_ptr()->push_back(Value(h));
+    rt::send(f, "LoadBitmaps", {again});
+    rt::send(f, "SetBitmap", {Value(first[1]), Value(2)});
+    EXPECT_EQ(ints(folder_->member(TFolderEx::k_aBitmaps)), first);
+    for (int h : first)
+        EXPECT_TRUE(live(h));
 
     const HBITMAP given = CreateBitmap(8, 8, 1, 32, nullptr);
     rt::send(f, "LoadBitmaps",
              {Value::array({handle_value(given), Value("missing.bmp"),
                             Value(sample_bitmap("Twitter.bmp"))})});
     for (int h : first)
-        EXPECT_EQ(GetObjectType(reinterpret_cast<HGDIOBJ>(static_cast<std::intptr_t>(h))), 0u);
+        EXPECT_FALSE(live(h));
     EXPECT_EQ(folder_->member(TFolderEx::k_aBitmaps).len(), 3u);
     EXPECT_EQ(folder_->member(TFolderEx::k_aHasAlpha).len(), 3u);
     EXPECT_EQ(folder_->member(TFolderEx::k_aAlphaLevel).len(), 3u);
@@ -426,6 +479,8 @@ TEST_F(FolderTest, OnlyFreshTabBrushesAreDeleted) {
             return Value(shared);
         if (mode == 2)
             return handle_value(shared->brush());
+        if (mode == 3)
+            return folder_->member(TFolderEx::k_aBitmaps).array_ptr()->at1(1);
         fresh.push_back(CreateSolidBrush(RGB(0, 0, 200)));
         return handle_value(fresh.back());
     });
@@ -441,8 +496,15 @@ TEST_F(FolderTest, OnlyFreshTabBrushesAreDeleted) {
         pump();
         EXPECT_NE(GetObjectType(shared->brush()), 0u);
     }
+    mode = 3;
     const POINT p = client_to_screen(folder_->hwnd(), tab_centre(2).x, 4);
     EXPECT_EQ(screen_pixel(p.x, p.y), RGB(0, 128, 0));
+    // A handle that is no brush fills nothing and is not deleted.
+    rt::send(Value(folder_), "Refresh");
+    pump();
+    EXPECT_EQ(GetObjectType(value_handle<HGDIOBJ>(
+                  folder_->member(TFolderEx::k_aBitmaps).array_ptr()->at1(1))),
+              static_cast<DWORD>(OBJ_BITMAP));
     rt::send(Value(shared), "End");
 }
 

@@ -26,7 +26,7 @@ std::vector<bool> marks(const rt::Ref<TRadMenu>& menu) {
 }
 
 // Bound to 2, button 2 starts marked; a click on button 3 stores 3, moves
-// the mark and evaluates bChange once.
+// the mark and evaluates bChange once; Select finds a button by itself.
 TEST_F(RadioTest, AClickSelectsThroughTheBoundNumber) {
     auto dlg = pixel_dialog(0, 0, 200, 300);
     Value option(2);
@@ -59,10 +59,20 @@ TEST_F(RadioTest, AClickSelectsThroughTheBoundNumber) {
         rt::send(Value(menu), "Refresh");
         EXPECT_EQ(marks(menu), (std::vector<bool>{false, false, false}));
     }
+
+    // Before the dialog makes their windows the buttons are told apart as
+    // objects.
+    Value unmade_option(1);
+    auto unmade = TRadMenu::make({.aPrompts = three(),
+                                  .bSetGet = setget(unmade_option),
+                                  .oWnd = pixel_dialog(0, 0, 90, 90)});
+    rt::send(Value(unmade), "Select", {unmade->item(3)});
+    EXPECT_EQ(unmade_option.as_int(), 3);
 }
 
 // Down on the last button wraps to the first, skipping a button whose
-// bWhen answers .F.; with no button enabled the selection stays.
+// bWhen answers .F., also from a number outside the buttons; with no
+// button enabled the selection stays.
 TEST_F(RadioTest, ArrowsWrapAndSkipDisabledButtons) {
     auto dlg = pixel_dialog(0, 0, 200, 300);
     Value option(3);
@@ -82,6 +92,13 @@ TEST_F(RadioTest, ArrowsWrapAndSkipDisabledButtons) {
     press(VK_DOWN);
     user::testing::pump();
     EXPECT_EQ(option.as_int(), 2);
+    // From a number that names no button the moves come in from the end.
+    option = Value(7);
+    rt::send(Value(menu), "GoPrev");
+    EXPECT_EQ(option.as_int(), 3);
+    option = Value(-4);
+    rt::send(Value(menu), "GoNext");
+    EXPECT_EQ(option.as_int(), 2);
 
     for (std::size_t i = 1; i <= 3; ++i)
         rt::object_cast<TControl>(menu->item(i))->member(TWindow::k_bWhen) =
@@ -92,7 +109,7 @@ TEST_F(RadioTest, ArrowsWrapAndSkipDisabledButtons) {
 }
 
 // A bound value that is no number becomes 1 (bChange sees it); in cells a
-// button's height is the row step.
+// button's height is the row step; l3D gives every button the 3-D look.
 TEST_F(RadioTest, ANonNumberBecomesOneAndCellsStepByTheHeight) {
     auto dlg = pixel_dialog(0, 0, 300, 300);
     Value option("x");
@@ -106,11 +123,14 @@ TEST_F(RadioTest, ANonNumberBecomesOneAndCellsStepByTheHeight) {
                                     ++changes;
                                     return Value();
                                 }),
-                                .nHeight = 20});
+                                .nHeight = 20,
+                                .l3D = true});
     EXPECT_EQ(option.as_int(), 1);
     EXPECT_EQ(changes, 1);
-    for (std::size_t i = 1; i <= 3; ++i)
+    for (std::size_t i = 1; i <= 3; ++i) {
         EXPECT_EQ(rt::send(menu->item(i), "nTop").as_int(), (2 + static_cast<int>(i) - 1) * 20);
+        EXPECT_TRUE(rt::send(menu->item(i), "l3D").logical());
+    }
     EXPECT_EQ(rt::send(menu->item(1), "nLeft").as_int(), 7 + 4);
 }
 

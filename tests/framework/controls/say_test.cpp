@@ -84,6 +84,14 @@ TEST_F(SayTest, SizeAndTextFromTheBlockAndThePicture) {
     GetWindowTextA(hwnd_of(Value(say)), text, sizeof text);
     EXPECT_STREQ(text, "7");
 
+    // Huge and negative numbers make a huge or empty rectangle, never an
+    // overflow.
+    const std::int64_t huge = std::int64_t{1} << 40;
+    auto vast =
+        TSay::make({.nRow = huge, .nCol = -huge, .oWnd = dlg, .nWidth = huge, .nHeight = -5});
+    EXPECT_GT(vast->member(TWindow::k_nRight).as_int(), vast->member(TWindow::k_nLeft).as_int());
+    EXPECT_LT(vast->member(TWindow::k_nBottom).as_int(), vast->member(TWindow::k_nTop).as_int());
+
     // VarPut fixes the text: the variable no longer shows.
     rt::send(Value(say), "VarPut", {Value(5)});
     number = Value(9);
@@ -150,6 +158,16 @@ TEST_F(SayTest, FixSaysTakesTextStaticsOnceAndCleansUp) {
         EXPECT_EQ(says_fixed(kids[i]), taken[i]);
     }
     EXPECT_EQ(GetWindowLongPtrA(kids[0], GWLP_WNDPROC), after_first);
+    EXPECT_EQ(GetPropA(kids[0], "__KSTRANS"), stored);
+    // A procedure put in front of the transparent one since: the static is
+    // still taken only once, and its messages end.
+    static WNDPROC in_front = nullptr;
+    in_front = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+        kids[0], GWLP_WNDPROC,
+        reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            return CallWindowProcA(in_front, h, m, w, l);
+        })));
+    fix_says(parent);
     EXPECT_EQ(GetPropA(kids[0], "__KSTRANS"), stored);
     // A text longer than 255 bytes is drawn whole: the static keeps it.
     const std::string long_text(600, 'x');

@@ -124,6 +124,32 @@ TabBrush tab_brush(const Value& answer) {
     return {b, !is_stock_brush(b) && !held_by_a_brush_object(b)};
 }
 
+// A gradient description ({fraction, from, to} segments) as it stands, and
+// whether two descriptions are alike: the list and its segments are copied
+// and compared item by item, so a segment changed in place is seen.
+Value gradient_copy(const Value& gradient, int depth = 2) {
+    const rt::Array* a = gradient.array_ptr();
+    if (!a || depth == 0)
+        return gradient;
+    Value out = Value::array();
+    for (const Value& item : *a)
+        out.array_ptr()->push_back(gradient_copy(item, depth - 1));
+    return out;
+}
+
+bool same_gradient(const Value& x, const Value& y, int depth = 2) {
+    const rt::Array* a = x.array_ptr();
+    const rt::Array* b = y.array_ptr();
+    if (!a || !b || depth == 0)
+        return x.same(y);
+    if (a->size() != b->size())
+        return false;
+    for (std::size_t i = 0; i < a->size(); ++i)
+        if (!same_gradient((*a)[i], (*b)[i], depth - 1))
+            return false;
+    return true;
+}
+
 // The brush the folder's parent paints with, for the strip around the tabs.
 HBRUSH parent_brush(const Value& parent) {
     return brush_handle(send_if_answered(parent, "oBrush"));
@@ -523,7 +549,7 @@ void TFolderEx::paint_tab(HDC dc, int i) {
         if (fill.brush)
             FillRgn(dc, region, fill.brush);
         DeleteObject(region);
-        if (fill.fresh)
+        if (fill.fresh && !keeps_fill(fill.brush))
             delete_object(fill.brush);
     }
     round_box(dc, x, t, x + w + 1, y + fh, r, r, kFrame, 1);
@@ -626,20 +652,45 @@ Value TFolderEx::Paint(Args) {
     return {};
 }
 
-// SetFldColors( oFolder, nTab ): the tab's gradient for its state, as a new
-// pattern brush.
+// SetFldColors( oFolder, nTab ): the tab's gradient for its state, as the
+// folder's pattern brush for it.
 Value TFolderEx::SetFldColors(Args a) {
     const int tab = a[1].is_number() ? int_arg(a[1]) : int_arg(member(k_nOption));
     if (tab < 1 || tab > tabs())
         return int_value(0);
     const bool over = int_arg(member(k_nOver)) == tab;
     const bool selected = int_arg(member(k_nOption)) == tab;
-    const Value& gradient = !tab_enabled(tab) ? member(k_aGradDis)
-                            : selected        ? member(over ? k_aGradOver : k_aGradSel)
-                                              : member(over ? k_aGradOverUnsel : k_aGradUnsel);
-    const int w = folder_metric(at(member(k_aSizes), tab));
-    return handle_value(
-        gradient_brush(0, 0, w, folder_length(member(k_nFolderHeight)), gradient, Value(true)));
+    const Slot state = !tab_enabled(tab) ? k_aGradDis
+                       : selected        ? (over ? k_aGradOver : k_aGradSel)
+                                         : (over ? k_aGradOverUnsel : k_aGradUnsel);
+    return handle_value(tab_fill(tab, static_cast<int>(state), member(state)));
+}
+
+// The brush made for the tab in `state` is used again while the tab's size
+// and the gradient are the ones it was painted for and it still lives (a
+// caller may have deleted it); otherwise it gives way to a new one.
+HBRUSH TFolderEx::tab_fill(int tab, int state, const Value& gradient) {
+    const int width = folder_metric(at(member(k_aSizes), tab));
+    const int height = folder_length(member(k_nFolderHeight));
+    const auto it = std::find_if(fills_.begin(), fills_.end(), [&](const TabFill& f) {
+        return f.tab == tab && f.state == state;
+    });
+    if (it != fills_.end()) {
+        if (it->width == width && it->height == height && same_gradient(it->gradient, gradient) &&
+            GetObjectType(it->brush) == OBJ_BRUSH)
+            return it->brush;
+        delete_object(it->brush);
+        fills_.erase(it);
+    }
+    const HBRUSH brush = gradient_brush(0, 0, width, height, gradient, Value(true));
+    if (brush)
+        fills_.push_back({tab, state, width, height, gradient_copy(gradient), brush});
+    return brush;
+}
+
+bool TFolderEx::keeps_fill(HBRUSH brush) const {
+    return std::any_of(fills_.begin(), fills_.end(),
+                       [&](const TabFill& f) { return f.brush == brush; });
 }
 
 // ---------------------------------------------------------------------------
@@ -999,6 +1050,9 @@ Value TFolderEx::Destroy(Args a) {
     for (HBITMAP h : owned_)
         delete_object(h);
     owned_.clear();
+    for (const TabFill& f : fills_)
+        delete_object(f.brush);
+    fills_.clear();
     return TControl::Destroy(a);
 }
 

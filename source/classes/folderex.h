@@ -36,7 +36,11 @@
 // a brush made for this fill, which the folder deletes after it; a TBrush
 // object, a stock brush or the handle of a live TBrush is shared and is left
 // alone; a handle that is no brush fills nothing and is left alone too. The
-// default block, SetFldColors, answers a fresh gradient brush.
+// default block, SetFldColors, answers the folder's own gradient brush for
+// the tab's state: made once for the tab's size and that state's gradient,
+// kept for the paints after, and deleted when the size or the gradient
+// changes or the folder ends. It is shared like a TBrush's: neither the
+// fill nor a caller deletes it.
 //
 // bPopup( oFolder, nTab ) on a right click answers a popup TMenu, which the
 // folder activates at the mouse; any other answer is ignored.
@@ -226,6 +230,16 @@ private:
     // The bitmaps the folder made, and so deletes.
     void release_bitmap(const rt::Value& handle);
     std::vector<HBITMAP> owned_;
+    // The gradient brushes SetFldColors made: one per tab and state, with
+    // the size and gradient each was painted for.
+    struct TabFill {
+        int tab = 0, state = 0, width = 0, height = 0;
+        rt::Value gradient;
+        HBRUSH brush = nullptr;
+    };
+    HBRUSH tab_fill(int tab, int state, const rt::Value& gradient);
+    bool keeps_fill(HBRUSH brush) const;
+    std::vector<TabFill> fills_;
     // Made by ReDefine: the dialog resource gives the rectangle.
     bool from_resource_ = false;
     static inline std::size_t base_ = 0;

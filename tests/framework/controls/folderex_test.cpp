@@ -508,6 +508,56 @@ TEST_F(FolderTest, OnlyFreshTabBrushesAreDeleted) {
     rt::send(Value(shared), "End");
 }
 
+// The default fills are made once per tab and state and reused by every
+// repaint; a gradient changed in place, or a brush a caller deleted, is
+// made again (the old one freed), and the folder's end frees them all.
+TEST_F(FolderTest, TheDefaultTabBrushesLastUntilTheirGradientChangesOrTheFolderEnds) {
+    show_sample();
+    auto brushes = [] {
+        return std::count_if(resource_state().entries.begin(), resource_state().entries.end(),
+                             [](const ResourceEntry& e) { return e.kind == "BRUSH"; });
+    };
+    auto fill_of = [&](int tab) {
+        return value_handle<HBRUSH>(
+            rt::send(Value(folder_), "SetFldColors", {Value(folder_), Value(tab)}));
+    };
+    // Four pixels into the tab, above its bitmap and caption.
+    auto tab_top = [&](int tab) {
+        const POINT p = client_to_screen(folder_->hwnd(), tab_centre(tab).x, tab_centre(tab).y - 8);
+        return screen_pixel(p.x, p.y);
+    };
+    const std::size_t listed = static_cast<std::size_t>(brushes());
+    const HBRUSH selected = fill_of(1);
+    ASSERT_EQ(GetObjectType(selected), static_cast<DWORD>(OBJ_BRUSH));
+    rt::send(Value(folder_), "Refresh");
+    pump();
+    EXPECT_EQ(fill_of(1), selected);
+    EXPECT_EQ(static_cast<std::size_t>(brushes()), listed);
+
+    rt::Array& first = *(*folder_->member(TFolderEx::k_aGradSel).array_ptr())[0].array_ptr();
+    first.set1(2, int_value(RGB(255, 0, 0)));
+    first.set1(3, int_value(RGB(255, 0, 0)));
+    rt::send(Value(folder_), "Refresh");
+    pump();
+    EXPECT_EQ(GetObjectType(selected), 0u);
+    EXPECT_EQ(tab_top(1), RGB(255, 0, 0));
+    EXPECT_EQ(static_cast<std::size_t>(brushes()), listed);
+
+    const HBRUSH red = fill_of(1);
+    delete_object(red);
+    rt::send(Value(folder_), "Refresh");
+    pump();
+    EXPECT_EQ(tab_top(1), RGB(255, 0, 0));
+    const HBRUSH unselected = fill_of(2);
+    ASSERT_EQ(GetObjectType(fill_of(1)), static_cast<DWORD>(OBJ_BRUSH));
+    const HBRUSH again = fill_of(1);
+
+    DestroyWindow(dlg_->hwnd());
+    pump();
+    EXPECT_EQ(GetObjectType(again), 0u);
+    EXPECT_EQ(GetObjectType(unselected), 0u);
+}
+
 // A right click on a tab opens the popup bPopup answers; an answer that is
 // no popup menu is ignored.
 TEST_F(FolderTest, TheTabPopup) {

@@ -41,10 +41,20 @@ struct Outline {
     SpanList interior; // what the brush fills
 };
 
-// The pen's ring and the interior of a box shape.
-Outline box_outline(Kind k, const RECT& box, int cw, int ch, const PenUse& pen, const RECT& limit) {
+// Whether the DC's brush paints anything: the null brush leaves every pixel
+// as it is, so the shapes need no interior for it.
+bool brush_fills(const DC& dc) {
+    return dc.st.brush && dc.st.brush->style != BS_NULL;
+}
+
+// The pen's ring and, when `fill` says the brush paints it, the interior of
+// a box shape.
+Outline box_outline(Kind k, const RECT& box, int cw, int ch, const PenUse& pen, const RECT& limit,
+                    bool fill) {
     Outline o;
     if (pen.null) {
+        if (!fill)
+            return o;
         RECT smaller{box.left, box.top, box.right - 1, box.bottom - 1};
         o.interior = shape(k, smaller, cw, ch, limit);
         return o;
@@ -54,7 +64,8 @@ Outline box_outline(Kind k, const RECT& box, int cw, int ch, const PenUse& pen, 
         // it, so scan a pixel beyond what is shown.
         SpanList full = shape(k, box, cw, ch, grow(limit, 1));
         o.ring = outline_spans(full);
-        o.interior = subtract_spans(full, o.ring);
+        if (fill)
+            o.interior = subtract_spans(full, o.ring);
         return o;
     }
     PenBoxes pb = pen_boxes(box, pen.width);
@@ -76,7 +87,7 @@ RECT pen_box(const DC& dc, const PenUse& pen, int l, int t, int r, int b) {
 // Paints an interior and a pen outline, each pixel once.
 void paint_shape(DC& dc, const PenUse& pen, const SpanList& interior, const SpanList& on,
                  const SpanList& off) {
-    if (dc.st.brush) {
+    if (brush_fills(dc)) {
         SpanList fill = subtract_spans(subtract_spans(interior, on), off);
         fill_spans(dc, fill, *dc.st.brush);
     }
@@ -93,7 +104,7 @@ SpanList dash_source(Kind k, const RECT& box, int cw, int ch, const PenUse& pen,
     long long size = static_cast<long long>(box.right) - box.left + box.bottom - box.top;
     if (size > (1 << 15))
         return visible_ring;
-    return box_outline(k, box, cw, ch, pen, kNoLimit).ring;
+    return box_outline(k, box, cw, ch, pen, kNoLimit, false).ring;
 }
 
 // A pen ring split into dashes and gaps.
@@ -115,7 +126,7 @@ BOOL draw_box(HDC hdc, const char* api, Kind k, int l, int t, int r, int b, int 
     if (empty_rect(box))
         return TRUE;
     int dcw = to_device_dx(*dc, cw), dch = to_device_dy(*dc, ch);
-    Outline o = box_outline(k, box, dcw, dch, pen, limit);
+    Outline o = box_outline(k, box, dcw, dch, pen, limit, brush_fills(*dc));
     SpanList on, off;
     pen_ring(pen, dash_source(k, box, dcw, dch, pen, o.ring), box, 0.0, false, on, off);
     paint_shape(*dc, pen, o.interior, on, off);
@@ -138,7 +149,8 @@ POINT draw_arc(DC& dc, ArcKind kind, RECT lbox, POINT lstart, POINT lend, bool l
     if (empty_rect(box))
         return s.end;
     POINT a = arc_start_point(s), b = arc_end_point(s);
-    Outline o = box_outline(Kind::Ellipse, box, 0, 0, pen, limit);
+    Outline o =
+        box_outline(Kind::Ellipse, box, 0, 0, pen, limit, kind != ArcKind::Arc && brush_fills(dc));
     SpanList on, off;
     SpanList ring = clip_to_sector(dash_source(Kind::Ellipse, box, 0, 0, pen, o.ring), s);
     double start_angle = std::atan2(static_cast<double>(box.top) + box.bottom - 2.0 * s.start.y,

@@ -88,7 +88,7 @@ struct Transfer {
         if (!uses_pat || !pat)
             return nullptr;
         if (pat->solid()) {
-            *constant = pat->pixels[0];
+            *constant = pat->at(0, 0);
             return nullptr;
         }
         pbuf.resize(static_cast<std::size_t>(n));
@@ -127,7 +127,7 @@ struct Transfer {
         if (code != 0xf0 || !pat || !pat->mask.empty())
             return false;
         if (pat->solid()) {
-            fill_words(d, n, pat->pixels[0] & kColorBits);
+            fill_words(d, n, pat->at(0, 0) & kColorBits);
             return true;
         }
         // Realised patterns carry no fourth byte, so tile rows copy as they are.
@@ -249,8 +249,10 @@ void blit(DC& dc, const RECT& rect, const BlitSource& src_in, const PatternTile*
                pattern ? tile_origin(dc.st.brush_org, dc.origin, pattern->width, pattern->height)
                        : POINT{0, 0},
                POINT{src.at.x - full.left, src.at.y - full.top},
-               color_to_word(dc, dc.st.text_color),
-               color_to_word(dc, dc.st.bk_color),
+               // Only a monochrome source takes the text and background
+               // colours: fills leave them unresolved.
+               uses_src ? color_to_word(dc, dc.st.text_color) : 0u,
+               uses_src ? color_to_word(dc, dc.st.bk_color) : 0u,
                colorref_to_pixel(src.bk_color & kColorBits),
                uses_src,
                rop_uses_pat(code) || (mask && rop_uses_pat(mask->background)),

@@ -106,7 +106,6 @@ PatternTile realize_brush(const DC& dc, const Brush& brush) {
     switch (brush.style) {
     case BS_NULL:
         t.null = true;
-        t.pixels = {0};
         return t;
     case BS_HATCHED: {
         const std::uint8_t* cell = hatch_cell(brush.hatch);
@@ -168,7 +167,7 @@ PatternTile realize_brush(const DC& dc, const Brush& brush) {
     }
     // BS_SOLID, and the fallback for anything unusable: one colour.
     COLORREF c = brush.dc_brush ? dc.st.dc_brush_color : brush.color;
-    t.pixels = {word(c)};
+    t.solid_word = word(c);
     return t;
 }
 
@@ -204,7 +203,7 @@ void paint_row(Surface& s, int y, int x0, int x1, const PatternTile& t, POINT or
     if (s.bpp() == 32) {
         std::uint32_t* row = s.row32(y);
         if (t.solid()) {
-            std::uint32_t p = t.pixels[0];
+            std::uint32_t p = t.at(0, 0);
             if (rop2 == R2_COPYPEN) {
                 std::wmemset(reinterpret_cast<wchar_t*>(row + x0), static_cast<wchar_t>(p),
                              static_cast<std::size_t>(x1 - x0));
@@ -269,7 +268,7 @@ void fill_spans(DC& dc, std::span<const Span> spans, const Brush& brush) {
 
 void pen_spans(DC& dc, std::span<const Span> spans, COLORREF color) {
     PatternTile t;
-    t.pixels = {ink_to_word(dc, color)};
+    t.solid_word = ink_to_word(dc, color);
     paint_spans(dc, spans, t);
 }
 

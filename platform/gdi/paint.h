@@ -40,7 +40,10 @@ bool effective_clip(const DC& dc, Region& out);
 struct PatternTile {
     int width = 1;
     int height = 1;
-    std::vector<std::uint32_t> pixels{0};
+    // A one-word tile (solid brushes, pens) keeps its word here, so making
+    // one allocates nothing; larger tiles keep theirs in `pixels`.
+    std::uint32_t solid_word = 0;
+    std::vector<std::uint32_t> pixels;
     std::vector<std::uint8_t> mask; // 1 = paint; empty = paint everywhere
     bool solid() const { return width == 1 && height == 1 && mask.empty(); }
     bool null = false; // BS_NULL: paint nothing
@@ -50,7 +53,9 @@ struct PatternTile {
     std::shared_ptr<const Surface> direct;
 
     const std::uint32_t* row(int ty) const {
-        return direct ? direct->row32(ty) : &pixels[static_cast<std::size_t>(ty) * width];
+        if (direct)
+            return direct->row32(ty);
+        return pixels.empty() ? &solid_word : &pixels[static_cast<std::size_t>(ty) * width];
     }
     std::uint32_t at(int tx, int ty) const { return row(ty)[tx]; }
 };

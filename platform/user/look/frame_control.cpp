@@ -168,6 +168,36 @@ int radio_ring(int x, int y, int side) {
     return 3;
 }
 
+// The rings of a radio button of `side` pixels. A dialog's radio buttons
+// share one size, so the last one asked for is kept (up to a size whose
+// table stays small); larger ones are worked out pixel by pixel.
+class RadioRings {
+public:
+    explicit RadioRings(int side) : side_(side) {
+        static int kept_side = 0;
+        static std::vector<std::uint8_t> kept;
+        if (side > kMaxKept)
+            return;
+        if (side != kept_side) {
+            kept.resize(static_cast<std::size_t>(side) * side);
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x)
+                    kept[static_cast<std::size_t>(y) * side + x] =
+                        static_cast<std::uint8_t>(radio_ring(x, y, side));
+            kept_side = side;
+        }
+        table_ = kept.data();
+    }
+    int at(int x, int y) const {
+        return table_ ? table_[static_cast<std::size_t>(y) * side_ + x] : radio_ring(x, y, side_);
+    }
+
+private:
+    static constexpr int kMaxKept = 256;
+    int side_;
+    const std::uint8_t* table_ = nullptr;
+};
+
 BOOL draw_radio(HDC dc, const RECT& area, UINT state) {
     RECT box = square_in(area);
     const int side = box.right - box.left;
@@ -187,20 +217,31 @@ BOOL draw_radio(HDC dc, const RECT& area, UINT state) {
     const bool flat = state & (DFCS_FLAT | DFCS_MONO);
     const bool greyed_face = state & (DFCS_PUSHED | DFCS_INACTIVE);
     const int face = greyed_face ? COLOR_BTNFACE : COLOR_WINDOW;
+    const RadioRings rings(side);
+    // Each row's runs of one colour grow down into the rows below while
+    // those have the same run, so the button takes a few dozen fills.
+    struct Run {
+        int x0, x1, color, top;
+        bool continued = false;
+    };
+    std::vector<Run> open, next;
+    auto fill_down_to = [&](const Run& r, int bottom) {
+        fill(dc, box.left + r.x0, box.top + r.top, box.left + r.x1, box.top + bottom, r.color);
+    };
     for (int y = 0; y < side; ++y) {
         // Pixels above the rising diagonal are lit from the top left.
         int run_start = 0;
         int run_color = -2;
+        next.clear();
         auto flush = [&](int end) {
             if (run_color >= 0)
-                fill(dc, box.left + run_start, box.top + y, box.left + end, box.top + y + 1,
-                     run_color);
+                next.push_back(Run{run_start, end, run_color, y});
         };
         for (int x = 0; x <= side; ++x) {
             int color = -1;
             if (x < side) {
                 const bool upper = x + y < side - 1;
-                switch (radio_ring(x, y, side)) {
+                switch (rings.at(x, y)) {
                 case 1:
                     if (flat)
                         color = (state & DFCS_MONO) ? COLOR_WINDOWFRAME : COLOR_BTNSHADOW;
@@ -226,7 +267,23 @@ BOOL draw_radio(HDC dc, const RECT& area, UINT state) {
                 run_color = color;
             }
         }
+        for (Run& r : next) {
+            for (Run& above : open) {
+                if (!above.continued && above.x0 == r.x0 && above.x1 == r.x1 &&
+                    above.color == r.color) {
+                    above.continued = true;
+                    r.top = above.top;
+                    break;
+                }
+            }
+        }
+        for (const Run& above : open)
+            if (!above.continued)
+                fill_down_to(above, y);
+        open.swap(next);
     }
+    for (const Run& r : open)
+        fill_down_to(r, side);
     if (state & DFCS_CHECKED) {
         const int color = (state & DFCS_INACTIVE) ? COLOR_BTNSHADOW : COLOR_WINDOWTEXT;
         centred_glyph_scaled(dc, box, kRadioDot, color, mark_scale(side, 12));

@@ -117,6 +117,26 @@ TEST(PatternBrush, TilesFromTheBrushOriginWithFloorModulo) {
     DeleteObject(b);
 }
 
+// A one-pixel colour pattern is a solid fill of its pixel, through the
+// rectangle fill and through the shapes alike.
+TEST(PatternBrush, AOnePixelColourPatternFillsWithItsPixel) {
+    Canvas pat(1, 1);
+    pat.surface().set_pixel(0, 0, 0x00336699);
+    HBRUSH b = CreatePatternBrush(pat.bitmap);
+    ASSERT_TRUE(b);
+    Canvas c(4, 4);
+    c.fill(kWhite);
+    RECT r{0, 0, 2, 4};
+    FillRect(c.dc, &r, b);
+    HGDIOBJ old_brush = SelectObject(c.dc, b);
+    HGDIOBJ old_pen = SelectObject(c.dc, GetStockObject(NULL_PEN));
+    Rectangle(c.dc, 2, 0, 5, 5);
+    EXPECT_EQ(picture(c, 0x00336699), "####\n####\n####\n####\n");
+    SelectObject(c.dc, old_pen);
+    SelectObject(c.dc, old_brush);
+    DeleteObject(b);
+}
+
 TEST(PatternBrush, MonochromePatternTakesTextAndBackgroundColoursAtUse) {
     Canvas mono(8, 8, 1);
     mono.fill(1);

@@ -12,8 +12,13 @@ int clamp_device(long long v) {
 
 void normalize_spans(SpanList& spans) {
     std::erase_if(spans, [](const Span& s) { return s.x0 >= s.x1; });
-    std::sort(spans.begin(), spans.end(),
-              [](const Span& a, const Span& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
+    // Most lists come from a scan in row order already: only a list out of
+    // order is sorted.
+    const auto before = [](const Span& a, const Span& b) {
+        return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
+    };
+    if (!std::is_sorted(spans.begin(), spans.end(), before))
+        std::sort(spans.begin(), spans.end(), before);
     std::size_t out = 0;
     for (std::size_t i = 0; i < spans.size(); ++i) {
         if (out > 0 && spans[out - 1].y == spans[i].y && spans[i].x0 <= spans[out - 1].x1) {

@@ -1,6 +1,7 @@
 #include "platform/gdi/paint.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
 
 namespace kestrel::gdi {
@@ -198,6 +199,10 @@ void for_clipped(const std::vector<RECT>& clip, int y, int x0, int x1, F&& f) {
     }
 }
 
+// Tiles at least this wide are copied a row stretch at a time; narrower
+// ones word by word.
+constexpr int kCopiedTileWidth = 8;
+
 void paint_row(Surface& s, int y, int x0, int x1, const PatternTile& t, POINT org, int rop2) {
     const int ty = floor_mod(y - org.y, t.height);
     if (s.bpp() == 32) {
@@ -217,6 +222,16 @@ void paint_row(Surface& s, int y, int x0, int x1, const PatternTile& t, POINT or
         const std::uint8_t* mrow =
             t.mask.empty() ? nullptr : &t.mask[static_cast<std::size_t>(ty) * t.width];
         int tx = floor_mod(x0 - org.x, t.width);
+        if (!mrow && rop2 == R2_COPYPEN && t.width >= kCopiedTileWidth) {
+            // Copying, the tile's rows go in as they are, a stretch at a time.
+            for (int x = x0; x < x1;) {
+                const int n = std::min(x1 - x, t.width - tx);
+                std::memcpy(row + x, prow + tx, static_cast<std::size_t>(n) * 4);
+                x += n;
+                tx = 0;
+            }
+            return;
+        }
         for (int x = x0; x < x1; ++x) {
             if (!mrow || mrow[tx])
                 row[x] = rop2 == R2_COPYPEN ? prow[tx]

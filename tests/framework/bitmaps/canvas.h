@@ -2,6 +2,8 @@
 // read directly, plus small builders of BMP files and bitmaps.
 #pragma once
 
+#include "support/temp_folder.h"
+
 #include <win32/windows.h>
 #include <win32/wingdi.h>
 #include <win32/winuser.h>
@@ -114,10 +116,17 @@ inline std::vector<BYTE> bmp_file(int w, int h, int bpp, const std::vector<RGBQU
     return f;
 }
 
+// A file of this run's own temporary folder, by name; the folder goes when
+// the run ends.
 inline std::filesystem::path temp_path(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / "kestrel-fwbitmaps";
-    std::filesystem::create_directories(dir);
-    return dir / name;
+    static const struct Folder {
+        std::filesystem::path path = test::make_temp_folder("kestrel-fwbitmaps");
+        ~Folder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } folder;
+    return folder.path / name;
 }
 
 inline void write_bytes(const std::filesystem::path& p, const std::vector<BYTE>& b) {

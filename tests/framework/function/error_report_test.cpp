@@ -2,6 +2,7 @@
 // error's one-line description, the running time across midnight, and the
 // file's permissions.
 #include "support/expected_picture.h"
+#include "support/temp_folder.h"
 
 #include "runtime/error.h"
 #include "runtime/frame.h"
@@ -174,10 +175,7 @@ TEST_F(ErrorReportTest, RunningTimeOnOneDayAndAcrossMidnight) {
 }
 
 TEST_F(ErrorReportTest, TheFileIsTheOwnersAloneAndReplacedWhole) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / "kestrel-error-report";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = test::make_temp_folder("kestrel-error-report");
     const std::string path = (dir / "Error.log").string();
     std::ofstream(path) << "an older and much longer report";
     ::chmod(path.c_str(), 0644);
@@ -211,8 +209,7 @@ TEST_F(ErrorReportTest, TheReportsHelpersAnswerByName) {
     EXPECT_EQ(call("LOCALCOUNT", {Value(0)}).as_int(), 0);
     EXPECT_EQ(call("NSTATICS").as_int(), 0);
 
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kestrel-fsize";
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = test::make_temp_folder("kestrel-fsize");
     std::ofstream(dir / "Orders.exe") << "12345";
     EXPECT_EQ(call("FSIZE", {Value((dir / "orders.exe").string())}).as_int(), 5);
     EXPECT_EQ(call("FSIZE", {Value((dir / "none.exe").string())}).as_int(), 0);

@@ -10,6 +10,7 @@
 #include "source/classes/font.h"
 #include "source/state.h"
 #include "source/winapi/resources.h"
+#include "support/temp_folder.h"
 
 #include <win32/windows.h>
 #include <win32/wingdi.h>
@@ -29,11 +30,7 @@ class GraphicsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         previous_dir_ = std::filesystem::current_path();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::temp_directory_path() / "kestrel-fwbrush" /
-               (std::string(info->test_suite_name()) + "." + info->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        dir_ = test::make_temp_folder("kestrel-fwbrush");
         std::filesystem::current_path(dir_);
         user::testing::reset();
         reset_framework();

@@ -16,12 +16,12 @@
 #include "source/winapi/dispatch.h"
 #include "source/winapi/registry.h"
 #include "source/winapi/resources.h"
+#include "support/temp_folder.h"
 
 #include <win32/windows.h>
 #include <win32/wingdi.h>
 #include <win32/winuser.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -32,11 +32,7 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         previous_dir_ = std::filesystem::current_path();
-        // A folder of its own per run, so suites running side by side (and
-        // the same test in two trees) never share one.
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrel-fwwindow-XXXXXX");
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = test::make_temp_folder("kestrel-fwwindow");
         std::filesystem::current_path(dir_);
         reset_tables();
     }

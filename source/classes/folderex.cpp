@@ -784,7 +784,7 @@ void TFolderEx::step_tab(bool previous, bool from_page) {
         return;
     }
     const HWND page = hwnd_of(at(member(k_aDialogs), tab));
-    if (HWND first = page ? GetNextDlgTabItem(page, nullptr, FALSE) : nullptr)
+    if (HWND first = tab_target(page, nullptr, false))
         ::SetFocus(first);
 }
 

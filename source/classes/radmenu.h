@@ -105,6 +105,7 @@ public:
 
 private:
     void set_option(std::int64_t n);
+    static void give_tab_stop(const rt::Value& radio);
     void to_every_item(std::string_view message, rt::Args args = {});
     static inline std::size_t base_ = 0;
 };

@@ -181,7 +181,7 @@ bool is_folder_page(HWND h) {
 // parent.
 HWND tab_stop_beside_folder(HWND page, bool previous) {
     HWND folder = GetParent(page);
-    return GetNextDlgTabItem(GetParent(folder), folder, previous ? TRUE : FALSE);
+    return tab_target(GetParent(folder), folder, previous);
 }
 
 // The current page (aDialogs[nOption]) of a folder control.
@@ -545,7 +545,7 @@ rt::Value TWindow::GotFocus(Args) {
     }
     rt::Ref<rt::Array> a = controls_of(*this);
     if (a && !a->empty() && !(*a)[0].is_nil()) {
-        HWND first = GetNextDlgTabItem(hwnd(), nullptr, FALSE);
+        HWND first = tab_target(hwnd(), nullptr, false);
         member(k_hCtlFocus) = handle_value(first);
         if (first)
             ::SetFocus(first);
@@ -605,7 +605,7 @@ rt::Value TWindow::GoNextCtrl(Args a) {
     HWND ctrl = value_handle<HWND>(a[0]);
     if (cycle_controls(*this, ctrl, +1))
         return {};
-    HWND next = GetNextDlgTabItem(hwnd(), ctrl, FALSE);
+    HWND next = tab_target(hwnd(), ctrl, false);
     member(k_hCtlFocus) = handle_value(next);
     rt::Ref<rt::Array> controls = controls_of(*this);
     if (controls && !controls->empty() &&
@@ -624,7 +624,7 @@ rt::Value TWindow::GoNextCtrl(Args a) {
 
 rt::Value TWindow::GoPrevCtrl(Args a) {
     HWND ctrl = value_handle<HWND>(a[0]);
-    HWND prev = GetNextDlgTabItem(hwnd(), ctrl, TRUE);
+    HWND prev = tab_target(hwnd(), ctrl, true);
     if (cycle_controls(*this, ctrl, -1))
         return {};
     member(k_hCtlFocus) = handle_value(prev);

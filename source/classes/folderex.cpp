@@ -334,8 +334,10 @@ Value TFolderEx::setup(const Setup& s) {
 
     // The pages: modeless child dialogs, each the default window in turn.
     const bool in_dialog = rt::is_kind_of(s.parent, "TDIALOG");
-    const std::int64_t page_style =
-        std::int64_t{WS_CHILD | DS_CONTROL} | (in_dialog ? 0 : std::int64_t{WS_CLIPCHILDREN});
+    // A page is a tab stop of its own while it has no control to take the
+    // focus, so Tab comes back into the folder and its keys reach it.
+    const std::int64_t page_style = std::int64_t{WS_CHILD | WS_TABSTOP | DS_CONTROL} |
+                                    (in_dialog ? 0 : std::int64_t{WS_CLIPCHILDREN});
     const int width =
         folder_metric(member(TWindow::k_nRight)) - folder_metric(member(TWindow::k_nLeft)) + 1;
     const int height =

@@ -177,11 +177,10 @@ bool is_folder_page(HWND h) {
     return class_is_one_of(window_class(GetParent(h)), {"TFOLDER", "TPAGES", "TFOLDEREX"});
 }
 
-// The tab stop next to the folder holding page `page`, in the folder's own
-// parent.
-HWND tab_stop_beside_folder(HWND page, bool previous) {
-    HWND folder = GetParent(page);
-    return tab_target(GetParent(folder), folder, previous);
+// The tab stop after (or before) control `ctrl` of page `page` in the
+// folder's own parent, whose tab order takes in the shown page's controls.
+HWND tab_stop_beside_folder(HWND page, HWND ctrl, bool previous) {
+    return tab_target(GetParent(GetParent(page)), ctrl, previous);
 }
 
 // The current page (aDialogs[nOption]) of a folder control.
@@ -612,7 +611,7 @@ rt::Value TWindow::GoNextCtrl(Args a) {
         ctrl == hwnd_of(rt::send(self_value(), "LastActiveCtrl")) && is_folder_page(hwnd())) {
         // The page's last control: on to the control after the folder, and
         // the page remembers where it was.
-        next = tab_stop_beside_folder(hwnd(), false);
+        next = tab_stop_beside_folder(hwnd(), ctrl, false);
         member(k_hCtlFocus) = handle_value(ctrl);
     }
     if (next == ctrl && window_class(ctrl) == "EDIT")
@@ -631,7 +630,7 @@ rt::Value TWindow::GoPrevCtrl(Args a) {
     rt::Ref<rt::Array> controls = controls_of(*this);
     if (controls && !controls->empty() &&
         ctrl == hwnd_of(rt::send(self_value(), "FirstActiveCtrl")) && is_folder_page(hwnd())) {
-        prev = tab_stop_beside_folder(hwnd(), true);
+        prev = tab_stop_beside_folder(hwnd(), ctrl, true);
         member(k_hCtlFocus) = handle_value(ctrl);
     }
     if (!prev || prev == ctrl)

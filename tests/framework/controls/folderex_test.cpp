@@ -6,8 +6,8 @@
 #include "source/classes/button.h"
 #include "source/classes/menu.h"
 #include "source/winapi/kit.h"
-#include "source/winapi/registry.h"
 #include "support/expected_picture.h"
+#include "support/keys.h"
 #include "support/options_cases.h"
 
 namespace kestrel::dialog_test {
@@ -385,21 +385,11 @@ TEST_F(FolderTest, CtrlTabAndCtrlPageKeysStepThroughTheTabs) {
                                  .lPixel = true})));
     show_modeless(*dlg_);
     const auto loop = [] {
-        MSG msg;
-        for (int i = 0; i < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i)
-            if (!dialog_message(msg)) {
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
-            }
+        pump_through_dialogs();
         user::testing::pump();
     };
     const auto chord = [&](std::initializer_list<UINT> held, UINT key) {
-        for (UINT k : held)
-            user::testing::key(k, true);
-        user::testing::key(key, true);
-        user::testing::key(key, false);
-        for (UINT k : held)
-            user::testing::key(k, false);
+        test::press_keys(held, key);
         loop();
     };
     SetFocus(hwnd_of(buttons[0]));

@@ -15,6 +15,7 @@
 #include "source/winapi/geometry.h"
 #include "source/winapi/handles.h"
 #include "source/winapi/kit.h"
+#include "source/winapi/registry.h"
 #include "source/winapi/resources.h"
 
 #include "runtime/function.h"
@@ -359,8 +360,10 @@ Value TFolderEx::setup(const Setup& s) {
 
     // The pages: modeless child dialogs, each the default window in turn.
     const bool in_dialog = rt::is_kind_of(s.parent, "TDIALOG");
-    const std::int64_t page_style =
-        std::int64_t{WS_CHILD | DS_CONTROL} | (in_dialog ? 0 : std::int64_t{WS_CLIPCHILDREN});
+    // A page is a tab stop of its own while it has no control to take the
+    // focus, so Tab comes back into the folder and its keys reach it.
+    const std::int64_t page_style = std::int64_t{WS_CHILD | WS_TABSTOP | DS_CONTROL} |
+                                    (in_dialog ? 0 : std::int64_t{WS_CLIPCHILDREN});
     const int width =
         folder_metric(member(TWindow::k_nRight)) - folder_metric(member(TWindow::k_nLeft)) + 1;
     const int height =
@@ -423,6 +426,9 @@ Value TFolderEx::Default(Args) {
         return {};
     // Tab and Shift+Tab reach into the shown page.
     SetWindowLongA(h, GWL_EXSTYLE, GetWindowLongA(h, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
+    if (!keys_hook_)
+        keys_hook_ =
+            SetWindowsHookExA(WH_MSGFILTER, &TFolderEx::key_filter, nullptr, GetCurrentThreadId());
     const rt::Ref<rt::Object> keep(this);
     if (logical_arg(member(k_lAdjust), false))
         if (rt::Object* parent = member(TWindow::k_oWnd).object_ptr()) {
@@ -808,6 +814,63 @@ Value TFolderEx::SysCommand(Args a) {
     return int_value(0);
 }
 
+void TFolderEx::step_tab(bool previous, bool from_page) {
+    static const Symbol kSetOption = rt::intern("SetOption");
+    const int n = tabs();
+    const int option = int_arg(member(k_nOption));
+    int tab = 0;
+    for (int i = 1; i < n && !tab; ++i) {
+        const int k = ((option - 1 + (previous ? n - i : i)) % n + n) % n + 1;
+        if (tab_visible(k) && tab_enabled(k))
+            tab = k;
+    }
+    if (!tab)
+        return;
+    const rt::Ref<rt::Object> keep(this);
+    const HWND h = hwnd();
+    rt::send(*this, kSetOption, {Value(tab)});
+    // The action may have closed the folder's window.
+    if (!h || !IsWindow(h) || int_arg(member(k_nOption)) != tab)
+        return;
+    if (!from_page) {
+        ::SetFocus(h);
+        return;
+    }
+    const HWND page = hwnd_of(at(member(k_aDialogs), tab));
+    if (HWND first = tab_target(page, nullptr, false))
+        ::SetFocus(first);
+}
+
+// The message filter: Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgDn and Ctrl+PgUp for
+// the innermost folder holding the window the key is for.
+LRESULT CALLBACK TFolderEx::key_filter(int code, WPARAM wp, LPARAM lp) {
+    const auto* msg = reinterpret_cast<const MSG*>(lp);
+    if (code < 0 || !msg || msg->message != WM_KEYDOWN || GetKeyState(VK_CONTROL) >= 0 ||
+        GetKeyState(VK_MENU) < 0)
+        return CallNextHookEx(nullptr, code, wp, lp);
+    bool previous = false;
+    switch (msg->wParam) {
+    case VK_TAB:
+        previous = GetKeyState(VK_SHIFT) < 0;
+        break;
+    case VK_NEXT:
+        break;
+    case VK_PRIOR:
+        previous = true;
+        break;
+    default:
+        return CallNextHookEx(nullptr, code, wp, lp);
+    }
+    for (HWND h = msg->hwnd; h && (GetWindowLongA(h, GWL_STYLE) & WS_CHILD); h = GetParent(h)) {
+        const Value folder = object_from_hwnd(h);
+        if (!rt::is_kind_of(folder, "TFOLDEREX"))
+            continue;
+        static_cast<TFolderEx*>(folder.object_ptr())->step_tab(previous, h != msg->hwnd);
+        return 1;
+    }
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
 // ---------------------------------------------------------------------------
 // Selection and the tabs' states
 
@@ -1053,6 +1116,9 @@ Value TFolderEx::Destroy(Args a) {
     for (const TabFill& f : fills_)
         delete_object(f.brush);
     fills_.clear();
+    if (keys_hook_)
+        UnhookWindowsHookEx(keys_hook_);
+    keys_hook_ = nullptr;
     return TControl::Destroy(a);
 }
 

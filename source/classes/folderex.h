@@ -7,6 +7,14 @@
 // letter on one of its pages, or SetOption selects a tab; the tab under the
 // mouse is highlighted; tabs can be disabled, hidden and shown again.
 //
+// Keys: Ctrl+Tab and Ctrl+PgDn select the next shown, enabled tab,
+// Ctrl+Shift+Tab and Ctrl+PgUp the previous one, wrapping round, wherever
+// the focus is on the folder or its pages. The folder takes them through a
+// message filter (WH_MSGFILTER, MSGF_DIALOGBOX) while it has a window, so
+// both a modal dialog's loop and the modeless pages' loop (dialog_message)
+// bring them here before the dialog manager sees them. From a page the
+// focus goes on to the new page's first tab stop; on the folder it stays.
+//
 // Layout: CalPos (CALPOSITION, source/winapi/folder_layout.h) breaks the
 // tabs into rows justified to the folder's width. Some layout is always
 // formed: a tab too wide for the folder gets a row of its own and is
@@ -229,6 +237,10 @@ private:
     void paint_tab(HDC dc, int tab);
     // The bitmaps the folder made, and so deletes.
     void release_bitmap(const rt::Value& handle);
+    // Ctrl+Tab and its kin: the next or previous shown, enabled tab.
+    void step_tab(bool previous, bool from_page);
+    static LRESULT CALLBACK key_filter(int code, WPARAM wp, LPARAM lp);
+    HHOOK keys_hook_ = nullptr;
     std::vector<HBITMAP> owned_;
     // The gradient brushes SetFldColors made: one per tab and state, with
     // the size and gradient each was painted for.

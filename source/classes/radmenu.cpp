@@ -143,11 +143,24 @@ Value TRadMenu::New(Args a) {
              int_value(static_cast<std::int64_t>(i)), parent, self_value(),
              (*ids.array_ptr())[i - 1], fore, back, a[9], Value(member(k_lUpdate)), a[11], a[12],
              a[13], a[14], a[15], a[17]}));
+        if (i == 1)
+            give_tab_stop(radio);
         member(k_aItems).array_ptr()->push_back(radio);
     }
     if (logical_arg(a[16], false))
         Set3DLook({});
     return self_value();
+}
+
+// The group's first button is its tab stop, as in a dialog resource: Tab
+// reaches the group, and the dialog manager lands on the checked button.
+void TRadMenu::give_tab_stop(const Value& radio) {
+    if (!rt::is_kind_of(radio, "TRADIO"))
+        return;
+    Value& style = static_cast<TRadio*>(radio.object_ptr())->member(TWindow::k_nStyle);
+    style = Value::integer(style.as_int() | WS_TABSTOP);
+    if (HWND h = hwnd_of(radio))
+        SetWindowLongA(h, GWL_STYLE, GetWindowLongA(h, GWL_STYLE) | WS_TABSTOP);
 }
 
 // Define( bSetGet, bChange, cMsg, lUpdate ): an empty group.

@@ -3,7 +3,8 @@
 // written through bSetGet, and the buttons' marks are derived from it.
 // A number outside 1..n selects no button; moving through the group with
 // the arrows skips buttons whose bWhen answers .F., and stays put when no
-// button qualifies.
+// button qualifies. New gives the first button WS_TABSTOP, so Tab reaches
+// the group (at its checked button).
 #pragma once
 
 #include "source/classes/options.h"
@@ -105,6 +106,7 @@ public:
 
 private:
     void set_option(std::int64_t n);
+    static void give_tab_stop(const rt::Value& radio);
     void to_every_item(std::string_view message, rt::Args args = {});
     static inline std::size_t base_ = 0;
 };

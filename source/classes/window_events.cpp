@@ -177,11 +177,10 @@ bool is_folder_page(HWND h) {
     return class_is_one_of(window_class(GetParent(h)), {"TFOLDER", "TPAGES", "TFOLDEREX"});
 }
 
-// The tab stop next to the folder holding page `page`, in the folder's own
-// parent.
-HWND tab_stop_beside_folder(HWND page, bool previous) {
-    HWND folder = GetParent(page);
-    return GetNextDlgTabItem(GetParent(folder), folder, previous ? TRUE : FALSE);
+// The tab stop after (or before) control `ctrl` of page `page` in the
+// folder's own parent, whose tab order takes in the shown page's controls.
+HWND tab_stop_beside_folder(HWND page, HWND ctrl, bool previous) {
+    return tab_target(GetParent(GetParent(page)), ctrl, previous);
 }
 
 // The current page (aDialogs[nOption]) of a folder control.
@@ -545,7 +544,7 @@ rt::Value TWindow::GotFocus(Args) {
     }
     rt::Ref<rt::Array> a = controls_of(*this);
     if (a && !a->empty() && !(*a)[0].is_nil()) {
-        HWND first = GetNextDlgTabItem(hwnd(), nullptr, FALSE);
+        HWND first = tab_target(hwnd(), nullptr, false);
         member(k_hCtlFocus) = handle_value(first);
         if (first)
             ::SetFocus(first);
@@ -605,14 +604,14 @@ rt::Value TWindow::GoNextCtrl(Args a) {
     HWND ctrl = value_handle<HWND>(a[0]);
     if (cycle_controls(*this, ctrl, +1))
         return {};
-    HWND next = GetNextDlgTabItem(hwnd(), ctrl, FALSE);
+    HWND next = tab_target(hwnd(), ctrl, false);
     member(k_hCtlFocus) = handle_value(next);
     rt::Ref<rt::Array> controls = controls_of(*this);
     if (controls && !controls->empty() &&
         ctrl == hwnd_of(rt::send(self_value(), "LastActiveCtrl")) && is_folder_page(hwnd())) {
         // The page's last control: on to the control after the folder, and
         // the page remembers where it was.
-        next = tab_stop_beside_folder(hwnd(), false);
+        next = tab_stop_beside_folder(hwnd(), ctrl, false);
         member(k_hCtlFocus) = handle_value(ctrl);
     }
     if (next == ctrl && window_class(ctrl) == "EDIT")
@@ -624,14 +623,14 @@ rt::Value TWindow::GoNextCtrl(Args a) {
 
 rt::Value TWindow::GoPrevCtrl(Args a) {
     HWND ctrl = value_handle<HWND>(a[0]);
-    HWND prev = GetNextDlgTabItem(hwnd(), ctrl, TRUE);
+    HWND prev = tab_target(hwnd(), ctrl, true);
     if (cycle_controls(*this, ctrl, -1))
         return {};
     member(k_hCtlFocus) = handle_value(prev);
     rt::Ref<rt::Array> controls = controls_of(*this);
     if (controls && !controls->empty() &&
         ctrl == hwnd_of(rt::send(self_value(), "FirstActiveCtrl")) && is_folder_page(hwnd())) {
-        prev = tab_stop_beside_folder(hwnd(), true);
+        prev = tab_stop_beside_folder(hwnd(), ctrl, true);
         member(k_hCtlFocus) = handle_value(ctrl);
     }
     if (!prev || prev == ctrl)

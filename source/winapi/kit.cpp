@@ -4,6 +4,9 @@
 #include "source/winapi/geometry.h"
 #include "source/winapi/handles.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace kestrel {
 
 rt::Value send_if_answered(const rt::Value& receiver, std::string_view message, rt::Args args) {
@@ -37,6 +40,42 @@ HWND hwnd_of(const rt::Value& window) {
     if (!window.is_object())
         return nullptr;
     return value_handle<HWND>(rt::send(window, kHWnd));
+}
+
+namespace {
+
+bool is_radio(HWND h) {
+    return h && (SendMessageA(h, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON);
+}
+
+// The radio buttons of `radio`'s group, from it on, as the arrows reach them.
+std::vector<HWND> radio_group(HWND dlg, HWND radio) {
+    std::vector<HWND> out{radio};
+    for (HWND h = GetNextDlgGroupItem(dlg, radio, FALSE); h && h != radio && out.size() < 256;
+         h = GetNextDlgGroupItem(dlg, h, FALSE))
+        if (is_radio(h))
+            out.push_back(h);
+    return out;
+}
+
+} // namespace
+
+HWND tab_target(HWND dlg, HWND from, bool previous) {
+    if (!dlg)
+        return nullptr;
+    HWND next = GetNextDlgTabItem(dlg, from, previous ? TRUE : FALSE);
+    if (from && is_radio(from)) {
+        const std::vector<HWND> group = radio_group(dlg, from);
+        for (std::size_t i = 0;
+             next && next != from && i < 256 && std::ranges::find(group, next) != group.end(); ++i)
+            next = GetNextDlgTabItem(dlg, next, previous ? TRUE : FALSE);
+    }
+    if (!is_radio(next))
+        return next;
+    for (HWND h : radio_group(dlg, next))
+        if (SendMessageA(h, BM_GETCHECK, 0, 0) == BST_CHECKED)
+            return h;
+    return next;
 }
 
 int coord_arg(const rt::Value& v, int fallback) noexcept {

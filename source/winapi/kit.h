@@ -56,6 +56,13 @@ rt::Ref<T> make_by_new(rt::Args args) {
 // is no object.
 HWND hwnd_of(const rt::Value& window);
 
+// Where Tab (or Shift+Tab, `previous`) from control `from` of `dlg` takes
+// the focus, as the dialog manager's Tab does: the next tab stop outside
+// `from`'s radio group, and in a radio group its checked button, so the
+// focus changes no choice. A null `from` answers the dialog's first tab
+// stop; null when the dialog has none.
+HWND tab_target(HWND dlg, HWND from, bool previous);
+
 // Evaluates a block; anything else answers NIL.
 inline rt::Value eval_if_block(const rt::Value& block, rt::Args args = {}) {
     return block.is_block() ? block.eval(args) : rt::Value();

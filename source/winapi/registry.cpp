@@ -222,8 +222,27 @@ bool deregister_dialog(HWND dlg) {
     return true;
 }
 
+namespace {
+
+// Whether the message is for a registered modeless dialog or one of its
+// controls.
+bool for_a_dialog(const MSG& msg) {
+    const auto& s = registry_state();
+    for (std::size_t i = 0; i <= s.highest && i < kModelessCapacity; ++i)
+        if (HWND dlg = s.modeless[i]; dlg && (msg.hwnd == dlg || IsChild(dlg, msg.hwnd)))
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool dialog_message(MSG& msg) {
     auto& s = registry_state();
+    // A modeless dialog's keys pass the message-filter hooks first, as a
+    // modal dialog's loop passes them (the folder takes its page keys there).
+    if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && msg.hwnd &&
+        for_a_dialog(msg) && CallMsgFilterA(&msg, MSGF_DIALOGBOX))
+        return true;
     if (s.cache && IsDialogMessageA(s.cache, &msg))
         return true;
     for (std::size_t i = 0; i <= s.highest && i < kModelessCapacity; ++i) {

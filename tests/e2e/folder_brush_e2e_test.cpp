@@ -3,8 +3,9 @@
 // each step: the first screen is the committed picture; by mouse, the
 // second tab takes the rings picture through the open-file dialog while the
 // first keeps its own, and cancelling the dialog changes nothing; by
-// keyboard alone, the dialog and the first page take it. Esc ends the
-// program with status 0.
+// keyboard alone, the dialog, the second page (reached with Ctrl+Tab) and
+// the first page (back with Ctrl+Shift+Tab) take it, and the arrows move
+// through the radio group Tab reaches. Esc ends the program with status 0.
 #include "folder_brush.h"
 
 #include "platform/gdi/dib.h"
@@ -211,12 +212,15 @@ protected:
         kestrel::test::shell_output(std::string("xdotool type --delay 20 '") + kRings + "'");
         screen_->key("Return");
     }
-    std::vector<std::uint32_t> dialog_pixels() const {
+    std::vector<std::uint32_t> pixels(RECT r) const {
         std::vector<std::uint32_t> out;
-        for (LONG y = 0; y < g_.dialog.bottom; ++y)
-            for (LONG x = 0; x < g_.dialog.right; ++x)
+        for (LONG y = r.top; y < r.bottom; ++y)
+            for (LONG x = r.left; x < r.right; ++x)
                 out.push_back(screen_->pixel(POINT{x, y}));
         return out;
+    }
+    std::vector<std::uint32_t> dialog_pixels() const {
+        return pixels(RECT{0, 0, g_.dialog.right, g_.dialog.bottom});
     }
     void press_esc_to_end() {
         screen_->key("Escape");
@@ -271,8 +275,38 @@ TEST_P(FolderBrushEndToEnd, ByKeyboardAloneTheDialogAndThePageTakeTheRings) {
     EXPECT_TRUE(soon_shows(g_.page, *back_));
     shot("keys-dialog-rings");
 
-    screen.key("Tab");
-    screen.key("space");
+    // On round past the second button into the first page, to its radio
+    // group; Down marks the second option.
+    const RECT group{g_.page.left + 1, g_.page.top + 20, g_.page.left + 180, g_.page.top + 90};
+    screen.key("Tab Tab Tab");
+    ASSERT_TRUE(eventually(10000, [&] { return screen.grab(); }));
+    const std::vector<std::uint32_t> before = pixels(group);
+    screen.key("Down");
+    EXPECT_TRUE(eventually(10000, [&] {
+        return screen.grab() && screen.differences(group, before) > 0;
+    })) << "Down changed nothing in the radio group";
+    shot("keys-second-option");
+
+    // Ctrl+Tab selects the second tab; Tab reaches the buttons, and the
+    // second one gives that page the rings.
+    screen.key("ctrl+Tab");
+    EXPECT_TRUE(eventually(10000, [&] { return screen.grab() && !shows(g_.page, *back_); }))
+        << "the second page did not show";
+    shot("keys-second-tab");
+    screen.key("Tab Tab space");
+    ASSERT_NO_FATAL_FAILURE(answer_file_dialog(dialog_pixels(), "keys-second-page"));
+    EXPECT_TRUE(soon_shows(g_.page, *rings_)) << "the second page has not the rings";
+    shot("keys-second-page-rings");
+
+    // Back into the folder with Tab, and Ctrl+Shift+Tab to the first tab,
+    // whose page kept its picture.
+    screen.key("Tab ctrl+shift+Tab");
+    EXPECT_TRUE(soon_shows(g_.page, *back_)) << "the first page did not come back";
+    shot("keys-first-tab");
+
+    // From the first page's check box: past the radio group and the first
+    // button to the second, which gives the first page the rings.
+    screen.key("Tab Tab Tab space");
     ASSERT_NO_FATAL_FAILURE(answer_file_dialog(dialog_pixels(), "keys-page"));
     EXPECT_TRUE(soon_shows(g_.page, *rings_)) << "the first page has not the rings";
     shot("keys-page-rings");

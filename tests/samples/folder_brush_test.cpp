@@ -339,6 +339,79 @@ TEST_F(FolderBrushSample, BrushesChangeThroughTheFolderTheButtonsAndTheFileDialo
     expect_nothing_left();
 }
 
+// By keyboard alone: Tab wraps round from the buttons into the first page
+// and on to its radio group at the checked button, where the arrows change
+// the bound number; Ctrl+Tab selects the second tab and Tab reaches the
+// button that gives it the rings; Ctrl+Shift+Tab comes back to the first.
+TEST_F(FolderBrushSample, ByKeyboardAloneTheTabsAndTheRadioGroup) {
+    using kestrel::test::press_keys;
+    const auto back = read_bmp("backgrnd/back.bmp");
+    const auto rings = read_bmp("backgrnd/rings.bmp");
+    ASSERT_TRUE(back && rings);
+    const auto focus_name = [] { return caption_of(GetFocus()); };
+    run({
+        [&] {
+            EXPECT_EQ(focus_name(), "Change Brush Dialog");
+            press_key(VK_TAB);
+            press_key(VK_TAB);
+        },
+        [&] {
+            EXPECT_EQ(focus_name(), "This a CheckBox sample");
+            press_key(VK_TAB);
+        },
+        [&] {
+            EXPECT_EQ(focus_name(), "Option 1");
+            EXPECT_EQ(sample_.option, 1);
+            press_key(VK_DOWN);
+        },
+        [&] {
+            EXPECT_EQ(focus_name(), "Option 2");
+            EXPECT_EQ(sample_.option, 2);
+            press_keys({VK_CONTROL}, VK_TAB);
+        },
+        [&] {
+            EXPECT_EQ(option(), 2);
+            EXPECT_TRUE(IsWindowVisible(page_hwnd(2)));
+            EXPECT_EQ(GetFocus(), page_hwnd(2)) << focus_name();
+            press_key(VK_TAB);
+        },
+        [&] {
+            EXPECT_EQ(focus_name(), "Change Brush Dialog");
+            press_key(VK_TAB);
+            press_key(VK_SPACE);
+        },
+        enter_file("..\\bitmaps\\backgrnd\\rings.bmp"),
+        [&] {
+            settle();
+            EXPECT_TRUE(shows(page_hwnd(2), *rings));
+            EXPECT_EQ(focus_name(), "Change Brush Selected Folder");
+            press_key(VK_TAB);
+        },
+        [&] {
+            EXPECT_EQ(GetFocus(), page_hwnd(2)) << focus_name();
+            press_keys({VK_CONTROL, VK_SHIFT}, VK_TAB);
+        },
+        [&] {
+            settle();
+            EXPECT_EQ(option(), 1);
+            EXPECT_TRUE(shows(page_hwnd(1), *back));
+            EXPECT_EQ(sample_.option, 2);
+            EXPECT_EQ(focus_name(), "This a CheckBox sample");
+            press_key(VK_TAB);
+        },
+        [&] {
+            EXPECT_EQ(focus_name(), "Option 2");
+            press_key(VK_TAB);
+        },
+        [&] {
+            EXPECT_EQ(focus_name(), "Change Brush Dialog");
+            press_key(VK_ESCAPE);
+        },
+    });
+    EXPECT_EQ(errors_, 0);
+    expect_nothing_left();
+}
+
 // The program itself, run headless from samples/ as tools/run runs it: it
 // leaves a PNG of the screen once it is idle, closes its dialog and ends
 // with status 0. The dialog on that screen is the committed first screen.

@@ -7,6 +7,7 @@
 
 #include <win32/winuser.h>
 
+#include <initializer_list>
 #include <string_view>
 
 namespace kestrel::test {
@@ -14,6 +15,15 @@ namespace kestrel::test {
 inline void press_key(UINT vk) {
     user::testing::key(vk, true);
     user::testing::key(vk, false);
+}
+
+// A key pressed while others are held, as Ctrl+Shift+Tab.
+inline void press_keys(std::initializer_list<UINT> held, UINT vk) {
+    for (UINT k : held)
+        user::testing::key(k, true);
+    press_key(vk);
+    for (UINT k : held)
+        user::testing::key(k, false);
 }
 
 // False at the first character no key gives (nothing of it is typed).

@@ -185,6 +185,9 @@ HWND create_dialog(std::span<const BYTE> bytes, HINSTANCE inst, HWND owner, DLGP
         return nullptr;
     s = state_of(dlg);
     if (set_focus && focus && IsWindow(focus)) {
+        // The buttons WM_INITDIALOG checked count: focus entering a radio
+        // group lands on its checked button, which leaves the choice alone.
+        focus = checked_radio(dlg, focus);
         if (s)
             s->saved_focus = focus;
         if ((visible || modal) && !(s && s->ended))

@@ -258,7 +258,8 @@ bool ensure_dialog_class() {
 }
 
 HWND first_focus(HWND dlg) {
-    return GetNextDlgTabItem(dlg, nullptr, FALSE);
+    HWND first = GetNextDlgTabItem(dlg, nullptr, FALSE);
+    return first ? checked_radio(dlg, first) : nullptr;
 }
 
 namespace {

@@ -76,6 +76,9 @@ RECT map_units(const RECT& r, SIZE base);
 void set_dialog_focus(HWND dlg, HWND control);
 // The control focus goes to when the dialog gets it and none was saved.
 HWND first_focus(HWND dlg);
+// Focus moving into a group of radio buttons lands on the group's checked
+// button; `target` itself when it is no radio button or none is checked.
+HWND checked_radio(HWND dlg, HWND target);
 
 inline DWORD style_of(HWND h) {
     return static_cast<DWORD>(GetWindowLongPtrW(h, GWL_STYLE));

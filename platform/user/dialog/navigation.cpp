@@ -164,22 +164,6 @@ bool mnemonic(HWND dlg, char16_t ch) {
     return false;
 }
 
-// Tabbing into a group of radio buttons lands on the checked one.
-HWND checked_radio(HWND dlg, HWND target) {
-    if (!(dlg_code(target) & DLGC_RADIOBUTTON))
-        return target;
-    std::vector<HWND> order = controls(dlg);
-    std::ptrdiff_t at = position(order, target);
-    if (at < 0)
-        return target;
-    auto [first, end] = group_of(order, static_cast<std::size_t>(at));
-    for (std::size_t i = first; i < end; ++i)
-        if (shown_and_enabled(order[i]) && (dlg_code(order[i]) & DLGC_RADIOBUTTON) &&
-            SendMessageW(order[i], BM_GETCHECK, 0, 0) == BST_CHECKED)
-            return order[i];
-    return target;
-}
-
 bool same_radio_group(HWND dlg, HWND a, HWND b) {
     if (!(dlg_code(a) & DLGC_RADIOBUTTON) || !(dlg_code(b) & DLGC_RADIOBUTTON))
         return false;
@@ -263,6 +247,22 @@ void pass_on(const MSG& msg) {
 }
 
 } // namespace
+
+HWND checked_radio(HWND dlg, HWND target) {
+    if (!(dlg_code(target) & DLGC_RADIOBUTTON))
+        return target;
+    std::vector<HWND> order = controls(dlg);
+    std::ptrdiff_t at = position(order, target);
+    if (at < 0)
+        return target;
+    auto [first, end] = group_of(order, static_cast<std::size_t>(at));
+    for (std::size_t i = first; i < end; ++i)
+        if (shown_and_enabled(order[i]) && (dlg_code(order[i]) & DLGC_RADIOBUTTON) &&
+            SendMessageW(order[i], BM_GETCHECK, 0, 0) == BST_CHECKED)
+            return order[i];
+    return target;
+}
+
 } // namespace kestrel::user::dialog
 
 using namespace kestrel;

@@ -7,6 +7,7 @@
 #include "source/classes/menu.h"
 #include "source/winapi/kit.h"
 #include "support/expected_picture.h"
+#include "support/keys.h"
 #include "support/options_cases.h"
 
 namespace kestrel::dialog_test {
@@ -364,6 +365,60 @@ TEST_F(FolderTest, AltAndATabsLetterOnAPageSelectsTheTab) {
     user::testing::key(VK_MENU, false);
     pump_dialog();
     EXPECT_EQ(option(), 3);
+}
+
+// Ctrl+Tab and Ctrl+PgDn step to the next shown, enabled tab, Ctrl+Shift+Tab
+// and Ctrl+PgUp back, wrapping round, through the modeless dialogs' loop;
+// from a page's control the focus goes into the new page, on the folder it
+// stays on the folder.
+TEST_F(FolderTest, CtrlTabAndCtrlPageKeysStepThroughTheTabs) {
+    describe_sample();
+    std::vector<Value> buttons;
+    for (int i = 1; i <= 3; ++i)
+        buttons.push_back(
+            Value(TButton::make({.nRow = 10,
+                                 .nCol = 10,
+                                 .cCaption = "Go",
+                                 .oWnd = rt::Ref<TWindow>(rt::object_cast<TWindow>(page(i))),
+                                 .nWidth = 60,
+                                 .nHeight = 20,
+                                 .lPixel = true})));
+    show_modeless(*dlg_);
+    const auto loop = [] {
+        pump_through_dialogs();
+        user::testing::pump();
+    };
+    const auto chord = [&](std::initializer_list<UINT> held, UINT key) {
+        test::press_keys(held, key);
+        loop();
+    };
+    SetFocus(hwnd_of(buttons[0]));
+    loop();
+    folder_->DisableTab({Value(2)});
+    struct Case {
+        std::initializer_list<UINT> held;
+        UINT key;
+        int tab;
+    } cases[] = {
+        {{VK_CONTROL}, VK_TAB, 3},  // the disabled tab 2 is passed over
+        {{VK_CONTROL}, VK_NEXT, 1}, // wraps round
+        {{VK_CONTROL, VK_SHIFT}, VK_TAB, 3},
+        {{VK_CONTROL}, VK_PRIOR, 1},
+    };
+    for (const Case& c : cases) {
+        chord(c.held, c.key);
+        EXPECT_EQ(option(), c.tab) << c.key;
+        EXPECT_TRUE(IsWindowVisible(page_hwnd(c.tab)));
+        EXPECT_EQ(GetFocus(), hwnd_of(buttons[std::size_t(c.tab - 1)])) << c.key;
+    }
+    folder_->EnableTab({Value(2)});
+    SetFocus(folder_->hwnd());
+    chord({VK_CONTROL}, VK_TAB);
+    EXPECT_EQ(option(), 2);
+    EXPECT_EQ(GetFocus(), folder_->hwnd());
+    // Without Ctrl, Tab is the dialog manager's again.
+    chord({}, VK_NEXT);
+    EXPECT_EQ(option(), 2);
 }
 
 // Tab from the last control of the shown page goes on to the dialog's

@@ -3,6 +3,7 @@
 // the layout in cells.
 #include "framework/dialog/dialog_fixture.h"
 
+#include "source/classes/button.h"
 #include "source/classes/radio.h"
 #include "source/classes/radmenu.h"
 #include "source/function/blocks.h"
@@ -106,6 +107,42 @@ TEST_F(RadioTest, ArrowsWrapAndSkipDisabledButtons) {
     rt::send(Value(menu), "GoNext");
     rt::send(Value(menu), "GoPrev");
     EXPECT_EQ(option.as_int(), 2);
+}
+
+// The group's first button is its tab stop: Tab from the button before it
+// lands on the checked button, leaving the bound value, and Shift+Tab goes
+// back out; the arrows then change the value.
+TEST_F(RadioTest, TabReachesTheGroupAtItsCheckedButton) {
+    auto dlg = pixel_dialog(0, 0, 200, 300);
+    auto before =
+        TButton::make({.nRow = 100, .nCol = 10, .cCaption = "Before", .oWnd = dlg, .lPixel = true});
+    Value option(2);
+    auto menu = TRadMenu::make({.nRow = 10,
+                                .nCol = 10,
+                                .aPrompts = three(),
+                                .bSetGet = setget(option),
+                                .oWnd = dlg,
+                                .nWidth = 80,
+                                .nHeight = 20,
+                                .lPixel = true});
+    show_modeless(*dlg);
+    for (std::size_t i = 1; i <= 3; ++i)
+        EXPECT_EQ((GetWindowLongA(kestrel::hwnd_of(menu->item(i)), GWL_STYLE) & WS_TABSTOP) != 0,
+                  i == 1)
+            << i;
+    SetFocus(before->hwnd());
+    press(VK_TAB);
+    pump_through_dialogs();
+    EXPECT_EQ(GetFocus(), kestrel::hwnd_of(menu->item(2)));
+    EXPECT_EQ(option.as_int(), 2);
+    press(VK_DOWN);
+    pump_through_dialogs();
+    EXPECT_EQ(option.as_int(), 3);
+    EXPECT_EQ(GetFocus(), kestrel::hwnd_of(menu->item(3)));
+    press(VK_TAB, true);
+    pump_through_dialogs();
+    EXPECT_EQ(GetFocus(), before->hwnd());
+    EXPECT_EQ(option.as_int(), 3);
 }
 
 // A bound value that is no number becomes 1 (bChange sees it); in cells a

@@ -205,6 +205,52 @@ TEST_F(RealControls, TabMovesTheDefaultBorderAndStopsAtTheCheckedRadio) {
     EXPECT_EQ(check(dlg, kRadioB), BST_CHECKED);
 }
 
+// A dialog whose first tab stop opens a radio group starts with the focus
+// on the button WM_INITDIALOG checked, so the focus changes no choice; Tab
+// comes back to that button.
+TEST_F(RealControls, TheFirstFocusIsTheRadioGroupsCheckedButton) {
+    set_hook([](HWND dlg, UINT msg, WPARAM, LPARAM, INT_PTR& result) {
+        if (msg != WM_INITDIALOG)
+            return false;
+        CheckRadioButton(dlg, kRadioA, kRadioC, kRadioB);
+        result = TRUE;
+        return true;
+    });
+    HWND dlg = create(dialog_bytes(WS_POPUP | WS_VISIBLE | WS_CAPTION, 10, 10, 120, 60, u"Radios",
+                                   {{.style = kTab | WS_GROUP | BS_AUTORADIOBUTTON,
+                                     .cx = 100,
+                                     .cy = 10,
+                                     .id = kRadioA,
+                                     .title = u"A"},
+                                    {.style = WS_VISIBLE | BS_AUTORADIOBUTTON,
+                                     .y = 12,
+                                     .cx = 100,
+                                     .cy = 10,
+                                     .id = kRadioB,
+                                     .title = u"B"},
+                                    {.style = WS_VISIBLE | BS_AUTORADIOBUTTON,
+                                     .y = 24,
+                                     .cx = 100,
+                                     .cy = 10,
+                                     .id = kRadioC,
+                                     .title = u"C"},
+                                    {.style = kTab | WS_GROUP | BS_PUSHBUTTON,
+                                     .y = 36,
+                                     .cx = 50,
+                                     .cy = 14,
+                                     .id = kApply,
+                                     .title = u"Apply"}}));
+    run(dlg);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), kRadioB);
+    EXPECT_EQ(check(dlg, kRadioA), BST_UNCHECKED);
+    EXPECT_EQ(check(dlg, kRadioB), BST_CHECKED);
+
+    SetFocus(GetDlgItem(dlg, kApply));
+    key(dlg, VK_TAB); // wraps round into the group
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), kRadioB);
+    EXPECT_EQ(check(dlg, kRadioA), BST_UNCHECKED);
+}
+
 TEST_F(RealControls, SpaceMnemonicsEnterAndEscape) {
     HWND dlg = make();
     SetFocus(GetDlgItem(dlg, kCheck));

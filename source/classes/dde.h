@@ -9,11 +9,11 @@
 // the server's window) and the conversation is active. Execute posts a
 // command block and keeps messages flowing until the server acknowledges
 // it, the loop sees WM_QUIT or execute_timeout_ms passes on the tick clock;
-// it answers .T. only for a positive acknowledgement. The block is freed
-// when its acknowledgement arrives, even after the wait has given up, or when the
-// conversation ends. Without a server Execute shows "DDE Object not
-// properly initialized!" through MSGALERT (while it is registered) and
-// answers .F.
+// it answers .T. only for a positive acknowledgement. The command block is
+// freed by its acknowledgement (which may come after Execute has stopped
+// waiting) or by the end of the conversation, whichever is first. Without
+// a server Execute shows "DDE Object not properly initialized!" through
+// MSGALERT (while it is registered) and answers .F.
 //
 // End posts WM_DDE_TERMINATE when the conversation is active, evaluates bEnd
 // once, deletes the atoms once, and takes the object off the list.

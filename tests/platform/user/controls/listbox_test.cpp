@@ -618,14 +618,14 @@ protected:
 
 TEST_F(ListDirectories, LbDirListsFilesFoldersAndDrivesByTheFlags) {
     HWND h = list(LBS_SORT);
-    const std::u16string spec = windows(dir_) + u"\\*.TXT";
+    const std::u16string pattern = windows(dir_) + u"\\*.TXT";
     const LRESULT last = SendMessageW(h, LB_DIR, DDL_READWRITE | DDL_DIRECTORY,
-                                      reinterpret_cast<LPARAM>(spec.c_str()));
+                                      reinterpret_cast<LPARAM>(pattern.c_str()));
     EXPECT_EQ(texts(h),
               (std::vector<std::u16string>{u"[..]", u"[SubDir]", u"notes.txt", u"Readme.TXT"}));
     EXPECT_EQ(last, 1); // the last name listed was the folder
     SendMessageW(h, LB_RESETCONTENT, 0, 0);
-    SendMessageW(h, LB_DIR, DDL_DRIVES | DDL_EXCLUSIVE, reinterpret_cast<LPARAM>(spec.c_str()));
+    SendMessageW(h, LB_DIR, DDL_DRIVES | DDL_EXCLUSIVE, reinterpret_cast<LPARAM>(pattern.c_str()));
     EXPECT_EQ(text(h, 0), u"[-c-]");
     const std::u16string missing = windows(dir_) + u"\\nowhere\\*.*";
     EXPECT_EQ(SendMessageW(h, LB_DIR, 0, reinterpret_cast<LPARAM>(missing.c_str())), LB_ERR);
@@ -635,11 +635,11 @@ TEST_F(ListDirectories, DlgDirListEntersTheFolderAndDlgDirSelectExReadsTheChoice
     HWND h = make(u"LISTBOX", LBS_SORT, u"", RECT{10, 10, 110, 110}, 7);
     HWND label = make(u"STATIC", 0, u"", RECT{10, 120, 300, 140}, 8);
     // The folder is named in another case: the path layer finds it.
-    std::u16string spec = windows(dir_) + u"\\subdir\\..\\*.bmp";
-    spec.resize(MAX_PATH, u'\0');
-    ASSERT_TRUE(DlgDirListW(parent_, reinterpret_cast<LPWSTR>(spec.data()), 7, 8,
+    std::u16string pattern = windows(dir_) + u"\\subdir\\..\\*.bmp";
+    pattern.resize(MAX_PATH, u'\0');
+    ASSERT_TRUE(DlgDirListW(parent_, reinterpret_cast<LPWSTR>(pattern.data()), 7, 8,
                             DDL_DIRECTORY | DDL_READWRITE));
-    EXPECT_EQ(std::u16string(spec.c_str()), u"*.bmp");
+    EXPECT_EQ(std::u16string(pattern.c_str()), u"*.bmp");
     EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), dir_));
     EXPECT_EQ(texts(h), (std::vector<std::u16string>{u"[..]", u"[SubDir]", u"Photo.bmp"}));
     WCHAR shown[MAX_PATH] = {};
